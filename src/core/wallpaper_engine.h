@@ -1,0 +1,60 @@
+#pragma once
+// One wallpaper change: scan, pick, decode, write the temporary bitmap, set
+// the wallpaper; with several displays, the composition of one picture each.
+#include "platform.h"
+#include "settings.h"
+
+#include <cstdint>
+#include <string>
+
+namespace wv {
+
+class Catalogue;
+
+// The C runtime's rand/srand, reproduced exactly.
+class CRandom {
+public:
+    // Sets the state to seed, then draws once.
+    void Seed(uint32_t seed);
+    // s = s × 22695477 + 1; returns (s >> 16) & 0x7FFF.
+    int Next();
+    uint32_t state = 1;
+};
+
+struct EnginePlatform {
+    Registry& registry;
+    FileSearch& search;
+    TextRules& text;
+    FileSystem& files;
+    Desktop& desktop;
+    Displays& displays;
+};
+
+class WallpaperEngine {
+public:
+    // settings is read at each use (it is the live copy the dialog edits);
+    // screenBitsAtStart is the screen depth read once at start-up.
+    WallpaperEngine(EnginePlatform platform, const Settings& settings, CRandom& random,
+                    int screenBitsAtStart);
+
+    void ChangeBackground();
+    void ScanDirectory(std::string path, Catalogue& catalogue);
+    // Needs a catalogue with at least one entry. Returns BackgroundPath\entry.
+    std::string PickImage(const Catalogue& catalogue);
+    void SetWallpaper(const std::string& path);
+    void RestoreTileSetting();
+    void BuildMultiMonitorWallpaper(const Catalogue& catalogue);
+    // 0x00BBGGRR from HKCU\Control Panel\Colors\Background.
+    uint32_t GetDesktopColor();
+
+    int32_t LastIndex = -1;
+    std::string CurrentImage;
+
+private:
+    EnginePlatform platform_;
+    const Settings& settings_;
+    CRandom& random_;
+    int screenBitsAtStart_;
+};
+
+} // namespace wv
