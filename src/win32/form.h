@@ -1,0 +1,129 @@
+#pragma once
+// The form base: one window (a plain window or a dialog made from a template), its
+// window or dialog procedure with the exception boundary, typed handlers, and the modal
+// loop.
+#include <windows.h>
+
+#include <string>
+
+namespace wv {
+
+// Modal results.
+enum : int {
+    mrNone = 0,
+    mrOk = IDOK,
+    mrCancel = IDCANCEL,
+};
+
+enum class CloseAction { None, Hide };
+
+// How the form's window is made. Filled by CreateParams before the window exists.
+struct FormParams {
+    // Window class, registered on first use with the form procedure (plain windows only).
+    std::string className = "WallvaneForm";
+    std::string caption;
+    DWORD style = WS_OVERLAPPEDWINDOW;
+    DWORD exStyle = 0;
+    // Window rectangle; with clientSize the width and height are those of the client area.
+    int x = CW_USEDEFAULT, y = CW_USEDEFAULT, width = CW_USEDEFAULT, height = CW_USEDEFAULT;
+    bool clientSize = false;
+    HWND owner = nullptr;
+    HBRUSH background = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    HICON icon = nullptr;
+    // When one of these is set the form is a modeless dialog made from the template
+    // (CreateDialogIndirectParamA / CreateDialogParamA); style, size and caption come from it.
+    const DLGTEMPLATE* dialogTemplate = nullptr;
+    LPCSTR dialogResource = nullptr;
+    // The message loops pass keyboard messages for this window through IsDialogMessage
+    // (Tab, Enter = IDOK, Esc = IDCANCEL).
+    bool dialogKeys = false;
+};
+
+// One window message. Handlers set result; DefaultHandler gives it to Windows.
+struct Message {
+    UINT msg;
+    WPARAM wParam;
+    LPARAM lParam;
+    LRESULT result = 0;
+    // Set by DefaultHandler: Windows' own handling was used.
+    bool defaulted = false;
+};
+
+class Form {
+public:
+    Form() = default;
+    Form(const Form&) = delete;
+    Form& operator=(const Form&) = delete;
+    // Destroys the window; runs no handler.
+    virtual ~Form();
+
+    // The window handle; asking for it creates the window (hidden) when it does not exist.
+    HWND Handle();
+    bool HandleAllocated() const { return handle_ != nullptr; }
+    // The form for a window made by this framework; null for any other window.
+    static Form* FromHandle(HWND window);
+
+    // Ensures the window exists, then runs FormCreate. Application::CreateForm calls this.
+    void Create();
+
+    bool Visible() const { return visible_; }
+    // Runs FormShow (Visible is already true then), then shows the window.
+    void Show();
+    void Hide();
+    // Modal: sets ModalResult to mrCancel, and the modal loop closes the form. Otherwise
+    // runs FormClose; the main form then terminates the application, any other form is
+    // hidden (unless FormClose set CloseAction::None).
+    void Close();
+
+    // Shows the form and runs a modal loop until ModalResult is set (or the application is
+    // terminated: mrCancel), then runs FormClose, hides the form and returns the result.
+    // The loop keeps dispatching every message of the thread, so timers and the tray
+    // callbacks of other windows go on; the thread's other visible windows are disabled
+    // meanwhile. Exceptions from handlers inside it are shown, not propagated.
+    int ShowModal();
+    bool Modal() const { return modal_; }
+    // Set by a button or handler to end the modal loop.
+    int ModalResult = mrNone;
+
+protected:
+    // Fills params before the window is created.
+    virtual void CreateParams(FormParams& params);
+
+    // Typed handlers; the defaults do nothing.
+    virtual void FormCreate() {}
+    virtual void FormShow() {}
+    virtual void FormClose(CloseAction& action) { (void)action; }
+    // WM_COMMAND from a control or accelerator (menu commands go to PopupMenu first).
+    // Return true when handled. The default sets ModalResult for IDOK and IDCANCEL
+    // buttons of a modal form.
+    virtual bool Command(WORD id, WORD code, HWND control);
+    // WM_NOTIFY. Return true when handled, with result set.
+    virtual bool Notify(NMHDR& header, LRESULT& result) {
+        (void)header;
+        (void)result;
+        return false;
+    }
+
+    // The message map: the switch over message numbers, dispatching to the handlers above.
+    // An override handles its own messages and passes the rest to Form::Dispatch.
+    virtual void Dispatch(Message& message);
+    // What Windows does with the message (DefWindowProcA, or the dialog manager's default).
+    void DefaultHandler(Message& message);
+
+private:
+    static LRESULT CALLBACK WindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
+    static INT_PTR CALLBACK DialogProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
+    void CreateHandle();
+    void Attach(HWND window);
+    void RunClose();
+
+    HWND handle_ = nullptr;
+    bool isDialog_ = false;
+    bool dialogKeys_ = false;
+    bool visible_ = false;
+    bool modal_ = false;
+    bool defaultUsed_ = false;
+    friend class Application;
+};
+
+} // namespace wv
