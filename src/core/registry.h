@@ -17,7 +17,7 @@ public:
     TRegistry(const TRegistry&) = delete;
     TRegistry& operator=(const TRegistry&) = delete;
 
-    RootKey RootKey = RootKey::CurrentUser;
+    wv::RootKey RootKey = wv::RootKey::CurrentUser;
     // On: CloseKey just closes. Off: CloseKey flushes the key first.
     bool LazyWrite = true;
 
