@@ -46,7 +46,7 @@ public:
     // error icon. Never throws.
     void ShowException(const std::string& message) noexcept;
     // MessageBoxA, owned by no window, or the hook when one is set. Never throws.
-    int MessageBox(const std::string& text, const std::string& caption, UINT flags) noexcept;
+    int ShowMessageBox(const std::string& text, const std::string& caption, UINT flags) noexcept;
 
     // Clears the terminated state and the main form (tests create several main forms in one
     // process).

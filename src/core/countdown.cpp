@@ -1,0 +1,54 @@
+#include "countdown.h"
+
+#include "error.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace wv {
+
+int32_t IntervalSeconds(int32_t intervalMinutes) {
+    int64_t seconds = static_cast<int64_t>(std::max<int32_t>(intervalMinutes, 1)) * 60;
+    return static_cast<int32_t>(std::min<int64_t>(seconds, std::numeric_limits<int32_t>::max()));
+}
+
+std::string ShortenTip(const std::string& tip) {
+    if (tip.size() <= kTipLimit) {
+        return tip;
+    }
+    return "..." + tip.substr(tip.size() - kTipLimit);
+}
+
+std::string CountingTip(const std::string& image, int32_t secondsLeft) {
+    return ShortenTip(Format("%s - %i:%02i", image.c_str(), secondsLeft / 60, secondsLeft % 60));
+}
+
+std::string CountingLabel(int32_t secondsLeft) {
+    return Format("Time remaining: %i:%02i", secondsLeft / 60, secondsLeft % 60);
+}
+
+std::string PausedTip(const std::string& image, int32_t secondsLeft) {
+    return ShortenTip(
+        Format("%s - %i:%02i (paused)", image.c_str(), secondsLeft / 60, secondsLeft % 60));
+}
+
+std::string PausedLabel(int32_t secondsLeft) {
+    return Format("Time remaining: %i:%02i (paused)", secondsLeft / 60, secondsLeft % 60);
+}
+
+TickResult Countdown::Tick(const std::string& currentImage, int32_t intervalMinutes) {
+    --SecondsLeft;
+    TickResult result{CountingTip(currentImage, SecondsLeft), CountingLabel(SecondsLeft)};
+    int32_t interval = IntervalSeconds(intervalMinutes);
+    if (SecondsLeft > 0) {
+        SecondsLeft = std::min(SecondsLeft, interval);
+    } else {
+        SecondsLeft = interval;
+        result.runOut = true;
+    }
+    return result;
+}
+
+void Countdown::Reset(int32_t intervalMinutes) { SecondsLeft = IntervalSeconds(intervalMinutes); }
+
+} // namespace wv

@@ -1,0 +1,340 @@
+#include "form.h"
+
+#include "application.h"
+#include "error.h"
+#include "popup_menu.h"
+
+#include <set>
+#include <vector>
+
+namespace wv {
+
+namespace {
+
+HINSTANCE Instance() { return GetModuleHandleA(nullptr); }
+
+void RegisterFormClass(const FormParams& params, WNDPROC procedure) {
+    static std::set<std::string> registered;
+    if (registered.count(params.className) != 0) {
+        return;
+    }
+    WNDCLASSEXA windowClass = {};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.style = CS_DBLCLKS;
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = Instance();
+    windowClass.hIcon = params.icon;
+    windowClass.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+    windowClass.hbrBackground = params.background;
+    windowClass.lpszClassName = params.className.c_str();
+    RegisterClassExA(&windowClass);
+    registered.insert(params.className);
+}
+
+// The thread's visible, enabled top-level windows other than the modal one, disabled while
+// it runs and enabled again afterwards.
+class DisabledWindows {
+public:
+    explicit DisabledWindows(HWND modal) : modal_(modal) {
+        EnumThreadWindows(GetCurrentThreadId(), Visit, reinterpret_cast<LPARAM>(this));
+    }
+    ~DisabledWindows() {
+        for (HWND window : windows_) {
+            EnableWindow(window, TRUE);
+        }
+    }
+    DisabledWindows(const DisabledWindows&) = delete;
+    DisabledWindows& operator=(const DisabledWindows&) = delete;
+
+private:
+    static BOOL CALLBACK Visit(HWND window, LPARAM self) {
+        auto* list = reinterpret_cast<DisabledWindows*>(self);
+        if (window != list->modal_ && IsWindowVisible(window) && IsWindowEnabled(window)) {
+            EnableWindow(window, FALSE);
+            list->windows_.push_back(window);
+        }
+        return TRUE;
+    }
+    HWND modal_;
+    std::vector<HWND> windows_;
+};
+
+} // namespace
+
+Form::~Form() {
+    if (handle_ != nullptr) {
+        HWND window = handle_;
+        SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+        handle_ = nullptr;
+        DestroyWindow(window);
+    }
+}
+
+Form* Form::FromHandle(HWND window) {
+    if (window == nullptr) {
+        return nullptr;
+    }
+    // Only our own procedures store a form in the user data.
+    WNDPROC procedure = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(window, GWLP_WNDPROC));
+    bool ours = procedure == WindowProc ||
+                reinterpret_cast<DLGPROC>(GetWindowLongPtrA(window, DWLP_DLGPROC)) == DialogProc;
+    if (!ours) {
+        return nullptr;
+    }
+    return reinterpret_cast<Form*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+}
+
+HWND Form::Handle() {
+    if (handle_ == nullptr) {
+        CreateHandle();
+    }
+    return handle_;
+}
+
+void Form::CreateParams(FormParams& params) { (void)params; }
+
+void Form::CreateHandle() {
+    FormParams params;
+    CreateParams(params);
+    dialogKeys_ = params.dialogKeys;
+    if (params.dialogTemplate != nullptr || params.dialogResource != nullptr) {
+        isDialog_ = true;
+        HWND window =
+            params.dialogTemplate != nullptr
+                ? CreateDialogIndirectParamA(Instance(), params.dialogTemplate, params.owner,
+                                             DialogProc, reinterpret_cast<LPARAM>(this))
+                : CreateDialogParamA(Instance(), params.dialogResource, params.owner, DialogProc,
+                                     reinterpret_cast<LPARAM>(this));
+        if (handle_ == nullptr) {
+            Attach(window);
+        }
+    } else {
+        RegisterFormClass(params, WindowProc);
+        int width = params.width;
+        int height = params.height;
+        if (params.clientSize && width != CW_USEDEFAULT && height != CW_USEDEFAULT) {
+            RECT rect = {0, 0, width, height};
+            AdjustWindowRectEx(&rect, params.style, FALSE, params.exStyle);
+            width = rect.right - rect.left;
+            height = rect.bottom - rect.top;
+        }
+        // WS_VISIBLE is left to Show: Visible must tell the truth.
+        CreateWindowExA(params.exStyle, params.className.c_str(), params.caption.c_str(),
+                        params.style & ~WS_VISIBLE, params.x, params.y, width, height,
+                        params.owner, nullptr, Instance(), this);
+    }
+    if (handle_ == nullptr) {
+        throw Error("Error creating window");
+    }
+}
+
+void Form::Attach(HWND window) {
+    handle_ = window;
+    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+}
+
+void Form::Create() {
+    Handle();
+    FormCreate();
+}
+
+void Form::Show() {
+    Handle();
+    visible_ = true;
+    try {
+        FormShow();
+    } catch (...) {
+        visible_ = false;
+        throw;
+    }
+    ShowWindow(handle_, SW_SHOW);
+}
+
+void Form::Hide() {
+    visible_ = false;
+    if (handle_ != nullptr) {
+        ShowWindow(handle_, SW_HIDE);
+    }
+}
+
+void Form::Close() {
+    if (modal_) {
+        ModalResult = mrCancel;
+        return;
+    }
+    RunClose();
+}
+
+void Form::RunClose() {
+    CloseAction action = CloseAction::Hide;
+    FormClose(action);
+    if (action == CloseAction::None) {
+        return;
+    }
+    if (App().MainForm() == this) {
+        App().Terminate();
+    } else {
+        Hide();
+    }
+}
+
+int Form::ShowModal() {
+    if (visible_ || modal_) {
+        throw Error("Cannot make a visible window modal");
+    }
+    HWND window = Handle();
+    ReleaseCapture();
+    {
+        DisabledWindows others(window);
+        modal_ = true;
+        ModalResult = mrNone;
+        struct EndModal {
+            Form& form;
+            ~EndModal() {
+                form.modal_ = false;
+                form.Hide();
+            }
+        } endModal{*this};
+        Show();
+        for (;;) {
+            if (App().Terminated()) {
+                ModalResult = mrCancel;
+                break;
+            }
+            if (ModalResult != mrNone) {
+                CloseAction action = CloseAction::Hide;
+                FormClose(action);
+                if (action != CloseAction::None) {
+                    break;
+                }
+                ModalResult = mrNone;
+            }
+            App().HandleMessage();
+        }
+        // The other windows are enabled again before the modal one hides, so that the
+        // activation goes back to them.
+    }
+    return ModalResult;
+}
+
+bool Form::Command(WORD id, WORD code, HWND control) {
+    (void)control;
+    if (modal_ && code == BN_CLICKED && (id == IDOK || id == IDCANCEL)) {
+        ModalResult = id;
+        return true;
+    }
+    return false;
+}
+
+void Form::Dispatch(Message& message) {
+    switch (message.msg) {
+    case WM_COMMAND: {
+        WORD id = LOWORD(message.wParam);
+        WORD code = HIWORD(message.wParam);
+        HWND control = reinterpret_cast<HWND>(message.lParam);
+        if (control == nullptr && code == 0 && PopupMenu::DispatchCommand(id)) {
+            return;
+        }
+        if (Command(id, code, control)) {
+            return;
+        }
+        break;
+    }
+    case WM_NOTIFY:
+        if (Notify(*reinterpret_cast<NMHDR*>(message.lParam), message.result)) {
+            return;
+        }
+        break;
+    case WM_CLOSE:
+        Close();
+        return;
+    default:
+        break;
+    }
+    DefaultHandler(message);
+}
+
+void Form::DefaultHandler(Message& message) {
+    message.defaulted = true;
+    if (isDialog_) {
+        message.result = message.msg == WM_INITDIALOG ? TRUE : FALSE;
+    } else {
+        message.result = DefWindowProcA(handle_, message.msg, message.wParam, message.lParam);
+    }
+}
+
+LRESULT CALLBACK Form::WindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_NCCREATE) {
+        auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
+        auto* form = static_cast<Form*>(create->lpCreateParams);
+        form->Attach(window);
+    }
+    auto* form = reinterpret_cast<Form*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    if (form == nullptr) {
+        return DefWindowProcA(window, msg, wParam, lParam);
+    }
+    if (msg == WM_NCDESTROY) {
+        SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+        form->handle_ = nullptr;
+        form->visible_ = false;
+        return DefWindowProcA(window, msg, wParam, lParam);
+    }
+    Message message{msg, wParam, lParam};
+    bool failed = false;
+    ExceptionBoundary([&] {
+        failed = true;
+        form->Dispatch(message);
+        failed = false;
+    });
+    return failed ? 0 : message.result;
+}
+
+INT_PTR CALLBACK Form::DialogProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_INITDIALOG) {
+        reinterpret_cast<Form*>(lParam)->Attach(window);
+    }
+    auto* form = reinterpret_cast<Form*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    if (form == nullptr) {
+        return FALSE;
+    }
+    if (msg == WM_NCDESTROY) {
+        SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+        form->handle_ = nullptr;
+        form->visible_ = false;
+        return FALSE;
+    }
+    Message message{msg, wParam, lParam};
+    bool failed = false;
+    ExceptionBoundary([&] {
+        failed = true;
+        form->Dispatch(message);
+        failed = false;
+    });
+    if (failed) {
+        return TRUE;
+    }
+    if (message.defaulted) {
+        return message.result;
+    }
+    switch (msg) {
+    // These return their result directly rather than through DWLP_MSGRESULT.
+    case WM_INITDIALOG:
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC:
+    case WM_COMPAREITEM:
+    case WM_VKEYTOITEM:
+    case WM_CHARTOITEM:
+    case WM_QUERYDRAGICON:
+        return message.result;
+    default:
+        SetWindowLongPtrA(window, DWLP_MSGRESULT, message.result);
+        return TRUE;
+    }
+}
+
+} // namespace wv

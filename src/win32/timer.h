@@ -1,0 +1,40 @@
+#pragma once
+// A timer that runs a handler every Interval milliseconds while enabled. Its ticks come
+// through the thread's message loops (also the modal ones) to a message-only window of its
+// own; an exception from the handler is shown by the application object and the timer
+// keeps running.
+#include <windows.h>
+
+#include <functional>
+
+namespace wv {
+
+class Timer {
+public:
+    Timer();
+    ~Timer();
+    Timer(const Timer&) = delete;
+    Timer& operator=(const Timer&) = delete;
+
+    // Off when constructed.
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+    UINT Interval() const { return interval_; }
+    // Restarts the period when the timer runs.
+    void SetInterval(UINT milliseconds);
+
+    std::function<void()> OnTimer;
+
+    // The window that receives the WM_TIMER messages.
+    HWND Handle() const { return window_; }
+
+private:
+    static LRESULT CALLBACK WindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
+    void Update();
+
+    HWND window_ = nullptr;
+    bool enabled_ = false;
+    UINT interval_ = 1000;
+};
+
+} // namespace wv

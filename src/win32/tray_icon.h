@@ -1,0 +1,50 @@
+#pragma once
+// The icon in the taskbar's notification area: it adds itself, changes its tip, removes
+// itself, and adds itself again when the shell lost it.
+#include <windows.h>
+#include <shellapi.h>
+
+#include <functional>
+#include <string>
+
+namespace wv {
+
+class TrayIcon {
+public:
+    // Shell_NotifyIconA, or a stand-in in tests. Returns whether the shell accepted it.
+    using Notify = std::function<bool(DWORD message, NOTIFYICONDATAA& data)>;
+    static bool ShellNotify(DWORD message, NOTIFYICONDATAA& data);
+
+    explicit TrayIcon(Notify notify = ShellNotify);
+
+    // Fills the record (size of this target's record, NIF_MESSAGE | NIF_ICON | NIF_TIP);
+    // does not add the icon.
+    void Setup(HWND window, UINT id, UINT callbackMessage, HICON icon, const std::string& tip);
+
+    // NIM_ADD. Returns and remembers whether the shell took the icon.
+    bool Add();
+    // Copies tip (cut to the record's buffer) into the record, then NIM_MODIFY; while the
+    // shell has not taken the icon yet, tries NIM_ADD instead, so that an icon refused at
+    // start (no notification area yet) appears as soon as the shell can take it.
+    void SetTip(const std::string& tip);
+    // NIM_DELETE; the icon counts as absent afterwards.
+    void Remove();
+    // The taskbar was created again (its "TaskbarCreated" message): its icons are gone, so
+    // add this one again (unless it was removed on purpose).
+    void Restore();
+
+    bool Added() const { return added_; }
+    const NOTIFYICONDATAA& Data() const { return data_; }
+    std::string Tip() const { return data_.szTip; }
+
+    // The registered message the shell broadcasts when the taskbar is (re)created.
+    static UINT TaskbarCreatedMessage();
+
+private:
+    Notify notify_;
+    NOTIFYICONDATAA data_ = {};
+    bool added_ = false;
+    bool removed_ = false;
+};
+
+} // namespace wv
