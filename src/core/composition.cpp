@@ -1,0 +1,135 @@
+// The multi-display wallpaper: one picture per display, composed into a
+// bitmap of the whole virtual screen that the desktop shows tiled.
+#include "wallpaper_engine.h"
+
+#include "bmp_reader.h"
+#include "composite.h"
+#include "desktop_color.h"
+#include "file_name.h"
+#include "file_util.h"
+#include "image.h"
+#include "registry.h"
+
+#include <memory>
+#include <vector>
+
+namespace wv {
+namespace {
+
+constexpr const char* kColorsKey = "Control Panel\\Colors";
+constexpr const char* kBackgroundValue = "Background";
+constexpr const char* kDesktopKey = "Control Panel\\Desktop";
+constexpr const char* kTileWallpaperValue = "TileWallpaper";
+
+bool LooksLikeJpeg(const std::vector<uint8_t>& bytes)
+{
+    return bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xD8;
+}
+
+// Draws the picture at path into area. What the file holds decides how it is
+// read, whatever its name: a bitmap that ReadBmp accepts is drawn as such,
+// and a file that begins like a JPEG goes to the JPEG decoder. A ".jpg" or
+// ".jpeg" file that is neither still goes to the decoder, so that it fails
+// as a JPEG error as it does on a single display; any other file that is
+// neither (a damaged ".bmp", say) is left out and its display keeps the
+// desktop colour, as the desktop would simply not show it. A file that
+// cannot be opened or read fails whatever its name.
+void DrawPicture(EnginePlatform& platform, bool screenAbove8Bits, const std::string& path,
+                 ImageSink& area)
+{
+    const std::string extension = platform.text.Lower(FileExtension(path, platform.text));
+    const bool jpegName = extension == ".jpg" || extension == ".jpeg";
+    std::vector<uint8_t> bytes;
+    {
+        const std::unique_ptr<InputFile> input = platform.files.OpenRead(path);
+        bytes = ReadWholeFile(*input);
+    }
+    if (LooksLikeBmp(bytes.data(), bytes.size()) && ReadBmp(bytes.data(), bytes.size(), area)) {
+        return;
+    }
+    if (jpegName || LooksLikeJpeg(bytes)) {
+        DecodeJpeg(bytes.data(), bytes.size(), screenAbove8Bits, area);
+    }
+}
+
+} // namespace
+
+void WallpaperEngine::BuildMultiMonitorWallpaper(const Catalogue& catalogue)
+{
+    Displays& displays = platform_.displays;
+    const VirtualScreen screen = displays.GetVirtualScreen();
+    {
+        const int bits = displays.BitsPerPixel();
+        auto composite = std::make_unique<Composite>(
+            screen.width, screen.height, bits,
+            CompositeBits(bits) <= 8 ? displays.Palette() : std::vector<uint32_t>{});
+        composite->Fill(GetDesktopColor());
+
+        DisplayDevice device;
+        for (uint32_t index = 0; displays.EnumDevice(index, device); ++index) {
+            // A device without flags, or one that mirrors another, has no
+            // area of its own; every other device takes part, attached to the
+            // desktop or not.
+            if (device.stateFlags == 0 || (device.stateFlags & kDisplayMirroringDriver) != 0) {
+                continue;
+            }
+            // The registry settings get whatever the failed read of the
+            // current ones left in the record; when both fail, the display
+            // counts as 0 × 0 at (0, 0), or wherever the calls left it.
+            DisplayMode mode;
+            if (!displays.EnumSettings(device.name, kEnumCurrentSettings, mode)) {
+                displays.EnumSettings(device.name, kEnumRegistrySettings, mode);
+            }
+            const std::string path = PickImage(catalogue);
+            const std::unique_ptr<ImageSink> area =
+                composite->DisplayArea(int64_t{mode.x} - screen.x, int64_t{mode.y} - screen.y,
+                                       mode.width, mode.height);
+            DrawPicture(platform_, screenBitsAtStart_ > 8, path, *area);
+        }
+
+        // The desktop tiles its wallpaper from the primary display's top-left
+        // corner, desktop point (0, 0), which is composite pixel (-VX, -VY).
+        // The file therefore starts there and wraps around, so that every
+        // display shows its own picture once the desktop has tiled it. With
+        // no display left of or above the primary one the file is the
+        // composite as it stands. Until Commit the previous file stays.
+        const std::unique_ptr<OutputFile> file =
+            platform_.files.CreateReplacing(settings_.TempBitmapPath);
+        composite->Write(*file, -int64_t{screen.x}, -int64_t{screen.y});
+        composite.reset();
+        file->Commit();
+    }
+
+    {
+        TSafeRegistry registry(platform_.registry);
+        registry.RootKey = RootKey::CurrentUser;
+        registry.OpenKey(kDesktopKey, false);
+        const std::string oldTile = registry.SafeReadString(kTileWallpaperValue, "");
+        registry.SafeWriteString(kTileWallpaperValue, "1");
+        registry.CloseKey();
+        // Only a composition that switched tiling on records it, so that the
+        // next single-display change switches it off again.
+        if (oldTile == "0") {
+            registry.OpenKey(kSettingsKey, true);
+            registry.SafeWriteBool(kResetTileValue, true);
+            registry.CloseKey();
+        }
+    }
+
+    platform_.desktop.SetWallpaper(settings_.TempBitmapPath);
+}
+
+uint32_t WallpaperEngine::GetDesktopColor()
+{
+    std::string text;
+    {
+        TSafeRegistry registry(platform_.registry);
+        registry.RootKey = RootKey::CurrentUser;
+        registry.OpenKey(kColorsKey, false);
+        text = registry.SafeReadString(kBackgroundValue, "0 0 0");
+        registry.CloseKey();
+    }
+    return ParseDesktopColor(text);
+}
+
+} // namespace wv
