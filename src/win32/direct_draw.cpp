@@ -1,0 +1,40 @@
+#include "direct_draw.h"
+
+namespace wv {
+
+const GUID kIID_IDirectDraw4 = {
+    0x9c59509a, 0x39bd, 0x11d1, {0x8c, 0x4a, 0x00, 0xc0, 0x4f, 0xd9, 0x30, 0xc5}};
+
+bool DirectDraw::Create(const char* library) {
+    using DirectDrawCreateFn = HRESULT(WINAPI*)(GUID*, LPDIRECTDRAW*, IUnknown*);
+    directDraw4_.Reset();
+    library_.Reset(LoadLibraryA(library));
+    if (!library_) {
+        return false;
+    }
+    auto create = reinterpret_cast<DirectDrawCreateFn>(
+        reinterpret_cast<void*>(GetProcAddress(library_.Get(), "DirectDrawCreate")));
+    if (create == nullptr) {
+        return false;
+    }
+    ComPtr<IDirectDraw> directDraw1;
+    if (create(nullptr, directDraw1.Put(), nullptr) != DD_OK || !directDraw1) {
+        return false;
+    }
+    void* directDraw4 = nullptr;
+    if (directDraw1->QueryInterface(kIID_IDirectDraw4, &directDraw4) == S_OK &&
+        directDraw4 != nullptr) {
+        directDraw4_.Reset(static_cast<IDirectDraw4*>(directDraw4));
+    }
+    directDraw1.Reset();
+    if (directDraw4_) {
+        directDraw4_->SetCooperativeLevel(nullptr, DDSCL_NORMAL);
+    }
+    return true;
+}
+
+HRESULT DirectDraw::TestCooperativeLevel() {
+    return directDraw4_ ? directDraw4_->TestCooperativeLevel() : DD_OK;
+}
+
+} // namespace wv

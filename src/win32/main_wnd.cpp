@@ -1,0 +1,180 @@
+#include "main_wnd.h"
+
+#include "../res/resource.h"
+
+namespace wv {
+
+namespace {
+
+// Sets the process to the idle priority class for its lifetime, and back to the normal
+// class when it ends, also by an exception.
+class IdlePriority {
+public:
+    IdlePriority() { SetPriorityClass(GetCurrentProcess(), IDLE_PRIORITY_CLASS); }
+    ~IdlePriority() { SetPriorityClass(GetCurrentProcess(), NORMAL_PRIORITY_CLASS); }
+    IdlePriority(const IdlePriority&) = delete;
+    IdlePriority& operator=(const IdlePriority&) = delete;
+};
+
+} // namespace
+
+TMainWnd::TMainWnd(MainWndServices& services)
+    : TMOptions(TrayMenu.Add("&Options...")), N1(TrayMenu.Add("-")),
+      TMChangeNow(TrayMenu.Add("&Change Now")), TMPause(TrayMenu.Add("&Pause")),
+      TMResetTimer(TrayMenu.Add("&Reset Timer")), N2(TrayMenu.Add("-")),
+      TMExit(TrayMenu.Add("E&xit")), services_(services),
+      trayIcon_([&services](DWORD message, NOTIFYICONDATAA& data) {
+          return services.NotifyIcon(message, data);
+      }) {
+    TrayMenu.SetDefault(TMOptions);
+    TMOptions.OnClick = [this] { TMOptionsClick(); };
+    TMChangeNow.OnClick = [this] { TMChangeNowClick(); };
+    TMPause.OnClick = [this] { TMPauseClick(); };
+    TMResetTimer.OnClick = [this] { TMResetTimerClick(); };
+    TMExit.OnClick = [this] { TMExitClick(); };
+    Timer.OnTimer = [this] { TimerTimer(); };
+}
+
+void TMainWnd::CreateParams(FormParams& params) {
+    // A hidden pop-up tool window: never shown, no taskbar button, yet a top-level window
+    // that can take the foreground for the tray menu and hears "TaskbarCreated".
+    params.className = "TMainWnd";
+    params.caption = "MainWnd";
+    params.style = WS_POPUP;
+    params.exStyle = WS_EX_TOOLWINDOW;
+    params.x = 208;
+    params.y = 109;
+    params.width = 127;
+    params.height = 51;
+    params.clientSize = true;
+}
+
+std::string TMainWnd::CurrentImage() const {
+    return engine_ != nullptr ? engine_->CurrentImage() : std::string();
+}
+
+void TMainWnd::FormCreate() {
+    if (!services_.StartDirectDraw()) {
+        services_.ReportNoDirectX();
+        return;
+    }
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    icon_.Reset(static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(IDI_WALLVANE),
+                                              IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                              GetSystemMetrics(SM_CYSMICON), 0)));
+    // A program without the icon resource (the tests) shows the system's application icon.
+    HICON icon = icon_ ? icon_.Get() : LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_APPLICATION));
+    trayIcon_.Setup(Handle(), kTrayIconId, kTrayIconMessage, icon, kLoadingTip);
+    trayIcon_.Add();
+    random_.Seed(services_.Now());
+    Timer.SetEnabled(true);
+    countdown_.SecondsLeft = 1;
+}
+
+void TMainWnd::FormClose(CloseAction& action) {
+    (void)action;
+    trayIcon_.Remove();
+}
+
+void TMainWnd::Dispatch(Message& message) {
+    if (message.msg == kTrayIconMessage) {
+        TrayIconMessage(message);
+        return;
+    }
+    if (message.msg == TrayIcon::TaskbarCreatedMessage()) {
+        trayIcon_.Restore();
+        return;
+    }
+    Form::Dispatch(message);
+}
+
+void TMainWnd::TimerTimer() {
+    if (options_ == nullptr) {
+        return;
+    }
+    TickResult tick = countdown_.Tick(CurrentImage(), options_->IntervalMinutes());
+    trayIcon_.SetTip(tick.tip);
+    options_->SetRemainingCaption(tick.label);
+    if (!tick.runOut || !services_.ChangeAllowed()) {
+        return;
+    }
+    trayIcon_.SetTip(kChangingTip);
+    options_->SetRemainingCaption(kChangingLabel);
+    // The change blocks the thread: show the label now.
+    options_->RefreshRemaining();
+    IdlePriority idle;
+    ChangeBackground();
+}
+
+void TMainWnd::TrayIconMessage(Message& message) {
+    switch (static_cast<UINT>(message.lParam)) {
+    case WM_RBUTTONUP: {
+        POINT point = {};
+        GetCursorPos(&point);
+        SetForegroundWindow(Handle());
+        TrayMenu.Popup(Handle(), point);
+        // Lets the menu close properly when the user clicks elsewhere.
+        PostMessageA(Handle(), WM_NULL, 0, 0);
+        break;
+    }
+    case WM_LBUTTONUP:
+        TMOptionsClick();
+        break;
+    default:
+        break;
+    }
+}
+
+void TMainWnd::TMOptionsClick() {
+    if (options_ == nullptr) {
+        return;
+    }
+    if (options_->Visible()) {
+        SetForegroundWindow(options_->Handle());
+        return;
+    }
+    TMOptions.SetEnabled(false);
+    struct EnableAgain {
+        MenuItem& item;
+        ~EnableAgain() { item.SetEnabled(true); }
+    } enableAgain{TMOptions};
+    options_->ShowModal();
+}
+
+void TMainWnd::TMChangeNowClick() { ChangeBackground(); }
+
+void TMainWnd::TMPauseClick() {
+    bool paused = !TMPause.Checked();
+    TMPause.SetChecked(paused);
+    if (!paused) {
+        // The paused texts stay until the next tick replaces them.
+        Timer.SetEnabled(true);
+        return;
+    }
+    Timer.SetEnabled(false);
+    trayIcon_.SetTip(PausedTip(CurrentImage(), countdown_.SecondsLeft));
+    if (options_ != nullptr) {
+        options_->SetRemainingCaption(PausedLabel(countdown_.SecondsLeft));
+    }
+}
+
+void TMainWnd::TMResetTimerClick() {
+    if (options_ != nullptr) {
+        countdown_.Reset(options_->IntervalMinutes());
+    }
+}
+
+void TMainWnd::TMExitClick() {
+    if (options_ != nullptr && options_->Visible()) {
+        options_->CloseAsCancel();
+    }
+    Close();
+}
+
+void TMainWnd::ChangeBackground() {
+    if (engine_ != nullptr) {
+        engine_->ChangeBackground();
+    }
+}
+
+} // namespace wv

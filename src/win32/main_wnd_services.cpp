@@ -1,0 +1,69 @@
+#include "main_wnd_services.h"
+
+#include "application.h"
+
+#include <cstdlib>
+#include <ctime>
+
+namespace wv {
+
+namespace {
+
+// QUERY_USER_NOTIFICATION_STATE values (Vista and later), declared here because the
+// function is looked up at run time.
+enum : int {
+    kQunsBusy = 2,
+    kQunsRunningD3DFullScreen = 3,
+    kQunsPresentationMode = 4,
+};
+
+} // namespace
+
+bool UserIsBusy() {
+    using QueryFn = HRESULT(WINAPI*)(int*);
+    static const QueryFn query = [] {
+        HMODULE shell = GetModuleHandleA("shell32.dll");
+        if (shell == nullptr) {
+            shell = LoadLibraryA("shell32.dll");
+        }
+        return shell == nullptr ? nullptr
+                                : reinterpret_cast<QueryFn>(reinterpret_cast<void*>(
+                                      GetProcAddress(shell, "SHQueryUserNotificationState")));
+    }();
+    if (query == nullptr) {
+        return false;
+    }
+    int state = 0;
+    if (FAILED(query(&state))) {
+        return false;
+    }
+    return state == kQunsBusy || state == kQunsRunningD3DFullScreen ||
+           state == kQunsPresentationMode;
+}
+
+bool SystemMainWndServices::StartDirectDraw() { return directDraw_.Create(); }
+
+void SystemMainWndServices::ReportNoDirectX() {
+    App().ShowMessageBox(kNoDirectXMessage, "Wallvane", MB_OK | MB_ICONERROR);
+    std::exit(1);
+}
+
+bool SystemMainWndServices::ChangeAllowed() {
+    if (directDraw_.TestCooperativeLevel() != DD_OK) {
+        return false;
+    }
+    if (GetSystemMetrics(SM_REMOTESESSION) != 0) {
+        return false;
+    }
+    return !UserIsBusy();
+}
+
+bool SystemMainWndServices::NotifyIcon(DWORD message, NOTIFYICONDATAA& data) {
+    return TrayIcon::ShellNotify(message, data);
+}
+
+uint32_t SystemMainWndServices::Now() {
+    return static_cast<uint32_t>(std::time(nullptr));
+}
+
+} // namespace wv

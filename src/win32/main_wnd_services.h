@@ -1,0 +1,31 @@
+#pragma once
+// The real system behind the main window: DirectDraw, the guards of a timed change, the
+// shell's notification area, the clock.
+#include "direct_draw.h"
+#include "main_wnd.h"
+
+namespace wv {
+
+constexpr const char* kNoDirectXMessage = "This program requires DirectX 3 or higher.";
+
+// True when the shell reports that the user should not be disturbed by a wallpaper change:
+// busy (a full-screen application), running a full-screen Direct3D program, or presenting.
+// False when the shell cannot tell (SHQueryUserNotificationState is missing before Vista).
+bool UserIsBusy();
+
+class SystemMainWndServices : public MainWndServices {
+public:
+    bool StartDirectDraw() override;
+    // The message box (caption "Wallvane", error icon), then exit(1).
+    void ReportNoDirectX() override;
+    bool ChangeAllowed() override;
+    bool NotifyIcon(DWORD message, NOTIFYICONDATAA& data) override;
+    uint32_t Now() override;
+
+    DirectDraw& Display() { return directDraw_; }
+
+private:
+    DirectDraw directDraw_;
+};
+
+} // namespace wv
