@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace wv {
@@ -191,10 +192,11 @@ bool ReadBmp(const uint8_t* data, size_t size, ImageSink& sink)
     format.bitsPerPixel = 24;
     sink.Begin(format);
 
-    // 16-bit pixels go through a table of all 65536 values.
+    // The 16-bit pixels of a large picture go through a table of all 65536
+    // values.
     std::vector<uint8_t> table16;
     const Channel red(layout.masks[0]), green(layout.masks[1]), blue(layout.masks[2]);
-    if (layout.bits == 16) {
+    if (layout.bits == 16 && uint64_t{layout.width} * layout.height >= 65536) {
         table16.resize(65536 * 3);
         for (uint32_t value = 0; value < 65536; ++value) {
             table16[value * 3] = blue(value);
@@ -226,10 +228,14 @@ bool ReadBmp(const uint8_t* data, size_t size, ImageSink& sink)
             break;
         case 16:
             for (uint32_t x = 0; x < layout.width; ++x) {
-                const uint8_t* entry = &table16[size_t{Get16(in + x * 2)} * 3];
-                out[0] = entry[0];
-                out[1] = entry[1];
-                out[2] = entry[2];
+                const uint32_t pixel = Get16(in + size_t{x} * 2);
+                if (table16.empty()) {
+                    out[0] = blue(pixel);
+                    out[1] = green(pixel);
+                    out[2] = red(pixel);
+                } else {
+                    std::memcpy(out, &table16[size_t{pixel} * 3], 3);
+                }
                 out += 3;
             }
             break;
