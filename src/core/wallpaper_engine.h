@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace wv {
 
@@ -55,6 +56,8 @@ private:
     const Settings& settings_;
     CRandom& random_;
     int screenBitsAtStart_;
+    // Identities of the folders the running scan is inside, outermost first.
+    std::vector<std::string> scanFolders_;
 };
 
 } // namespace wv

@@ -1,0 +1,46 @@
+#include "catalogue.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace wv {
+
+void Catalogue::Add(std::string name)
+{
+    entries_.push_back(std::move(name));
+}
+
+size_t Catalogue::Count() const
+{
+    Settle();
+    return entries_.size();
+}
+
+const std::string& Catalogue::At(size_t index) const
+{
+    Settle();
+    return entries_.at(index);
+}
+
+void Catalogue::Settle() const
+{
+    if (sorted_ == entries_.size())
+        return;
+    const auto less = [this](const std::string& a, const std::string& b) {
+        return text_.Compare(a, b) < 0;
+    };
+    const auto middle = entries_.begin() + static_cast<std::ptrdiff_t>(sorted_);
+    // Stable sort and stable merge keep equal names in the order they were
+    // added, the ones already present first, so the first of each run of
+    // equals is the one that bisection would have kept.
+    std::stable_sort(middle, entries_.end(), less);
+    std::inplace_merge(entries_.begin(), middle, entries_.end(), less);
+    const auto last = std::unique(entries_.begin(), entries_.end(),
+                                  [this](const std::string& a, const std::string& b) {
+                                      return text_.Compare(a, b) == 0;
+                                  });
+    entries_.erase(last, entries_.end());
+    sorted_ = entries_.size();
+}
+
+} // namespace wv

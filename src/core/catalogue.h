@@ -1,0 +1,49 @@
+#pragma once
+// The pictures of one change: names relative to the image folder, ascending
+// by the user locale's collation with case ignored, without duplicates.
+#include "platform.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace wv {
+
+// Reads like a list that is sorted at every moment: an entry that compares
+// equal (TextRules::Compare gives 0) to one already present adds nothing, and
+// the entry present stays. That is what inserting each name at its place found
+// by bisection gives.
+//
+// Bisection costs a move of half the list per insertion, quadratic for a large
+// folder tree. Instead, Add only appends; the first read after some additions
+// sorts the new names with a stable sort, merges them behind their equals
+// already present and then keeps the first of every run of equal names, in
+// O(n log n). For a collation that is a strict weak order (as the user
+// locale's is) the result is exactly the bisection result. Only a collation
+// whose equality is not transitive could make the two differ, in which one
+// bisection would also depend on the order of additions in ways no user could
+// predict; this class does not try to mimic that.
+class Catalogue {
+public:
+    explicit Catalogue(TextRules& text) : text_(text) {}
+    Catalogue(const Catalogue&) = delete;
+    Catalogue& operator=(const Catalogue&) = delete;
+
+    void Add(std::string name);
+    // The number of distinct entries.
+    size_t Count() const;
+    // Entry index (0 is the first in order); index must be below Count().
+    const std::string& At(size_t index) const;
+    const std::string& operator[](size_t index) const { return At(index); }
+
+private:
+    void Settle() const;
+
+    TextRules& text_;
+    // entries_[0, sorted_) is sorted and free of duplicates; the rest are
+    // additions in the order they came.
+    mutable std::vector<std::string> entries_;
+    mutable size_t sorted_ = 0;
+};
+
+} // namespace wv

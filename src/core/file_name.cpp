@@ -1,0 +1,21 @@
+#include "file_name.h"
+
+namespace wv {
+
+std::string FileExtension(const std::string& path, TextRules& text)
+{
+    size_t dot = std::string::npos;
+    for (size_t i = 0; i < path.size(); ++i) {
+        const char c = path[i];
+        if (text.IsLeadByte(c) && i + 1 < path.size()) {
+            ++i;
+        } else if (c == '\\' || c == ':') {
+            dot = std::string::npos;
+        } else if (c == '.') {
+            dot = i;
+        }
+    }
+    return dot == std::string::npos ? std::string() : path.substr(dot);
+}
+
+} // namespace wv

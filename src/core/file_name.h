@@ -1,0 +1,14 @@
+#pragma once
+#include "platform.h"
+
+#include <string>
+
+namespace wv {
+
+// The extension of path: from the last "." that stands after the last "\" or
+// ":", the dot included; "" when there is none. Double-byte characters of the
+// ANSI code page count as one character, so a trail byte that happens to be
+// "\" or ":" ends nothing. Case is kept.
+std::string FileExtension(const std::string& path, TextRules& text);
+
+} // namespace wv

@@ -1,0 +1,171 @@
+#include "wallpaper_engine.h"
+
+#include "bmp_file.h"
+#include "catalogue.h"
+#include "error.h"
+#include "file_name.h"
+#include "file_util.h"
+#include "image.h"
+#include "registry.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace wv {
+namespace {
+
+constexpr const char* kDesktopKey = "Control Panel\\Desktop";
+constexpr const char* kTileWallpaperValue = "TileWallpaper";
+
+// Writes the decoded picture to a new file beside the temporary bitmap. The
+// file is started only when the decoder has read the picture's header and
+// knows its size, so a file that is no JPEG fails as such without touching
+// the disk; it replaces the temporary bitmap only when the caller commits it
+// after a complete decoding. Until then the previous bitmap stays as it was,
+// and a failure anywhere discards the new file.
+class PendingBitmapSink : public ImageSink {
+public:
+    PendingBitmapSink(FileSystem& files, std::string target)
+        : files_(files), target_(std::move(target))
+    {
+    }
+
+    void Begin(const ImageFormat& format) override
+    {
+        file_ = files_.CreateReplacing(target_);
+        bmp_ = std::make_unique<BmpFileSink>(*file_);
+        bmp_->Begin(format);
+    }
+    void Row(uint32_t y, const uint8_t* pixels) override { bmp_->Row(y, pixels); }
+    void End() override { bmp_->End(); }
+
+    // Replaces the temporary bitmap with the complete new file.
+    void Commit()
+    {
+        if (!file_)
+            throw Error(Format("Cannot create file %s", target_.c_str()));
+        file_->Commit();
+    }
+
+private:
+    FileSystem& files_;
+    std::string target_;
+    std::unique_ptr<OutputFile> file_;
+    std::unique_ptr<BmpFileSink> bmp_;
+};
+
+// Undoes push_back on the folders the scan is inside, also when a search
+// throws.
+class ScanLevel {
+public:
+    ScanLevel(std::vector<std::string>& stack, std::string identity) : stack_(stack)
+    {
+        stack_.push_back(std::move(identity));
+    }
+    ~ScanLevel() { stack_.pop_back(); }
+    ScanLevel(const ScanLevel&) = delete;
+    ScanLevel& operator=(const ScanLevel&) = delete;
+
+private:
+    std::vector<std::string>& stack_;
+};
+
+} // namespace
+
+WallpaperEngine::WallpaperEngine(EnginePlatform platform, const Settings& settings,
+                                 CRandom& random, int screenBitsAtStart)
+    : platform_(platform), settings_(settings), random_(random),
+      screenBitsAtStart_(screenBitsAtStart)
+{
+}
+
+void WallpaperEngine::ChangeBackground()
+{
+    Catalogue catalogue(platform_.text);
+    ScanDirectory(settings_.BackgroundPath, catalogue);
+    if (catalogue.Count() == 0)
+        return;
+    if (settings_.MultiMon) {
+        BuildMultiMonitorWallpaper(catalogue);
+        return;
+    }
+    RestoreTileSetting();
+    SetWallpaper(PickImage(catalogue));
+}
+
+void WallpaperEngine::ScanDirectory(std::string path, Catalogue& catalogue)
+{
+    // The prefix is counted in bytes, exactly: for a root given with a final
+    // separator ("D:\") the folders below carry it twice ("D:\\Sub"), and
+    // this arithmetic still yields "Sub\".
+    const size_t rootLength = settings_.BackgroundPath.size();
+    std::string prefix;
+    if (path.size() > rootLength)
+        prefix = path.substr(rootLength + 1) + "\\";
+
+    if (settings_.RecurseDirs) {
+        // Links and junctions are followed, but never into a folder the scan
+        // is already inside: a link back to an ancestor would otherwise lead
+        // to a search without end. Without an identity there is no check.
+        std::string identity = platform_.search.FolderIdentity(path);
+        if (!identity.empty() &&
+            std::find(scanFolders_.begin(), scanFolders_.end(), identity) != scanFolders_.end())
+            return;
+        ScanLevel level(scanFolders_, std::move(identity));
+        platform_.search.Search(path + "\\*", kAttrDirectory, [&](const FoundFile& entry) {
+            if (entry.name != "." && entry.name != ".." && (entry.attributes & kAttrDirectory))
+                ScanDirectory(path + "\\" + entry.name, catalogue);
+        });
+    }
+    const auto add = [&](const FoundFile& entry) { catalogue.Add(prefix + entry.name); };
+    if (settings_.ImageTypeBMP)
+        platform_.search.Search(path + "\\*.bmp", 0x3F, add);
+    if (settings_.ImageTypeJPEG)
+        platform_.search.Search(path + "\\*.jp*g", 0x3F, add);
+}
+
+std::string WallpaperEngine::PickImage(const Catalogue& catalogue)
+{
+    if (LastIndex == -1 || settings_.OrderRandom)
+        LastIndex = random_.Next();
+    else
+        LastIndex = LastIndex + 1;
+    LastIndex = static_cast<int32_t>(LastIndex % static_cast<int64_t>(catalogue.Count()));
+    CurrentImage = catalogue[static_cast<size_t>(LastIndex)];
+    return settings_.BackgroundPath + "\\" + CurrentImage;
+}
+
+void WallpaperEngine::SetWallpaper(const std::string& path)
+{
+    const std::string extension = platform_.text.Lower(FileExtension(path, platform_.text));
+    if (extension != ".jpg" && extension != ".jpeg") {
+        platform_.desktop.SetWallpaper(path);
+        return;
+    }
+    const std::string target = settings_.TempBitmapPath;
+    {
+        std::unique_ptr<InputFile> input = platform_.files.OpenRead(path);
+        const std::vector<uint8_t> bytes = ReadWholeFile(*input);
+        PendingBitmapSink sink(platform_.files, target);
+        DecodeJpeg(bytes.data(), bytes.size(), screenBitsAtStart_ > 8, sink);
+        sink.Commit();
+    }
+    platform_.desktop.SetWallpaper(target);
+}
+
+void WallpaperEngine::RestoreTileSetting()
+{
+    TSafeRegistry registry(platform_.registry);
+    registry.RootKey = RootKey::CurrentUser;
+    registry.OpenKey(kSettingsKey, true);
+    const bool marker = registry.SafeReadBool(kResetTileValue, false);
+    registry.DeleteValue(kResetTileValue);
+    registry.CloseKey();
+    if (marker) {
+        registry.OpenKey(kDesktopKey, false);
+        registry.SafeWriteString(kTileWallpaperValue, "0");
+        registry.CloseKey();
+    }
+}
+
+} // namespace wv

@@ -1,0 +1,55 @@
+#include "win32_file_search.h"
+
+#include "handles.h"
+
+#include <windows.h>
+
+#include <cstdio>
+
+namespace wv {
+namespace {
+
+struct CloseFind {
+    void operator()(HANDLE handle) const { FindClose(handle); }
+};
+using FindHandle = UniqueHandle<HANDLE, CloseFind>;
+
+HANDLE NullWhenInvalid(HANDLE handle)
+{
+    return handle == INVALID_HANDLE_VALUE ? nullptr : handle;
+}
+
+} // namespace
+
+void Win32FileSearch::Search(const std::string& pattern, uint32_t attrSet,
+                             const std::function<void(const FoundFile&)>& visit)
+{
+    const DWORD excluded = ~attrSet & 0x1E;
+    WIN32_FIND_DATAA data{};
+    const FindHandle find(NullWhenInvalid(FindFirstFileA(pattern.c_str(), &data)));
+    if (!find)
+        return;
+    do {
+        if ((data.dwFileAttributes & excluded) == 0)
+            visit(FoundFile{data.cFileName, data.dwFileAttributes});
+    } while (FindNextFileA(find.Get(), &data));
+}
+
+std::string Win32FileSearch::FolderIdentity(const std::string& path)
+{
+    // Backup semantics opens a folder as a handle; no access is needed to
+    // read its identity.
+    const KernelHandle folder(NullWhenInvalid(
+        CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)));
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!folder || !GetFileInformationByHandle(folder.Get(), &info) ||
+        !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return std::string();
+    char text[32];
+    std::snprintf(text, sizeof text, "%08lx:%08lx%08lx", info.dwVolumeSerialNumber,
+                  info.nFileIndexHigh, info.nFileIndexLow);
+    return text;
+}
+
+} // namespace wv
