@@ -6,8 +6,7 @@ namespace wv {
 
 namespace {
 
-std::vector<uint8_t> DwordBytes(uint32_t value)
-{
+std::vector<uint8_t> DwordBytes(uint32_t value) {
     // REG_DWORD is little-endian whatever the host is.
     return {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
             static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
@@ -16,15 +15,15 @@ std::vector<uint8_t> DwordBytes(uint32_t value)
 // A REG_DWORD counts only with exactly four bytes: a longer one is not a
 // number, and a shorter one would leave part of the number undefined, so
 // both fall back to the caller's default.
-bool ReadDword(RegistryKey* key, const std::string& name, uint32_t& number)
-{
+bool ReadDword(RegistryKey* key, const std::string& name, uint32_t& number) {
     if (key == nullptr)
         return false;
     RegistryValue value;
     if (!key->Query(name, value) || value.type != kRegDword || value.data.size() != 4)
         return false;
     number = static_cast<uint32_t>(value.data[0]) | static_cast<uint32_t>(value.data[1]) << 8 |
-             static_cast<uint32_t>(value.data[2]) << 16 | static_cast<uint32_t>(value.data[3]) << 24;
+             static_cast<uint32_t>(value.data[2]) << 16 |
+             static_cast<uint32_t>(value.data[3]) << 24;
     return true;
 }
 
@@ -34,8 +33,7 @@ TRegistry::TRegistry(Registry& backend) : backend_(backend) {}
 
 TRegistry::~TRegistry() { CloseKey(); }
 
-bool TRegistry::OpenKey(const std::string& path, bool create)
-{
+bool TRegistry::OpenKey(const std::string& path, bool create) {
     try {
         std::unique_ptr<RegistryKey> key = backend_.Open(RootKey, path, create);
         if (!key)
@@ -48,8 +46,7 @@ bool TRegistry::OpenKey(const std::string& path, bool create)
     }
 }
 
-void TRegistry::CloseKey()
-{
+void TRegistry::CloseKey() {
     if (!current_)
         return;
     if (!LazyWrite)
@@ -57,8 +54,7 @@ void TRegistry::CloseKey()
     current_.reset();
 }
 
-bool TRegistry::DeleteValue(const std::string& name)
-{
+bool TRegistry::DeleteValue(const std::string& name) {
     try {
         return current_ && current_->Delete(name);
     } catch (...) {
@@ -66,18 +62,17 @@ bool TRegistry::DeleteValue(const std::string& name)
     }
 }
 
-bool TSafeRegistry::SafeWriteInteger(const std::string& name, int32_t value)
-{
+bool TSafeRegistry::SafeWriteInteger(const std::string& name, int32_t value) {
     try {
         RegistryKey* key = CurrentKey();
-        return key != nullptr && key->Set(name, kRegDword, DwordBytes(static_cast<uint32_t>(value)));
+        return key != nullptr &&
+               key->Set(name, kRegDword, DwordBytes(static_cast<uint32_t>(value)));
     } catch (...) {
         return false;
     }
 }
 
-bool TSafeRegistry::SafeWriteString(const std::string& name, const std::string& value)
-{
+bool TSafeRegistry::SafeWriteString(const std::string& name, const std::string& value) {
     try {
         RegistryKey* key = CurrentKey();
         if (key == nullptr)
@@ -90,8 +85,7 @@ bool TSafeRegistry::SafeWriteString(const std::string& name, const std::string& 
     }
 }
 
-bool TSafeRegistry::SafeWriteBool(const std::string& name, bool value)
-{
+bool TSafeRegistry::SafeWriteBool(const std::string& name, bool value) {
     try {
         RegistryKey* key = CurrentKey();
         return key != nullptr && key->Set(name, kRegDword, DwordBytes(value ? 1 : 0));
@@ -100,8 +94,7 @@ bool TSafeRegistry::SafeWriteBool(const std::string& name, bool value)
     }
 }
 
-int32_t TSafeRegistry::SafeReadInteger(const std::string& name, int32_t defaultValue)
-{
+int32_t TSafeRegistry::SafeReadInteger(const std::string& name, int32_t defaultValue) {
     try {
         uint32_t number = 0;
         if (ReadDword(CurrentKey(), name, number))
@@ -111,8 +104,7 @@ int32_t TSafeRegistry::SafeReadInteger(const std::string& name, int32_t defaultV
     return defaultValue;
 }
 
-bool TSafeRegistry::SafeReadBool(const std::string& name, bool defaultValue)
-{
+bool TSafeRegistry::SafeReadBool(const std::string& name, bool defaultValue) {
     try {
         uint32_t number = 0;
         if (ReadDword(CurrentKey(), name, number))
@@ -122,8 +114,8 @@ bool TSafeRegistry::SafeReadBool(const std::string& name, bool defaultValue)
     return defaultValue;
 }
 
-std::string TSafeRegistry::SafeReadString(const std::string& name, const std::string& defaultValue)
-{
+std::string TSafeRegistry::SafeReadString(const std::string& name,
+                                          const std::string& defaultValue) {
     try {
         RegistryKey* key = CurrentKey();
         RegistryValue value;

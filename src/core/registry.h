@@ -42,9 +42,10 @@ public:
     bool SafeWriteInteger(const std::string& name, int32_t value);
     bool SafeWriteString(const std::string& name, const std::string& value);
     bool SafeWriteBool(const std::string& name, bool value);
-    // REG_DWORD only (at most 4 bytes); the default otherwise.
+    // REG_DWORD of exactly 4 bytes only; the default otherwise (a shorter
+    // one too: part of its number would be undefined).
     int32_t SafeReadInteger(const std::string& name, int32_t defaultValue);
-    // REG_DWORD only, true when not 0; the default otherwise.
+    // Accepts what SafeReadInteger accepts: true when its number is not 0.
     bool SafeReadBool(const std::string& name, bool defaultValue);
     // Missing value or no key: the default. Existing value without data: "".
     // REG_SZ / REG_EXPAND_SZ: up to the first zero byte, never expanded.

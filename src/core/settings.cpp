@@ -4,8 +4,7 @@
 
 namespace wv {
 
-std::string DefaultTempBitmapPath(SettingsEnvironment& environment)
-{
+std::string DefaultTempBitmapPath(SettingsEnvironment& environment) {
     std::string folder = environment.LocalAppDataFolder();
     if (folder.empty())
         return kFallbackTempBitmap;
@@ -17,8 +16,7 @@ std::string DefaultTempBitmapPath(SettingsEnvironment& environment)
     return folder + "\\wallpaper.bmp";
 }
 
-void LoadSettings(Settings& settings, Registry& registry, SettingsEnvironment& environment)
-{
+void LoadSettings(Settings& settings, Registry& registry, SettingsEnvironment& environment) {
     // The defaults first: each read below falls back to the field's value.
     settings.IntervalMinutes = 10;
     settings.TempBitmapPath = DefaultTempBitmapPath(environment);
@@ -45,8 +43,7 @@ void LoadSettings(Settings& settings, Registry& registry, SettingsEnvironment& e
     reg.CloseKey();
 }
 
-void SaveSettings(const Settings& settings, Registry& registry)
-{
+void SaveSettings(const Settings& settings, Registry& registry) {
     TSafeRegistry reg(registry);
     reg.RootKey = RootKey::CurrentUser;
     reg.OpenKey(kSettingsKey, true);

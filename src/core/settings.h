@@ -38,8 +38,10 @@ struct Settings {
 // folder created when missing; kFallbackTempBitmap when that cannot be had.
 std::string DefaultTempBitmapPath(SettingsEnvironment& environment);
 
-// Sets every field to its default, then to what the key holds. Creates the
-// key when missing. Never throws.
+// Sets every field to its default, then to what the key holds, unchecked.
+// Creates the key when missing. The default temporary bitmap (and its folder)
+// is worked out on every load, also when the key holds a path. Registry
+// failures are silent: what cannot be read keeps its default.
 void LoadSettings(Settings& settings, Registry& registry, SettingsEnvironment& environment);
 // Writes all eight values. Failures are silent.
 void SaveSettings(const Settings& settings, Registry& registry);

@@ -20,8 +20,7 @@ using Bytes = std::vector<uint8_t>;
 
 Bytes Text(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
-Bytes Dword(uint32_t value)
-{
+Bytes Dword(uint32_t value) {
     return {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
             static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
 }
@@ -30,12 +29,11 @@ constexpr const char* kWorkingDirectory = "D:\\Pictures\\Start";
 constexpr const char* kAppData = "C:\\Users\\tester\\AppData\\Local";
 constexpr const char* kDefaultBitmap = "C:\\Users\\tester\\AppData\\Local\\Wallvane\\wallpaper.bmp";
 
-const char* const kSettingNames[] = {"Interval",      "TempBitmap",    "BackgroundPath",
-                                     "RecurseDirs",   "ImageTypeBMP",  "ImageTypeJPEG",
-                                     "OrderRandom",   "MultiMon"};
+const char* const kSettingNames[] = {"Interval",    "TempBitmap",   "BackgroundPath",
+                                     "RecurseDirs", "ImageTypeBMP", "ImageTypeJPEG",
+                                     "OrderRandom", "MultiMon"};
 
-Settings DefaultSettings()
-{
+Settings DefaultSettings() {
     Settings settings;
     settings.IntervalMinutes = 10;
     settings.TempBitmapPath = kDefaultBitmap;
@@ -49,8 +47,7 @@ Settings DefaultSettings()
 }
 
 // Settings that differ from the defaults in every field.
-Settings SampleSettings()
-{
+Settings SampleSettings() {
     Settings settings;
     settings.IntervalMinutes = 45;
     settings.TempBitmapPath = "E:\\tmp\\wall.bmp";
@@ -63,8 +60,7 @@ Settings SampleSettings()
     return settings;
 }
 
-void ExpectSettings(const Settings& expected, const Settings& actual)
-{
+void ExpectSettings(const Settings& expected, const Settings& actual) {
     EXPECT_EQ(expected.IntervalMinutes, actual.IntervalMinutes);
     EXPECT_EQ(expected.TempBitmapPath, actual.TempBitmapPath);
     EXPECT_EQ(expected.BackgroundPath, actual.BackgroundPath);
@@ -76,9 +72,8 @@ void ExpectSettings(const Settings& expected, const Settings& actual)
 }
 
 class RegistryContract : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         registry = MakeContractRegistry();
         ResetContractRegistry(*registry);
         environment.currentDirectory = kWorkingDirectory;
@@ -88,15 +83,13 @@ protected:
     void TearDown() override { ResetContractRegistry(*registry); }
 
     // Writes a raw value into the program's key, creating the key.
-    void Store(const std::string& name, uint32_t type, const Bytes& data)
-    {
+    void Store(const std::string& name, uint32_t type, const Bytes& data) {
         auto key = registry->Open(RootKey::CurrentUser, kSettingsKey, true);
         ASSERT_TRUE(key);
         ASSERT_TRUE(key->Set(name, type, data)) << name;
     }
 
-    std::optional<RegistryValue> Stored(const std::string& name)
-    {
+    std::optional<RegistryValue> Stored(const std::string& name) {
         auto key = registry->Open(RootKey::CurrentUser, kSettingsKey, false);
         RegistryValue value;
         if (!key || !key->Query(name, value))
@@ -104,10 +97,11 @@ protected:
         return value;
     }
 
-    bool KeyExists() { return registry->Open(RootKey::CurrentUser, kSettingsKey, false) != nullptr; }
+    bool KeyExists() {
+        return registry->Open(RootKey::CurrentUser, kSettingsKey, false) != nullptr;
+    }
 
-    Settings Load()
-    {
+    Settings Load() {
         Settings settings = SampleSettings();
         LoadSettings(settings, *registry, environment);
         return settings;
@@ -117,8 +111,7 @@ protected:
     FakeSettingsEnvironment environment;
 };
 
-TEST_F(RegistryContract, MissingKeyIsCreatedEmptyAndLoadsTheDefaults)
-{
+TEST_F(RegistryContract, MissingKeyIsCreatedEmptyAndLoadsTheDefaults) {
     ASSERT_FALSE(KeyExists());
     ExpectSettings(DefaultSettings(), Load());
     EXPECT_TRUE(KeyExists());
@@ -127,8 +120,7 @@ TEST_F(RegistryContract, MissingKeyIsCreatedEmptyAndLoadsTheDefaults)
 }
 
 // What each accessor makes of each kind of stored value.
-TEST_F(RegistryContract, AccessorsAcceptOnlyTheirStoredTypes)
-{
+TEST_F(RegistryContract, AccessorsAcceptOnlyTheirStoredTypes) {
     struct Case {
         const char* label;
         uint32_t type;
@@ -177,8 +169,7 @@ TEST_F(RegistryContract, AccessorsAcceptOnlyTheirStoredTypes)
     }
 }
 
-TEST_F(RegistryContract, NoOpenKeyOrAMissingValueGivesTheDefault)
-{
+TEST_F(RegistryContract, NoOpenKeyOrAMissingValueGivesTheDefault) {
     Store("Other", kRegDword, Dword(1));
     TSafeRegistry reg(*registry);
     reg.RootKey = RootKey::CurrentUser;
@@ -194,8 +185,7 @@ TEST_F(RegistryContract, NoOpenKeyOrAMissingValueGivesTheDefault)
     expectDefaults("Missing");
 }
 
-TEST_F(RegistryContract, WritesWithNoOpenKeyFail)
-{
+TEST_F(RegistryContract, WritesWithNoOpenKeyFail) {
     Store("Other", kRegDword, Dword(1));
     TSafeRegistry reg(*registry);
     reg.RootKey = RootKey::CurrentUser;
@@ -208,8 +198,7 @@ TEST_F(RegistryContract, WritesWithNoOpenKeyFail)
     EXPECT_EQ(Dword(1), stored->data);
 }
 
-TEST_F(RegistryContract, WritersStoreExactTypesAndBytes)
-{
+TEST_F(RegistryContract, WritersStoreExactTypesAndBytes) {
     struct Case {
         const char* label;
         std::function<bool(TSafeRegistry&)> write;
@@ -217,13 +206,16 @@ TEST_F(RegistryContract, WritersStoreExactTypesAndBytes)
         Bytes data;
     };
     const Case cases[] = {
-        {"integer 0", [](TSafeRegistry& r) { return r.SafeWriteInteger("V", 0); }, kRegDword, Dword(0)},
+        {"integer 0", [](TSafeRegistry& r) { return r.SafeWriteInteger("V", 0); }, kRegDword,
+         Dword(0)},
         {"integer -5", [](TSafeRegistry& r) { return r.SafeWriteInteger("V", -5); }, kRegDword,
          Bytes{0xFB, 0xFF, 0xFF, 0xFF}},
         {"integer 5000", [](TSafeRegistry& r) { return r.SafeWriteInteger("V", 5000); }, kRegDword,
          Bytes{0x88, 0x13, 0, 0}},
-        {"bool true", [](TSafeRegistry& r) { return r.SafeWriteBool("V", true); }, kRegDword, Dword(1)},
-        {"bool false", [](TSafeRegistry& r) { return r.SafeWriteBool("V", false); }, kRegDword, Dword(0)},
+        {"bool true", [](TSafeRegistry& r) { return r.SafeWriteBool("V", true); }, kRegDword,
+         Dword(1)},
+        {"bool false", [](TSafeRegistry& r) { return r.SafeWriteBool("V", false); }, kRegDword,
+         Dword(0)},
         {"string", [](TSafeRegistry& r) { return r.SafeWriteString("V", "C:\\pics"); }, kRegSz,
          Text("C:\\pics\0"sv)},
         {"empty string", [](TSafeRegistry& r) { return r.SafeWriteString("V", ""); }, kRegSz,
@@ -246,8 +238,7 @@ TEST_F(RegistryContract, WritersStoreExactTypesAndBytes)
     }
 }
 
-TEST_F(RegistryContract, OpenKeyWithoutCreateFailsForAMissingKeyAndKeepsTheCurrentOne)
-{
+TEST_F(RegistryContract, OpenKeyWithoutCreateFailsForAMissingKeyAndKeepsTheCurrentOne) {
     TSafeRegistry reg(*registry);
     reg.RootKey = RootKey::CurrentUser;
     EXPECT_FALSE(reg.OpenKey(kSettingsKey, false));
@@ -255,11 +246,10 @@ TEST_F(RegistryContract, OpenKeyWithoutCreateFailsForAMissingKeyAndKeepsTheCurre
     ASSERT_TRUE(reg.OpenKey(kSettingsKey, true));
     EXPECT_FALSE(reg.OpenKey(std::string(kSettingsKey) + "\\Missing", false));
     EXPECT_TRUE(reg.SafeWriteInteger("Interval", 3));
-    EXPECT_EQ(Dword(3), Stored("Interval")->data);
+    EXPECT_EQ(Dword(3), Stored("Interval").value().data);
 }
 
-TEST_F(RegistryContract, KeyPathsAndValueNamesIgnoreCase)
-{
+TEST_F(RegistryContract, KeyPathsAndValueNamesIgnoreCase) {
     auto key = registry->Open(RootKey::CurrentUser, "SOFTWARE\\kestrow\\WALLVANE", true);
     ASSERT_TRUE(key);
     ASSERT_TRUE(key->Set("INTERVAL", kRegDword, Dword(25)));
@@ -270,8 +260,7 @@ TEST_F(RegistryContract, KeyPathsAndValueNamesIgnoreCase)
     ExpectSettings(expected, Load());
 }
 
-TEST_F(RegistryContract, DeleteValueReportsWhetherTheValueWasThere)
-{
+TEST_F(RegistryContract, DeleteValueReportsWhetherTheValueWasThere) {
     Store("ResetTile", kRegDword, Dword(1));
     TSafeRegistry reg(*registry);
     reg.RootKey = RootKey::CurrentUser;
@@ -281,8 +270,7 @@ TEST_F(RegistryContract, DeleteValueReportsWhetherTheValueWasThere)
     EXPECT_FALSE(reg.DeleteValue("ResetTile"));
 }
 
-TEST_F(RegistryContract, AKeyDeletedWhileOpenRefusesFurtherWork)
-{
+TEST_F(RegistryContract, AKeyDeletedWhileOpenRefusesFurtherWork) {
     Store("Interval", kRegDword, Dword(5));
     auto key = registry->Open(RootKey::CurrentUser, kSettingsKey, false);
     ASSERT_TRUE(key);
@@ -294,8 +282,7 @@ TEST_F(RegistryContract, AKeyDeletedWhileOpenRefusesFurtherWork)
 }
 
 // Each row stores one value, loads, and states how the result differs from the defaults.
-TEST_F(RegistryContract, LoadSettingsTakesWhatTheKeyHoldsUnchecked)
-{
+TEST_F(RegistryContract, LoadSettingsTakesWhatTheKeyHoldsUnchecked) {
     struct Case {
         const char* label;
         const char* name;
@@ -349,8 +336,7 @@ TEST_F(RegistryContract, LoadSettingsTakesWhatTheKeyHoldsUnchecked)
     }
 }
 
-TEST_F(RegistryContract, SaveSettingsWritesAllEightValuesWithTheirTypes)
-{
+TEST_F(RegistryContract, SaveSettingsWritesAllEightValuesWithTheirTypes) {
     Store("Interval", kRegSz, Text("15\0"sv)); // the wrong type is overwritten
     SaveSettings(SampleSettings(), *registry);
     const struct {
@@ -377,8 +363,7 @@ TEST_F(RegistryContract, SaveSettingsWritesAllEightValuesWithTheirTypes)
     ExpectSettings(SampleSettings(), Load());
 }
 
-TEST_F(RegistryContract, ResetTileSurvivesLoadsAndSaves)
-{
+TEST_F(RegistryContract, ResetTileSurvivesLoadsAndSaves) {
     Store("ResetTile", kRegDword, Dword(1));
     for (int round = 0; round < 2; ++round) {
         Load();
@@ -390,8 +375,7 @@ TEST_F(RegistryContract, ResetTileSurvivesLoadsAndSaves)
     EXPECT_EQ(Dword(1), stored->data);
 }
 
-TEST_F(RegistryContract, AnUnopenableKeyGivesDefaultsAndSilentFailures)
-{
+TEST_F(RegistryContract, AnUnopenableKeyGivesDefaultsAndSilentFailures) {
     if (!MakeContractKeyUnopenable(*registry))
         GTEST_SKIP() << "this registry cannot make a key refuse full access";
     ASSERT_FALSE(registry->Open(RootKey::CurrentUser, kSettingsKey, true));

@@ -8,8 +8,7 @@
 namespace wv {
 namespace {
 
-TEST(TRegistry, ClosingFlushesOnlyWithLazyWriteOff)
-{
+TEST(TRegistry, ClosingFlushesOnlyWithLazyWriteOff) {
     struct Case {
         const char* label;
         bool lazy;
@@ -36,8 +35,7 @@ TEST(TRegistry, ClosingFlushesOnlyWithLazyWriteOff)
     }
 }
 
-TEST(TRegistry, RootKeyChoosesTheTree)
-{
+TEST(TRegistry, RootKeyChoosesTheTree) {
     MemoryRegistry registry;
     TSafeRegistry reg(registry);
     reg.RootKey = RootKey::LocalMachine;
@@ -48,8 +46,7 @@ TEST(TRegistry, RootKeyChoosesTheTree)
     EXPECT_FALSE(registry.KeyExists(RootKey::CurrentUser, "Software\\X"));
 }
 
-TEST(MemoryRegistry, PathsWithAnEmptyKeyNameFail)
-{
+TEST(MemoryRegistry, PathsWithAnEmptyKeyNameFail) {
     MemoryRegistry registry;
     for (const char* path : {"\\Software", "Software\\\\X", "Software\\"}) {
         SCOPED_TRACE(path);
@@ -59,8 +56,7 @@ TEST(MemoryRegistry, PathsWithAnEmptyKeyNameFail)
     EXPECT_TRUE(registry.Open(RootKey::CurrentUser, "", false)); // the root itself
 }
 
-TEST(MemoryRegistry, ReadOnlyAndUnopenableCoverTheSubtree)
-{
+TEST(MemoryRegistry, ReadOnlyAndUnopenableCoverTheSubtree) {
     MemoryRegistry registry;
     auto before = registry.Open(RootKey::CurrentUser, "A\\B", true);
     ASSERT_TRUE(before->Set("V", kRegDword, {1, 0, 0, 0}));

@@ -9,8 +9,7 @@
 namespace wv {
 namespace {
 
-TEST(DefaultTempBitmapPath, LivesInTheLocalAppDataFolderOrFallsBack)
-{
+TEST(DefaultTempBitmapPath, LivesInTheLocalAppDataFolderOrFallsBack) {
     struct Case {
         const char* label;
         std::string appData;
@@ -20,14 +19,29 @@ TEST(DefaultTempBitmapPath, LivesInTheLocalAppDataFolderOrFallsBack)
         std::vector<std::string> requests; // EnsureFolder calls
     };
     const Case cases[] = {
-        {"folder created", "C:\\Users\\t\\AppData\\Local", false, true,
+        {"folder created",
+         "C:\\Users\\t\\AppData\\Local",
+         false,
+         true,
          "C:\\Users\\t\\AppData\\Local\\Wallvane\\wallpaper.bmp",
          {"C:\\Users\\t\\AppData\\Local\\Wallvane"}},
-        {"trailing separator", "C:\\Local\\", false, true, "C:\\Local\\Wallvane\\wallpaper.bmp",
+        {"trailing separator",
+         "C:\\Local\\",
+         false,
+         true,
+         "C:\\Local\\Wallvane\\wallpaper.bmp",
          {"C:\\Local\\Wallvane"}},
-        {"folder already there", "C:\\Local", true, false, "C:\\Local\\Wallvane\\wallpaper.bmp",
+        {"folder already there",
+         "C:\\Local",
+         true,
+         false,
+         "C:\\Local\\Wallvane\\wallpaper.bmp",
          {"C:\\Local\\Wallvane"}},
-        {"folder cannot be created", "C:\\Local", false, false, "C:\\wallpaper.bmp",
+        {"folder cannot be created",
+         "C:\\Local",
+         false,
+         false,
+         "C:\\wallpaper.bmp",
          {"C:\\Local\\Wallvane"}},
         {"no app data folder", "", false, true, "C:\\wallpaper.bmp", {}},
     };
@@ -43,8 +57,7 @@ TEST(DefaultTempBitmapPath, LivesInTheLocalAppDataFolderOrFallsBack)
     }
 }
 
-TEST(LoadSettings, CreatesTheBitmapFolderAndStillPrefersAStoredPath)
-{
+TEST(LoadSettings, CreatesTheBitmapFolderAndStillPrefersAStoredPath) {
     MemoryRegistry registry;
     FakeSettingsEnvironment environment;
     environment.localAppDataFolder = "C:\\Local";
@@ -59,8 +72,7 @@ TEST(LoadSettings, CreatesTheBitmapFolderAndStillPrefersAStoredPath)
     EXPECT_EQ("C:\\w.bmp", settings.TempBitmapPath);
 }
 
-TEST(LoadSettings, FallsBackToTheRootBitmapWhenNoFolderCanBeHad)
-{
+TEST(LoadSettings, FallsBackToTheRootBitmapWhenNoFolderCanBeHad) {
     MemoryRegistry registry;
     FakeSettingsEnvironment environment;
     environment.canCreateFolders = false;
@@ -70,8 +82,7 @@ TEST(LoadSettings, FallsBackToTheRootBitmapWhenNoFolderCanBeHad)
     EXPECT_EQ("C:\\Work", settings.BackgroundPath);
 }
 
-TEST(SaveSettings, AFailedWriteDoesNotStopTheOthers)
-{
+TEST(SaveSettings, AFailedWriteDoesNotStopTheOthers) {
     MemoryRegistry registry;
     registry.RejectWritesTo("TempBitmap");
     Settings settings;
@@ -90,8 +101,7 @@ TEST(SaveSettings, AFailedWriteDoesNotStopTheOthers)
     EXPECT_TRUE(loaded.MultiMon);
 }
 
-TEST(SaveSettings, AReadOnlyKeyStillLoadsButKeepsItsValues)
-{
+TEST(SaveSettings, AReadOnlyKeyStillLoadsButKeepsItsValues) {
     MemoryRegistry registry;
     registry.Open(RootKey::CurrentUser, kSettingsKey, true)
         ->Set("Interval", kRegDword, {30, 0, 0, 0});

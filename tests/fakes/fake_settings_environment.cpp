@@ -6,8 +6,7 @@ namespace wv {
 
 namespace {
 
-std::string Lower(std::string text)
-{
+std::string Lower(std::string text) {
     for (char& c : text)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
@@ -15,8 +14,7 @@ std::string Lower(std::string text)
 
 } // namespace
 
-bool FakeSettingsEnvironment::EnsureFolder(const std::string& path)
-{
+bool FakeSettingsEnvironment::EnsureFolder(const std::string& path) {
     ensureRequests.push_back(path);
     if (FolderExists(path))
         return true;
@@ -26,8 +24,7 @@ bool FakeSettingsEnvironment::EnsureFolder(const std::string& path)
     return true;
 }
 
-bool FakeSettingsEnvironment::FolderExists(const std::string& path) const
-{
+bool FakeSettingsEnvironment::FolderExists(const std::string& path) const {
     return existingFolders.count(Lower(path)) != 0;
 }
 

@@ -4,13 +4,13 @@
 #include "settings.h"
 
 #include <set>
-#include <vector>
 #include <string>
+#include <vector>
 
 namespace wv {
 
 class FakeSettingsEnvironment : public SettingsEnvironment {
-public:
+  public:
     std::string currentDirectory = "C:\\Work";
     // Empty: the machine has no local application data folder.
     std::string localAppDataFolder = "C:\\Users\\tester\\AppData\\Local";

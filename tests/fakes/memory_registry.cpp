@@ -7,8 +7,7 @@ namespace wv {
 
 namespace {
 
-std::string Lower(std::string text)
-{
+std::string Lower(std::string text) {
     for (char& c : text) {
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
@@ -17,8 +16,7 @@ std::string Lower(std::string text)
 }
 
 // The lower-cased key names of path; nothing when a name is empty.
-std::optional<std::vector<std::string>> SplitPath(const std::string& path)
-{
+std::optional<std::vector<std::string>> SplitPath(const std::string& path) {
     std::vector<std::string> names;
     if (path.empty())
         return names;
@@ -35,8 +33,7 @@ std::optional<std::vector<std::string>> SplitPath(const std::string& path)
     }
 }
 
-std::string KeyId(RootKey root, const std::vector<std::string>& names)
-{
+std::string KeyId(RootKey root, const std::vector<std::string>& names) {
     std::string id = root == RootKey::CurrentUser ? "HKCU" : "HKLM";
     for (const std::string& name : names)
         id += "\\" + name;
@@ -47,11 +44,10 @@ std::string KeyId(RootKey root, const std::vector<std::string>& names)
 
 struct MemoryRegistry::Node {
     std::map<std::string, std::shared_ptr<Node>> children; // by lower-case name
-    std::map<std::string, RegistryValue> values;            // by lower-case name
+    std::map<std::string, RegistryValue> values;           // by lower-case name
     bool deleted = false;
 
-    void MarkDeleted()
-    {
+    void MarkDeleted() {
         deleted = true;
         for (auto& child : children)
             child.second->MarkDeleted();
@@ -59,14 +55,11 @@ struct MemoryRegistry::Node {
 };
 
 class MemoryRegistry::Key : public RegistryKey {
-public:
+  public:
     Key(MemoryRegistry& owner, std::shared_ptr<Node> node, std::string id)
-        : owner_(owner), node_(std::move(node)), id_(std::move(id))
-    {
-    }
+        : owner_(owner), node_(std::move(node)), id_(std::move(id)) {}
 
-    bool Query(const std::string& name, RegistryValue& value) override
-    {
+    bool Query(const std::string& name, RegistryValue& value) override {
         if (node_->deleted)
             return false;
         const auto found = node_->values.find(Lower(name));
@@ -76,22 +69,20 @@ public:
         return true;
     }
 
-    bool Set(const std::string& name, uint32_t type, const std::vector<uint8_t>& data) override
-    {
+    bool Set(const std::string& name, uint32_t type, const std::vector<uint8_t>& data) override {
         if (!Writable() || owner_.rejectedValues_.count(Lower(name)) != 0)
             return false;
         node_->values[Lower(name)] = RegistryValue{type, data};
         return true;
     }
 
-    bool Delete(const std::string& name) override
-    {
+    bool Delete(const std::string& name) override {
         return Writable() && node_->values.erase(Lower(name)) != 0;
     }
 
     void Flush() override { ++owner_.flushCount_; }
 
-private:
+  private:
     bool Writable() const { return !node_->deleted && !owner_.Blocked(id_, owner_.readOnly_); }
 
     MemoryRegistry& owner_;
@@ -100,19 +91,15 @@ private:
 };
 
 MemoryRegistry::MemoryRegistry()
-    : currentUser_(std::make_shared<Node>()), localMachine_(std::make_shared<Node>())
-{
-}
+    : currentUser_(std::make_shared<Node>()), localMachine_(std::make_shared<Node>()) {}
 
 MemoryRegistry::~MemoryRegistry() = default;
 
-std::shared_ptr<MemoryRegistry::Node> MemoryRegistry::RootNode(RootKey root) const
-{
+std::shared_ptr<MemoryRegistry::Node> MemoryRegistry::RootNode(RootKey root) const {
     return root == RootKey::CurrentUser ? currentUser_ : localMachine_;
 }
 
-bool MemoryRegistry::Blocked(const std::string& keyId, const std::set<std::string>& marks) const
-{
+bool MemoryRegistry::Blocked(const std::string& keyId, const std::set<std::string>& marks) const {
     for (const std::string& mark : marks) {
         if (keyId == mark || keyId.compare(0, mark.size() + 1, mark + "\\") == 0)
             return true;
@@ -121,8 +108,7 @@ bool MemoryRegistry::Blocked(const std::string& keyId, const std::set<std::strin
 }
 
 std::unique_ptr<RegistryKey> MemoryRegistry::Open(RootKey root, const std::string& path,
-                                                  bool create)
-{
+                                                  bool create) {
     const auto names = SplitPath(path);
     if (!names)
         return nullptr;
@@ -142,8 +128,7 @@ std::unique_ptr<RegistryKey> MemoryRegistry::Open(RootKey root, const std::strin
     return std::make_unique<Key>(*this, node, id);
 }
 
-void MemoryRegistry::SetUnopenable(RootKey root, const std::string& path, bool on)
-{
+void MemoryRegistry::SetUnopenable(RootKey root, const std::string& path, bool on) {
     const auto names = SplitPath(path);
     if (!names)
         return;
@@ -153,8 +138,7 @@ void MemoryRegistry::SetUnopenable(RootKey root, const std::string& path, bool o
         unopenable_.erase(KeyId(root, *names));
 }
 
-void MemoryRegistry::SetReadOnly(RootKey root, const std::string& path, bool on)
-{
+void MemoryRegistry::SetReadOnly(RootKey root, const std::string& path, bool on) {
     const auto names = SplitPath(path);
     if (!names)
         return;
@@ -164,13 +148,11 @@ void MemoryRegistry::SetReadOnly(RootKey root, const std::string& path, bool on)
         readOnly_.erase(KeyId(root, *names));
 }
 
-void MemoryRegistry::RejectWritesTo(const std::string& valueName)
-{
+void MemoryRegistry::RejectWritesTo(const std::string& valueName) {
     rejectedValues_.insert(Lower(valueName));
 }
 
-void MemoryRegistry::DeleteTree(RootKey root, const std::string& path)
-{
+void MemoryRegistry::DeleteTree(RootKey root, const std::string& path) {
     const auto names = SplitPath(path);
     if (!names || names->empty())
         return;
@@ -188,8 +170,7 @@ void MemoryRegistry::DeleteTree(RootKey root, const std::string& path)
     parent->children.erase(found);
 }
 
-bool MemoryRegistry::KeyExists(RootKey root, const std::string& path) const
-{
+bool MemoryRegistry::KeyExists(RootKey root, const std::string& path) const {
     const auto names = SplitPath(path);
     if (!names)
         return false;
