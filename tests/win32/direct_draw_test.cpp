@@ -1,0 +1,35 @@
+// DirectDraw loaded at run time, and the guards of a timed change on this system.
+#include "direct_draw.h"
+#include "main_wnd_services.h"
+
+#include <gtest/gtest.h>
+
+namespace wv {
+namespace {
+
+TEST(DirectDrawTest, CreatesWithIDirectDraw4AndNormalCooperation) {
+    DirectDraw directDraw;
+    ASSERT_TRUE(directDraw.Create());
+    EXPECT_TRUE(directDraw.HasDirectDraw4());
+    EXPECT_EQ(directDraw.TestCooperativeLevel(), DD_OK);
+}
+
+TEST(DirectDrawTest, FailsWithoutTheLibraryOrItsEntryPoint) {
+    DirectDraw missing;
+    EXPECT_FALSE(missing.Create("wallvane_no_such_ddraw.dll"));
+    // Without an interface the guard lets every change through.
+    EXPECT_EQ(missing.TestCooperativeLevel(), DD_OK);
+    DirectDraw notDirectDraw;
+    EXPECT_FALSE(notDirectDraw.Create("kernel32.dll"));
+}
+
+TEST(DirectDrawTest, TheGuardsLetAChangeThroughOnAnIdleLocalDesktop) {
+    SystemMainWndServices services;
+    ASSERT_TRUE(services.StartDirectDraw());
+    EXPECT_EQ(GetSystemMetrics(SM_REMOTESESSION), 0);
+    EXPECT_FALSE(UserIsBusy());
+    EXPECT_TRUE(services.ChangeAllowed());
+}
+
+} // namespace
+} // namespace wv

@@ -1,0 +1,221 @@
+// The form base and its modal loop, the timer's exception boundary, the application's
+// message box.
+#include "application.h"
+#include "error.h"
+#include "form.h"
+#include "timer.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace wv {
+namespace {
+
+constexpr UINT kStep = WM_APP + 11;
+
+// A form that runs the steps queued for it, one per posted message, while it is shown.
+class ScriptedForm : public Form {
+public:
+    std::vector<std::function<void(ScriptedForm&)>> steps;
+    bool useDialogTemplate = false;
+    bool refuseClose = false;
+    int closes = 0;
+    int shows = 0;
+
+    void Post() { PostMessageA(Handle(), kStep, 0, 0); }
+
+protected:
+    void CreateParams(FormParams& params) override {
+        params.className = "WallvaneScriptedForm";
+        params.style = WS_POPUP;
+        params.x = params.y = 0;
+        params.width = params.height = 50;
+        if (useDialogTemplate) {
+            // An empty dialog: style, position and size, no controls.
+            static const struct {
+                DLGTEMPLATE header;
+                WORD menu, windowClass, title;
+            } empty = {{WS_POPUP, 0, 0, 0, 0, 50, 50}, 0, 0, 0};
+            params.dialogTemplate = &empty.header;
+            params.dialogKeys = true;
+        }
+    }
+    void FormShow() override {
+        ++shows;
+        Post();
+    }
+    void FormClose(CloseAction& action) override {
+        ++closes;
+        if (refuseClose) {
+            refuseClose = false;
+            action = CloseAction::None;
+            Post();
+        }
+    }
+    void Dispatch(Message& message) override {
+        if (message.msg == kStep) {
+            if (!steps.empty()) {
+                auto step = steps.front();
+                steps.erase(steps.begin());
+                step(*this);
+            }
+            return;
+        }
+        Form::Dispatch(message);
+    }
+};
+
+class FormTest : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        App().Reset();
+        App().messageBoxHook = [this](const std::string& text, const std::string&, UINT) {
+            boxes.push_back(text);
+            return IDOK;
+        };
+        form.useDialogTemplate = GetParam();
+    }
+    void TearDown() override {
+        App().messageBoxHook = nullptr;
+        App().Reset();
+    }
+    ScriptedForm form;
+    std::vector<std::string> boxes;
+};
+
+TEST_P(FormTest, ShowModalReturnsTheResultAHandlerSets) {
+    form.steps.push_back([](ScriptedForm& f) {
+        EXPECT_TRUE(f.Visible());
+        EXPECT_TRUE(f.Modal());
+        f.ModalResult = mrOk;
+    });
+    EXPECT_EQ(form.ShowModal(), mrOk);
+    EXPECT_EQ(form.shows, 1);
+    EXPECT_EQ(form.closes, 1);
+    EXPECT_FALSE(form.Visible());
+    EXPECT_FALSE(IsWindowVisible(form.Handle()));
+    EXPECT_FALSE(form.Modal());
+}
+
+TEST_P(FormTest, CancelAndTheCloseBoxEndTheModalLoopWithCancel) {
+    form.steps.push_back([](ScriptedForm& f) {
+        // Esc reaches a dialog as IDCANCEL.
+        SendMessageA(f.Handle(), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    });
+    EXPECT_EQ(form.ShowModal(), mrCancel);
+    form.steps.push_back([](ScriptedForm& f) { SendMessageA(f.Handle(), WM_CLOSE, 0, 0); });
+    EXPECT_EQ(form.ShowModal(), mrCancel);
+    EXPECT_EQ(form.closes, 2);
+}
+
+TEST_P(FormTest, FormCloseCanKeepTheFormOpen) {
+    form.refuseClose = true;
+    form.steps.push_back([](ScriptedForm& f) { f.ModalResult = mrCancel; });
+    form.steps.push_back([](ScriptedForm& f) { f.ModalResult = mrOk; });
+    EXPECT_EQ(form.ShowModal(), mrOk);
+    EXPECT_EQ(form.closes, 2);
+}
+
+TEST_P(FormTest, AFailingHandlerInsideTheModalLoopIsShownAndTheLoopGoesOn) {
+    form.steps.push_back([](ScriptedForm& f) {
+        f.Post();
+        throw Error("The disk is full");
+    });
+    form.steps.push_back([](ScriptedForm& f) { f.ModalResult = mrOk; });
+    EXPECT_EQ(form.ShowModal(), mrOk);
+    EXPECT_EQ(boxes, std::vector<std::string>{"The disk is full."});
+}
+
+TEST_P(FormTest, TerminateEndsTheModalLoopWithCancel) {
+    form.steps.push_back([](ScriptedForm&) { App().Terminate(); });
+    EXPECT_EQ(form.ShowModal(), mrCancel);
+    EXPECT_TRUE(App().Terminated());
+}
+
+TEST_P(FormTest, OtherVisibleWindowsAreDisabledWhileModal) {
+    HWND other = CreateWindowExA(0, "STATIC", "other", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10,
+                                 nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(other, nullptr);
+    bool enabledWhileModal = true;
+    form.steps.push_back([&](ScriptedForm& f) {
+        enabledWhileModal = IsWindowEnabled(other);
+        f.ModalResult = mrOk;
+    });
+    form.ShowModal();
+    EXPECT_FALSE(enabledWhileModal);
+    EXPECT_TRUE(IsWindowEnabled(other));
+    DestroyWindow(other);
+}
+
+TEST_P(FormTest, ShowModalOnAVisibleFormFails) {
+    form.Show();
+    EXPECT_THROW(form.ShowModal(), Error);
+    form.Hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowAndDialog, FormTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Dialog" : "Window"; });
+
+TEST(TimerTest, AFailingHandlerIsShownAndTheTimerGoesOn) {
+    App().Reset();
+    std::vector<std::string> boxes;
+    App().messageBoxHook = [&](const std::string& text, const std::string& caption, UINT flags) {
+        boxes.push_back(text + "|" + caption + "|" + std::to_string(flags));
+        return IDOK;
+    };
+    Timer timer;
+    int ticks = 0;
+    timer.OnTimer = [&] {
+        if (++ticks == 1) {
+            throw Error("x?");
+        }
+    };
+    timer.SetInterval(USER_TIMER_MAXIMUM);
+    // A disabled timer runs nothing, even for a stray tick.
+    PostMessageA(timer.Handle(), WM_TIMER, 1, 0);
+    App().ProcessMessages();
+    EXPECT_EQ(ticks, 0);
+
+    timer.SetEnabled(true);
+    PostMessageA(timer.Handle(), WM_TIMER, 1, 0);
+    PostMessageA(timer.Handle(), WM_TIMER, 1, 0);
+    App().ProcessMessages();
+    EXPECT_EQ(ticks, 2);
+    EXPECT_EQ(boxes, std::vector<std::string>{"x?.|Wallvane|" +
+                                              std::to_string(MB_OK | MB_ICONERROR)});
+    App().messageBoxHook = nullptr;
+}
+
+TEST(TimerTest, TicksArriveAtTheInterval) {
+    App().Reset();
+    Timer timer;
+    int ticks = 0;
+    timer.OnTimer = [&] { ++ticks; };
+    timer.SetInterval(10);
+    timer.SetEnabled(true);
+    while (ticks < 3) {
+        App().HandleMessage();
+    }
+    timer.SetEnabled(false);
+    EXPECT_FALSE(timer.Enabled());
+    EXPECT_EQ(ticks, 3);
+}
+
+TEST(ApplicationTest, NonStandardExceptionsAreShownToo) {
+    App().Reset();
+    std::vector<std::string> boxes;
+    App().messageBoxHook = [&](const std::string& text, const std::string&, UINT) {
+        boxes.push_back(text);
+        return IDOK;
+    };
+    ExceptionBoundary([] { throw 42; });
+    ExceptionBoundary([] { throw Error(""); });
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Unknown exception.", ""}));
+    App().messageBoxHook = nullptr;
+}
+
+} // namespace
+} // namespace wv

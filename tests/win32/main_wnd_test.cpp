@@ -1,0 +1,414 @@
+// The main window in process: tray icon record, count-down ticks, guards, the priority
+// class around a change, the menu and its commands, and failures reaching the message box.
+#include "application.h"
+#include "error.h"
+#include "main_wnd.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace wv {
+namespace {
+
+struct NotifyCall {
+    DWORD message;
+    std::string tip;
+};
+
+class FakeServices : public MainWndServices {
+public:
+    bool directDraw = true;
+    bool allowChange = true;
+    bool shellTakesIcon = true;
+    int noDirectXReports = 0;
+    int guardQuestions = 0;
+    std::vector<NotifyCall> notifications;
+
+    bool StartDirectDraw() override { return directDraw; }
+    void ReportNoDirectX() override { ++noDirectXReports; }
+    bool ChangeAllowed() override {
+        ++guardQuestions;
+        return allowChange;
+    }
+    bool NotifyIcon(DWORD message, NOTIFYICONDATAA& data) override {
+        notifications.push_back({message, data.szTip});
+        return shellTakesIcon;
+    }
+    uint32_t Now() override { return 12345; }
+};
+
+class FakeChanger : public BackgroundChanger {
+public:
+    std::string image;
+    // Runs inside ChangeBackground; may throw.
+    std::function<void()> onChange;
+    std::vector<DWORD> priorityDuringChange;
+
+    void ChangeBackground() override {
+        priorityDuringChange.push_back(GetPriorityClass(GetCurrentProcess()));
+        if (onChange) {
+            onChange();
+        }
+    }
+    std::string CurrentImage() const override { return image; }
+};
+
+// A small real form standing in for the options dialog.
+class StandInForm : public Form {
+public:
+    static constexpr UINT kWhileOpen = WM_APP + 7;
+    std::function<void()> whileOpen;
+    int closes = 0;
+
+protected:
+    void CreateParams(FormParams& params) override {
+        params.className = "WallvaneStandInDialog";
+        params.caption = "Stand-in";
+        params.style = WS_POPUP | WS_CAPTION;
+        params.x = params.y = 0;
+        params.width = params.height = 100;
+    }
+    void FormShow() override { PostMessageA(Handle(), kWhileOpen, 0, 0); }
+    void FormClose(CloseAction&) override { ++closes; }
+    void Dispatch(Message& message) override {
+        if (message.msg == kWhileOpen) {
+            if (whileOpen) {
+                whileOpen();
+            }
+            if (Modal() && ModalResult == mrNone) {
+                ModalResult = mrOk;
+            }
+            return;
+        }
+        Form::Dispatch(message);
+    }
+};
+
+class StandInOptions : public OptionsDialog {
+public:
+    int32_t interval = 10;
+    std::vector<std::string> captions;
+    int refreshes = 0;
+    int showModals = 0;
+    int cancels = 0;
+    int lastResult = -1;
+    StandInForm form;
+
+    int32_t IntervalMinutes() override { return interval; }
+    void SetRemainingCaption(const std::string& text) override { captions.push_back(text); }
+    void RefreshRemaining() override { ++refreshes; }
+    bool Visible() override { return form.Visible(); }
+    HWND Handle() override { return form.Handle(); }
+    int ShowModal() override {
+        ++showModals;
+        lastResult = form.ShowModal();
+        return lastResult;
+    }
+    void CloseAsCancel() override {
+        ++cancels;
+        form.Close();
+    }
+};
+
+struct Box {
+    std::string text;
+    std::string caption;
+    UINT flags;
+};
+
+class MainWndTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        App().Reset();
+        App().messageBoxHook = [this](const std::string& text, const std::string& caption,
+                                      UINT flags) {
+            boxes.push_back({text, caption, flags});
+            return IDOK;
+        };
+    }
+    void TearDown() override {
+        App().messageBoxHook = nullptr;
+        App().Reset();
+    }
+
+    // Creates the main window as the application's main form, with the engine and the
+    // stand-in dialog attached. The real one-second timer stays enabled but is slowed down
+    // so that only the ticks a test sends arrive.
+    void Start() {
+        App().CreateForm(mainWnd);
+        mainWnd.AttachEngine(changer);
+        mainWnd.AttachOptions(options);
+        mainWnd.Timer.SetInterval(USER_TIMER_MAXIMUM);
+    }
+
+    // A tick the way the loop delivers it: through the timer's window.
+    void Tick() {
+        PostMessageA(mainWnd.Timer.Handle(), WM_TIMER, 1, 0);
+        App().ProcessMessages();
+    }
+
+    std::vector<std::string> Tips() const {
+        std::vector<std::string> tips;
+        for (const auto& call : services.notifications) {
+            tips.push_back(call.tip);
+        }
+        return tips;
+    }
+
+    FakeServices services;
+    FakeChanger changer;
+    StandInOptions options;
+    TMainWnd mainWnd{services};
+    std::vector<Box> boxes;
+};
+
+TEST_F(MainWndTest, CreationAddsTheIconAndStartsTheCountDown) {
+    Start();
+    const NOTIFYICONDATAA& data = mainWnd.TrayIconData();
+    EXPECT_EQ(data.cbSize, sizeof(NOTIFYICONDATAA));
+    EXPECT_EQ(data.hWnd, mainWnd.Handle());
+    EXPECT_EQ(data.uID, 1u);
+    EXPECT_EQ(data.uFlags, static_cast<UINT>(NIF_MESSAGE | NIF_ICON | NIF_TIP));
+    EXPECT_EQ(data.uCallbackMessage, 0x401u);
+    EXPECT_NE(data.hIcon, nullptr);
+    EXPECT_STREQ(data.szTip, "Wallvane - Loading");
+    EXPECT_EQ(data.dwState, 0u);
+    ASSERT_EQ(services.notifications.size(), 1u);
+    EXPECT_EQ(services.notifications[0].message, static_cast<DWORD>(NIM_ADD));
+
+    EXPECT_TRUE(mainWnd.Timer.Enabled());
+    EXPECT_EQ(mainWnd.SecondsLeft(), 1);
+    EXPECT_EQ(mainWnd.CurrentImage(), "");
+    EXPECT_EQ(mainWnd.Random().state, 12345u * 22695477u + 1u);
+
+    // Never shown, no taskbar button.
+    EXPECT_FALSE(IsWindowVisible(mainWnd.Handle()));
+    EXPECT_FALSE(mainWnd.Visible());
+    LONG_PTR exStyle = GetWindowLongPtrA(mainWnd.Handle(), GWL_EXSTYLE);
+    EXPECT_TRUE(exStyle & WS_EX_TOOLWINDOW);
+    EXPECT_FALSE(exStyle & WS_EX_APPWINDOW);
+}
+
+TEST_F(MainWndTest, WithoutDirectDrawTheUserIsToldBeforeAnyIconExists) {
+    services.directDraw = false;
+    Start();
+    EXPECT_EQ(services.noDirectXReports, 1);
+    EXPECT_TRUE(services.notifications.empty());
+    EXPECT_FALSE(mainWnd.Timer.Enabled());
+}
+
+TEST_F(MainWndTest, FirstTickChangesAtIdlePriorityAndTheNextCountsFromTheFullInterval) {
+    Start();
+    changer.onChange = [this] { changer.image = "sub\\lake.jpg"; };
+    Tick();
+    EXPECT_EQ(Tips(), (std::vector<std::string>{"Wallvane - Loading", " - 0:00",
+                                                "Wallvane - (changing)"}));
+    EXPECT_EQ(options.captions,
+              (std::vector<std::string>{"Time remaining: 0:00", "Time remaining: (changing)"}));
+    EXPECT_EQ(options.refreshes, 1);
+    EXPECT_EQ(changer.priorityDuringChange, std::vector<DWORD>{IDLE_PRIORITY_CLASS});
+    EXPECT_EQ(GetPriorityClass(GetCurrentProcess()), static_cast<DWORD>(NORMAL_PRIORITY_CLASS));
+    EXPECT_EQ(mainWnd.SecondsLeft(), 600);
+    EXPECT_EQ(services.notifications.back().message, static_cast<DWORD>(NIM_MODIFY));
+
+    Tick();
+    EXPECT_EQ(Tips().back(), "sub\\lake.jpg - 9:59");
+    EXPECT_EQ(options.captions.back(), "Time remaining: 9:59");
+    EXPECT_EQ(changer.priorityDuringChange.size(), 1u);
+}
+
+TEST_F(MainWndTest, AGuardThatSaysNoLeavesTheCountAtZeroAndChangesNothing) {
+    Start();
+    services.allowChange = false;
+    changer.image = "old.bmp";
+    Tick();
+    EXPECT_EQ(services.guardQuestions, 1);
+    EXPECT_TRUE(changer.priorityDuringChange.empty());
+    EXPECT_EQ(Tips().back(), "old.bmp - 0:00");
+    EXPECT_EQ(options.captions.back(), "Time remaining: 0:00");
+    EXPECT_EQ(options.refreshes, 0);
+    EXPECT_EQ(mainWnd.SecondsLeft(), 600);
+    Tick();
+    EXPECT_EQ(Tips().back(), "old.bmp - 9:59");
+    EXPECT_EQ(services.guardQuestions, 1);
+}
+
+TEST_F(MainWndTest, AChangeThatFailsIsReportedAfterThePriorityIsBackToNormal) {
+    Start();
+    DWORD priorityAtReport = 0;
+    App().messageBoxHook = [&](const std::string& text, const std::string& caption, UINT flags) {
+        priorityAtReport = GetPriorityClass(GetCurrentProcess());
+        boxes.push_back({text, caption, flags});
+        return IDOK;
+    };
+    changer.onChange = [] { throw Error("Cannot open file C:\\pictures\\broken.jpg"); };
+    Tick();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Cannot open file C:\\pictures\\broken.jpg.");
+    EXPECT_EQ(boxes[0].caption, "Wallvane");
+    EXPECT_EQ(boxes[0].flags, static_cast<UINT>(MB_OK | MB_ICONERROR));
+    EXPECT_EQ(changer.priorityDuringChange, std::vector<DWORD>{IDLE_PRIORITY_CLASS});
+    EXPECT_EQ(priorityAtReport, static_cast<DWORD>(NORMAL_PRIORITY_CLASS));
+    EXPECT_EQ(GetPriorityClass(GetCurrentProcess()), static_cast<DWORD>(NORMAL_PRIORITY_CLASS));
+
+    // The program runs on: the timer still ticks, counting from the full interval.
+    EXPECT_TRUE(mainWnd.Timer.Enabled());
+    Tick();
+    EXPECT_EQ(mainWnd.SecondsLeft(), 599);
+    EXPECT_EQ(options.captions.back(), "Time remaining: 9:59");
+}
+
+TEST_F(MainWndTest, ATrayIconRefusedAtStartIsAddedByALaterTick) {
+    services.shellTakesIcon = false;
+    Start();
+    EXPECT_FALSE(mainWnd.TrayIconAdded());
+    services.allowChange = false;
+    services.shellTakesIcon = true;
+    Tick();
+    ASSERT_EQ(services.notifications.size(), 2u);
+    EXPECT_EQ(services.notifications[1].message, static_cast<DWORD>(NIM_ADD));
+    EXPECT_EQ(services.notifications[1].tip, " - 0:00");
+    EXPECT_TRUE(mainWnd.TrayIconAdded());
+    Tick();
+    EXPECT_EQ(services.notifications.back().message, static_cast<DWORD>(NIM_MODIFY));
+}
+
+TEST_F(MainWndTest, TheIconComesBackWhenTheTaskbarIsCreatedAgain) {
+    Start();
+    UINT taskbarCreated = RegisterWindowMessageA("TaskbarCreated");
+    SendMessageA(mainWnd.Handle(), taskbarCreated, 0, 0);
+    ASSERT_EQ(services.notifications.size(), 2u);
+    EXPECT_EQ(services.notifications[1].message, static_cast<DWORD>(NIM_ADD));
+    EXPECT_EQ(services.notifications[1].tip, "Wallvane - Loading");
+}
+
+TEST_F(MainWndTest, TheMenuHasSevenItemsWithOptionsAsDefault) {
+    Start();
+    HMENU menu = mainWnd.TrayMenu.Handle();
+    ASSERT_EQ(GetMenuItemCount(menu), 7);
+    const char* captions[] = {"&Options...", "", "&Change Now", "&Pause", "&Reset Timer", "",
+                              "E&xit"};
+    for (int i = 0; i < 7; ++i) {
+        MENUITEMINFOA info = {};
+        char text[64] = {};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_FTYPE | MIIM_STRING | MIIM_STATE;
+        info.dwTypeData = text;
+        info.cch = sizeof text;
+        ASSERT_TRUE(GetMenuItemInfoA(menu, i, TRUE, &info)) << i;
+        EXPECT_EQ((info.fType & MFT_SEPARATOR) != 0, captions[i][0] == '\0') << i;
+        EXPECT_STREQ(text, captions[i]) << i;
+        EXPECT_EQ((info.fState & MFS_DEFAULT) != 0, i == 0) << i;
+        if (captions[i][0] != '\0') {
+            EXPECT_EQ((info.fState & (MFS_GRAYED | MFS_CHECKED)), 0u) << i;
+        }
+    }
+    EXPECT_EQ(GetMenuDefaultItem(menu, TRUE, 0), 0u);
+}
+
+TEST_F(MainWndTest, PauseStopsTheCountAndResumeGoesOnWhereItStood) {
+    Start();
+    changer.image = "sea.jpg";
+    mainWnd.SetSecondsLeft(125);
+    mainWnd.TMPauseClick();
+    EXPECT_TRUE(mainWnd.TMPause.Checked());
+    EXPECT_FALSE(mainWnd.Timer.Enabled());
+    EXPECT_EQ(Tips().back(), "sea.jpg - 2:05 (paused)");
+    EXPECT_EQ(options.captions.back(), "Time remaining: 2:05 (paused)");
+
+    // Reset Timer while paused: the texts stay, the count is the full interval.
+    options.interval = 5;
+    size_t notificationsBefore = services.notifications.size();
+    mainWnd.TMResetTimerClick();
+    EXPECT_EQ(mainWnd.SecondsLeft(), 300);
+    EXPECT_EQ(services.notifications.size(), notificationsBefore);
+    EXPECT_EQ(options.captions.back(), "Time remaining: 2:05 (paused)");
+
+    // Change Now while paused: no texts change either.
+    mainWnd.TMChangeNowClick();
+    EXPECT_EQ(changer.priorityDuringChange, std::vector<DWORD>{NORMAL_PRIORITY_CLASS});
+    EXPECT_EQ(services.notifications.size(), notificationsBefore);
+
+    mainWnd.TMPauseClick();
+    EXPECT_FALSE(mainWnd.TMPause.Checked());
+    EXPECT_TRUE(mainWnd.Timer.Enabled());
+    EXPECT_EQ(Tips().back(), "sea.jpg - 2:05 (paused)");
+    Tick();
+    EXPECT_EQ(Tips().back(), "sea.jpg - 4:59");
+}
+
+TEST_F(MainWndTest, AFailingMenuCommandIsReportedAndTheProgramRunsOn) {
+    Start();
+    changer.onChange = [] { throw Error("Is this a picture?"); };
+    // The command as the menu posts it when the item is chosen.
+    PostMessageA(mainWnd.Handle(), WM_COMMAND, MAKEWPARAM(mainWnd.TMChangeNow.Id(), 0), 0);
+    App().ProcessMessages();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Is this a picture?.");
+    EXPECT_EQ(boxes[0].caption, "Wallvane");
+    EXPECT_EQ(GetPriorityClass(GetCurrentProcess()), static_cast<DWORD>(NORMAL_PRIORITY_CLASS));
+
+    PostMessageA(mainWnd.Handle(), WM_COMMAND, MAKEWPARAM(mainWnd.TMPause.Id(), 0), 0);
+    App().ProcessMessages();
+    EXPECT_TRUE(mainWnd.TMPause.Checked());
+    EXPECT_FALSE(App().Terminated());
+}
+
+TEST_F(MainWndTest, OptionsIsGreyedWhileTheDialogIsOpenAndTicksGoOn) {
+    Start();
+    mainWnd.SetSecondsLeft(100);
+    bool greyedWhileOpen = false;
+    options.form.whileOpen = [&] {
+        greyedWhileOpen = !mainWnd.TMOptions.Enabled();
+        // A left click on the icon while open only brings the dialog forward.
+        SendMessageA(mainWnd.Handle(), kTrayIconMessage, 1, WM_LBUTTONUP);
+        // Ticks arrive through the modal loop.
+        PostMessageA(mainWnd.Timer.Handle(), WM_TIMER, 1, 0);
+        App().ProcessMessages();
+    };
+    SendMessageA(mainWnd.Handle(), kTrayIconMessage, 1, WM_LBUTTONUP);
+    EXPECT_TRUE(greyedWhileOpen);
+    EXPECT_EQ(options.showModals, 1);
+    EXPECT_EQ(options.lastResult, mrOk);
+    EXPECT_EQ(options.form.closes, 1);
+    EXPECT_FALSE(options.form.Visible());
+    EXPECT_TRUE(mainWnd.TMOptions.Enabled());
+    EXPECT_EQ(mainWnd.SecondsLeft(), 99);
+    EXPECT_EQ(options.captions.back(), "Time remaining: 1:39");
+}
+
+TEST_F(MainWndTest, ExitWhileTheDialogIsOpenCancelsItRemovesTheIconAndEnds) {
+    Start();
+    options.form.whileOpen = [&] { mainWnd.TMExitClick(); };
+    mainWnd.TMOptionsClick();
+    EXPECT_EQ(options.cancels, 1);
+    EXPECT_EQ(options.lastResult, mrCancel);
+    EXPECT_FALSE(options.form.Visible());
+    EXPECT_EQ(services.notifications.back().message, static_cast<DWORD>(NIM_DELETE));
+    EXPECT_TRUE(App().Terminated());
+    EXPECT_TRUE(mainWnd.TMOptions.Enabled());
+}
+
+TEST_F(MainWndTest, ExitRemovesTheIconAndEndsTheLoop) {
+    Start();
+    PostMessageA(mainWnd.Handle(), WM_COMMAND, MAKEWPARAM(mainWnd.TMExit.Id(), 0), 0);
+    App().Run();
+    EXPECT_TRUE(App().Terminated());
+    EXPECT_EQ(services.notifications.back().message, static_cast<DWORD>(NIM_DELETE));
+    EXPECT_EQ(options.cancels, 0);
+}
+
+TEST_F(MainWndTest, OtherTrayMouseMessagesDoNothing) {
+    Start();
+    for (LPARAM mouse : {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_LBUTTONDBLCLK}) {
+        SendMessageA(mainWnd.Handle(), kTrayIconMessage, 1, mouse);
+    }
+    EXPECT_EQ(options.showModals, 0);
+    EXPECT_EQ(services.notifications.size(), 1u);
+}
+
+} // namespace
+} // namespace wv
