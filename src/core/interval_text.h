@@ -11,6 +11,6 @@ namespace wv {
 // up to the first other character. A text without such digits reads as 0, so
 // "15abc" is 15, " 7" is 7, "abc" and "" are 0. A number beyond the range of
 // int32_t saturates to INT32_MAX or INT32_MIN.
-int32_t ReadLeadingNumber(const std::string &text);
+int32_t ReadLeadingNumber(const std::string& text);
 
 } // namespace wv

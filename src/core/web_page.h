@@ -7,9 +7,8 @@
 
 namespace wv {
 
-constexpr const char *kBrowserMainKey =
-    "Software\\Microsoft\\Internet Explorer\\Main";
-constexpr const char *kAllowWindowReuseValue = "AllowWindowReuse";
+constexpr const char* kBrowserMainKey = "Software\\Microsoft\\Internet Explorer\\Main";
+constexpr const char* kAllowWindowReuseValue = "AllowWindowReuse";
 
 // Hands url to open while the browser's "AllowWindowReuse" is switched off, so
 // the page comes up in a window of its own rather than replacing one the user
@@ -19,7 +18,7 @@ constexpr const char *kAllowWindowReuseValue = "AllowWindowReuse";
 // the page is opened and nothing is written. The key is flushed when closed.
 // Registry failures are silent; whatever open throws passes through after the
 // value has been written back.
-void OpenWebPage(Registry &registry, const std::string &url,
-                 const std::function<void(const std::string &)> &open);
+void OpenWebPage(Registry& registry, const std::string& url,
+                 const std::function<void(const std::string&)>& open);
 
 } // namespace wv

@@ -1,0 +1,752 @@
+// The options dialog, driven through its real controls inside its real modal
+// loop.
+#include "options_wnd.h"
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using wv::TOptionsWnd;
+
+constexpr const char* kSettingsKey = "Software\\Kestrow\\Wallvane";
+constexpr const char* kBrowserKey = "Software\\Microsoft\\Internet Explorer\\Main";
+
+// ------------------------------------------------------------------ registry,
+// from outside
+
+void DeleteKey(const char* path) {
+    RegDeleteTreeA(HKEY_CURRENT_USER, path);
+    RegDeleteKeyA(HKEY_CURRENT_USER, path);
+}
+
+bool KeyExists(const char* path) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, path, 0, KEY_READ, &key) != ERROR_SUCCESS) {
+        return false;
+    }
+    RegCloseKey(key);
+    return true;
+}
+
+void WriteDword(const char* path, const char* name, DWORD value) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                              nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+    RegCloseKey(key);
+}
+
+void WriteString(const char* path, const char* name, const std::string& value) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                              nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                   static_cast<DWORD>(value.size() + 1));
+    RegCloseKey(key);
+}
+
+// The value's type and bytes; nullopt when it is missing.
+std::optional<std::pair<DWORD, std::vector<BYTE>>> ReadValue(const char* path, const char* name) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, path, 0, KEY_READ, &key) != ERROR_SUCCESS) {
+        return std::nullopt;
+    }
+    DWORD type = 0;
+    DWORD size = 0;
+    std::optional<std::pair<DWORD, std::vector<BYTE>>> result;
+    if (RegQueryValueExA(key, name, nullptr, &type, nullptr, &size) == ERROR_SUCCESS) {
+        std::vector<BYTE> data(size);
+        if (RegQueryValueExA(key, name, nullptr, &type, data.data(), &size) == ERROR_SUCCESS) {
+            data.resize(size);
+            result.emplace(type, data);
+        }
+    }
+    RegCloseKey(key);
+    return result;
+}
+
+// The number when the value is a REG_DWORD; nullopt otherwise.
+std::optional<DWORD> ReadDword(const char* path, const char* name) {
+    auto value = ReadValue(path, name);
+    if (!value || value->first != REG_DWORD || value->second.size() != 4) {
+        return std::nullopt;
+    }
+    DWORD number = 0;
+    memcpy(&number, value->second.data(), 4);
+    return number;
+}
+
+std::optional<std::string> ReadString(const char* path, const char* name) {
+    auto value = ReadValue(path, name);
+    if (!value || value->first != REG_SZ) {
+        return std::nullopt;
+    }
+    return std::string(reinterpret_cast<const char*>(value->second.data()));
+}
+
+// Moves the browser's key aside for the life of the object and puts it back
+// afterwards, so a test can run without it.
+class BrowserKeyAside {
+public:
+    BrowserKeyAside() {
+        DeleteKey(kBackup);
+        existed_ = KeyExists(kBrowserKey);
+        if (existed_) {
+            HKEY from = nullptr;
+            HKEY to = nullptr;
+            RegOpenKeyExA(HKEY_CURRENT_USER, kBrowserKey, 0, KEY_READ, &from);
+            RegCreateKeyExA(HKEY_CURRENT_USER, kBackup, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &to,
+                            nullptr);
+            EXPECT_EQ(RegCopyTreeA(from, nullptr, to), ERROR_SUCCESS);
+            RegCloseKey(from);
+            RegCloseKey(to);
+            DeleteKey(kBrowserKey);
+        }
+    }
+    ~BrowserKeyAside() {
+        DeleteKey(kBrowserKey);
+        if (existed_) {
+            HKEY from = nullptr;
+            HKEY to = nullptr;
+            RegOpenKeyExA(HKEY_CURRENT_USER, kBackup, 0, KEY_READ, &from);
+            RegCreateKeyExA(HKEY_CURRENT_USER, kBrowserKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                            &to, nullptr);
+            RegCopyTreeA(from, nullptr, to);
+            RegCloseKey(from);
+            RegCloseKey(to);
+        }
+        DeleteKey(kBackup);
+    }
+    BrowserKeyAside(const BrowserKeyAside&) = delete;
+    BrowserKeyAside& operator=(const BrowserKeyAside&) = delete;
+
+private:
+    static constexpr const char* kBackup = "Software\\Kestrow\\WallvaneTestBrowserKey";
+    bool existed_ = false;
+};
+
+// ------------------------------------------------------------------ driving
+// the dialog
+
+std::string Text(HWND window) {
+    char buffer[1024] = {};
+    GetWindowTextA(window, buffer, sizeof buffer);
+    return buffer;
+}
+
+bool IsChecked(HWND button) { return SendMessageA(button, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+void SetCheck(HWND button, bool on) {
+    SendMessageA(button, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+void Click(HWND button) { SendMessageA(button, BM_CLICK, 0, 0); }
+
+// Shows the dialog modally and runs actions inside its modal loop once it is
+// up. The actions end the loop (OK, Cancel, a key); a dialog still open after
+// ten seconds is cancelled and the test fails.
+const std::function<void()>* pendingActions = nullptr;
+TOptionsWnd* modalDialog = nullptr;
+
+void CALLBACK RunPendingActions(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    try {
+        (*pendingActions)();
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << "exception in the modal loop: " << e.what();
+        modalDialog->ModalResult = wv::mrCancel;
+    }
+}
+
+void CALLBACK CancelStuckDialog(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    ADD_FAILURE() << "the dialog did not close";
+    modalDialog->ModalResult = wv::mrCancel;
+}
+
+int RunModal(TOptionsWnd& wnd, const std::function<void()>& actions) {
+    pendingActions = &actions;
+    modalDialog = &wnd;
+    UINT_PTR start = SetTimer(nullptr, 0, 1, RunPendingActions);
+    UINT_PTR guard = SetTimer(nullptr, 0, 10000, CancelStuckDialog);
+    int result = wnd.ShowModal();
+    KillTimer(nullptr, start);
+    KillTimer(nullptr, guard);
+    return result;
+}
+
+// Lets the dialog handle what is waiting (painting, posted keys) without
+// blocking.
+void Pump() {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+class OptionsWndTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DeleteKey(kSettingsKey);
+        wnd.Create();
+    }
+    void TearDown() override { DeleteKey(kSettingsKey); }
+
+    HWND C(int id) { return wnd.Control(id); }
+
+    TOptionsWnd wnd;
+};
+
+// ------------------------------------------------------------------ settings
+// through the dialog
+
+TEST_F(OptionsWndTest, IntervalTextAtOkIsReadAsItsLeadingNumberOrResetToTheLoadedValue) {
+    struct Case {
+        const char* text;
+        DWORD saved;
+        bool reset; // the edit is put back to the loaded value
+    };
+    const Case cases[] = {
+        {"abc", 25, true},  {"", 25, true},        {"0", 25, true},           {"-3", 25, true},
+        {"1441", 25, true}, {"15abc", 15, false},  {" 7", 7, false},          {"+8", 8, false},
+        {"1", 1, false},    {"1440", 1440, false}, {"99999999999", 25, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("interval text \"") + c.text + "\"");
+        WriteDword(kSettingsKey, "Interval", 25);
+        std::string editAfterOk;
+        int result = RunModal(wnd, [&] {
+            EXPECT_EQ(Text(C(wv::IDC_INTERVAL)), "25");
+            SetWindowTextA(C(wv::IDC_INTERVAL), c.text);
+            Click(C(IDOK));
+            editAfterOk = Text(C(wv::IDC_INTERVAL));
+        });
+        EXPECT_EQ(result, wv::mrOk);
+        EXPECT_EQ(ReadDword(kSettingsKey, "Interval"), c.saved);
+        EXPECT_EQ(wnd.settings.IntervalMinutes, static_cast<int32_t>(c.saved));
+        EXPECT_EQ(editAfterOk, c.reset ? "25" : c.text);
+        EXPECT_FALSE(wnd.Visible());
+    }
+}
+
+TEST_F(OptionsWndTest, OkSavesEveryControl) {
+    WriteString(kSettingsKey, "TempBitmap", "C:\\temp\\shown.bmp");
+    WriteString(kSettingsKey, "BackgroundPath", "C:\\pictures");
+    RunModal(wnd, [&] {
+        EXPECT_EQ(Text(C(wv::IDC_TEMPORARYBITMAP)), "C:\\temp\\shown.bmp");
+        EXPECT_EQ(Text(C(wv::IDC_BGPATH)), "C:\\pictures");
+        // Defaults of a fresh key: recurse, both types, random, one display.
+        EXPECT_TRUE(IsChecked(C(wv::IDC_BGRDIRS)));
+        EXPECT_TRUE(IsChecked(C(wv::IDC_ITBMP)));
+        EXPECT_TRUE(IsChecked(C(wv::IDC_ITJPEG)));
+        EXPECT_TRUE(IsChecked(C(wv::IDC_DORANDOM)));
+        EXPECT_FALSE(IsChecked(C(wv::IDC_DOCYCLED)));
+        EXPECT_FALSE(IsChecked(C(wv::IDC_OMULTIMON)));
+        SetWindowTextA(C(wv::IDC_INTERVAL), "42");
+        Click(C(wv::IDC_BGRDIRS));
+        Click(C(wv::IDC_ITBMP));
+        Click(C(wv::IDC_DOCYCLED));
+        Click(C(wv::IDC_OMULTIMON));
+        Click(C(IDOK));
+    });
+    EXPECT_EQ(ReadDword(kSettingsKey, "Interval"), 42u);
+    EXPECT_EQ(ReadString(kSettingsKey, "TempBitmap"), "C:\\temp\\shown.bmp");
+    EXPECT_EQ(ReadString(kSettingsKey, "BackgroundPath"), "C:\\pictures");
+    EXPECT_EQ(ReadDword(kSettingsKey, "RecurseDirs"), 0u);
+    EXPECT_EQ(ReadDword(kSettingsKey, "ImageTypeBMP"), 0u);
+    EXPECT_EQ(ReadDword(kSettingsKey, "ImageTypeJPEG"), 1u);
+    EXPECT_EQ(ReadDword(kSettingsKey, "OrderRandom"), 0u);
+    EXPECT_EQ(ReadDword(kSettingsKey, "MultiMon"), 1u);
+    EXPECT_FALSE(wnd.settings.OrderRandom);
+    EXPECT_TRUE(wnd.settings.MultiMon);
+}
+
+TEST_F(OptionsWndTest, BothImageTypesUncheckedBecomeBothCheckedAndSaved) {
+    WriteDword(kSettingsKey, "ImageTypeBMP", 0);
+    WriteDword(kSettingsKey, "ImageTypeJPEG", 1);
+    RunModal(wnd, [&] {
+        EXPECT_FALSE(IsChecked(C(wv::IDC_ITBMP)));
+        Click(C(wv::IDC_ITJPEG));
+        Click(C(IDOK));
+    });
+    EXPECT_TRUE(IsChecked(C(wv::IDC_ITBMP)));
+    EXPECT_TRUE(IsChecked(C(wv::IDC_ITJPEG)));
+    EXPECT_EQ(ReadDword(kSettingsKey, "ImageTypeBMP"), 1u);
+    EXPECT_EQ(ReadDword(kSettingsKey, "ImageTypeJPEG"), 1u);
+}
+
+TEST_F(OptionsWndTest, StoredIntervalOutsideTheRangeIsShownAndSavedUnchanged) {
+    for (DWORD stored : {DWORD{5000}, DWORD{0}, static_cast<DWORD>(-5)}) {
+        SCOPED_TRACE(stored);
+        WriteDword(kSettingsKey, "Interval", stored);
+        RunModal(wnd, [&] {
+            EXPECT_EQ(Text(C(wv::IDC_INTERVAL)), std::to_string(static_cast<int32_t>(stored)));
+            Click(C(IDOK));
+        });
+        EXPECT_EQ(ReadDword(kSettingsKey, "Interval"), stored);
+    }
+}
+
+TEST_F(OptionsWndTest, EveryWayOfCancellingSavesNothing) {
+    struct Way {
+        const char* name;
+        std::function<void(TOptionsWnd&)> close;
+    };
+    const Way ways[] = {
+        {"Cancel button", [](TOptionsWnd& w) { Click(w.Control(IDCANCEL)); }},
+        {"Esc", [](TOptionsWnd&) { PostMessageA(GetFocus(), WM_KEYDOWN, VK_ESCAPE, 0); }},
+        {"close box", [](TOptionsWnd& w) { PostMessageA(w.Handle(), WM_SYSCOMMAND, SC_CLOSE, 0); }},
+        {"CloseAsCancel", [](TOptionsWnd& w) { w.CloseAsCancel(); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        DeleteKey(kSettingsKey);
+        WriteDword(kSettingsKey, "Interval", 30);
+        int result = RunModal(wnd, [&] {
+            SetWindowTextA(C(wv::IDC_INTERVAL), "99");
+            SetWindowTextA(C(wv::IDC_BGPATH), "C:\\elsewhere");
+            Click(C(wv::IDC_ITJPEG));
+            Click(C(wv::IDC_DOCYCLED));
+            Click(C(wv::IDC_OMULTIMON));
+            way.close(wnd);
+        });
+        EXPECT_EQ(result, wv::mrCancel);
+        EXPECT_FALSE(wnd.Visible());
+        EXPECT_EQ(ReadDword(kSettingsKey, "Interval"), 30u);
+        // Nothing else was written either: the key holds only what the test put
+        // there.
+        for (const char* name : {"TempBitmap", "BackgroundPath", "RecurseDirs", "ImageTypeBMP",
+                                 "ImageTypeJPEG", "OrderRandom", "MultiMon"}) {
+            EXPECT_FALSE(ReadValue(kSettingsKey, name)) << name;
+        }
+        EXPECT_EQ(wnd.settings.IntervalMinutes, 30);
+        EXPECT_TRUE(wnd.settings.OrderRandom);
+        EXPECT_FALSE(wnd.settings.MultiMon);
+    }
+}
+
+TEST_F(OptionsWndTest, EnterInTheIntervalEditPressesOk) {
+    RunModal(wnd, [&] {
+        SetWindowTextA(C(wv::IDC_INTERVAL), "12");
+        SetFocus(C(wv::IDC_INTERVAL));
+        PostMessageA(C(wv::IDC_INTERVAL), WM_KEYDOWN, VK_RETURN, 0);
+    });
+    EXPECT_EQ(ReadDword(kSettingsKey, "Interval"), 12u);
+}
+
+TEST_F(OptionsWndTest, ChangesMadeOutsideAppearAtTheNextShowingEvenWhenCancelled) {
+    RunModal(wnd, [&] { Click(C(IDCANCEL)); });
+    EXPECT_EQ(wnd.settings.IntervalMinutes, 10);
+
+    WriteDword(kSettingsKey, "Interval", 33);
+    WriteDword(kSettingsKey, "MultiMon", 1);
+    WriteDword(kSettingsKey, "OrderRandom", 0);
+    WriteString(kSettingsKey, "BackgroundPath", "D:\\outside");
+    RunModal(wnd, [&] {
+        EXPECT_EQ(Text(C(wv::IDC_INTERVAL)), "33");
+        EXPECT_TRUE(IsChecked(C(wv::IDC_OMULTIMON)));
+        EXPECT_TRUE(IsChecked(C(wv::IDC_DOCYCLED)));
+        EXPECT_FALSE(IsChecked(C(wv::IDC_DORANDOM)));
+        EXPECT_EQ(Text(C(wv::IDC_BGPATH)), "D:\\outside");
+        Click(C(IDCANCEL));
+    });
+    EXPECT_EQ(wnd.settings.IntervalMinutes, 33);
+    EXPECT_TRUE(wnd.settings.MultiMon);
+    EXPECT_FALSE(wnd.settings.OrderRandom);
+    EXPECT_EQ(wnd.settings.BackgroundPath, "D:\\outside");
+}
+
+TEST_F(OptionsWndTest, UpDownStepsWithinOneTo1440WithoutSeparators) {
+    struct Step {
+        const char* start;
+        int key; // VK_UP or VK_DOWN, pressed in the edit
+        int presses;
+        const char* shown;
+    };
+    const Step steps[] = {
+        {"1439", VK_UP, 1, "1440"}, {"1440", VK_UP, 3, "1440"},   {"999", VK_UP, 1, "1000"},
+        {"2", VK_DOWN, 5, "1"},     {"1001", VK_DOWN, 1, "1000"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(step.start) + (step.key == VK_UP ? " up" : " down"));
+        std::string shown;
+        RunModal(wnd, [&] {
+            HWND edit = C(wv::IDC_INTERVAL);
+            SetWindowTextA(edit, step.start);
+            SetFocus(edit);
+            for (int i = 0; i < step.presses; ++i) {
+                SendMessageA(edit, WM_KEYDOWN, step.key, 0);
+                SendMessageA(edit, WM_KEYUP, step.key, 0);
+            }
+            shown = Text(edit);
+            Click(C(IDOK));
+        });
+        EXPECT_EQ(shown, step.shown);
+        EXPECT_EQ(ReadDword(kSettingsKey, "Interval"), static_cast<DWORD>(std::stoi(step.shown)));
+    }
+}
+
+// ------------------------------------------------------------------ the link
+
+TEST_F(OptionsWndTest, LinkOpensThePageWithWindowReuseSwitchedOffAndRestoredAsDword) {
+    BrowserKeyAside aside;
+    struct Case {
+        const char* name;
+        std::optional<DWORD> before;
+        DWORD after;
+    };
+    const Case cases[] = {{"missing", std::nullopt, 0}, {"five", 5, 1}, {"zero", 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeleteKey(kBrowserKey);
+        WriteString(kBrowserKey, "Start Page", "about:blank");
+        if (c.before) {
+            WriteDword(kBrowserKey, "AllowWindowReuse", *c.before);
+        }
+        std::vector<std::string> opened;
+        std::optional<DWORD> whileOpening;
+        wnd.PageOpener = [&](const std::string& url) {
+            opened.push_back(url);
+            whileOpening = ReadDword(kBrowserKey, "AllowWindowReuse");
+        };
+        RunModal(wnd, [&] {
+            HWND link = C(wv::IDC_LWEBSITE);
+            SendMessageA(link, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+            SendMessageA(link, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+            Click(C(IDCANCEL));
+        });
+        EXPECT_EQ(opened, std::vector<std::string>{wv::kWebsiteUrl});
+        EXPECT_EQ(whileOpening, 0u);
+        EXPECT_EQ(ReadDword(kBrowserKey, "AllowWindowReuse"), c.after);
+    }
+}
+
+TEST_F(OptionsWndTest, LinkWithoutTheBrowserKeyOpensThePageAndCreatesNothing) {
+    BrowserKeyAside aside;
+    int opens = 0;
+    wnd.PageOpener = [&](const std::string&) { ++opens; };
+    wnd.LWebsiteClick();
+    EXPECT_EQ(opens, 1);
+    EXPECT_FALSE(KeyExists(kBrowserKey));
+}
+
+TEST_F(OptionsWndTest, LinkShowsTheHandCursor) {
+    RunModal(wnd, [&] {
+        HWND link = C(wv::IDC_LWEBSITE);
+        LRESULT handled = SendMessageA(wnd.Handle(), WM_SETCURSOR, reinterpret_cast<WPARAM>(link),
+                                       MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        EXPECT_TRUE(handled);
+        EXPECT_EQ(GetCursor(), LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_HAND)));
+        Click(C(IDCANCEL));
+    });
+}
+
+// ------------------------------------------------------------------ form,
+// layout, keyboard
+
+int Scaled(int pixels) {
+    HDC screen = GetDC(nullptr);
+    int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return MulDiv(pixels, dpi, 96);
+}
+
+RECT ClientRectOf(HWND control) {
+    RECT rect = {};
+    GetWindowRect(control, &rect);
+    MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+TEST_F(OptionsWndTest, FrameCaptionAndSizeAreThoseOfAFixedDialog) {
+    HWND dialog = wnd.Handle();
+    EXPECT_EQ(Text(dialog), "Wallvane v1.20");
+    LONG style = GetWindowLongA(dialog, GWL_STYLE);
+    LONG exStyle = GetWindowLongA(dialog, GWL_EXSTYLE);
+    EXPECT_EQ(style & (WS_CAPTION | WS_SYSMENU), WS_CAPTION | WS_SYSMENU);
+    EXPECT_EQ(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME), 0);
+    EXPECT_TRUE(exStyle & WS_EX_DLGMODALFRAME);
+    RECT client = {};
+    GetClientRect(dialog, &client);
+    EXPECT_EQ(client.right, Scaled(353));
+    EXPECT_EQ(client.bottom, Scaled(344));
+    EXPECT_FALSE(IsWindowVisible(dialog)) << "created hidden";
+
+    RunModal(wnd, [&] {
+        RECT window = {};
+        GetWindowRect(dialog, &window);
+        EXPECT_NEAR((window.left + window.right) / 2, GetSystemMetrics(SM_CXSCREEN) / 2, 1);
+        EXPECT_NEAR((window.top + window.bottom) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 1);
+        EXPECT_EQ(GetFocus(), C(IDOK));
+        EXPECT_EQ(LOWORD(SendMessageA(dialog, DM_GETDEFID, 0, 0)), IDOK);
+        LOGFONTA font = {};
+        GetObjectA(reinterpret_cast<HFONT>(SendMessageA(C(IDOK), WM_GETFONT, 0, 0)), sizeof font,
+                   &font);
+        EXPECT_STREQ(font.lfFaceName, "Tahoma");
+        EXPECT_EQ(font.lfHeight, -Scaled(11));
+        Click(C(IDCANCEL));
+    });
+}
+
+TEST_F(OptionsWndTest, EveryControlSitsWhereTheLayoutPutsIt) {
+    for (const wv::OptionsControlLayout& control : wv::OptionsLayout()) {
+        SCOPED_TRACE(control.name);
+        HWND window = C(control.id);
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(GetWindowLongA(window, GWL_STYLE) & WS_VISIBLE);
+        RECT rect = ClientRectOf(window);
+        EXPECT_EQ(rect.top, Scaled(control.y));
+        EXPECT_EQ(rect.bottom - rect.top, Scaled(control.height));
+        const int width = rect.right - rect.left;
+        if (control.keepsRightEdge) {
+            EXPECT_EQ(rect.right, Scaled(control.x + control.width));
+        } else {
+            EXPECT_EQ(rect.left, Scaled(control.x));
+        }
+        if (control.sizedToText) {
+            EXPECT_GT(width, 0);
+            // Every label shows its whole text on one line.
+            HWND label = C(control.id);
+            HDC dc = GetDC(label);
+            SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(label, WM_GETFONT, 0, 0)));
+            std::string text = Text(label);
+            RECT needed = {0, 0, 0, 0};
+            DrawTextA(dc, text.c_str(), -1, &needed, DT_CALCRECT | DT_SINGLELINE);
+            ReleaseDC(label, dc);
+            EXPECT_GE(width, needed.right);
+        } else {
+            EXPECT_EQ(width, Scaled(control.width));
+        }
+    }
+}
+
+TEST_F(OptionsWndTest, CreditLinesFitTheirPlaces) {
+    // Our own texts: they must fit the room the layout gives them, whatever else may grow.
+    for (int id : {wv::IDC_LABEL4, wv::IDC_LABEL5}) {
+        for (const wv::OptionsControlLayout& control : wv::OptionsLayout()) {
+            if (control.id == id) {
+                RECT rect = ClientRectOf(C(id));
+                EXPECT_LE(rect.right - rect.left, Scaled(control.width)) << control.name;
+            }
+        }
+    }
+}
+
+TEST_F(OptionsWndTest, RemainingLabelKeepsItsRightEdgeAsItsTextChanges) {
+    EXPECT_EQ(Text(C(wv::IDC_REMAINING)), "Time remaining: 0:00 ");
+    const int right = Scaled(8 + 222 + 103);
+    int previousWidth = 0;
+    for (const char* text : {"Time remaining: 0:00 ", "Time remaining: (changing)",
+                             "Time remaining: 1439:59 (paused)", "Time remaining: 9:59"}) {
+        SCOPED_TRACE(text);
+        wnd.SetRemainingCaption(text);
+        wnd.RefreshRemaining();
+        HWND label = C(wv::IDC_REMAINING);
+        EXPECT_EQ(Text(label), text);
+        RECT rect = ClientRectOf(label);
+        EXPECT_EQ(rect.right, right);
+        int width = rect.right - rect.left;
+        if (previousWidth != 0) {
+            EXPECT_NE(width, previousWidth) << "the label follows its text";
+        }
+        previousWidth = width;
+    }
+}
+
+TEST(OptionsWndCaption, RemainingCaptionSetBeforeTheWindowExistsIsShown) {
+    TOptionsWnd wnd;
+    wnd.SetRemainingCaption("Time remaining: 3:21");
+    wnd.Create();
+    EXPECT_EQ(Text(wnd.Control(wv::IDC_REMAINING)), "Time remaining: 3:21");
+}
+
+TEST_F(OptionsWndTest, TabVisitsTheControlsInTheTableOrder) {
+    WriteDword(kSettingsKey, "OrderRandom", 0);
+    std::vector<int> visited;
+    RunModal(wnd, [&] {
+        HWND dialog = wnd.Handle();
+        HWND at = C(IDOK);
+        for (int i = 0; i < 13; ++i) {
+            at = GetNextDlgTabItem(dialog, at, FALSE);
+            visited.push_back(GetDlgCtrlID(at));
+        }
+        Click(C(IDCANCEL));
+    });
+    // From OK: Cancel, the radio button that is on, then round to the first group
+    // box.
+    const std::vector<int> expected = {IDCANCEL,
+                                       wv::IDC_DOCYCLED,
+                                       wv::IDC_INTERVAL,
+                                       wv::IDC_TEMPORARYBITMAP,
+                                       wv::IDC_TBPATHBROWSER,
+                                       wv::IDC_OMULTIMON,
+                                       wv::IDC_BGPATH,
+                                       wv::IDC_BGPATHBROWSE,
+                                       wv::IDC_BGRDIRS,
+                                       wv::IDC_ITBMP,
+                                       wv::IDC_ITJPEG,
+                                       IDOK,
+                                       IDCANCEL};
+    EXPECT_EQ(visited, expected);
+}
+
+TEST_F(OptionsWndTest, AcceleratorsMoveTheFocusOrPressTheirControl) {
+    struct Key {
+        char letter;
+        int focused;    // the control that has the focus afterwards
+        int checkedNow; // a check box or radio button that must be on afterwards,
+                        // or 0
+    };
+    const Key keys[] = {
+        {'i', wv::IDC_INTERVAL, 0},
+        {'t', wv::IDC_TEMPORARYBITMAP, 0},
+        {'p', wv::IDC_TEMPORARYBITMAP, 0}, // "Image &path:" has no focus control
+        {'n', wv::IDC_DORANDOM, wv::IDC_DORANDOM},
+        {'c', wv::IDC_DOCYCLED, wv::IDC_DOCYCLED},
+        {'m', wv::IDC_OMULTIMON, wv::IDC_OMULTIMON},
+        {'r', wv::IDC_BGRDIRS, 0},
+        {'b', wv::IDC_ITBMP, 0},
+    };
+    RunModal(wnd, [&] {
+        HWND dialog = wnd.Handle();
+        for (const Key& key : keys) {
+            SCOPED_TRACE(std::string("Alt+") + key.letter);
+            MSG msg = {GetFocus(), WM_SYSCHAR, static_cast<WPARAM>(key.letter), 1 << 29};
+            IsDialogMessageA(dialog, &msg);
+            EXPECT_EQ(GetFocus(), C(key.focused));
+            if (key.checkedNow != 0) {
+                EXPECT_TRUE(IsChecked(C(key.checkedNow)));
+            }
+        }
+        Click(C(IDCANCEL));
+    });
+}
+
+// ------------------------------------------------------------------ the
+// picture
+
+std::string ArtefactsFolder() {
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string folder(path);
+    folder.resize(folder.find_last_of('\\') + 1);
+    folder += "artefacts";
+    CreateDirectoryA(folder.c_str(), nullptr);
+    return folder;
+}
+
+// The window's pixels as they are on the screen, top row first, 0x00RRGGBB.
+std::vector<uint32_t> Capture(HWND window, int& width, int& height) {
+    RECT rect = {};
+    GetWindowRect(window, &rect);
+    width = rect.right - rect.left;
+    height = rect.bottom - rect.top;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
+    GdiFlush();
+    std::vector<uint32_t> pixels(static_cast<const uint32_t*>(bits),
+                                 static_cast<const uint32_t*>(bits) + width * height);
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    for (uint32_t& p : pixels) {
+        p &= 0xFFFFFF;
+    }
+    return pixels;
+}
+
+void WriteBmp(const std::string& path, const std::vector<uint32_t>& pixels, int width, int height) {
+    const int stride = (width * 3 + 3) & ~3;
+    BITMAPFILEHEADER file = {};
+    BITMAPINFOHEADER info = {};
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof file + sizeof info;
+    file.bfSize = file.bfOffBits + stride * height;
+    info.biSize = sizeof info;
+    info.biWidth = width;
+    info.biHeight = height;
+    info.biPlanes = 1;
+    info.biBitCount = 24;
+    FILE* out = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(out, nullptr) << path;
+    std::fwrite(&file, sizeof file, 1, out);
+    std::fwrite(&info, sizeof info, 1, out);
+    std::vector<uint8_t> row(stride, 0);
+    for (int y = height - 1; y >= 0; --y) {
+        for (int x = 0; x < width; ++x) {
+            uint32_t p = pixels[y * width + x];
+            row[x * 3] = p & 0xFF;
+            row[x * 3 + 1] = (p >> 8) & 0xFF;
+            row[x * 3 + 2] = (p >> 16) & 0xFF;
+        }
+        std::fwrite(row.data(), 1, row.size(), out);
+    }
+    std::fclose(out);
+}
+
+// Shows the dialog, keeps its picture as artefacts/options_dialog.bmp, and
+// checks the link is drawn blue and underlined.
+TEST_F(OptionsWndTest, ScreenshotShowsTheLinkBlueAndUnderlined) {
+    WriteString(kSettingsKey, "BackgroundPath", "C:\\Users\\Public\\Pictures");
+    WriteString(kSettingsKey, "TempBitmap", "C:\\wallpaper.bmp");
+    wnd.SetRemainingCaption("Time remaining: 9:59");
+    RunModal(wnd, [&] {
+        HWND dialog = wnd.Handle();
+        SetWindowPos(dialog, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        RedrawWindow(dialog, nullptr, nullptr,
+                     RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        Pump();
+        Sleep(300);
+        Pump();
+        int width = 0;
+        int height = 0;
+        std::vector<uint32_t> pixels = Capture(dialog, width, height);
+        WriteBmp(ArtefactsFolder() + "\\options_dialog.bmp", pixels, width, height);
+
+        RECT window = {};
+        GetWindowRect(dialog, &window);
+        RECT link = {};
+        GetWindowRect(C(wv::IDC_LWEBSITE), &link);
+        OffsetRect(&link, -window.left, -window.top);
+        int bluePixels = 0;
+        int longestBlueRow = 0;
+        for (int y = link.top; y < link.bottom; ++y) {
+            int inRow = 0;
+            for (int x = link.left; x < link.right; ++x) {
+                uint32_t p = pixels[y * width + x];
+                bool blue = (p & 0xFF) > 0xC0 && ((p >> 8) & 0xFF) < 0x60 && (p >> 16) < 0x60;
+                bluePixels += blue;
+                inRow += blue;
+            }
+            longestBlueRow = std::max(longestBlueRow, inRow);
+        }
+        EXPECT_GT(bluePixels, 20);
+        EXPECT_GE(longestBlueRow, (link.right - link.left) * 3 / 4) << "underline";
+        Click(C(IDCANCEL));
+    });
+}
+
+} // namespace
