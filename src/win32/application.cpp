@@ -89,7 +89,7 @@ void Application::ShowException(const std::string& message) noexcept {
 }
 
 int Application::ShowMessageBox(const std::string& text, const std::string& caption,
-                            UINT flags) noexcept {
+                                UINT flags) noexcept {
     if (messageBoxHook) {
         try {
             return messageBoxHook(text, caption, flags);

@@ -5,6 +5,7 @@
 #include "handles.h"
 
 #include <windows.h>
+// After windows.h, which it needs.
 #include <ddraw.h>
 
 namespace wv {

@@ -120,8 +120,8 @@ void Form::CreateHandle() {
         }
         // WS_VISIBLE is left to Show: Visible must tell the truth.
         CreateWindowExA(params.exStyle, params.className.c_str(), params.caption.c_str(),
-                        params.style & ~WS_VISIBLE, params.x, params.y, width, height,
-                        params.owner, nullptr, Instance(), this);
+                        params.style & ~WS_VISIBLE, params.x, params.y, width, height, params.owner,
+                        nullptr, Instance(), this);
     }
     if (handle_ == nullptr) {
         throw Error("Error creating window");

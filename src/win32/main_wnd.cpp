@@ -59,11 +59,12 @@ void TMainWnd::FormCreate() {
         return;
     }
     HINSTANCE instance = GetModuleHandleA(nullptr);
-    icon_.Reset(static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(IDI_WALLVANE),
-                                              IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+    icon_.Reset(static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(IDI_WALLVANE), IMAGE_ICON,
+                                              GetSystemMetrics(SM_CXSMICON),
                                               GetSystemMetrics(SM_CYSMICON), 0)));
     // A program without the icon resource (the tests) shows the system's application icon.
-    HICON icon = icon_ ? icon_.Get() : LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_APPLICATION));
+    HICON icon =
+        icon_ ? icon_.Get() : LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_APPLICATION));
     trayIcon_.Setup(Handle(), kTrayIconId, kTrayIconMessage, icon, kLoadingTip);
     trayIcon_.Add();
     random_.Seed(services_.Now());

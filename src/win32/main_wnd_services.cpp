@@ -62,8 +62,6 @@ bool SystemMainWndServices::NotifyIcon(DWORD message, NOTIFYICONDATAA& data) {
     return TrayIcon::ShellNotify(message, data);
 }
 
-uint32_t SystemMainWndServices::Now() {
-    return static_cast<uint32_t>(std::time(nullptr));
-}
+uint32_t SystemMainWndServices::Now() { return static_cast<uint32_t>(std::time(nullptr)); }
 
 } // namespace wv

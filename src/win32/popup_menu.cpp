@@ -79,8 +79,8 @@ const MenuItem* PopupMenu::Default() const {
 }
 
 void PopupMenu::Popup(HWND owner, POINT point) {
-    TrackPopupMenu(menu_.Get(), TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, point.x,
-                   point.y, 0, owner, nullptr);
+    TrackPopupMenu(menu_.Get(), TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, point.x, point.y, 0,
+                   owner, nullptr);
 }
 
 bool PopupMenu::DispatchCommand(UINT id) {

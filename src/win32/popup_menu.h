@@ -29,7 +29,8 @@ public:
 
 private:
     friend class PopupMenu;
-    MenuItem(PopupMenu& menu, UINT id, bool separator) : menu_(menu), id_(id), separator_(separator) {}
+    MenuItem(PopupMenu& menu, UINT id, bool separator)
+        : menu_(menu), id_(id), separator_(separator) {}
     PopupMenu& menu_;
     UINT id_;
     bool separator_;

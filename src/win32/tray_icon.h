@@ -2,6 +2,7 @@
 // The icon in the taskbar's notification area: it adds itself, changes its tip, removes
 // itself, and adds itself again when the shell lost it.
 #include <windows.h>
+// After windows.h, which it needs.
 #include <shellapi.h>
 
 #include <functional>

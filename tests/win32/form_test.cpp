@@ -136,8 +136,8 @@ TEST_P(FormTest, TerminateEndsTheModalLoopWithCancel) {
 }
 
 TEST_P(FormTest, OtherVisibleWindowsAreDisabledWhileModal) {
-    HWND other = CreateWindowExA(0, "STATIC", "other", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10,
-                                 nullptr, nullptr, nullptr, nullptr);
+    HWND other = CreateWindowExA(0, "STATIC", "other", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr,
+                                 nullptr, nullptr, nullptr);
     ASSERT_NE(other, nullptr);
     bool enabledWhileModal = true;
     form.steps.push_back([&](ScriptedForm& f) {
@@ -184,8 +184,8 @@ TEST(TimerTest, AFailingHandlerIsShownAndTheTimerGoesOn) {
     PostMessageA(timer.Handle(), WM_TIMER, 1, 0);
     App().ProcessMessages();
     EXPECT_EQ(ticks, 2);
-    EXPECT_EQ(boxes, std::vector<std::string>{"x?.|Wallvane|" +
-                                              std::to_string(MB_OK | MB_ICONERROR)});
+    EXPECT_EQ(boxes,
+              std::vector<std::string>{"x?.|Wallvane|" + std::to_string(MB_OK | MB_ICONERROR)});
     App().messageBoxHook = nullptr;
 }
 

@@ -204,8 +204,8 @@ TEST_F(MainWndTest, FirstTickChangesAtIdlePriorityAndTheNextCountsFromTheFullInt
     Start();
     changer.onChange = [this] { changer.image = "sub\\lake.jpg"; };
     Tick();
-    EXPECT_EQ(Tips(), (std::vector<std::string>{"Wallvane - Loading", " - 0:00",
-                                                "Wallvane - (changing)"}));
+    EXPECT_EQ(Tips(),
+              (std::vector<std::string>{"Wallvane - Loading", " - 0:00", "Wallvane - (changing)"}));
     EXPECT_EQ(options.captions,
               (std::vector<std::string>{"Time remaining: 0:00", "Time remaining: (changing)"}));
     EXPECT_EQ(options.refreshes, 1);
@@ -289,8 +289,8 @@ TEST_F(MainWndTest, TheMenuHasSevenItemsWithOptionsAsDefault) {
     Start();
     HMENU menu = mainWnd.TrayMenu.Handle();
     ASSERT_EQ(GetMenuItemCount(menu), 7);
-    const char* captions[] = {"&Options...", "", "&Change Now", "&Pause", "&Reset Timer", "",
-                              "E&xit"};
+    const char* captions[] = {"&Options...",  "", "&Change Now", "&Pause",
+                              "&Reset Timer", "", "E&xit"};
     for (int i = 0; i < 7; ++i) {
         MENUITEMINFOA info = {};
         char text[64] = {};
