@@ -1,0 +1,366 @@
+// DecodeJpeg through BmpFileSink, checked against the bitmap layout and, pixel
+// for pixel, against djpeg (the same library's own decoder program).
+#include "bmp_file.h"
+#include "error.h"
+#include "image.h"
+#include "jpeg_fixtures.h"
+#include "memory_files.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <jerror.h>
+#include <jpeglib.h> // jerror.h needs its types
+
+namespace wv {
+namespace {
+
+uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t{b[at + 3]} << 24;
+}
+
+uint16_t U16(const std::vector<uint8_t>& b, size_t at) {
+    return static_cast<uint16_t>(b[at] | b[at + 1] << 8);
+}
+
+std::vector<uint8_t> DecodeToBmp(const std::vector<uint8_t>& jpeg, bool screenAbove8Bits) {
+    MemoryFileSystem files;
+    auto out = files.CreateReplacing("C:\\wallpaper.bmp");
+    BmpFileSink sink(*out);
+    DecodeJpeg(jpeg.data(), jpeg.size(), screenAbove8Bits, sink);
+    out->Commit();
+    return *files.Content("C:\\wallpaper.bmp");
+}
+
+// Keeps what the decoder hands out.
+struct RecordingSink : ImageSink {
+    void Begin(const ImageFormat& f) override {
+        ++begins;
+        format = f;
+    }
+    void Row(uint32_t y, const uint8_t* pixels) override {
+        const size_t bytes = size_t{format.width} * static_cast<size_t>(format.bitsPerPixel) / 8;
+        rowsSeen.push_back(y);
+        rows.emplace_back(pixels, pixels + bytes);
+    }
+    void End() override { ++ends; }
+
+    int begins = 0;
+    int ends = 0;
+    ImageFormat format;
+    std::vector<uint32_t> rowsSeen;
+    std::vector<std::vector<uint8_t>> rows;
+};
+
+// The message DecodeJpeg fails with; "" when it succeeds.
+std::string DecodeError(const std::vector<uint8_t>& jpeg, bool screenAbove8Bits,
+                        RecordingSink* sink = nullptr) {
+    RecordingSink local;
+    try {
+        DecodeJpeg(jpeg.data(), jpeg.size(), screenAbove8Bits, sink ? *sink : local);
+    } catch (const Error& error) {
+        return error.what();
+    }
+    return "";
+}
+
+std::string JpegError(int code) { return Format("JPEG error #%d", code); }
+
+std::vector<uint8_t> ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// djpeg's BMP of the JPEG, made with the given options.
+std::vector<uint8_t> Djpeg(const std::vector<uint8_t>& jpeg, const std::string& options) {
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("wvdjpeg-" + std::to_string(static_cast<long>(getpid())));
+    std::filesystem::create_directories(dir);
+    const auto in = dir / "in.jpg";
+    const auto out = dir / "out.bmp";
+    {
+        std::ofstream file(in, std::ios::binary);
+        file.write(reinterpret_cast<const char*>(jpeg.data()),
+                   static_cast<std::streamsize>(jpeg.size()));
+    }
+    const std::string command = "djpeg " + options + " -bmp -outfile '" + out.string() + "' '" +
+                                in.string() + "' 2>/dev/null";
+    const int status = std::system(command.c_str());
+    // Exit code 2: warnings only (a file cut short).
+    EXPECT_TRUE(WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 2))
+        << command << " gave " << status << " (is djpeg installed? libjpeg-turbo-progs)";
+    std::vector<uint8_t> bmp = ReadFile(out);
+    std::filesystem::remove_all(dir);
+    return bmp;
+}
+
+TEST(JpegDecoder, OnePixelColourPictureGivesA58ByteTrueColourBitmap) {
+    const std::vector<uint8_t> jpeg =
+        MakeJpeg(1, 1, JpegColor::Color, FlatPicture(1, 1, {200, 100, 50}), {.quality = 100});
+    const std::vector<uint8_t> bmp = DecodeToBmp(jpeg, true);
+    ASSERT_EQ(bmp.size(), 58u);
+    EXPECT_EQ(bmp[0], 'B');
+    EXPECT_EQ(bmp[1], 'M');
+    EXPECT_EQ(U32(bmp, 2), 58u);  // bfSize
+    EXPECT_EQ(U32(bmp, 6), 0u);   // reserved
+    EXPECT_EQ(U32(bmp, 10), 54u); // bfOffBits
+    EXPECT_EQ(U32(bmp, 14), 40u); // biSize
+    EXPECT_EQ(U32(bmp, 18), 1u);  // width
+    EXPECT_EQ(U32(bmp, 22), 1u);  // height
+    EXPECT_EQ(U16(bmp, 26), 1u);  // planes
+    EXPECT_EQ(U16(bmp, 28), 24u); // bit count
+    EXPECT_EQ(U32(bmp, 30), 0u);  // compression
+    EXPECT_EQ(U32(bmp, 34), 4u);  // biSizeImage
+    EXPECT_EQ(U32(bmp, 38), 0u);  // pixels per metre
+    EXPECT_EQ(U32(bmp, 42), 0u);
+    EXPECT_EQ(U32(bmp, 46), 0u);  // biClrUsed
+    EXPECT_EQ(U32(bmp, 50), 0u);  // biClrImportant
+    EXPECT_NEAR(bmp[54], 50, 3);  // blue
+    EXPECT_NEAR(bmp[55], 100, 3); // green
+    EXPECT_NEAR(bmp[56], 200, 3); // red
+    EXPECT_EQ(bmp[57], 0);
+}
+
+TEST(JpegDecoder, RowsArePaddedWithZerosToTheStride) {
+    const std::vector<uint8_t> jpeg =
+        MakeJpeg(3, 2, JpegColor::Color, FlatPicture(3, 2, {250, 250, 250}));
+    const std::vector<uint8_t> bmp = DecodeToBmp(jpeg, true);
+    ASSERT_EQ(bmp.size(), 54u + 2 * 12);
+    EXPECT_EQ(U32(bmp, 34), 24u);
+    for (size_t row = 0; row < 2; ++row) {
+        for (size_t i = 0; i < 9; ++i)
+            EXPECT_NEAR(bmp[54 + row * 12 + i], 250, 3);
+        for (size_t i = 9; i < 12; ++i)
+            EXPECT_EQ(bmp[54 + row * 12 + i], 0);
+    }
+}
+
+TEST(JpegDecoder, GreyPictureGivesAnEightBitBitmapWithAGreyTable) {
+    const std::vector<uint8_t> jpeg = MakeJpeg(5, 4, JpegColor::Grey, TestPicture(5, 4, 1));
+    for (bool screenAbove8Bits : {true, false}) {
+        const std::vector<uint8_t> bmp = DecodeToBmp(jpeg, screenAbove8Bits);
+        ASSERT_EQ(bmp.size(), 1078u + 4 * 8);
+        EXPECT_EQ(U32(bmp, 2), bmp.size());
+        EXPECT_EQ(U32(bmp, 10), 1078u);
+        EXPECT_EQ(U16(bmp, 28), 8u);
+        EXPECT_EQ(U32(bmp, 34), 32u);
+        EXPECT_EQ(U32(bmp, 46), 256u);
+        // 236 greys spread evenly from black to white, then unused entries.
+        for (size_t i = 0; i < 256; ++i) {
+            const size_t at = 54 + 4 * i;
+            const int grey = i < 236 ? static_cast<int>((i * 255 + 235 / 2) / 235) : 0;
+            EXPECT_EQ(bmp[at], grey) << i;
+            EXPECT_EQ(bmp[at + 1], grey) << i;
+            EXPECT_EQ(bmp[at + 2], grey) << i;
+            EXPECT_EQ(bmp[at + 3], 0) << i;
+        }
+        for (size_t row = 0; row < 4; ++row) {
+            EXPECT_LT(bmp[1078 + row * 8 + 4], 236);
+            for (size_t i = 5; i < 8; ++i)
+                EXPECT_EQ(bmp[1078 + row * 8 + i], 0);
+        }
+    }
+}
+
+struct ReferenceCase {
+    const char* name;
+    uint32_t width, height;
+    JpegColor color;
+    JpegOptions options;
+    bool screenAbove8Bits;
+    const char* djpegOptions;
+    size_t cutTo = 0; // keep only this many bytes of the file; 0: all
+};
+
+void PrintTo(const ReferenceCase& c, std::ostream* os) { *os << c.name; }
+
+class JpegMatchesDjpeg : public testing::TestWithParam<ReferenceCase> {};
+
+TEST_P(JpegMatchesDjpeg, ByteForByte) {
+    const ReferenceCase& c = GetParam();
+    const int components = JpegComponents(c.color);
+    std::vector<uint8_t> jpeg =
+        MakeJpeg(c.width, c.height, c.color, TestPicture(c.width, c.height, components), c.options);
+    if (c.cutTo) {
+        ASSERT_LT(c.cutTo, jpeg.size());
+        jpeg.resize(c.cutTo);
+    }
+    const std::vector<uint8_t> ours = DecodeToBmp(jpeg, c.screenAbove8Bits);
+    const std::vector<uint8_t> reference = Djpeg(jpeg, c.djpegOptions);
+    ASSERT_EQ(ours.size(), reference.size());
+    // djpeg leaves biSizeImage 0, which the format allows; ours is the size.
+    EXPECT_EQ(U32(ours, 34), ours.size() - U32(ours, 10));
+    EXPECT_EQ(U32(reference, 34), 0u);
+    size_t differences = 0;
+    for (size_t i = 0; i < ours.size(); ++i)
+        differences += (i < 34 || i >= 38) && ours[i] != reference[i];
+    EXPECT_EQ(differences, 0u);
+}
+
+const ReferenceCase kReferenceCases[] = {
+    {"Baseline", 37, 23, JpegColor::Color, {}, true, ""},
+    {"FullChroma", 16, 9, JpegColor::Color, {.fullChroma = true}, true, ""},
+    {"Progressive", 45, 31, JpegColor::Color, {.progressive = true}, true, ""},
+    {"Arithmetic", 29, 40, JpegColor::Color, {.arithmetic = true}, true, ""},
+    {"ProgressiveArithmetic",
+     29,
+     17,
+     JpegColor::Color,
+     {.progressive = true, .arithmetic = true},
+     true,
+     ""},
+    {"RestartMarkers", 64, 64, JpegColor::Color, {.restartRows = 1}, true, ""},
+    {"TallerThanABatch", 300, 200, JpegColor::Color, {.quality = 75}, true, ""},
+    {"QuantisedColour", 61, 47, JpegColor::Color, {}, false, "-colors 236"},
+    {"QuantisedProgressive", 40, 30, JpegColor::Color, {.progressive = true}, false, "-colors 236"},
+    {"Grey", 33, 21, JpegColor::Grey, {}, true, "-colors 236"},
+    {"GreyOnEightBitScreen", 33, 21, JpegColor::Grey, {}, false, "-colors 236"},
+    {"GreyProgressive", 50, 50, JpegColor::Grey, {.progressive = true}, true, "-colors 236"},
+    {"CutShort", 120, 80, JpegColor::Color, {}, true, "", 1500},
+    {"CutShortProgressive", 120, 80, JpegColor::Color, {.progressive = true}, true, "", 1000},
+    {"CutShortQuantised", 120, 80, JpegColor::Color, {}, false, "-colors 236", 1500},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, JpegMatchesDjpeg, testing::ValuesIn(kReferenceCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct FourComponentCase {
+    const char* name;
+    JpegColor color;
+    bool adobeMarker;
+    std::vector<uint8_t> stored; // c, m, y, k as given to the compressor
+    std::vector<uint8_t> bgr;    // expected
+};
+
+TEST(JpegDecoder, FourComponentPicturesBecomeTrueColour) {
+    const FourComponentCase cases[] = {
+        // Plain ink amounts: 0 = no ink.
+        {"plain red", JpegColor::Cmyk, false, {0, 255, 255, 0}, {0, 0, 255}},
+        {"plain cyan", JpegColor::Cmyk, false, {255, 0, 0, 0}, {255, 255, 0}},
+        {"plain half black", JpegColor::Cmyk, false, {0, 0, 0, 128}, {127, 127, 127}},
+        {"plain mix", JpegColor::Cmyk, false, {51, 102, 153, 64}, {76, 114, 153}},
+        // Adobe's inverted form: 255 = no ink.
+        {"Adobe red", JpegColor::Cmyk, true, {255, 0, 0, 255}, {0, 0, 255}},
+        {"Adobe half black", JpegColor::Cmyk, true, {255, 255, 255, 128}, {128, 128, 128}},
+        {"Adobe mix", JpegColor::Cmyk, true, {204, 153, 102, 191}, {76, 115, 153}},
+        {"YCCK red", JpegColor::Ycck, true, {255, 0, 0, 255}, {0, 0, 255}},
+        {"YCCK mix", JpegColor::Ycck, true, {204, 153, 102, 191}, {76, 115, 153}},
+    };
+    for (const FourComponentCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> jpeg =
+            MakeJpeg(9, 7, c.color, FlatPicture(9, 7, c.stored),
+                     {.quality = 100, .adobeMarker = c.adobeMarker, .fullChroma = true});
+        for (bool screenAbove8Bits : {true, false}) {
+            RecordingSink sink;
+            ASSERT_EQ(DecodeError(jpeg, screenAbove8Bits, &sink), "");
+            EXPECT_EQ(sink.format.bitsPerPixel, 24);
+            EXPECT_TRUE(sink.format.colorTable.empty());
+            ASSERT_EQ(sink.rows.size(), 7u);
+            for (const auto& row : sink.rows) {
+                for (size_t x = 0; x < 9; ++x) {
+                    for (size_t i = 0; i < 3; ++i)
+                        EXPECT_NEAR(row[3 * x + i], c.bgr[i], 3) << "pixel " << x << " byte " << i;
+                }
+            }
+        }
+    }
+}
+
+TEST(JpegDecoder, RowsGoToTheSinkTopDownOnce) {
+    const std::vector<uint8_t> jpeg = MakeJpeg(20, 37, JpegColor::Color, TestPicture(20, 37, 3));
+    RecordingSink sink;
+    ASSERT_EQ(DecodeError(jpeg, true, &sink), "");
+    EXPECT_EQ(sink.begins, 1);
+    EXPECT_EQ(sink.ends, 1);
+    EXPECT_EQ(sink.format.width, 20u);
+    EXPECT_EQ(sink.format.height, 37u);
+    ASSERT_EQ(sink.rowsSeen.size(), 37u);
+    for (uint32_t y = 0; y < 37; ++y)
+        EXPECT_EQ(sink.rowsSeen[y], y);
+}
+
+// A 12-bit file: the library here decodes 8-bit samples only.
+std::vector<uint8_t> TwelveBitJpeg() {
+    std::vector<uint8_t> jpeg = MakeJpeg(8, 8, JpegColor::Grey, TestPicture(8, 8, 1));
+    jpeg[FindFrameHeader(jpeg)] = 12;
+    return jpeg;
+}
+
+TEST(JpegDecoder, WhatTheLibraryCannotDecodeFailsWithItsCode) {
+    const std::vector<uint8_t> good = MakeJpeg(16, 16, JpegColor::Color, TestPicture(16, 16, 3));
+    const std::string text = "This is not a picture.\r\n";
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        int code;
+    } cases[] = {
+        {"empty", {}, JERR_INPUT_EMPTY},
+        {"text", std::vector<uint8_t>(text.begin(), text.end()), JERR_NO_SOI},
+        {"bitmap", DecodeToBmp(good, true), JERR_NO_SOI},
+        {"start marker only", {0xFF, 0xD8}, JERR_NO_IMAGE},
+        {"12-bit", TwelveBitJpeg(), JERR_BAD_PRECISION},
+    };
+    for (const auto& c : cases) {
+        for (bool screenAbove8Bits : {true, false}) {
+            RecordingSink sink;
+            EXPECT_EQ(DecodeError(c.bytes, screenAbove8Bits, &sink), JpegError(c.code)) << c.name;
+            EXPECT_EQ(sink.begins, 0) << c.name;
+        }
+    }
+}
+
+TEST(JpegDecoder, APictureTooLargeForABitmapFailsBeforeDecoding) {
+    for (bool progressive : {false, true}) {
+        std::vector<uint8_t> jpeg = MakeJpeg(16, 16, JpegColor::Color, TestPicture(16, 16, 3),
+                                             {.progressive = progressive});
+        SetJpegSize(jpeg, 65500, 65500);
+        RecordingSink sink;
+        // A progressive picture this size would need gigabytes of coefficients
+        // from the library; the size check comes first.
+        EXPECT_EQ(DecodeError(jpeg, true, &sink), "Out of system resources") << progressive;
+        EXPECT_EQ(sink.begins, 0);
+    }
+}
+
+TEST(JpegDecoder, ThePicturesTheLibraryMustHoldWholeAreCapped) {
+    // 35000 × 35000 fits a 64-bit program's bitmap (3.7 GB at 24 bits), but
+    // quantising it needs the decoded picture whole, and a progressive one its
+    // coefficients: 3.7 GB either way, more than the library may take.
+    if (!BitmapFits(35000, 35000, 24))
+        GTEST_SKIP() << "a 32-bit program refuses this size before the library";
+    for (bool progressive : {false, true}) {
+        const bool screenAbove8Bits = progressive;
+        std::vector<uint8_t> jpeg = MakeJpeg(16, 16, JpegColor::Color, TestPicture(16, 16, 3),
+                                             {.progressive = progressive});
+        SetJpegSize(jpeg, 35000, 35000);
+        RecordingSink sink;
+        EXPECT_EQ(DecodeError(jpeg, screenAbove8Bits, &sink), JpegError(JERR_NO_BACKING_STORE))
+            << progressive;
+        EXPECT_EQ(sink.begins, 0);
+    }
+}
+
+TEST(JpegDecoder, WhatTheSinkThrowsEndsTheDecoding) {
+    struct FailingSink : RecordingSink {
+        void Row(uint32_t y, const uint8_t* pixels) override {
+            RecordingSink::Row(y, pixels);
+            if (y == 5)
+                throw Error("Stream write error");
+        }
+    };
+    const std::vector<uint8_t> jpeg =
+        MakeJpeg(30, 30, JpegColor::Color, TestPicture(30, 30, 3), {.progressive = true});
+    FailingSink sink;
+    EXPECT_EQ(DecodeError(jpeg, true, &sink), "Stream write error");
+    EXPECT_EQ(sink.rowsSeen.size(), 6u);
+    EXPECT_EQ(sink.ends, 0);
+}
+
+} // namespace
+} // namespace wv
