@@ -1,0 +1,530 @@
+// driver.exe: drives and inspects a running Wallvane.exe from outside, for the end-to-end
+// scripts (tests/e2e/*.sh, through lib.sh). It runs under wine64 in the same prefix, so it shares
+// the virtual desktop, the registry and the window manager with the program.
+//
+//   driver.exe [--desktop NAME] COMMAND [ARGS...]
+//
+// Exit codes: 0 the command did what it says or its condition holds, 1 it does not (a timeout,
+// no such window), 2 wrong usage. What the command found goes to stdout, diagnostics to stderr.
+// Every wait is bounded by the timeout given (seconds, fractions allowed).
+//
+// How the program is found: its main window is hidden, of class "TMainWnd" with the caption
+// "MainWnd". Windows are looked up among the top-level windows of the named desktop (default
+// "shell", the prefix's virtual desktop) with OpenDesktopA + EnumDesktopWindows, so the driver
+// finds them even when it was started outside that desktop.
+//
+// How the tray icon is seen: Wine's explorer draws every notification icon inside its taskbar
+// window (class "Shell_TrayWnd") and gives each icon a tooltip control (class
+// "tooltips_class32", owned by the taskbar) with one tool whose rectangle is the icon's place on
+// the taskbar and whose text is the icon's tip. A hidden or removed icon's tool has an empty
+// rectangle. The driver reads each tool from outside: it allocates a TTTOOLINFOW and a text
+// buffer inside explorer's process (VirtualAllocEx), has the control fill them (TTM_ENUMTOOLSW)
+// and reads them back (ReadProcessMemory). That is the tip a person sees when the mouse rests
+// on the icon. The tooltips do not name the icon's owner, so "icons" are all icons shown; in the
+// test prefix only Wallvane adds icons.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr const char* kMainClass = "TMainWnd";
+constexpr const char* kMainCaption = "MainWnd";
+constexpr const char* kAppTitle = "Wallvane";
+constexpr UINT kTrayCallback = WM_USER + 1;
+// The window class of an open pop-up menu.
+constexpr const char* kMenuClass = "#32768";
+
+std::string g_desktop = "shell";
+
+using Clock = std::chrono::steady_clock;
+
+struct Window {
+    HWND handle;
+    std::string className;
+    std::string caption;
+    DWORD processId;
+    bool visible;
+    RECT rect;
+};
+
+std::string ClassOf(HWND window) {
+    char name[256] = {};
+    GetClassNameA(window, name, sizeof name);
+    return name;
+}
+
+std::string TextOf(HWND window) {
+    char text[1024] = {};
+    // WM_GETTEXT through SendMessageTimeout: a hung owner must not hang the driver.
+    DWORD_PTR length = 0;
+    SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text),
+                        SMTO_ABORTIFHUNG, 2000, &length);
+    return text;
+}
+
+Window Describe(HWND window) {
+    Window w{window, ClassOf(window), TextOf(window), 0, IsWindowVisible(window) != FALSE, {}};
+    GetWindowThreadProcessId(window, &w.processId);
+    GetWindowRect(window, &w.rect);
+    return w;
+}
+
+BOOL CALLBACK CollectWindow(HWND window, LPARAM list) {
+    reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+    return TRUE;
+}
+
+// The top-level windows of the desktop, topmost first.
+std::vector<HWND> TopLevelWindows() {
+    std::vector<HWND> windows;
+    HDESK desktop = OpenDesktopA(g_desktop.c_str(), 0, FALSE, DESKTOP_READOBJECTS | DESKTOP_ENUMERATE);
+    if (desktop) {
+        EnumDesktopWindows(desktop, CollectWindow, reinterpret_cast<LPARAM>(&windows));
+        CloseDesktop(desktop);
+    } else {
+        // No desktop of that name: the driver itself runs in the program's desktop then.
+        EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&windows));
+    }
+    return windows;
+}
+
+std::vector<HWND> ChildWindows(HWND parent) {
+    std::vector<HWND> windows;
+    EnumChildWindows(parent, CollectWindow, reinterpret_cast<LPARAM>(&windows));
+    return windows;
+}
+
+HWND FindMainWindow() {
+    for (HWND window : TopLevelWindows()) {
+        if (ClassOf(window) == kMainClass && TextOf(window) == kMainCaption) return window;
+    }
+    return nullptr;
+}
+
+// Polls condition every 100 ms until it holds or timeoutSeconds have passed; tests it once
+// more at the end, so a zero timeout is a single test.
+template <typename Condition> bool WaitFor(double timeoutSeconds, Condition condition) {
+    const auto deadline =
+        Clock::now() + std::chrono::milliseconds(static_cast<long long>(timeoutSeconds * 1000));
+    while (Clock::now() < deadline) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return condition();
+}
+
+// A message box of the program: a visible dialog (class #32770) with the application title as
+// caption. Returns its text (the non-empty Static child) in text.
+HWND FindMessageBox(std::string* text) {
+    for (HWND window : TopLevelWindows()) {
+        if (!IsWindowVisible(window) || ClassOf(window) != "#32770" || TextOf(window) != kAppTitle)
+            continue;
+        for (HWND child : ChildWindows(window)) {
+            if (ClassOf(child) != "Static") continue;
+            std::string childText = TextOf(child);
+            if (childText.empty()) continue;
+            if (text) *text = childText;
+            return window;
+        }
+    }
+    return nullptr;
+}
+
+// One icon on the taskbar, as its tooltip tells.
+struct TrayIconInfo {
+    std::wstring tip;
+    RECT screenRect;
+};
+
+std::string Utf8(const std::wstring& text) {
+    int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string result(size > 0 ? size - 1 : 0, '\0');
+    if (size > 1)
+        WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, result.data(), size, nullptr, nullptr);
+    return result;
+}
+
+// Reads the tools of one tooltip control in another process. Returns false when the process
+// could not be reached.
+bool ReadTools(HWND tooltip, HWND tray, std::vector<TrayIconInfo>& icons) {
+    DWORD processId = 0;
+    GetWindowThreadProcessId(tooltip, &processId);
+    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE,
+                                 FALSE, processId);
+    if (!process) return false;
+    constexpr size_t kTextOffset = 1024, kTextChars = 1024, kSize = kTextOffset + 2 * kTextChars;
+    char* remote = static_cast<char*>(
+        VirtualAllocEx(process, nullptr, kSize, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    bool ok = remote != nullptr;
+    DWORD_PTR count = 0;
+    if (ok && !SendMessageTimeoutW(tooltip, TTM_GETTOOLCOUNT, 0, 0, SMTO_ABORTIFHUNG, 2000, &count))
+        ok = false;
+    for (DWORD_PTR i = 0; ok && i < count; ++i) {
+        TTTOOLINFOW info = {};
+        info.cbSize = sizeof info;
+        info.lpszText = reinterpret_cast<LPWSTR>(remote + kTextOffset);
+        const WCHAR empty[1] = {0};
+        DWORD_PTR found = 0;
+        if (!WriteProcessMemory(process, remote, &info, sizeof info, nullptr) ||
+            !WriteProcessMemory(process, remote + kTextOffset, empty, sizeof empty, nullptr) ||
+            !SendMessageTimeoutW(tooltip, TTM_ENUMTOOLSW, i, reinterpret_cast<LPARAM>(remote),
+                                 SMTO_ABORTIFHUNG, 2000, &found)) {
+            ok = false;
+            break;
+        }
+        if (!found) continue;
+        std::vector<WCHAR> text(kTextChars + 1, 0);
+        if (!ReadProcessMemory(process, remote, &info, sizeof info, nullptr) ||
+            !ReadProcessMemory(process, remote + kTextOffset, text.data(), 2 * kTextChars,
+                               nullptr)) {
+            ok = false;
+            break;
+        }
+        // An empty rectangle: the icon is not shown (hidden, or removed and not yet gone).
+        if (IsRectEmpty(&info.rect)) continue;
+        RECT rect = info.rect;
+        MapWindowPoints(info.hwnd ? info.hwnd : tray, nullptr, reinterpret_cast<POINT*>(&rect), 2);
+        icons.push_back({text.data(), rect});
+    }
+    if (remote) VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    CloseHandle(process);
+    return ok;
+}
+
+// The icons shown on the taskbar, right to left. Sets reachable to false when a tooltip could
+// not be read (the caller then does not conclude that an icon is absent).
+std::vector<TrayIconInfo> TrayIcons(bool* reachable = nullptr) {
+    std::vector<TrayIconInfo> icons;
+    bool allRead = true;
+    const std::vector<HWND> windows = TopLevelWindows();
+    for (HWND tray : windows) {
+        if (ClassOf(tray) != "Shell_TrayWnd") continue;
+        for (HWND window : windows) {
+            if (ClassOf(window) == TOOLTIPS_CLASSA && GetWindow(window, GW_OWNER) == tray)
+                allRead = ReadTools(window, tray, icons) && allRead;
+        }
+    }
+    if (reachable) *reachable = allRead;
+    return icons;
+}
+
+double Seconds(const char* text) {
+    char* end = nullptr;
+    double value = std::strtod(text, &end);
+    if (end == text || *end || value < 0) {
+        std::fprintf(stderr, "driver: not a number of seconds: %s\n", text);
+        std::exit(2);
+    }
+    return value;
+}
+
+int Usage() {
+    std::fputs(
+        "usage: driver.exe [--desktop NAME] COMMAND [ARGS]\n"
+        "  hold SECONDS              stay alive for SECONDS (keeps the Wine desktop up)\n"
+        "  main-window TIMEOUT       wait for the program's main window; print handle and pid\n"
+        "  no-main-window TIMEOUT    wait until the main window is gone\n"
+        "  wait-window CLASS TIMEOUT wait for a visible top-level window of CLASS; print its\n"
+        "                            handle and left top right bottom\n"
+        "  no-window CLASS TIMEOUT   wait until no top-level window of CLASS is visible\n"
+        "  tray left|right           post the tray callback with WM_LBUTTONUP / WM_RBUTTONUP\n"
+        "  key KEY...                press and release keys as keyboard input (a letter or digit,\n"
+        "                            escape, return, up, down); they go where a person's\n"
+        "                            typing goes: to the foreground window, or an open menu\n"
+        "  command NAME              choose a tray-menu command: options, change-now, pause,\n"
+        "                            reset-timer, exit (opens the menu with the tray callback\n"
+        "                            for a right click, types the item's underlined letter)\n"
+        "  msgbox TIMEOUT [dismiss]  wait for a message box captioned Wallvane, print its text,\n"
+        "                            press its OK button when dismiss is given\n"
+        "  no-msgbox SECONDS         succeed when no such message box shows within SECONDS\n"
+        "  icons                     print the tip of every taskbar icon, one a line\n"
+        "  wait-tip REGEX TIMEOUT    wait for an icon whose tip matches REGEX; print the tip\n"
+        "  no-tip REGEX TIMEOUT      wait until no icon's tip matches REGEX\n"
+        "  icon-rect REGEX           print left top right bottom of the matching icon\n"
+        "  clear-wallpaper           set the desktop wallpaper to none\n"
+        "  windows                   list the desktop's windows (for diagnosis)\n",
+        stderr);
+    return 2;
+}
+
+int Hold(double seconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<long long>(seconds * 1000)));
+    return 0;
+}
+
+int MainWindow(double timeout) {
+    HWND window = nullptr;
+    if (!WaitFor(timeout, [&] { return (window = FindMainWindow()) != nullptr; })) {
+        std::fprintf(stderr, "driver: no main window (class %s) after %g s\n", kMainClass, timeout);
+        return 1;
+    }
+    DWORD processId = 0;
+    GetWindowThreadProcessId(window, &processId);
+    std::printf("%p %lu\n", static_cast<void*>(window), static_cast<unsigned long>(processId));
+    return 0;
+}
+
+int NoMainWindow(double timeout) {
+    if (WaitFor(timeout, [] { return FindMainWindow() == nullptr; })) return 0;
+    std::fprintf(stderr, "driver: the main window still exists after %g s\n", timeout);
+    return 1;
+}
+
+HWND FindVisible(const std::string& className) {
+    for (HWND window : TopLevelWindows()) {
+        if (IsWindowVisible(window) && ClassOf(window) == className) return window;
+    }
+    return nullptr;
+}
+
+int WaitWindow(const std::string& className, double timeout) {
+    HWND window = nullptr;
+    if (!WaitFor(timeout, [&] { return (window = FindVisible(className)) != nullptr; })) {
+        std::fprintf(stderr, "driver: no visible window of class %s after %g s\n",
+                     className.c_str(), timeout);
+        return 1;
+    }
+    RECT rect = {};
+    GetWindowRect(window, &rect);
+    std::printf("%p %ld %ld %ld %ld\n", static_cast<void*>(window), rect.left, rect.top,
+                rect.right, rect.bottom);
+    return 0;
+}
+
+int NoWindow(const std::string& className, double timeout) {
+    if (WaitFor(timeout, [&] { return FindVisible(className) == nullptr; })) return 0;
+    std::fprintf(stderr, "driver: a window of class %s is still visible after %g s\n",
+                 className.c_str(), timeout);
+    return 1;
+}
+
+int Post(UINT message, WPARAM wParam, LPARAM lParam) {
+    HWND window = FindMainWindow();
+    if (!window) {
+        std::fputs("driver: no main window to post to\n", stderr);
+        return 1;
+    }
+    if (!PostMessageA(window, message, wParam, lParam)) {
+        std::fprintf(stderr, "driver: PostMessage failed (%lu)\n", GetLastError());
+        return 1;
+    }
+    return 0;
+}
+
+int Tray(const std::string& button) {
+    if (button == "left") return Post(kTrayCallback, 1, WM_LBUTTONUP);
+    if (button == "right") return Post(kTrayCallback, 1, WM_RBUTTONUP);
+    return Usage();
+}
+
+// Keyboard input through SendInput: Wine routes it like the keyboard's own input, to the
+// thread of the foreground window, where an open menu's tracking loop reads it. (Keys typed
+// on the X display with xdotool do not reach Wine's virtual desktop without a window manager.)
+int Keys(const std::vector<std::string>& keys) {
+    struct Named {
+        const char* name;
+        WORD key;
+    };
+    static const Named kNamed[] = {
+        {"escape", VK_ESCAPE}, {"return", VK_RETURN}, {"up", VK_UP}, {"down", VK_DOWN}};
+    for (const std::string& key : keys) {
+        WORD virtualKey = 0;
+        if (key.size() == 1 && std::isalnum(static_cast<unsigned char>(key[0]))) {
+            virtualKey = static_cast<WORD>(std::toupper(static_cast<unsigned char>(key[0])));
+        } else {
+            for (const Named& named : kNamed) {
+                if (key == named.name) virtualKey = named.key;
+            }
+        }
+        if (!virtualKey) return Usage();
+        INPUT input[2] = {};
+        input[0].type = INPUT_KEYBOARD;
+        input[0].ki.wVk = virtualKey;
+        input[1] = input[0];
+        input[1].ki.dwFlags = KEYEVENTF_KEYUP;
+        if (SendInput(2, input, sizeof(INPUT)) != 2) {
+            std::fprintf(stderr, "driver: SendInput failed (%lu)\n", GetLastError());
+            return 1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return 0;
+}
+
+// Chooses a tray-menu command as a person does: the shell's callback for a right click on the
+// icon opens the menu, and the item's underlined letter chooses it. So the command runs through
+// the program's own menu, whatever command ids the program gives its items.
+int Command(const std::string& name) {
+    struct Entry {
+        const char* name;
+        const char* key;
+    };
+    // The captions: "&Options...", "&Change Now", "&Pause", "&Reset Timer", "E&xit".
+    static const Entry kCommands[] = {
+        {"options", "o"}, {"change-now", "c"}, {"pause", "p"}, {"reset-timer", "r"}, {"exit", "x"},
+    };
+    const char* key = nullptr;
+    for (const Entry& entry : kCommands) {
+        if (name == entry.name) key = entry.key;
+    }
+    if (!key) return Usage();
+    if (int status = Post(kTrayCallback, 1, WM_RBUTTONUP)) return status;
+    if (WaitWindow(kMenuClass, 10) != 0) return 1;
+    if (int status = Keys({key})) return status;
+    return NoWindow(kMenuClass, 10);
+}
+
+int MsgBox(double timeout, bool dismiss) {
+    std::string text;
+    HWND box = nullptr;
+    if (!WaitFor(timeout, [&] { return (box = FindMessageBox(&text)) != nullptr; })) {
+        std::fprintf(stderr, "driver: no message box after %g s\n", timeout);
+        return 1;
+    }
+    std::printf("%s\n", text.c_str());
+    std::fflush(stdout);
+    if (!dismiss) return 0;
+    HWND ok = GetDlgItem(box, IDOK);
+    PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(ok));
+    if (WaitFor(10, [&] { return !IsWindow(box) || !IsWindowVisible(box); })) return 0;
+    std::fputs("driver: the message box did not close\n", stderr);
+    return 1;
+}
+
+int NoMsgBox(double seconds) {
+    std::string text;
+    if (WaitFor(seconds, [&] { return FindMessageBox(&text) != nullptr; })) {
+        std::printf("%s\n", text.c_str());
+        std::fputs("driver: a message box is shown\n", stderr);
+        return 1;
+    }
+    return 0;
+}
+
+int Icons() {
+    bool reachable = true;
+    const std::vector<TrayIconInfo> icons = TrayIcons(&reachable);
+    for (const TrayIconInfo& icon : icons) std::printf("%s\n", Utf8(icon.tip).c_str());
+    if (!reachable) std::fputs("driver: a taskbar tooltip could not be read\n", stderr);
+    return icons.empty() ? 1 : 0;
+}
+
+std::regex Pattern(const std::string& text) {
+    try {
+        return std::regex(text, std::regex::ECMAScript);
+    } catch (const std::regex_error&) {
+        std::fprintf(stderr, "driver: bad regular expression: %s\n", text.c_str());
+        std::exit(2);
+    }
+}
+
+bool FindIcon(const std::regex& pattern, TrayIconInfo* found, bool* reachable) {
+    for (const TrayIconInfo& icon : TrayIcons(reachable)) {
+        if (std::regex_search(Utf8(icon.tip), pattern)) {
+            if (found) *found = icon;
+            return true;
+        }
+    }
+    return false;
+}
+
+int WaitTip(const std::string& regex, double timeout) {
+    const std::regex pattern = Pattern(regex);
+    TrayIconInfo icon;
+    if (WaitFor(timeout, [&] { return FindIcon(pattern, &icon, nullptr); })) {
+        std::printf("%s\n", Utf8(icon.tip).c_str());
+        return 0;
+    }
+    std::fprintf(stderr, "driver: no icon's tip matches /%s/ after %g s; tips now:\n",
+                 regex.c_str(), timeout);
+    for (const TrayIconInfo& other : TrayIcons()) std::fprintf(stderr, "  %s\n", Utf8(other.tip).c_str());
+    return 1;
+}
+
+int NoTip(const std::string& regex, double timeout) {
+    const std::regex pattern = Pattern(regex);
+    bool reachable = true;
+    if (WaitFor(timeout, [&] { return !FindIcon(pattern, nullptr, &reachable) && reachable; }))
+        return 0;
+    std::fprintf(stderr, "driver: an icon's tip still matches /%s/ after %g s\n", regex.c_str(),
+                 timeout);
+    return 1;
+}
+
+int IconRect(const std::string& regex) {
+    TrayIconInfo icon;
+    if (!FindIcon(Pattern(regex), &icon, nullptr)) {
+        std::fprintf(stderr, "driver: no icon's tip matches /%s/\n", regex.c_str());
+        return 1;
+    }
+    std::printf("%ld %ld %ld %ld\n", icon.screenRect.left, icon.screenRect.top,
+                icon.screenRect.right, icon.screenRect.bottom);
+    return 0;
+}
+
+int ClearWallpaper() {
+    char none[1] = "";
+    return SystemParametersInfoA(SPI_SETDESKWALLPAPER, 0, none,
+                                 SPIF_UPDATEINIFILE | SPIF_SENDCHANGE)
+               ? 0
+               : 1;
+}
+
+int Windows() {
+    for (HWND top : TopLevelWindows()) {
+        for (HWND window : [&] {
+                 std::vector<HWND> all{top};
+                 for (HWND child : ChildWindows(top)) all.push_back(child);
+                 return all;
+             }()) {
+            const Window w = Describe(window);
+            std::printf("%s%p pid %lu %s class \"%s\" text \"%s\" (%ld,%ld)-(%ld,%ld)\n",
+                        window == top ? "" : "    ", static_cast<void*>(w.handle),
+                        static_cast<unsigned long>(w.processId), w.visible ? "visible" : "hidden",
+                        w.className.c_str(), w.caption.c_str(), w.rect.left, w.rect.top,
+                        w.rect.right, w.rect.bottom);
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() >= 2 && args[0] == "--desktop") {
+        g_desktop = args[1];
+        args.erase(args.begin(), args.begin() + 2);
+    }
+    if (args.empty()) return Usage();
+    const std::string& command = args[0];
+    const size_t n = args.size() - 1;
+    if (command == "hold" && n == 1) return Hold(Seconds(args[1].c_str()));
+    if (command == "main-window" && n == 1) return MainWindow(Seconds(args[1].c_str()));
+    if (command == "no-main-window" && n == 1) return NoMainWindow(Seconds(args[1].c_str()));
+    if (command == "wait-window" && n == 2) return WaitWindow(args[1], Seconds(args[2].c_str()));
+    if (command == "no-window" && n == 2) return NoWindow(args[1], Seconds(args[2].c_str()));
+    if (command == "tray" && n == 1) return Tray(args[1]);
+    if (command == "key" && n >= 1) return Keys({args.begin() + 1, args.end()});
+    if (command == "command" && n == 1) return Command(args[1]);
+    if (command == "msgbox" && (n == 1 || (n == 2 && args[2] == "dismiss")))
+        return MsgBox(Seconds(args[1].c_str()), n == 2);
+    if (command == "no-msgbox" && n == 1) return NoMsgBox(Seconds(args[1].c_str()));
+    if (command == "icons" && n == 0) return Icons();
+    if (command == "wait-tip" && n == 2) return WaitTip(args[1], Seconds(args[2].c_str()));
+    if (command == "no-tip" && n == 2) return NoTip(args[1], Seconds(args[2].c_str()));
+    if (command == "icon-rect" && n == 1) return IconRect(args[1]);
+    if (command == "clear-wallpaper" && n == 0) return ClearWallpaper();
+    if (command == "windows" && n == 0) return Windows();
+    return Usage();
+}

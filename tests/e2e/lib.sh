@@ -1,0 +1,371 @@
+# Shared functions of the end-to-end tests. Source it first thing in a test script:
+#
+#     source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+#     wv_begin            # fresh program state, the Wine desktop up, cleanup on every exit
+#     wv_settings BackgroundPath="$WV_PICTURES_WIN" Interval=60 ...
+#     wv_start
+#     ...
+#     wv_end              # prints the verdict; the exit trap stops everything started
+#
+# The tests drive the real Wallvane.exe in the Wine prefix's virtual desktop ("shell",
+# 1024x768, made by scripts/wine-prefix.sh) on the X display in DISPLAY, from outside: the
+# registry through `wine64 reg`, the windows through driver.exe (tests/e2e/driver.cpp), the
+# screen through screenshots of the X display.
+#
+# Environment (set by ctest for the win64 build; defaults make a script runnable by hand from a
+# built tree): WALLVANE_SOURCE, WALLVANE_BUILD, WALLVANE_EXE, WALLVANE_ARTEFACTS, WINEPREFIX,
+# WINEDEBUG, WINE64, WINESERVER, DISPLAY (without it an Xvfb of our own is started).
+#
+# Every wait is a bounded poll; every process started here is stopped on every way out.
+# Screenshots are kept as <artefacts>/<test>-<step>.png.
+
+set -uo pipefail
+
+WV_TEST=$(basename "$0" .sh)
+WALLVANE_SOURCE=${WALLVANE_SOURCE:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
+WALLVANE_BUILD=${WALLVANE_BUILD:-$WALLVANE_SOURCE/build/win64}
+WALLVANE_EXE=${WALLVANE_EXE:-$WALLVANE_BUILD/Wallvane.exe}
+WALLVANE_ARTEFACTS=${WALLVANE_ARTEFACTS:-$WALLVANE_BUILD/artefacts}
+WV_DRIVER=${WALLVANE_DRIVER:-$WALLVANE_BUILD/e2e/driver.exe}
+export WINEPREFIX=${WINEPREFIX:-$WALLVANE_BUILD/wineprefix}
+export WINEDEBUG=${WINEDEBUG:--all}
+WINE64=${WINE64:-/usr/lib/wine/wine64}
+WINESERVER=${WINESERVER:-/usr/lib/wine/wineserver64}
+
+# The desktop every program of the prefix runs in, and the title of its X window.
+WV_DESKTOP_TITLE='shell - Wine desktop'
+# Upper bound of any one Wine process a test starts (the program, the desktop keeper).
+WV_LIFETIME=300
+
+# The test's own folder inside the prefix, as the program sees it and as the scripts see it.
+WV_DIR=$WINEPREFIX/drive_c/e2e/$WV_TEST
+WV_DIR_WIN="C:\\e2e\\$WV_TEST"
+WV_PICTURES=$WV_DIR/pictures
+WV_PICTURES_WIN="$WV_DIR_WIN\\pictures"
+WV_TEMP_BITMAP=$WV_DIR/wallpaper.bmp
+WV_TEMP_BITMAP_WIN="$WV_DIR_WIN\\wallpaper.bmp"
+
+WV_PROGRAM_PID=
+WV_KEEPER_PID=
+WV_OWN_XVFB=
+WV_PIDS=()
+WV_TMP=
+WV_FAILED=0
+
+# Messages carry the test's name and the seconds since it began.
+wv_log() { printf '[%s %3ds] %s\n' "$WV_TEST" "$SECONDS" "$*"; }
+
+# Records a passed check.
+wv_ok() { wv_log "ok - $*"; }
+
+# Reports a failed check with what the desktop looked like, and ends the test.
+wv_fail() {
+    wv_log "FAIL - $*" >&2
+    WV_FAILED=1
+    wv_screenshot failure >/dev/null 2>&1
+    if [[ -f $WV_DRIVER ]]; then
+        wv_driver 20 windows >"$WALLVANE_ARTEFACTS/$WV_TEST-failure-windows.txt" 2>&1
+        wv_driver 20 icons >"$WALLVANE_ARTEFACTS/$WV_TEST-failure-icons.txt" 2>&1
+    fi
+    exit 1
+}
+
+# wv_check DESCRIPTION COMMAND...: runs the command; passes when it succeeds.
+wv_check() {
+    local description=$1
+    shift
+    if "$@"; then wv_ok "$description"; else wv_fail "$description"; fi
+}
+
+# Runs a command for at most SECONDS (then it is killed and the result is 124).
+wv_bounded() {
+    local seconds=$1
+    shift
+    timeout -k 5 "$seconds" "$@"
+}
+
+# wv_wine SECONDS PROGRAM ARGS...: a Wine program of the prefix, bounded.
+wv_wine() {
+    local seconds=$1
+    shift
+    wv_bounded "$seconds" "$WINE64" "$@"
+}
+
+# wv_driver SECONDS ARGS...: driver.exe with ARGS, bounded by SECONDS; its stdout is the result.
+# The driver's own bound comes first; SECONDS only guards against a hung Wine.
+wv_driver() {
+    local seconds=$1
+    shift
+    wv_wine "$seconds" "$WV_DRIVER" "$@" | tr -d '\r'
+}
+
+# Polls COMMAND... every half second for at most SECONDS until it succeeds.
+wv_poll() {
+    local seconds=$1
+    shift
+    local deadline=$((SECONDS + seconds))
+    while ((SECONDS < deadline)); do
+        "$@" && return 0
+        sleep 0.5
+    done
+    "$@"
+}
+
+# Ends every Wine process of the prefix and waits until the server is gone. The tests of one
+# build hold the prefix alone (ctest's "wine" resource lock), so these are all our own.
+wv_stop_wine() {
+    "$WINESERVER" -k >/dev/null 2>&1
+    wv_bounded 30 "$WINESERVER" -w >/dev/null 2>&1
+    return 0
+}
+
+wv_cleanup() {
+    local status=$?
+    local pid
+    for pid in "${WV_PIDS[@]}"; do
+        kill "$pid" 2>/dev/null
+    done
+    wv_stop_wine
+    for pid in "${WV_PIDS[@]}"; do
+        wait "$pid" 2>/dev/null
+    done
+    [[ -n $WV_TMP ]] && rm -rf "$WV_TMP"
+    if [[ -n $WV_OWN_XVFB ]]; then
+        kill "$WV_OWN_XVFB" 2>/dev/null
+        wait "$WV_OWN_XVFB" 2>/dev/null
+    fi
+    if ((status != 0 && WV_FAILED == 0)); then
+        wv_log "FAIL - ended early (status $status)" >&2
+    fi
+    exit "$status"
+}
+
+# Fresh state for the test: no Wine process of the prefix left, the program's key deleted,
+# no wallpaper, an empty test folder, the virtual desktop up (kept up for the whole test by a
+# keeper process, so that it is not torn down and rebuilt between the program's runs).
+wv_begin() {
+    trap wv_cleanup EXIT
+    trap 'exit 130' INT TERM
+    wv_log "checks the real program: $WALLVANE_EXE"
+    local tool
+    for tool in "$WINE64" "$WINESERVER" xdotool import convert compare identify; do
+        command -v "$tool" >/dev/null || wv_fail "the tool $tool is missing"
+    done
+    [[ -f $WALLVANE_EXE ]] || wv_fail "no program at $WALLVANE_EXE (build the win64 preset)"
+    [[ -f $WV_DRIVER ]] || wv_fail "no driver at $WV_DRIVER (build the win64 preset)"
+    mkdir -p "$WALLVANE_ARTEFACTS"
+    WV_TMP=$(mktemp -d)
+    rm -f "$WALLVANE_ARTEFACTS/$WV_TEST"-*
+    if [[ -z ${DISPLAY:-} ]]; then
+        source "$WALLVANE_SOURCE/scripts/common.sh"
+        wallvane_start_xvfb || wv_fail "no X display and no Xvfb could be started"
+        WV_OWN_XVFB=$WALLVANE_XVFB_PID
+    fi
+    if [[ ! -f $WINEPREFIX/.wallvane-prefix ]]; then
+        wv_bounded 300 bash "$WALLVANE_SOURCE/scripts/wine-prefix.sh" "$WINEPREFIX" ||
+            wv_fail "could not create the Wine prefix $WINEPREFIX"
+    fi
+
+    wv_stop_wine
+    rm -rf "$WV_DIR"
+    mkdir -p "$WV_PICTURES"
+
+    # The keeper: a program that only waits. Its desktop stays up while it lives.
+    wv_wine "$WV_LIFETIME" "$WV_DRIVER" hold "$WV_LIFETIME" >/dev/null 2>&1 &
+    WV_KEEPER_PID=$!
+    WV_PIDS+=("$WV_KEEPER_PID")
+    wv_poll 60 wv_desktop_up || wv_fail "the Wine desktop did not come up within 60 s"
+    # The notification area must exist before the program adds its icon.
+    wv_driver 60 wait-window Shell_TrayWnd 50 >/dev/null ||
+        wv_fail "the Wine desktop has no taskbar"
+
+    wv_wine 30 reg delete 'HKCU\Software\Kestrow\Wallvane' /f >/dev/null 2>&1
+    wv_driver 30 clear-wallpaper || wv_fail "could not clear the wallpaper"
+    [[ -z $(wv_wallpaper) ]] || wv_fail "the wallpaper value was not cleared"
+    wv_log "fresh state: desktop up, no settings, no wallpaper"
+}
+
+# Succeeds while the virtual desktop's X window exists.
+wv_desktop_up() {
+    xdotool search --name "^$WV_DESKTOP_TITLE\$" >/dev/null 2>&1
+}
+
+# wv_settings NAME=VALUE...: stores the program's settings, replacing the whole key. Numbers and
+# booleans (Interval, RecurseDirs, ImageTypeBMP, ImageTypeJPEG, OrderRandom, MultiMon) go in as
+# REG_DWORD, the paths (BackgroundPath, TempBitmap) as REG_SZ.
+wv_settings() {
+    local key='HKCU\Software\Kestrow\Wallvane' pair name value type
+    wv_wine 30 reg delete "$key" /f >/dev/null 2>&1
+    for pair in "$@"; do
+        name=${pair%%=*}
+        value=${pair#*=}
+        case $name in
+            BackgroundPath | TempBitmap) type=REG_SZ ;;
+            Interval | RecurseDirs | ImageTypeBMP | ImageTypeJPEG | OrderRandom | MultiMon) type=REG_DWORD ;;
+            *) wv_fail "wv_settings: unknown setting $name" ;;
+        esac
+        wv_wine 30 reg add "$key" /v "$name" /t "$type" /d "$value" /f >/dev/null ||
+            wv_fail "could not store the setting $name"
+    done
+    wv_log "settings: $*"
+}
+
+# The desktop's wallpaper as the registry holds it (HKCU\Control Panel\Desktop\Wallpaper).
+wv_wallpaper() {
+    wv_wine 30 reg query 'HKCU\Control Panel\Desktop' /v Wallpaper 2>/dev/null | tr -d '\r' |
+        sed -n 's/^ *Wallpaper *REG_SZ *//p'
+}
+
+# Succeeds when the wallpaper value is exactly PATH.
+wv_wallpaper_is() {
+    [[ $(wv_wallpaper) == "$1" ]]
+}
+
+# wv_start [VAR=VALUE...]: starts Wallvane.exe in the desktop, in the test folder, with the
+# environment additions given; sets WV_PROGRAM_PID (the program's exit code comes from
+# wv_wait_exit). Its output goes to <artefacts>/<test>-program-N.log.
+wv_start() {
+    local log=$WALLVANE_ARTEFACTS/$WV_TEST-program-${#WV_PIDS[@]}.log
+    (cd "$WV_DIR" && exec env "$@" timeout -k 5 "$WV_LIFETIME" "$WINE64" "$WALLVANE_EXE") \
+        >"$log" 2>&1 &
+    WV_PROGRAM_PID=$!
+    WV_PIDS+=("$WV_PROGRAM_PID")
+    WV_START_TIME=$(date +%s.%N)
+    wv_log "started Wallvane.exe${*:+ with $*}"
+}
+
+# Seconds since the last wv_start, with one decimal.
+wv_elapsed() {
+    awk -v a="$WV_START_TIME" -v b="$(date +%s.%N)" 'BEGIN { printf "%.1f", b - a }'
+}
+
+# Succeeds while the process PID (default: the program) runs.
+wv_running() {
+    kill -0 "${1:-$WV_PROGRAM_PID}" 2>/dev/null
+}
+
+# wv_wait_exit SECONDS [PID]: waits for the program (or PID, a process this shell started) to
+# end and sets WV_EXIT_CODE to its exit code. Fails when it still runs after SECONDS. Call it
+# directly, not in $(...): only this shell can collect the exit code.
+wv_wait_exit() {
+    local seconds=$1 pid=${2:-$WV_PROGRAM_PID}
+    local deadline=$((SECONDS + seconds))
+    WV_EXIT_CODE=
+    while wv_running "$pid" && ((SECONDS < deadline)); do
+        sleep 0.2
+    done
+    wv_running "$pid" && return 1
+    WV_EXIT_CODE=0
+    wait "$pid" || WV_EXIT_CODE=$?
+    return 0
+}
+
+# Prints the artefact file name for the next numbered STEP of the test, with extension EXT.
+wv_artefact() {
+    local count
+    count=$(find "$WALLVANE_ARTEFACTS" -maxdepth 1 -name "$WV_TEST-[0-9][0-9]-*" | wc -l)
+    printf '%s/%s-%02d-%s.%s' "$WALLVANE_ARTEFACTS" "$WV_TEST" "$((count + 1))" "$1" "$2"
+}
+
+# wv_screenshot STEP: the virtual desktop as a person sees it, kept as
+# <artefacts>/<test>-<NN>-<step>.png; prints the file's path.
+wv_screenshot() {
+    local file window geometry
+    file=$(wv_artefact "$1" png)
+    window=$(xdotool search --name "^$WV_DESKTOP_TITLE\$" 2>/dev/null | head -n 1)
+    if [[ -n $window ]] && geometry=$(wv_window_geometry "$window"); then
+        wv_bounded 30 import -window root -crop "$geometry" +repage "$file"
+    else
+        wv_bounded 30 import -window root "$file"
+    fi
+    echo "$file"
+}
+
+# The X geometry of a window as WxH+X+Y.
+wv_window_geometry() {
+    local X= Y= WIDTH= HEIGHT=
+    eval "$(xdotool getwindowgeometry --shell "$1" 2>/dev/null | grep -E '^(X|Y|WIDTH|HEIGHT)=[0-9]+$')"
+    [[ -n $X && -n $Y && -n $WIDTH && -n $HEIGHT ]] || return 1
+    echo "${WIDTH}x${HEIGHT}+${X}+${Y}"
+}
+
+# wv_crop SOURCE GEOMETRY STEP: keeps a part of a screenshot (GEOMETRY as WxH+X+Y), enlarged
+# four times, as an artefact of its own; prints its path.
+wv_crop() {
+    local file
+    file=$(wv_artefact "$3" png)
+    convert "$1" -crop "$2" +repage -scale 400% "$file" && echo "$file"
+}
+
+# wv_similar PICTURE SCREENSHOT: succeeds when the top 1024x720 pixels of the screenshot show
+# the picture (a 1024x768 picture centred on the 1024x768 desktop): the root mean square
+# difference of the colours is below 4 % (JPEG decoders and colour depths may differ a little;
+# an unrelated picture or a blank desktop differs by far more). Prints the difference.
+wv_similar() {
+    local picture=$1 screenshot=$2 difference
+    convert "$picture" -crop 1024x720+0+0 +repage "$WV_TMP/similar-picture.png" &&
+        convert "$screenshot" -crop 1024x720+0+0 +repage "$WV_TMP/similar-screen.png" || return 1
+    difference=$(compare -metric RMSE "$WV_TMP/similar-picture.png" "$WV_TMP/similar-screen.png" \
+        null: 2>&1 | sed -n 's/.*(\([0-9.e+-]*\)).*/\1/p')
+    echo "difference ${difference:-unknown}"
+    [[ -n $difference ]] && awk -v d="$difference" 'BEGIN { exit !(d < 0.04) }'
+}
+
+# wv_is_bmp FILE [WIDTH HEIGHT]: the file is a Windows bitmap ("BM", a 40-byte information
+# header, the size field equal to the file's size), of WIDTH x HEIGHT when given.
+wv_is_bmp() {
+    local file=$1
+    [[ -f $file ]] || return 1
+    local magic size header actual
+    magic=$(head -c 2 "$file")
+    size=$(od -An -tu4 -j2 -N4 "$file" | tr -d ' ')
+    header=$(od -An -tu4 -j14 -N4 "$file" | tr -d ' ')
+    actual=$(stat -c %s "$file")
+    [[ $magic == BM && $header == 40 && $size == "$actual" ]] || return 1
+    if (($# == 3)); then
+        [[ $(identify -format '%wx%h' "$file" 2>/dev/null) == "$2x$3" ]] || return 1
+    fi
+}
+
+# Prints the checksum of a file (empty when it cannot be read).
+wv_checksum() {
+    md5sum "$1" 2>/dev/null | cut -d ' ' -f 1
+}
+
+# The tip of the program's tray icon as the taskbar shows it: "Wallvane - ..." or
+# "<picture> - m:ss", possibly followed by " (paused)".
+WV_TIP_PATTERN='^(Wallvane - .*|.* - [0-9]+:[0-9]{2}( \(paused\))?)$'
+
+# Prints the program's current tip; fails when it shows no icon.
+wv_tip() {
+    wv_driver 20 wait-tip "$WV_TIP_PATTERN" 0
+}
+
+# wv_tip_seconds TIP: the seconds left that a counting or paused tip shows.
+wv_tip_seconds() {
+    local time
+    time=$(sed -n 's/.* - \([0-9]*\):\([0-9][0-9]\)\( (paused)\)\{0,1\}$/\1 \2/p' <<<"$1")
+    [[ -n $time ]] || return 1
+    set -- $time
+    echo $((10#$1 * 60 + 10#$2))
+}
+
+# wv_pictures FILE...: copies sample pictures (names as scripts/make-sample-pictures.sh makes
+# them) into the test's picture folder. The samples are made once per build folder.
+wv_pictures() {
+    local samples=$WALLVANE_BUILD/e2e-samples name
+    if [[ ! -f $samples/.made ]]; then
+        wv_bounded 120 bash "$WALLVANE_SOURCE/scripts/make-sample-pictures.sh" "$samples" >/dev/null ||
+            wv_fail "could not make the sample pictures"
+        touch "$samples/.made"
+    fi
+    for name in "$@"; do
+        cp "$samples/$name" "$WV_PICTURES/" || wv_fail "no sample picture $name"
+    done
+}
+
+# Ends the test with its verdict.
+wv_end() {
+    wv_log "passed"
+    exit 0
+}
