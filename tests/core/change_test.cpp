@@ -1,0 +1,539 @@
+// One wallpaper change with in-memory folders, files, registry and desktop.
+#include "catalogue.h"
+#include "error.h"
+#include "fake_desktop.h"
+#include "fake_displays.h"
+#include "fake_text_rules.h"
+#include "file_name.h"
+#include "jpeg_fixtures.h"
+#include "memory_file_search.h"
+#include "memory_files.h"
+#include "memory_registry.h"
+#include "settings.h"
+#include "wallpaper_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <jpeglib.h>
+#include <jerror.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace wv {
+namespace {
+
+constexpr const char* kRoot = "C:\\Pics";
+constexpr const char* kTempBitmap = "C:\\Temp\\wallpaper.bmp";
+constexpr const char* kDesktopKey = "Control Panel\\Desktop";
+// What the library says about data that does not start like a JPEG.
+const std::string kNoJpegMessage = Format("JPEG error #%d", JERR_NO_SOI);
+
+// Passes searches on, recording each pattern with its attribute set; can also
+// withhold folder identities, as a file system that has none.
+class RecordingSearch : public FileSearch {
+public:
+    explicit RecordingSearch(FileSearch& inner) : inner_(inner) {}
+    void Search(const std::string& pattern, uint32_t attrSet,
+                const std::function<void(const FoundFile&)>& visit) override
+    {
+        searches.push_back(pattern + " " + std::to_string(attrSet));
+        inner_.Search(pattern, attrSet, visit);
+    }
+    std::string FolderIdentity(const std::string& path) override
+    {
+        return withIdentity ? inner_.FolderIdentity(path) : std::string();
+    }
+
+    std::vector<std::string> searches;
+    bool withIdentity = true;
+
+private:
+    FileSearch& inner_;
+};
+
+std::vector<uint8_t> Bytes(const std::string& text)
+{
+    return {text.begin(), text.end()};
+}
+
+std::vector<uint8_t> ColorJpeg(uint32_t width = 3, uint32_t height = 2)
+{
+    return MakeJpeg(width, height, JpegColor::Color, TestPicture(width, height, 3));
+}
+
+uint32_t Le32(const std::vector<uint8_t>& bytes, size_t offset)
+{
+    return bytes[offset] | bytes[offset + 1] << 8 | bytes[offset + 2] << 16 |
+           static_cast<uint32_t>(bytes[offset + 3]) << 24;
+}
+
+class ChangeTest : public ::testing::Test {
+protected:
+    ChangeTest()
+    {
+        settings.BackgroundPath = kRoot;
+        settings.TempBitmapPath = kTempBitmap;
+        random.Seed(1);
+        folders.AddFolder(kRoot);
+        files.AddFolder(kRoot);
+        files.AddFolder("C:\\Temp");
+    }
+
+    // A picture file, seen by the search and readable.
+    void AddPicture(const std::string& relative, std::vector<uint8_t> bytes = ColorJpeg(),
+                    uint32_t attributes = kAttrArchive)
+    {
+        const std::string path = settings.BackgroundPath + "\\" + relative;
+        folders.AddFile(path, attributes);
+        files.AddFile(path, std::move(bytes));
+    }
+    void AddFolder(const std::string& relative, uint32_t attributes = 0)
+    {
+        const std::string path = settings.BackgroundPath + "\\" + relative;
+        folders.AddFolder(path, attributes);
+        files.AddFolder(path);
+    }
+
+    std::vector<std::string> Scan()
+    {
+        Catalogue catalogue(text);
+        engine.ScanDirectory(settings.BackgroundPath, catalogue);
+        std::vector<std::string> entries;
+        for (size_t i = 0; i < catalogue.Count(); ++i)
+            entries.push_back(catalogue[i]);
+        return entries;
+    }
+
+    void SetMarker(uint32_t type, std::vector<uint8_t> data)
+    {
+        registry.Open(RootKey::CurrentUser, kSettingsKey, true)->Set(kResetTileValue, type, data);
+    }
+    std::optional<RegistryValue> Value(const std::string& key, const std::string& name)
+    {
+        RegistryValue value;
+        const auto open = registry.Open(RootKey::CurrentUser, key, false);
+        if (!open || !open->Query(name, value))
+            return std::nullopt;
+        return value;
+    }
+
+    // What ChangeBackground throws; "" when it returns.
+    std::string ChangeMessage()
+    {
+        try {
+            engine.ChangeBackground();
+        } catch (const Error& error) {
+            return error.what();
+        }
+        return "";
+    }
+
+    MemoryRegistry registry;
+    MemoryFileSearch folders;
+    RecordingSearch search{folders};
+    FakeTextRules text;
+    MemoryFileSystem files;
+    FakeDesktop desktop;
+    FakeDisplays displays;
+    Settings settings;
+    CRandom random;
+    WallpaperEngine engine{EnginePlatform{registry, search, text, files, desktop, displays},
+                           settings, random, 32};
+};
+
+TEST(CRandom, ReproducesTheRuntimeGenerator)
+{
+    CRandom random;
+    random.Seed(1);
+    EXPECT_EQ(random.Next(), 130);
+    // The state after the seed's own draw and the one above.
+    EXPECT_EQ(random.state, 22695477u * 22695477u + 22695477u + 1u);
+    for (int i = 0; i < 1000; ++i) {
+        const uint32_t before = random.state;
+        const int draw = random.Next();
+        EXPECT_EQ(random.state, before * 22695477u + 1u);
+        EXPECT_EQ(draw, static_cast<int>((random.state >> 16) & 0x7FFF));
+    }
+}
+
+TEST_F(ChangeTest, CatalogueOfTheFolderTree)
+{
+    AddPicture("b.jpg");
+    AddPicture("A.bmp");
+    AddFolder("Sub");
+    AddPicture("Sub\\c.jpg");
+    AddFolder("H", kAttrHidden);
+    AddPicture("H\\d.jpg");
+    AddPicture("notes.txt");
+    struct Case {
+        bool recurse;
+        std::vector<std::string> expected;
+    };
+    for (const Case& c : {Case{true, {"A.bmp", "b.jpg", "Sub\\c.jpg"}},
+                          Case{false, {"A.bmp", "b.jpg"}}}) {
+        settings.RecurseDirs = c.recurse;
+        EXPECT_EQ(Scan(), c.expected) << c.recurse;
+    }
+}
+
+TEST_F(ChangeTest, SearchesDepthFirstWithBitmapsBeforeJpegs)
+{
+    AddFolder("Sub");
+    AddFolder("Sub\\Deep");
+    AddFolder("Other");
+    Scan();
+    EXPECT_EQ(search.searches, (std::vector<std::string>{
+                                   "C:\\Pics\\* 16",
+                                   "C:\\Pics\\Sub\\* 16",
+                                   "C:\\Pics\\Sub\\Deep\\* 16",
+                                   "C:\\Pics\\Sub\\Deep\\*.bmp 63",
+                                   "C:\\Pics\\Sub\\Deep\\*.jp*g 63",
+                                   "C:\\Pics\\Sub\\*.bmp 63",
+                                   "C:\\Pics\\Sub\\*.jp*g 63",
+                                   "C:\\Pics\\Other\\* 16",
+                                   "C:\\Pics\\Other\\*.bmp 63",
+                                   "C:\\Pics\\Other\\*.jp*g 63",
+                                   "C:\\Pics\\*.bmp 63",
+                                   "C:\\Pics\\*.jp*g 63",
+                               }));
+    search.searches.clear();
+    settings.ImageTypeBMP = false;
+    settings.RecurseDirs = false;
+    Scan();
+    EXPECT_EQ(search.searches, (std::vector<std::string>{"C:\\Pics\\*.jp*g 63"}));
+}
+
+TEST_F(ChangeTest, HiddenAndSystemFilesAndMatchingFoldersAreCatalogued)
+{
+    AddPicture("hidden.jpg", ColorJpeg(), kAttrHidden);
+    AddPicture("system.bmp", Bytes("BM"), kAttrSystem);
+    AddFolder("Shots.jpg");
+    AddPicture("Shots.jpg\\inside.jpg");
+    EXPECT_EQ(Scan(), (std::vector<std::string>{"hidden.jpg", "Shots.jpg", "Shots.jpg\\inside.jpg",
+                                                "system.bmp"}));
+
+    // Picking the folder fails when it is to be opened; the pick is made.
+    settings.OrderRandom = false;
+    engine.LastIndex = 0;
+    EXPECT_EQ(ChangeMessage(), "Cannot open file C:\\Pics\\Shots.jpg");
+    EXPECT_EQ(engine.LastIndex, 1);
+    EXPECT_EQ(engine.CurrentImage, "Shots.jpg");
+    EXPECT_TRUE(desktop.wallpapers.empty());
+    EXPECT_EQ(files.OpenFiles(), 0);
+}
+
+TEST_F(ChangeTest, JpegsAreDecodedOtherPicturesHandedOver)
+{
+    const std::vector<uint8_t> bitmap = Bytes("BM not looked at");
+    struct Case {
+        const char* name;
+        bool decoded;
+    };
+    const Case cases[] = {
+        {"PHOTO.JPG", true},    {"scan.JPEG", true},  {"scan.jpng", false},
+        {"a.jpgx", false},      {"x.bmp", false},     {"Sub\\y.JpG", true},
+        {"Sub.jpg\\z.bmp", false},
+    };
+    for (const Case& c : cases) {
+        AddPicture(c.name, c.decoded ? ColorJpeg(3, 2) : bitmap);
+        const std::string path = std::string(kRoot) + "\\" + c.name;
+        files.Remove(kTempBitmap);
+        desktop.wallpapers.clear();
+
+        engine.SetWallpaper(path);
+
+        ASSERT_EQ(desktop.wallpapers.size(), 1u) << c.name;
+        EXPECT_EQ(desktop.wallpapers[0], c.decoded ? kTempBitmap : path) << c.name;
+        const auto written = files.Content(kTempBitmap);
+        ASSERT_EQ(written.has_value(), c.decoded) << c.name;
+        if (c.decoded) {
+            // A 24-bit bitmap of 3 × 2 pixels: rows of 12 bytes.
+            ASSERT_EQ(written->size(), 54u + 24u) << c.name;
+            EXPECT_EQ((*written)[0], 'B');
+            EXPECT_EQ((*written)[1], 'M');
+            EXPECT_EQ(Le32(*written, 18), 3u);
+            EXPECT_EQ(Le32(*written, 22), 2u);
+        }
+        EXPECT_EQ(files.OpenFiles(), 0) << c.name;
+    }
+}
+
+TEST_F(ChangeTest, ExtensionRule)
+{
+    struct Case {
+        const char* path;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"C:\\Pics\\a.jpg", ".jpg"},       {"C:\\Pics\\a.tar.JPEG", ".JPEG"},
+        {"C:\\Pics.jpg\\a", ""},           {"C:\\Pics\\a.", "."},
+        {"D:.jpg", ".jpg"},                {"D:x.jpg:stream", ""},
+        {"C:\\Pics\\noext", ""},           {"", ""},
+        // 0x83 0x5C is one double-byte character in Shift-JIS whose second
+        // byte is "\" in ASCII.
+        {"C:\\a.jp\x83\x5C", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FileExtension(c.path, text), c.expected) << c.path;
+
+    text.SetShiftJisLeadBytes();
+    EXPECT_EQ(FileExtension("C:\\a.jp\x83\x5C", text), ".jp\x83\x5C");
+    EXPECT_EQ(FileExtension("C:\\x.jpg\\\x83\x5Cg", text), "");
+    EXPECT_EQ(FileExtension("C:\\\x83\x5C.jpg", text), ".jpg");
+}
+
+TEST_F(ChangeTest, CycledPicksGoOnByPosition)
+{
+    struct Case {
+        int entries;
+        int32_t lastIndex;
+        int32_t expected;
+    };
+    // Wrapping at the end; a catalogue that shrank since the last pick.
+    const Case cases[] = {{3, 2, 0}, {3, 0, 1}, {4, 7, 0}, {4, 5, 2}, {1, 0, 0}, {1, 41, 0}};
+    settings.OrderRandom = false;
+    for (const Case& c : cases) {
+        Catalogue catalogue(text);
+        for (int i = 0; i < c.entries; ++i)
+            catalogue.Add(std::string(1, static_cast<char>('a' + i)) + ".jpg");
+        engine.LastIndex = c.lastIndex;
+        const std::string path = engine.PickImage(catalogue);
+        EXPECT_EQ(engine.LastIndex, c.expected) << c.entries << " " << c.lastIndex;
+        EXPECT_EQ(engine.CurrentImage, catalogue[static_cast<size_t>(c.expected)]);
+        EXPECT_EQ(path, std::string(kRoot) + "\\" + engine.CurrentImage);
+    }
+}
+
+TEST_F(ChangeTest, FirstPickAfterStartIsRandomInEitherOrder)
+{
+    Catalogue catalogue(text);
+    for (int i = 0; i < 100; ++i)
+        catalogue.Add("p" + std::to_string(1000 + i) + ".jpg");
+    for (const bool orderRandom : {false, true}) {
+        settings.OrderRandom = orderRandom;
+        random.Seed(1);
+        engine.LastIndex = -1;
+        engine.PickImage(catalogue);
+        EXPECT_EQ(engine.LastIndex, 30) << orderRandom; // 130 modulo 100
+        EXPECT_EQ(engine.CurrentImage, "p1030.jpg");
+        CRandom same;
+        same.Seed(1);
+        same.Next();
+        const int32_t secondDraw = same.Next();
+        engine.PickImage(catalogue);
+        EXPECT_EQ(engine.LastIndex, orderRandom ? secondDraw % 100 : 31);
+    }
+}
+
+TEST_F(ChangeTest, RandomPicksReachOnlyTheFirst32768Entries)
+{
+    Catalogue catalogue(text);
+    for (int i = 0; i < 40000; ++i)
+        catalogue.Add("p" + std::to_string(100000 + i) + ".jpg");
+    settings.OrderRandom = true;
+    int32_t highest = 0;
+    for (int i = 0; i < 20000; ++i) {
+        engine.PickImage(catalogue);
+        highest = std::max(highest, engine.LastIndex);
+    }
+    EXPECT_EQ(highest, 32767);
+}
+
+TEST_F(ChangeTest, DriveRootKeepsItsSeparator)
+{
+    settings.BackgroundPath = "D:\\";
+    settings.OrderRandom = false;
+    AddPicture("x.jpg", Bytes("BM"));
+    AddFolder("Sub");
+    AddPicture("Sub\\y.jpg");
+    EXPECT_EQ(Scan(), (std::vector<std::string>{"Sub\\y.jpg", "x.jpg"}));
+    EXPECT_EQ(search.searches[0], "D:\\\\* 16");
+    EXPECT_EQ(search.searches[1], "D:\\\\Sub\\* 16");
+    EXPECT_EQ(search.searches[2], "D:\\\\Sub\\*.bmp 63");
+    EXPECT_EQ(search.searches.back(), "D:\\\\*.jp*g 63");
+
+    engine.LastIndex = 1;
+    EXPECT_EQ(ChangeMessage(), "");
+    EXPECT_EQ(engine.CurrentImage, "Sub\\y.jpg");
+    EXPECT_EQ(desktop.wallpapers, (std::vector<std::string>{kTempBitmap}));
+    EXPECT_EQ(ChangeMessage(), kNoJpegMessage);
+    EXPECT_EQ(engine.CurrentImage, "x.jpg");
+}
+
+TEST_F(ChangeTest, NothingToPickChangesNothing)
+{
+    enum class Setup { MissingFolder, EmptyFolder, NoTypes };
+    for (const Setup setup : {Setup::MissingFolder, Setup::EmptyFolder, Setup::NoTypes}) {
+        settings.BackgroundPath = setup == Setup::MissingFolder ? "C:\\Nowhere" : kRoot;
+        settings.ImageTypeBMP = settings.ImageTypeJPEG = setup != Setup::NoTypes;
+        if (setup == Setup::NoTypes)
+            AddPicture("a.jpg");
+        SetMarker(kRegDword, {1, 0, 0, 0});
+        engine.LastIndex = 5;
+        engine.CurrentImage = "old.jpg";
+
+        EXPECT_EQ(ChangeMessage(), "");
+        EXPECT_TRUE(desktop.wallpapers.empty());
+        EXPECT_EQ(engine.LastIndex, 5);
+        EXPECT_EQ(engine.CurrentImage, "old.jpg");
+        EXPECT_TRUE(Value(kSettingsKey, kResetTileValue).has_value());
+        EXPECT_FALSE(Value(kDesktopKey, "TileWallpaper").has_value());
+    }
+}
+
+TEST_F(ChangeTest, ResetTileMarker)
+{
+    AddPicture("a.bmp", Bytes("BM"));
+    registry.Open(RootKey::CurrentUser, kDesktopKey, true)->Set("TileWallpaper", kRegSz, Bytes(std::string("1", 2)));
+    struct Case {
+        const char* name;
+        std::optional<RegistryValue> marker;
+        bool reset;
+    };
+    const Case cases[] = {
+        {"true", RegistryValue{kRegDword, {1, 0, 0, 0}}, true},
+        {"two", RegistryValue{kRegDword, {2, 0, 0, 0}}, true},
+        {"false", RegistryValue{kRegDword, {0, 0, 0, 0}}, false},
+        {"absent", std::nullopt, false},
+        {"string", RegistryValue{kRegSz, Bytes(std::string("1", 2))}, false},
+    };
+    for (const Case& c : cases) {
+        registry.Open(RootKey::CurrentUser, kDesktopKey, false)
+            ->Set("TileWallpaper", kRegSz, Bytes(std::string("1", 2)));
+        if (c.marker)
+            SetMarker(c.marker->type, c.marker->data);
+        EXPECT_EQ(ChangeMessage(), "") << c.name;
+        EXPECT_FALSE(Value(kSettingsKey, kResetTileValue).has_value()) << c.name;
+        const auto tile = Value(kDesktopKey, "TileWallpaper");
+        ASSERT_TRUE(tile.has_value());
+        EXPECT_EQ(tile->type, kRegSz);
+        EXPECT_EQ(tile->data, Bytes(std::string(c.reset ? "0" : "1", 2))) << c.name;
+    }
+}
+
+TEST_F(ChangeTest, ResetTileHappensBeforeAFailingPick)
+{
+    AddPicture("broken.jpg", Bytes("not a JPEG"));
+    registry.Open(RootKey::CurrentUser, kDesktopKey, true)->Set("TileWallpaper", kRegSz, Bytes(std::string("1", 2)));
+    SetMarker(kRegDword, {1, 0, 0, 0});
+    EXPECT_EQ(ChangeMessage(), kNoJpegMessage);
+    EXPECT_FALSE(Value(kSettingsKey, kResetTileValue).has_value());
+    EXPECT_EQ(Value(kDesktopKey, "TileWallpaper")->data, Bytes(std::string("0", 2)));
+    EXPECT_EQ(engine.CurrentImage, "broken.jpg");
+    EXPECT_TRUE(desktop.wallpapers.empty());
+}
+
+TEST_F(ChangeTest, ResetTileWithoutDesktopKeyWritesNothing)
+{
+    AddPicture("a.bmp", Bytes("BM"));
+    SetMarker(kRegDword, {1, 0, 0, 0});
+    EXPECT_EQ(ChangeMessage(), "");
+    EXPECT_FALSE(Value(kSettingsKey, kResetTileValue).has_value());
+    EXPECT_FALSE(registry.KeyExists(RootKey::CurrentUser, kDesktopKey));
+    EXPECT_EQ(desktop.wallpapers.size(), 1u);
+}
+
+TEST_F(ChangeTest, MultiMonLeavesTheMarkerAlone)
+{
+    AddPicture("a.jpg");
+    displays.AddDisplay(0, 0, 4, 3);
+    displays.FitVirtualScreen();
+    settings.MultiMon = true;
+    SetMarker(kRegDword, {1, 0, 0, 0});
+    EXPECT_EQ(ChangeMessage(), "");
+    EXPECT_TRUE(Value(kSettingsKey, kResetTileValue).has_value());
+    EXPECT_EQ(desktop.wallpapers, (std::vector<std::string>{kTempBitmap}));
+}
+
+TEST_F(ChangeTest, TempBitmapInAMissingFolder)
+{
+    settings.TempBitmapPath = "C:\\Missing\\wallpaper.bmp";
+    settings.OrderRandom = false;
+    AddPicture("a.jpg");
+    AddPicture("b.bmp", Bytes("BM"));
+    engine.LastIndex = 1; // next: a.jpg
+    EXPECT_EQ(ChangeMessage(), "Cannot create file C:\\Missing\\wallpaper.bmp");
+    EXPECT_EQ(engine.CurrentImage, "a.jpg");
+    EXPECT_TRUE(desktop.wallpapers.empty());
+    EXPECT_EQ(ChangeMessage(), "");
+    EXPECT_EQ(desktop.wallpapers, (std::vector<std::string>{"C:\\Pics\\b.bmp"}));
+    EXPECT_EQ(files.OpenFiles(), 0);
+}
+
+// Whatever stops a JPEG change, the bitmap shown so far stays as it was and
+// no partly written file is left beside it.
+TEST_F(ChangeTest, FailedChangeKeepsTheOldBitmap)
+{
+    const std::vector<uint8_t> old = Bytes("BM the previous wallpaper");
+    std::vector<uint8_t> huge = ColorJpeg();
+    SetJpegSize(huge, 65500, 65500);
+    std::vector<uint8_t> cut = ColorJpeg(64, 64);
+    cut.resize(cut.size() / 2);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> picture;
+        std::function<void()> setup;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"disk full", ColorJpeg(64, 64), [&] { files.SetWriteLimit(500); }, "Stream write error"},
+        {"no JPEG", Bytes("GIF89a"), [] {}, kNoJpegMessage},
+        {"too large", huge, [] {}, "Out of system resources"},
+        {"read cut short", ColorJpeg(), [&] { files.SetReadLimit("C:\\Pics\\p.jpg", 10); },
+         "Stream read error"},
+        {"bitmap locked", ColorJpeg(), [&] { files.SetLocked(kTempBitmap, true); },
+         "Cannot create file C:\\Temp\\wallpaper.bmp"},
+    };
+    for (const Case& c : cases) {
+        files.AddFile(kTempBitmap, old);
+        AddPicture("p.jpg", c.picture);
+        c.setup();
+
+        EXPECT_EQ(ChangeMessage(), c.message) << c.name;
+
+        EXPECT_EQ(files.Content(kTempBitmap), old) << c.name;
+        EXPECT_EQ(files.List("C:\\Temp"), (std::vector<std::string>{"wallpaper.bmp"})) << c.name;
+        EXPECT_EQ(files.OpenFiles(), 0) << c.name;
+        EXPECT_TRUE(desktop.wallpapers.empty()) << c.name;
+        files.SetWriteLimit(std::nullopt);
+        files.SetReadLimit("C:\\Pics\\p.jpg", std::nullopt);
+        files.SetLocked(kTempBitmap, false);
+    }
+    // A file cut short is no failure: the library completes the picture.
+    AddPicture("p.jpg", cut);
+    EXPECT_EQ(ChangeMessage(), "");
+    EXPECT_EQ(Le32(*files.Content(kTempBitmap), 18), 64u);
+}
+
+TEST_F(ChangeTest, LinksBackIntoTheTreeAreNotFollowedRound)
+{
+    AddPicture("a.jpg");
+    AddFolder("Sub");
+    AddPicture("Sub\\s.jpg");
+    folders.AddLink("C:\\Pics\\Loop", kRoot);
+    folders.AddLink("C:\\Pics\\Sub\\Up", "c:\\pics\\");
+    AddFolder("Sub\\Deep");
+    folders.AddLink("C:\\Pics\\Sub\\Deep\\Back", "C:\\Pics\\Sub");
+    // Links to folders the scan is not inside are followed.
+    folders.AddFolder("C:\\Elsewhere");
+    folders.AddFile("C:\\Elsewhere\\e.jpg");
+    folders.AddLink("C:\\Pics\\Sub\\Side", "C:\\Elsewhere");
+    folders.AddLink("C:\\Pics\\Sub\\Deep\\Side", "C:\\Elsewhere");
+    EXPECT_EQ(Scan(), (std::vector<std::string>{"a.jpg", "Sub\\Deep\\Side\\e.jpg",
+                                                "Sub\\s.jpg", "Sub\\Side\\e.jpg"}));
+}
+
+TEST_F(ChangeTest, ScanWithoutFolderIdentities)
+{
+    search.withIdentity = false;
+    AddPicture("a.jpg");
+    AddFolder("Sub");
+    AddPicture("Sub\\s.jpg");
+    EXPECT_EQ(Scan(), (std::vector<std::string>{"a.jpg", "Sub\\s.jpg"}));
+}
+
+} // namespace
+} // namespace wv
