@@ -1,0 +1,870 @@
+// The multi-display wallpaper, on made-up display layouts: where each
+// picture lands, the file it makes at every depth, the tile step, the
+// desktop colour, and what a failure leaves behind.
+#include "bmp_fixtures.h"
+#include "catalogue.h"
+#include "composite.h"
+#include "error.h"
+#include "fake_desktop.h"
+#include "fake_displays.h"
+#include "fake_text_rules.h"
+#include "jpeg_fixtures.h"
+#include "memory_file_search.h"
+#include "memory_files.h"
+#include "memory_registry.h"
+#include "settings.h"
+#include "wallpaper_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <jpeglib.h>
+// jerror.h after jpeglib.h: the message codes.
+#include <jerror.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace wv {
+namespace {
+
+using Rgb = uint32_t; // 0x00RRGGBB, as in a bitmap's colour table
+
+constexpr const char* kPictures = "C:\\Pics";
+constexpr const char* kTempBitmap = "C:\\Temp\\wallpaper.bmp";
+constexpr const char* kDesktopKey = "Control Panel\\Desktop";
+constexpr const char* kColorsKey = "Control Panel\\Colors";
+// "58 110 165", the desktop colour of most cases.
+constexpr Rgb kDesktop = 0x3A6EA5;
+
+std::vector<uint8_t> Sz(const std::string& text)
+{
+    std::vector<uint8_t> bytes(text.begin(), text.end());
+    bytes.push_back(0);
+    return bytes;
+}
+
+// A picture whose every pixel tells where it came from: any shift, mirror
+// or crop of it shows. Channels are multiples of 8, so that 16-bit files
+// keep them exactly.
+struct Picture {
+    uint32_t width = 0, height = 0;
+    uint32_t seed = 0;
+    Rgb At(uint32_t x, uint32_t y) const
+    {
+        const uint32_t r = (x * 8 + seed * 40) & 0xF8;
+        const uint32_t g = (y * 8 + seed * 72) & 0xF8;
+        const uint32_t b = ((x / 32 + y / 32) * 24 + seed * 104 + 8) & 0xF8;
+        return r << 16 | g << 8 | b;
+    }
+    std::vector<uint8_t> Bmp() const
+    {
+        std::vector<Rgb> pixels(size_t{width} * height);
+        for (uint32_t y = 0; y < height; ++y) {
+            for (uint32_t x = 0; x < width; ++x) {
+                pixels[size_t{y} * width + x] = At(x, y);
+            }
+        }
+        return MakeBmp24(width, height, pixels);
+    }
+};
+
+// The temporary bitmap as written, its layout checked on the way.
+struct Output {
+    uint32_t width = 0, height = 0;
+    int bits = 0;
+    std::vector<Rgb> table;
+    std::vector<uint32_t> raw; // pixel values, top row first
+    std::vector<Rgb> rgb;      // their colours
+    Rgb At(uint32_t x, uint32_t y) const { return rgb[size_t{y} * width + x]; }
+};
+
+uint32_t Get(const std::vector<uint8_t>& bytes, size_t at, int size)
+{
+    uint32_t value = 0;
+    for (int i = 0; i < size; ++i) {
+        value |= uint32_t{bytes[at + i]} << (8 * i);
+    }
+    return value;
+}
+
+Output ReadOutput(const std::vector<uint8_t>& file)
+{
+    Output out;
+    if (file.size() < 54) {
+        ADD_FAILURE() << "file of " << file.size() << " bytes";
+        return out;
+    }
+    out.width = Get(file, 18, 4);
+    out.height = Get(file, 22, 4);
+    out.bits = static_cast<int>(Get(file, 28, 2));
+    const uint32_t entries = out.bits <= 8 ? 1u << out.bits : 0;
+    const uint64_t stride = (uint64_t{out.width} * out.bits + 31) / 32 * 4;
+    const uint32_t offBits = 54 + 4 * entries;
+    EXPECT_EQ(Get(file, 0, 2), 0x4D42u);
+    EXPECT_EQ(Get(file, 2, 4), file.size());
+    EXPECT_EQ(Get(file, 6, 4), 0u);
+    EXPECT_EQ(Get(file, 10, 4), offBits);
+    EXPECT_EQ(Get(file, 14, 4), 40u);
+    EXPECT_LT(out.height, 0x80000000u) << "rows must be stored bottom-up";
+    EXPECT_EQ(Get(file, 26, 2), 1u);
+    EXPECT_EQ(Get(file, 30, 4), 0u);
+    EXPECT_EQ(Get(file, 34, 4), stride * out.height);
+    EXPECT_EQ(Get(file, 38, 4), 0u);
+    EXPECT_EQ(Get(file, 42, 4), 0u);
+    EXPECT_EQ(Get(file, 46, 4), entries);
+    EXPECT_EQ(Get(file, 50, 4), 0u);
+    if (file.size() != offBits + stride * out.height) {
+        ADD_FAILURE() << "file size " << file.size();
+        return out;
+    }
+    for (uint32_t i = 0; i < entries; ++i) {
+        out.table.push_back(Get(file, 54 + 4 * i, 3));
+        EXPECT_EQ(file[54 + 4 * i + 3], 0) << "table entry " << i;
+    }
+    for (uint32_t y = 0; y < out.height; ++y) {
+        const size_t row = offBits + stride * (out.height - 1 - y);
+        for (uint32_t x = 0; x < out.width; ++x) {
+            uint32_t value = 0;
+            Rgb rgb = 0;
+            if (out.bits <= 8) {
+                const size_t bit = size_t{x} * out.bits;
+                value = file[row + bit / 8] >> (8 - out.bits - bit % 8) & (entries - 1);
+                rgb = out.table[value];
+            } else {
+                value = Get(file, row + size_t{x} * (out.bits / 8), out.bits / 8);
+                rgb = value & 0xFFFFFF;
+                if (out.bits == 16) {
+                    rgb = (value >> 10 & 31) << 19 | (value >> 5 & 31) << 11 | (value & 31) << 3;
+                }
+            }
+            out.raw.push_back(value);
+            out.rgb.push_back(rgb);
+        }
+        const size_t used = (size_t{out.width} * out.bits + 7) / 8;
+        for (size_t i = used; i < stride; ++i) {
+            EXPECT_EQ(file[row + i], 0) << "padding of row " << y;
+        }
+    }
+    return out;
+}
+
+// Everything one composition needs, in memory.
+struct World {
+    MemoryRegistry registry;
+    MemoryFileSearch search;
+    FakeTextRules text;
+    MemoryFileSystem files;
+    FakeDesktop desktop;
+    FakeDisplays displays;
+    Settings settings;
+    CRandom random;
+    WallpaperEngine engine;
+    Catalogue catalogue{text};
+
+    explicit World(int screenBitsAtStart = 32)
+        : engine(EnginePlatform{registry, search, text, files, desktop, displays}, settings, random,
+                 screenBitsAtStart)
+    {
+        settings.BackgroundPath = kPictures;
+        settings.TempBitmapPath = kTempBitmap;
+        settings.OrderRandom = false;
+        settings.MultiMon = true;
+        files.AddFolder("C:\\Temp");
+        SetString(kColorsKey, "Background", "58 110 165");
+        SetString(kDesktopKey, "TileWallpaper", "0");
+    }
+
+    void SetString(const std::string& key, const std::string& name, const std::string& value)
+    {
+        registry.Open(RootKey::CurrentUser, key, true)->Set(name, kRegSz, Sz(value));
+    }
+    std::optional<RegistryValue> Value(const std::string& key, const std::string& name)
+    {
+        auto opened = registry.Open(RootKey::CurrentUser, key, false);
+        RegistryValue value;
+        if (!opened || !opened->Query(name, value)) {
+            return std::nullopt;
+        }
+        return value;
+    }
+
+    void AddPicture(const std::string& name, std::vector<uint8_t> bytes)
+    {
+        files.AddFile(std::string(kPictures) + "\\" + name, std::move(bytes));
+        catalogue.Add(name);
+    }
+    // Cycled order from the first entry on.
+    void Run()
+    {
+        engine.LastIndex = static_cast<int32_t>(catalogue.Count()) - 1;
+        engine.BuildMultiMonitorWallpaper(catalogue);
+    }
+    Output Result()
+    {
+        const auto content = files.Content(kTempBitmap);
+        if (!content) {
+            ADD_FAILURE() << "no temporary bitmap";
+            return {};
+        }
+        return ReadOutput(*content);
+    }
+};
+
+struct Rect {
+    int64_t left, top, right, bottom;
+};
+
+struct DisplayCase {
+    DisplayMode mode;
+    Picture picture;
+    Rect source, dest; // dest relative to the display
+};
+
+struct LayoutCase {
+    const char* name;
+    std::vector<DisplayCase> displays;
+    std::optional<VirtualScreen> screen; // the displays' bounding box when unset
+};
+
+DisplayCase Display(int32_t x, int32_t y, uint32_t w, uint32_t h, uint32_t pw, uint32_t ph,
+                    Rect source, Rect dest)
+{
+    static uint32_t seed = 0;
+    return {{x, y, w, h}, {pw, ph, ++seed}, source, dest};
+}
+
+std::vector<LayoutCase> LayoutCases()
+{
+    return {
+        {"pictureFits",
+         {Display(0, 0, 1024, 768, 800, 600, {0, 0, 800, 600}, {112, 84, 912, 684})}},
+        {"pictureCropped",
+         {Display(0, 0, 1024, 768, 1600, 1200, {288, 216, 1312, 984}, {0, 0, 1024, 768})}},
+        {"croppedAcrossCentredDown",
+         {Display(0, 0, 1280, 1024, 2000, 500, {360, 0, 1640, 500}, {0, 262, 1280, 762})}},
+        {"displayOneWider",
+         {Display(0, 0, 1025, 20, 1024, 20, {0, 0, 1024, 20}, {0, 0, 1024, 20})}},
+        {"pictureOneWider",
+         {Display(0, 0, 1024, 20, 1025, 20, {0, 0, 1024, 20}, {0, 0, 1024, 20})}},
+        {"oddHalves", {Display(0, 0, 33, 20, 10, 7, {0, 0, 10, 7}, {11, 6, 21, 13})}},
+        {"secondLeftOfPrimary",
+         {Display(0, 0, 1280, 1024, 1280, 1024, {0, 0, 1280, 1024}, {0, 0, 1280, 1024}),
+          Display(-1024, 0, 1024, 768, 1024, 768, {0, 0, 1024, 768}, {0, 0, 1024, 768})}},
+        {"secondAboveAndLeft",
+         {Display(0, 0, 64, 48, 50, 40, {0, 0, 50, 40}, {7, 4, 57, 44}),
+          Display(-30, -40, 40, 30, 60, 10, {10, 0, 50, 10}, {0, 10, 40, 20})}},
+        {"laterCoversEarlier",
+         {Display(0, 0, 100, 80, 100, 80, {0, 0, 100, 80}, {0, 0, 100, 80}),
+          Display(50, 40, 100, 80, 100, 80, {0, 0, 100, 80}, {0, 0, 100, 80})}},
+        {"clippedAtTheEdges",
+         {Display(-30, -20, 100, 80, 100, 80, {0, 0, 100, 80}, {0, 0, 100, 80}),
+          Display(60, 50, 100, 80, 90, 90, {0, 5, 90, 85}, {5, 0, 95, 80})},
+         VirtualScreen{0, 0, 120, 90}},
+    };
+}
+
+VirtualScreen BoundingBox(const std::vector<DisplayCase>& displays)
+{
+    FakeDisplays fake;
+    for (const DisplayCase& d : displays) {
+        fake.AddDisplay(d.mode.x, d.mode.y, d.mode.width, d.mode.height);
+    }
+    fake.FitVirtualScreen();
+    return fake.screen;
+}
+
+// The composite the case describes, then turned into the file's order: file
+// pixel (x, y) is composite pixel ((x - VX) mod VW, (y - VY) mod VH).
+std::vector<Rgb> ExpectedFile(const LayoutCase& c, const VirtualScreen& s)
+{
+    std::vector<Rgb> composite(size_t(s.width) * s.height, kDesktop);
+    for (const DisplayCase& d : c.displays) {
+        EXPECT_EQ(d.source.right - d.source.left, d.dest.right - d.dest.left);
+        EXPECT_EQ(d.source.bottom - d.source.top, d.dest.bottom - d.dest.top);
+        for (int64_t y = d.dest.top; y < d.dest.bottom; ++y) {
+            for (int64_t x = d.dest.left; x < d.dest.right; ++x) {
+                const int64_t cx = x + d.mode.x - s.x, cy = y + d.mode.y - s.y;
+                if (cx < 0 || cy < 0 || cx >= s.width || cy >= s.height) {
+                    continue;
+                }
+                composite[size_t(cy) * s.width + size_t(cx)] =
+                    d.picture.At(static_cast<uint32_t>(d.source.left + x - d.dest.left),
+                                 static_cast<uint32_t>(d.source.top + y - d.dest.top));
+            }
+        }
+    }
+    std::vector<Rgb> file(composite.size());
+    for (int64_t y = 0; y < s.height; ++y) {
+        for (int64_t x = 0; x < s.width; ++x) {
+            const int64_t cx = ((x - s.x) % s.width + s.width) % s.width;
+            const int64_t cy = ((y - s.y) % s.height + s.height) % s.height;
+            file[size_t(y) * s.width + size_t(x)] = composite[size_t(cy) * s.width + size_t(cx)];
+        }
+    }
+    return file;
+}
+
+TEST(Composition, PlacesEveryPictureOnItsDisplay)
+{
+    for (const LayoutCase& c : LayoutCases()) {
+        SCOPED_TRACE(c.name);
+        World world;
+        for (size_t i = 0; i < c.displays.size(); ++i) {
+            const DisplayCase& d = c.displays[i];
+            world.displays.AddDisplay(d.mode.x, d.mode.y, d.mode.width, d.mode.height);
+            world.AddPicture("p" + std::to_string(i) + ".bmp", d.picture.Bmp());
+        }
+        world.displays.FitVirtualScreen();
+        if (c.screen) {
+            world.displays.screen = *c.screen;
+        }
+        const VirtualScreen screen = c.screen ? *c.screen : BoundingBox(c.displays);
+        world.Run();
+
+        const Output out = world.Result();
+        ASSERT_EQ(out.width, uint32_t(screen.width));
+        ASSERT_EQ(out.height, uint32_t(screen.height));
+        EXPECT_EQ(out.bits, 32);
+        const std::vector<Rgb> expected = ExpectedFile(c, screen);
+        size_t wrong = 0;
+        for (size_t i = 0; i < expected.size() && wrong < 5; ++i) {
+            if (out.rgb[i] != expected[i]) {
+                ++wrong;
+                ADD_FAILURE() << "pixel (" << i % out.width << ", " << i / out.width << ") is "
+                              << std::hex << out.rgb[i] << ", expected " << expected[i];
+            }
+        }
+        EXPECT_EQ(world.displays.virtualScreenReads, 1);
+        EXPECT_EQ(world.engine.LastIndex, int32_t(c.displays.size()) - 1);
+        EXPECT_EQ(world.desktop.wallpapers, std::vector<std::string>{kTempBitmap});
+    }
+}
+
+TEST(Composition, DisplayLeftOfPrimaryTilesIntoPlace)
+{
+    World world;
+    const Picture primary{1280, 1024, 7}, second{1024, 768, 8};
+    world.displays.AddDisplay(0, 0, 1280, 1024);
+    world.displays.AddDisplay(-1024, 0, 1024, 768);
+    world.displays.FitVirtualScreen();
+    ASSERT_EQ(world.displays.screen.x, -1024);
+    ASSERT_EQ(world.displays.screen.width, 2304);
+    world.AddPicture("a.bmp", primary.Bmp());
+    world.AddPicture("b.bmp", second.Bmp());
+    world.Run();
+    const Output out = world.Result();
+    ASSERT_EQ(out.width, 2304u);
+    ASSERT_EQ(out.height, 1024u);
+    // Tiled from the primary display's top-left corner, file pixel (x, y)
+    // shows at desktop point (x, y) and again at (x - 2304, y).
+    EXPECT_EQ(out.At(0, 0), primary.At(0, 0));
+    EXPECT_EQ(out.At(1279, 1023), primary.At(1279, 1023));
+    EXPECT_EQ(out.At(1280, 0), second.At(0, 0));
+    EXPECT_EQ(out.At(2303, 767), second.At(1023, 767));
+    // Below the second display: rows 768 to 1023 of its columns.
+    EXPECT_EQ(out.At(1280, 768), kDesktop);
+    EXPECT_EQ(out.At(2303, 1023), kDesktop);
+}
+
+TEST(Composition, FileLayoutAtEveryDepth)
+{
+    // One display of 13 × 7 (odd, so rows are padded), a 5 × 3 picture of
+    // three colours at (4, 2).
+    const Rgb c0 = 0x102030, c1 = 0xF8F8F8, c2 = 0xF00808;
+    const std::vector<Rgb> picture = {c0, c1, c2, c0, c1, c1, c2, c0, c1, c2, c2, c0, c1, c2, c0};
+    // For the palette depths: a table holding some of these colours, and the
+    // index each colour must get (the nearest entry, the first on a tie).
+    struct DepthCase {
+        int displayBits;
+        int fileBits;
+        std::vector<Rgb> palette;
+        uint32_t desktopIndex, index0, index1, index2;
+    };
+    std::vector<Rgb> palette256(256, 0x808080);
+    palette256[0] = 0x000000;
+    palette256[3] = kDesktop;
+    palette256[7] = c0;
+    palette256[8] = c0; // the same colour later: never chosen
+    palette256[200] = 0xFFFFFF;
+    palette256[255] = 0xFF0000; // nearest to c2
+    std::vector<Rgb> palette16 = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080,
+                                  0x008080, 0xC0C0C0, 0x808080, 0xFF0000, 0x00FF00, 0xFFFF00,
+                                  0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+    const DepthCase cases[] = {
+        {32, 32, {}, 0, 0, 0, 0},
+        {24, 24, {}, 0, 0, 0, 0},
+        {16, 16, {}, 0, 0, 0, 0},
+        {15, 16, {}, 0, 0, 0, 0},
+        {8, 8, palette256, 3, 7, 200, 255},
+        {4, 4, palette16, 6, 0, 15, 9},
+        {1, 1, {0x000000, 0xFFFFFF}, 0, 0, 1, 0},
+        {2, 4, palette16, 6, 0, 15, 9}, // no 2-bit bitmaps: the next depth up
+    };
+    for (const DepthCase& c : cases) {
+        SCOPED_TRACE(c.displayBits);
+        World world;
+        if (c.fileBits > 8) {
+            world.SetString(kColorsKey, "Background", "8 64 200"); // exact in 16 bits
+        }
+        world.displays.AddDisplay(0, 0, 13, 7);
+        world.displays.FitVirtualScreen();
+        world.displays.bitsPerPixel = c.displayBits;
+        world.displays.palette = c.palette;
+        world.AddPicture("p.bmp", MakeBmp24(5, 3, picture));
+        world.Run();
+        const Output out = world.Result();
+        ASSERT_EQ(out.bits, c.fileBits);
+        ASSERT_EQ(out.width, 13u);
+        ASSERT_EQ(out.height, 7u);
+        if (c.fileBits <= 8) {
+            std::vector<Rgb> table = c.palette;
+            table.resize(size_t{1} << c.fileBits, 0);
+            EXPECT_EQ(out.table, table);
+        }
+        const Rgb desktop = c.fileBits <= 8 ? kDesktop : 0x0840C8;
+        for (uint32_t y = 0; y < 7; ++y) {
+            for (uint32_t x = 0; x < 13; ++x) {
+                const bool inside = x >= 4 && x < 9 && y >= 2 && y < 5;
+                const Rgb colour = inside ? picture[(y - 2) * 5 + (x - 4)] : desktop;
+                uint32_t raw = 0;
+                if (c.fileBits >= 24) {
+                    raw = colour; // blue, green, red from the low byte; 4th byte 0
+                } else if (c.fileBits == 16) {
+                    raw = (colour >> 19 & 31) << 10 | (colour >> 11 & 31) << 5 | (colour >> 3 & 31);
+                } else {
+                    raw = !inside ? c.desktopIndex
+                          : colour == c0 ? c.index0
+                          : colour == c1 ? c.index1
+                                         : c.index2;
+                }
+                EXPECT_EQ(out.raw[y * 13 + x], raw) << "(" << x << ", " << y << ")";
+            }
+        }
+    }
+}
+
+// A JPEG picture marked red outside the part that must show and green
+// inside, on 8-pixel block edges so the decoding keeps the edges sharp.
+std::vector<uint8_t> FramedJpeg(uint32_t width, uint32_t height, Rect inside)
+{
+    std::vector<uint8_t> pixels;
+    for (uint32_t y = 0; y < height; ++y) {
+        for (uint32_t x = 0; x < width; ++x) {
+            const bool in = x >= inside.left && x < inside.right && y >= inside.top &&
+                            y < inside.bottom;
+            pixels.insert(pixels.end(), {uint8_t(in ? 0 : 200), uint8_t(in ? 200 : 0), 0});
+        }
+    }
+    JpegOptions options;
+    options.quality = 100;
+    options.fullChroma = true;
+    return MakeJpeg(width, height, JpegColor::Color, pixels, options);
+}
+
+bool Near(Rgb a, Rgb b, int tolerance)
+{
+    for (int shift : {0, 8, 16}) {
+        const int d = int(a >> shift & 0xFF) - int(b >> shift & 0xFF);
+        if (d < -tolerance || d > tolerance) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Checks that exactly dest shows green and everything else the desktop
+// colour; returns the number of pixels that did not.
+size_t CheckGreenArea(const Output& out, Rect dest, Rgb green)
+{
+    size_t wrong = 0;
+    for (uint32_t y = 0; y < out.height; ++y) {
+        for (uint32_t x = 0; x < out.width; ++x) {
+            const bool in = x >= dest.left && x < dest.right && y >= dest.top && y < dest.bottom;
+            if (in ? !Near(out.At(x, y), green, 8) : out.At(x, y) != kDesktop) {
+                if (++wrong <= 3) {
+                    ADD_FAILURE() << "(" << x << ", " << y << ") " << std::hex << out.At(x, y);
+                }
+            }
+        }
+    }
+    return wrong;
+}
+
+TEST(Composition, JpegPicturesArePlacedAlike)
+{
+    const struct {
+        const char* name;
+        uint32_t dw, dh, pw, ph;
+        Rect source, dest;
+    } cases[] = {
+        {"crop", 1024, 768, 1600, 1200, {288, 216, 1312, 984}, {0, 0, 1024, 768}},
+        {"cropAcrossCentreDown", 1280, 1024, 2000, 500, {360, 0, 1640, 500}, {0, 262, 1280, 762}},
+        {"centre", 1024, 768, 800, 600, {0, 0, 800, 600}, {112, 84, 912, 684}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        World world;
+        world.displays.AddDisplay(0, 0, c.dw, c.dh);
+        world.displays.FitVirtualScreen();
+        world.AddPicture("p.jpg", FramedJpeg(c.pw, c.ph, c.source));
+        world.Run();
+        EXPECT_EQ(CheckGreenArea(world.Result(), c.dest, 0x00C800), 0u);
+    }
+}
+
+TEST(Composition, EightBitJpegRowsOnATrueColourDisplay)
+{
+    // With an 8-bit screen at start-up the decoder hands out palette rows;
+    // the composite still has the display's depth now.
+    World world(8);
+    world.displays.AddDisplay(0, 0, 64, 48);
+    world.displays.AddDisplay(64, 0, 64, 48);
+    world.displays.FitVirtualScreen();
+    world.AddPicture("grey.jpg",
+                     MakeJpeg(32, 16, JpegColor::Grey, FlatPicture(32, 16, {128})));
+    world.AddPicture("red.jpg",
+                     MakeJpeg(32, 16, JpegColor::Color, FlatPicture(32, 16, {200, 0, 0})));
+    world.Run();
+    const Output out = world.Result();
+    ASSERT_EQ(out.bits, 32);
+    EXPECT_TRUE(Near(out.At(16, 16), 0x808080, 8)) << std::hex << out.At(16, 16);
+    EXPECT_TRUE(Near(out.At(64 + 47, 31), 0xC80000, 24)) << std::hex << out.At(64 + 47, 31);
+    EXPECT_EQ(out.At(15, 16), kDesktop);
+    EXPECT_EQ(out.At(64 + 48, 16), kDesktop);
+}
+
+TEST(Composition, DevicesThatTakePartAndTheirModes)
+{
+    World world;
+    const Picture a{8, 6, 1}, b{8, 6, 2}, c{8, 6, 3}, d{8, 6, 4};
+    world.AddPicture("a.bmp", a.Bmp());
+    world.AddPicture("b.bmp", b.Bmp());
+    world.AddPicture("c.bmp", c.Bmp());
+    world.AddPicture("d.bmp", d.Bmp());
+    world.displays.screen = {0, 0, 40, 10};
+    auto device = [&](const char* name, uint32_t flags) -> FakeDisplays::Device& {
+        world.displays.devices.push_back({name, flags, std::nullopt, std::nullopt, std::nullopt});
+        return world.displays.devices.back();
+    };
+    device("mirror", kDisplayMirroringDriver | kDisplayAttachedToDesktop).current =
+        DisplayMode{0, 0, 8, 6};
+    device("noFlags", 0).current = DisplayMode{0, 0, 8, 6};
+    // Not attached, yet with flags: takes part, from its registry settings.
+    device("registryOnly", 0x20).registry = DisplayMode{10, 0, 8, 6};
+    device("primary", kDisplayAttachedToDesktop | kDisplayPrimary).current =
+        DisplayMode{0, 0, 8, 6};
+    // Both reads fail: a pick, and nothing drawn.
+    device("noMode", kDisplayAttachedToDesktop);
+    // Both reads fail, the record left as the calls left it.
+    device("leftBehind", kDisplayAttachedToDesktop).leftOnFailure = DisplayMode{20, 2, 8, 6};
+    world.Run();
+
+    EXPECT_EQ(world.engine.LastIndex, 3); // four picks: a, b, c, d
+    EXPECT_EQ(world.engine.CurrentImage, "d.bmp");
+    const std::vector<std::pair<std::string, int32_t>> calls = {
+        {"registryOnly", kEnumCurrentSettings}, {"registryOnly", kEnumRegistrySettings},
+        {"primary", kEnumCurrentSettings},      {"noMode", kEnumCurrentSettings},
+        {"noMode", kEnumRegistrySettings},      {"leftBehind", kEnumCurrentSettings},
+        {"leftBehind", kEnumRegistrySettings}};
+    EXPECT_EQ(world.displays.settingsCalls, calls);
+    const Output out = world.Result();
+    EXPECT_EQ(out.At(10, 0), a.At(0, 0));
+    EXPECT_EQ(out.At(17, 5), a.At(7, 5));
+    EXPECT_EQ(out.At(0, 0), b.At(0, 0));
+    EXPECT_EQ(out.At(20, 2), d.At(0, 0));
+    EXPECT_EQ(out.At(27, 7), d.At(7, 5));
+    EXPECT_EQ(out.At(8, 0), kDesktop);
+    EXPECT_EQ(out.At(39, 9), kDesktop);
+}
+
+TEST(Composition, ThreeDisplaysCycleThroughTwoPictures)
+{
+    World world;
+    const Picture first{4, 4, 1}, second{4, 4, 2};
+    world.AddPicture("first.bmp", first.Bmp());
+    world.AddPicture("second.bmp", second.Bmp());
+    for (int32_t i = 0; i < 3; ++i) {
+        world.displays.AddDisplay(i * 4, 0, 4, 4);
+    }
+    world.displays.FitVirtualScreen();
+    world.engine.LastIndex = 1;
+    world.engine.BuildMultiMonitorWallpaper(world.catalogue);
+    EXPECT_EQ(world.engine.LastIndex, 0);
+    EXPECT_EQ(world.engine.CurrentImage, "first.bmp");
+    const Output out = world.Result();
+    EXPECT_EQ(out.At(1, 1), first.At(1, 1));
+    EXPECT_EQ(out.At(5, 1), second.At(1, 1));
+    EXPECT_EQ(out.At(9, 1), first.At(1, 1));
+}
+
+TEST(Composition, NoDisplayStillSetsAPlainTiledWallpaper)
+{
+    World world;
+    world.AddPicture("a.bmp", Picture{4, 4, 1}.Bmp());
+    world.displays.screen = {0, 0, 6, 5};
+    world.engine.LastIndex = 5;
+    world.engine.CurrentImage = "before.jpg";
+    world.engine.BuildMultiMonitorWallpaper(world.catalogue);
+    EXPECT_EQ(world.engine.LastIndex, 5);
+    EXPECT_EQ(world.engine.CurrentImage, "before.jpg");
+    const Output out = world.Result();
+    EXPECT_EQ(out.rgb, std::vector<Rgb>(30, kDesktop));
+    EXPECT_EQ(world.Value(kDesktopKey, "TileWallpaper")->data, Sz("1"));
+    EXPECT_EQ(world.desktop.wallpapers, std::vector<std::string>{kTempBitmap});
+}
+
+TEST(Composition, PictureContentDecidesHowItIsRead)
+{
+    const Picture bmp{6, 4, 1};
+    const std::vector<uint8_t> jpeg =
+        MakeJpeg(8, 8, JpegColor::Color, FlatPicture(8, 8, {0, 0, 200}));
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool drawn; // else the display keeps the desktop colour, silently
+    } cases[] = {
+        {"a.bmp", bmp.Bmp(), true},
+        {"a.jpg", bmp.Bmp(), true},     // a bitmap whatever its name
+        {"a.JPEG", bmp.Bmp(), true},
+        {"a.jpng", bmp.Bmp(), true},
+        {"a.bmp", jpeg, true},          // a JPEG whatever its name
+        {"a.jpng", jpeg, true},
+        {"a.bmp", Sz("no picture"), false},
+        {"a.bmp", {}, false},
+        {"a.bmp", {'B', 'M', 1, 2, 3}, false}, // a damaged bitmap
+        {"a.jpng", Sz("no picture"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.bytes.size()));
+        World world;
+        world.displays.AddDisplay(0, 0, 10, 10);
+        world.displays.AddDisplay(10, 0, 10, 10);
+        world.displays.FitVirtualScreen();
+        world.AddPicture(c.name, c.bytes);
+        world.AddPicture("z.bmp", bmp.Bmp()); // the second display's
+        world.Run();
+        const Output out = world.Result();
+        ASSERT_EQ(out.width, 20u);
+        EXPECT_EQ(out.At(12, 3), bmp.At(0, 0)) << "second display drawn";
+        if (!c.drawn) {
+            EXPECT_EQ(out.rgb[3 * 20 + 5], kDesktop);
+        } else if (c.bytes == jpeg) {
+            EXPECT_TRUE(Near(out.At(5, 5), 0x0000C8, 8)) << std::hex << out.At(5, 5);
+        } else {
+            EXPECT_EQ(out.At(2, 3), bmp.At(0, 0));
+        }
+        EXPECT_EQ(world.engine.CurrentImage, "z.bmp");
+        EXPECT_EQ(world.desktop.wallpapers.size(), 1u);
+    }
+}
+
+TEST(Composition, TileStep)
+{
+    const std::vector<uint8_t> kOne = Sz("1");
+    const struct {
+        const char* name;
+        std::function<void(World&)> before;
+        bool tileWrittenAsOne;
+        std::optional<bool> resetTileAfter; // nullopt: absent
+    } cases[] = {
+        {"wasZero", [](World&) {}, true, true},
+        {"wasOne", [](World& w) { w.SetString(kDesktopKey, "TileWallpaper", "1"); }, true,
+         std::nullopt},
+        {"wasDoubleZero", [](World& w) { w.SetString(kDesktopKey, "TileWallpaper", "00"); },
+         true, std::nullopt},
+        {"wasEmpty", [](World& w) { w.SetString(kDesktopKey, "TileWallpaper", ""); }, true,
+         std::nullopt},
+        {"wasAbsent",
+         [](World& w) { w.registry.Open(RootKey::CurrentUser, kDesktopKey, false)->Delete("TileWallpaper"); },
+         true, std::nullopt},
+        {"wasNumberZero",
+         [](World& w) {
+             w.registry.Open(RootKey::CurrentUser, kDesktopKey, false)
+                 ->Set("TileWallpaper", kRegDword, {0, 0, 0, 0});
+         },
+         true, std::nullopt},
+        {"wasOneMarkerKept",
+         [](World& w) {
+             w.SetString(kDesktopKey, "TileWallpaper", "1");
+             w.registry.Open(RootKey::CurrentUser, kSettingsKey, true)
+                 ->Set(kResetTileValue, kRegDword, {1, 0, 0, 0});
+         },
+         true, true},
+        {"desktopKeyMissing",
+         [](World& w) { w.registry.DeleteTree(RootKey::CurrentUser, kDesktopKey); }, false,
+         std::nullopt},
+        {"programKeyUnopenable",
+         [](World& w) { w.registry.SetUnopenable(RootKey::CurrentUser, kSettingsKey, true); },
+         true, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        World world;
+        world.displays.AddDisplay(0, 0, 4, 4);
+        world.displays.FitVirtualScreen();
+        world.AddPicture("a.bmp", Picture{4, 4, 1}.Bmp());
+        c.before(world);
+        world.Run();
+        world.registry.SetUnopenable(RootKey::CurrentUser, kSettingsKey, false);
+        const auto tile = world.Value(kDesktopKey, "TileWallpaper");
+        if (c.tileWrittenAsOne) {
+            ASSERT_TRUE(tile);
+            EXPECT_EQ(tile->type, uint32_t{kRegSz});
+            EXPECT_EQ(tile->data, kOne);
+        } else {
+            EXPECT_FALSE(tile);
+        }
+        const auto marker = world.Value(kSettingsKey, kResetTileValue);
+        if (c.resetTileAfter) {
+            ASSERT_TRUE(marker);
+            EXPECT_EQ(marker->type, uint32_t{kRegDword});
+            EXPECT_EQ(marker->data, (std::vector<uint8_t>{1, 0, 0, 0}));
+        } else {
+            EXPECT_FALSE(marker);
+        }
+        EXPECT_EQ(world.desktop.wallpapers, std::vector<std::string>{kTempBitmap});
+    }
+}
+
+TEST(Composition, DesktopColourFromTheUsersSettings)
+{
+    const struct {
+        const char* name;
+        std::function<void(World&)> set;
+        uint32_t expected; // 0x00BBGGRR
+    } cases[] = {
+        {"text", [](World&) {}, 0xA56E3A},
+        {"threeBases", [](World& w) { w.SetString(kColorsKey, "Background", "0x10 010 16"); },
+         0x100810},
+        {"lowBits", [](World& w) { w.SetString(kColorsKey, "Background", "300 -1 7"); },
+         0x07FF2C},
+        {"absent",
+         [](World& w) { w.registry.Open(RootKey::CurrentUser, kColorsKey, false)->Delete("Background"); },
+         0},
+        {"keyMissing", [](World& w) { w.registry.DeleteTree(RootKey::CurrentUser, kColorsKey); },
+         0},
+        {"notAString",
+         [](World& w) {
+             w.registry.Open(RootKey::CurrentUser, kColorsKey, false)
+                 ->Set("Background", kRegDword, {255, 255, 255, 0});
+         },
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        World world;
+        c.set(world);
+        EXPECT_EQ(world.engine.GetDesktopColor(), c.expected);
+        // And the composite is filled with it.
+        world.displays.screen = {0, 0, 3, 2};
+        world.Run();
+        const Rgb rgb = (c.expected & 0xFF) << 16 | (c.expected & 0xFF00) | c.expected >> 16;
+        EXPECT_EQ(world.Result().rgb, std::vector<Rgb>(6, rgb));
+    }
+}
+
+TEST(Composition, FailuresLeaveEverythingAsItWas)
+{
+    const std::vector<uint8_t> previous = {'o', 'l', 'd'};
+    const std::string jpegError = "JPEG error #" + std::to_string(JERR_NO_SOI);
+    const std::string emptyError = "JPEG error #" + std::to_string(JERR_INPUT_EMPTY);
+    const struct {
+        const char* name;
+        std::function<void(World&)> setup;
+        std::string message;
+        int32_t lastIndex; // picks made: the failing display's is the last
+    } cases[] = {
+        {"missingJpeg", [](World&) {}, "Cannot open file C:\\Pics\\a.jpg", 0},
+        {"folderNamedJpeg", [](World& w) { w.files.AddFolder("C:\\Pics\\a.jpg"); },
+         "Cannot open file C:\\Pics\\a.jpg", 0},
+        {"lockedJpeg",
+         [](World& w) {
+             w.files.AddFile("C:\\Pics\\a.jpg", Picture{4, 4, 1}.Bmp());
+             w.files.SetLocked("C:\\Pics\\a.jpg", true);
+         },
+         "Cannot open file C:\\Pics\\a.jpg", 0},
+        {"garbageJpeg", [](World& w) { w.files.AddFile("C:\\Pics\\a.jpg", Sz("text")); },
+         jpegError, 0},
+        {"emptyJpeg", [](World& w) { w.files.AddFile("C:\\Pics\\a.jpg", {}); }, emptyError, 0},
+        {"fileShrinks",
+         [](World& w) {
+             w.files.AddFile("C:\\Pics\\a.jpg",
+                             MakeJpeg(8, 8, JpegColor::Color, FlatPicture(8, 8, {1, 2, 3})));
+             w.files.SetReadLimit("C:\\Pics\\a.jpg", 10);
+         },
+         "Stream read error", 0},
+        {"cannotCreate",
+         [](World& w) {
+             w.files.AddFile("C:\\Pics\\a.jpg", Picture{4, 4, 1}.Bmp());
+             w.files.SetCreateFails(true);
+         },
+         std::string("Cannot create file ") + kTempBitmap, 1},
+        {"tempFileReadOnly",
+         [](World& w) {
+             w.files.AddFile("C:\\Pics\\a.jpg", Picture{4, 4, 1}.Bmp());
+             w.files.SetReadOnly(kTempBitmap, true);
+         },
+         std::string("Cannot create file ") + kTempBitmap, 1},
+        {"diskFull",
+         [](World& w) {
+             w.files.AddFile("C:\\Pics\\a.jpg", Picture{4, 4, 1}.Bmp());
+             w.files.SetWriteLimit(100);
+         },
+         "Stream write error", 1},
+        {"screenTooLarge",
+         [](World& w) { w.displays.screen = {0, 0, 100000, 100000}; },
+         "Out of system resources", 1 /* as it was: no pick */},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        World world;
+        world.displays.AddDisplay(0, 0, 4, 4);
+        world.displays.AddDisplay(4, 0, 4, 4);
+        world.displays.FitVirtualScreen();
+        world.catalogue.Add("a.jpg");
+        world.AddPicture("b.bmp", Picture{4, 4, 2}.Bmp());
+        world.files.AddFile(kTempBitmap, previous);
+        c.setup(world);
+        try {
+            world.Run();
+            ADD_FAILURE() << "no failure";
+        } catch (const Error& error) {
+            EXPECT_EQ(std::string(error.what()), c.message);
+        }
+        world.files.SetReadOnly(kTempBitmap, false);
+        EXPECT_EQ(world.engine.LastIndex, c.lastIndex);
+        EXPECT_EQ(world.files.Content(kTempBitmap), previous);
+        EXPECT_EQ(world.files.OpenFiles(), 0);
+        EXPECT_EQ(world.Value(kDesktopKey, "TileWallpaper")->data, Sz("0"));
+        EXPECT_FALSE(world.Value(kSettingsKey, kResetTileValue));
+        EXPECT_TRUE(world.desktop.wallpapers.empty());
+    }
+}
+
+TEST(Composition, PlacementRule)
+{
+    const struct {
+        uint32_t picture, display;
+        AxisPlacement expected;
+    } cases[] = {
+        {800, 1024, {0, 800, 112, 912}},  {1600, 1024, {288, 1312, 0, 1024}},
+        {1024, 1025, {0, 1024, 0, 1024}}, {1025, 1024, {0, 1024, 0, 1024}},
+        {1026, 1024, {1, 1025, 0, 1024}}, {7, 10, {0, 7, 1, 8}},
+        {0, 10, {0, 0, 5, 5}},            {10, 0, {5, 5, 0, 0}},
+        {0xFFFFFFFF, 1, {0x7FFFFFFF, 0x80000000, 0, 1}},
+    };
+    for (const auto& c : cases) {
+        const AxisPlacement p = PlaceAxis(c.picture, c.display);
+        EXPECT_EQ(p.sourceFrom, c.expected.sourceFrom) << c.picture << " on " << c.display;
+        EXPECT_EQ(p.sourceTo, c.expected.sourceTo) << c.picture << " on " << c.display;
+        EXPECT_EQ(p.destFrom, c.expected.destFrom) << c.picture << " on " << c.display;
+        EXPECT_EQ(p.destTo, c.expected.destTo) << c.picture << " on " << c.display;
+    }
+}
+
+} // namespace
+} // namespace wv
