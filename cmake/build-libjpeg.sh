@@ -74,3 +74,4 @@ cmake -S "$srcdir" -B "$build" -G Ninja \
 cmake --build "$build" --target install >/dev/null
 rm -rf "$build"
 touch "$stamp"
+echo "build-libjpeg: libjpeg for $arch ready in $prefix (${SECONDS} s)"

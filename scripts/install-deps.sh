@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs every package the project needs from Debian 12's archive, without questions. When all of
+# them are installed already it returns at once without touching apt.
+set -euo pipefail
+
+# The project's packages, in one list: add new ones here.
+WALLVANE_PACKAGES="
+    g++ cmake ninja-build nasm python3 dpkg-dev
+    g++-mingw-w64-i686 g++-mingw-w64-x86-64 mingw-w64-tools
+    wine wine64
+    xvfb xauth x11-utils xdotool imagemagick
+    libjpeg62-turbo-dev libjpeg-turbo-progs
+    googletest libgtest-dev libbenchmark-dev
+    clang llvm
+"
+
+# One dpkg-query for all: it names the installed ones; everything else is missing.
+installed=" $(dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' $WALLVANE_PACKAGES 2>/dev/null |
+    awk '$1 == "ii" { printf "%s ", $2 }' || true) "
+missing=()
+for package in $WALLVANE_PACKAGES; do
+    [[ $installed == *" $package "* ]] || missing+=("$package")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+SUDO=
+[[ $(id -u) -eq 0 ]] || SUDO=sudo
+export DEBIAN_FRONTEND=noninteractive
+echo "install-deps: installing ${missing[*]}"
+$SUDO apt-get update -qq
+$SUDO -E apt-get install -y -qq -o Dpkg::Use-Pty=0 "${missing[@]}" </dev/null

@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# Runs every test suite: installs the dependencies, builds native, win64, win32 and native-asan,
+# starts a private X server, then runs ctest in native (core and contract tests), win64 (the Windows
+# tests and end-to-end tests under wine64), win32 (checks of the product executable) and
+# native-asan (the native tests under AddressSanitizer and UndefinedBehaviorSanitizer).
+# Every stage runs even when an earlier one failed. Ends with the line "N passed, N failed";
+# exits non-zero when anything failed.
+set -uo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+cd "$WALLVANE_ROOT"
+
+bash scripts/install-deps.sh || { echo "installing the dependencies failed"; exit 1; }
+
+WINE_PREFIX_DIR=$WALLVANE_ROOT/build/win64/wineprefix
+cleanup() {
+    wallvane_stop_wine "$WINE_PREFIX_DIR"
+    wallvane_stop_xvfb
+}
+trap cleanup EXIT
+
+passed=0 failed=0 skipped=0
+problems=()
+
+presets=(native win64 win32 native-asan)
+declare -A built
+for preset in "${presets[@]}"; do
+    case $preset in
+        win64) bash cmake/build-libjpeg.sh x86_64 build/deps ;;
+        win32) bash cmake/build-libjpeg.sh i686 build/deps ;;
+    esac
+    if wallvane_build_preset "$preset"; then
+        built[$preset]=1
+    else
+        problems+=("build $preset")
+        failed=$((failed + 1))
+    fi
+done
+
+# The tests get their own display, also when one exists: they take screenshots of the whole screen
+# and must not meet anybody's windows.
+if wallvane_start_xvfb; then
+    echo "Xvfb on $DISPLAY"
+else
+    problems+=("Xvfb")
+    failed=$((failed + 1))
+fi
+
+# Adds the results of the ctest run whose JUnit report is $1 to the totals. A test that ctest
+# could not run (missing program, failed fixture) counts as failed; one skipped on purpose
+# (SKIP_RETURN_CODE, DISABLED) as skipped.
+count_results() {
+    local counts
+    counts=$(python3 - "$1" <<'PY'
+import sys
+import xml.etree.ElementTree as ET
+ok = bad = skip = 0
+try:
+    cases = ET.parse(sys.argv[1]).getroot().iter("testcase")
+except (OSError, ET.ParseError):
+    cases = []
+for case in cases:
+    status = case.get("status")
+    reason = case.find("skipped")
+    message = reason.get("message", "") if reason is not None else ""
+    if status == "run":
+        ok += 1
+    elif status in ("notrun", "disabled") and (
+            message.startswith("SKIP_") or message == "Disabled" or status == "disabled"):
+        skip += 1
+    else:
+        bad += 1
+print(ok, bad, skip)
+PY
+)
+    local ok bad skip
+    read -r ok bad skip <<<"$counts"
+    passed=$((passed + ok)) failed=$((failed + bad)) skipped=$((skipped + skip))
+}
+
+run_ctest() {
+    local preset=$1 start=$SECONDS report=$WALLVANE_ROOT/build/logs/ctest-$1.xml
+    echo
+    echo "=== tests: $preset"
+    if [[ -z ${built[$preset]:-} ]]; then
+        echo "not run: the $preset build failed"
+        return
+    fi
+    rm -f "$report"
+    if ! ctest --preset "$preset" --timeout 900 --output-junit "$report"; then
+        problems+=("tests $preset")
+    fi
+    [[ -f $report ]] && count_results "$report"
+    echo "($preset: $((SECONDS - start)) s)"
+}
+
+run_ctest native
+bash scripts/wine-prefix.sh "$WINE_PREFIX_DIR" || { problems+=("wine prefix"); failed=$((failed + 1)); }
+run_ctest win64
+wallvane_stop_wine "$WINE_PREFIX_DIR"
+run_ctest win32
+ASAN_OPTIONS=halt_on_error=1:abort_on_error=1 \
+    UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+    run_ctest native-asan
+
+echo
+[[ $skipped -gt 0 ]] && echo "$skipped skipped"
+if [[ ${#problems[@]} -gt 0 ]]; then
+    echo "FAILED: ${problems[*]}"
+fi
+echo "$passed passed, $failed failed"
+[[ ${#problems[@]} -eq 0 && $failed -eq 0 ]] && exit 0
+exit 1

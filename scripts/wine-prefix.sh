@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Creates the Wine prefix the Windows tests and scripts/run.sh use, once; later calls return at once.
+#
+# usage: scripts/wine-prefix.sh [PREFIX]     default: $WINEPREFIX or <repo>/build/win64/wineprefix
+#
+# The prefix's default desktop is a virtual one named "shell", 1024x768, with a taskbar: every
+# program started with plain `$WINE64 prog.exe` runs inside it, sees the others' windows, and
+# wine64 returns the program's exit code. The desktop's X window is titled "shell - Wine desktop".
+# The desktop "Wallvane" that scripts/run.sh opens gets a taskbar too (Wine gives one only to
+# "shell" unless told), so the program's tray icon can be seen there.
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+[[ $# -ge 1 ]] && export WINEPREFIX=$1
+source "$here/wine-env.sh"
+
+stamp=$WINEPREFIX/.wallvane-prefix
+[[ -f $stamp ]] && exit 0
+
+mkdir -p "$(dirname "$WINEPREFIX")"
+exec 9>"$WINEPREFIX.lock"
+flock 9
+[[ -f $stamp ]] && exit 0
+
+echo "wine-prefix: creating $WINEPREFIX (takes a few seconds)"
+# No Mono or Gecko in Debian's Wine: keep wineboot from offering to download them.
+WINEDLLOVERRIDES="mscoree=;mshtml=" "$WINE64" wineboot -i >/dev/null 2>&1
+"$WINE64" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /t REG_SZ /d shell /f >/dev/null
+"$WINE64" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v shell /t REG_SZ /d 1024x768 /f >/dev/null
+"$WINE64" reg add 'HKCU\Software\Wine\Explorer\Desktops\Wallvane' /v EnableShell /t REG_DWORD /d 1 /f \
+    >/dev/null
+# The registry reaches the prefix's files only when the server has finished.
+"$WINESERVER" -w
+grep -q '"Desktop"="shell"' "$WINEPREFIX/user.reg" || {
+    echo "wine-prefix: the desktop setting did not reach $WINEPREFIX/user.reg" >&2
+    exit 1
+}
+touch "$stamp"
+echo "wine-prefix: ready (${SECONDS} s)"
