@@ -5,6 +5,7 @@
 # (scripts/wine-prefix.sh: a virtual desktop "shell" of 1024x768 with a taskbar), and hold the
 # "wine" resource lock so that no two of them run at the same time.
 set(WALLVANE_WINE64 /usr/lib/wine/wine64 CACHE FILEPATH "64-bit Wine loader")
+set(WALLVANE_WINESERVER /usr/lib/wine/wineserver64 CACHE FILEPATH "64-bit Wine server")
 set(WALLVANE_WINEPREFIX "${CMAKE_BINARY_DIR}/wineprefix")
 set(WALLVANE_ARTEFACTS "${CMAKE_BINARY_DIR}/artefacts")
 file(MAKE_DIRECTORY "${WALLVANE_ARTEFACTS}")
@@ -12,7 +13,8 @@ file(MAKE_DIRECTORY "${WALLVANE_ARTEFACTS}")
 set(_wallvane_wine_env
   WINEPREFIX=${WALLVANE_WINEPREFIX}
   WINEDEBUG=-all
-  WINE64=${WALLVANE_WINE64})
+  WINE64=${WALLVANE_WINE64}
+  WINESERVER=${WALLVANE_WINESERVER})
 
 add_test(NAME wine_prefix
   COMMAND bash "${CMAKE_SOURCE_DIR}/scripts/wine-prefix.sh" "${WALLVANE_WINEPREFIX}")
