@@ -3,10 +3,14 @@
 #include "options_wnd.h"
 
 #include <commctrl.h>
+#include <commdlg.h>
+#include <dlgs.h>
 #include <gtest/gtest.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -398,6 +402,131 @@ TEST_F(OptionsWndTest, UpDownStepsWithinOneTo1440WithoutSeparators) {
     }
 }
 
+// ------------------------------------------------------------------ the browse buttons
+
+// The system dialog the browse buttons open: a visible #32770 window of this thread other
+// than the options dialog.
+struct SystemDialogSearch {
+    HWND exclude;
+    HWND found;
+};
+
+BOOL CALLBACK FindSystemDialog(HWND window, LPARAM param) {
+    auto* search = reinterpret_cast<SystemDialogSearch*>(param);
+    char className[64] = {};
+    GetClassNameA(window, className, sizeof className);
+    if (window != search->exclude && IsWindowVisible(window) &&
+        std::string(className) == "#32770") {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CALLBACK CollectTexts(HWND window, LPARAM param) {
+    reinterpret_cast<std::vector<std::string>*>(param)->push_back(Text(window));
+    return TRUE;
+}
+
+// Runs while a system dialog is open: waits for it, hands it to the pending handler once,
+// and gives up (cancelling it) after ten seconds.
+const std::function<void(HWND)>* pendingSystemDialog = nullptr;
+HWND systemDialogExclude = nullptr;
+int systemDialogWaits = 0;
+
+void CALLBACK HandleSystemDialog(HWND, UINT, UINT_PTR id, DWORD) {
+    SystemDialogSearch search = {systemDialogExclude, nullptr};
+    EnumThreadWindows(GetCurrentThreadId(), FindSystemDialog, reinterpret_cast<LPARAM>(&search));
+    if (search.found == nullptr) {
+        if (++systemDialogWaits > 200) {
+            KillTimer(nullptr, id);
+            ADD_FAILURE() << "no system dialog appeared";
+        }
+        return;
+    }
+    KillTimer(nullptr, id);
+    (*pendingSystemDialog)(search.found);
+}
+
+// Presses the button, and handles the system dialog it opens with handler.
+void WithSystemDialog(TOptionsWnd& wnd, int button, const std::function<void(HWND)>& handler) {
+    pendingSystemDialog = &handler;
+    systemDialogExclude = wnd.Handle();
+    systemDialogWaits = 0;
+    UINT_PTR timer = SetTimer(nullptr, 0, 50, HandleSystemDialog);
+    Click(wnd.Control(button));
+    KillTimer(nullptr, timer);
+}
+
+std::string TempFolder(const char* name) {
+    char temp[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, temp);
+    std::string folder = std::string(temp) + name;
+    CreateDirectoryA(folder.c_str(), nullptr);
+    char full[MAX_PATH] = {};
+    GetLongPathNameA(folder.c_str(), full, MAX_PATH);
+    return full;
+}
+
+TEST_F(OptionsWndTest, TemporaryBitmapBrowserStartsAtTheEditsFileAndAddsTheBmpExtension) {
+    const std::string folder = TempFolder("wallvane-options-test");
+    WriteString(kSettingsKey, "TempBitmap", folder + "\\current.bmp");
+    char before[MAX_PATH] = {};
+    GetCurrentDirectoryA(MAX_PATH, before);
+    std::string offered;
+    bool optionsEnabledMeanwhile = true;
+    RunModal(wnd, [&] {
+        // Cancelled: the edit keeps its text.
+        WithSystemDialog(wnd, wv::IDC_TBPATHBROWSER, [&](HWND dialog) {
+            char spec[MAX_PATH] = {};
+            SendMessageA(dialog, CDM_GETSPEC, MAX_PATH, reinterpret_cast<LPARAM>(spec));
+            offered = spec;
+            optionsEnabledMeanwhile = IsWindowEnabled(wnd.Handle());
+            PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+        });
+        EXPECT_EQ(Text(C(wv::IDC_TEMPORARYBITMAP)), folder + "\\current.bmp");
+        EXPECT_TRUE(IsWindowEnabled(wnd.Handle()));
+        // Confirmed: the full name, with the default extension added.
+        WithSystemDialog(wnd, wv::IDC_TBPATHBROWSER, [&](HWND dialog) {
+            SendMessageA(dialog, CDM_SETCONTROLTEXT, edt1, reinterpret_cast<LPARAM>("chosen"));
+            SendMessageA(dialog, CDM_SETCONTROLTEXT, cmb13, reinterpret_cast<LPARAM>("chosen"));
+            PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+        });
+        Click(C(IDOK));
+    });
+    EXPECT_EQ(offered, "current.bmp");
+    EXPECT_FALSE(optionsEnabledMeanwhile) << "the options dialog is disabled while it is open";
+    EXPECT_EQ(ReadString(kSettingsKey, "TempBitmap"), folder + "\\chosen.bmp");
+    char after[MAX_PATH] = {};
+    GetCurrentDirectoryA(MAX_PATH, after);
+    SetCurrentDirectoryA(before);
+    EXPECT_EQ(std::string(after), folder) << "the choice moves the working directory";
+}
+
+TEST_F(OptionsWndTest, FolderBrowserSetsTheImagePathOnlyWhenConfirmed) {
+    const std::string folder = TempFolder("wallvane-options-images");
+    WriteString(kSettingsKey, "BackgroundPath", "C:\\before");
+    std::vector<std::string> texts;
+    bool optionsEnabledMeanwhile = true;
+    RunModal(wnd, [&] {
+        WithSystemDialog(wnd, wv::IDC_BGPATHBROWSE, [&](HWND dialog) {
+            EnumChildWindows(dialog, CollectTexts, reinterpret_cast<LPARAM>(&texts));
+            optionsEnabledMeanwhile = IsWindowEnabled(wnd.Handle());
+            PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+        });
+        EXPECT_EQ(Text(C(wv::IDC_BGPATH)), "C:\\before");
+        WithSystemDialog(wnd, wv::IDC_BGPATHBROWSE, [&](HWND dialog) {
+            SendMessageA(dialog, BFFM_SETSELECTIONA, TRUE,
+                         reinterpret_cast<LPARAM>(folder.c_str()));
+            PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+        });
+        Click(C(IDOK));
+    });
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Select background path"), texts.end());
+    EXPECT_FALSE(optionsEnabledMeanwhile) << "the options dialog is disabled while it is open";
+    EXPECT_EQ(ReadString(kSettingsKey, "BackgroundPath"), folder);
+}
+
 // ------------------------------------------------------------------ the link
 
 TEST_F(OptionsWndTest, LinkOpensThePageWithWindowReuseSwitchedOffAndRestoredAsDword) {
@@ -456,11 +585,23 @@ TEST_F(OptionsWndTest, LinkShowsTheHandCursor) {
 // ------------------------------------------------------------------ form,
 // layout, keyboard
 
-int Scaled(int pixels) {
+int Dpi() {
     HDC screen = GetDC(nullptr);
     int dpi = GetDeviceCaps(screen, LOGPIXELSY);
     ReleaseDC(nullptr, screen);
-    return MulDiv(pixels, dpi, 96);
+    return dpi;
+}
+
+int Scaled(int pixels) { return MulDiv(pixels, Dpi(), 96); }
+
+// tests/e2e/options_dialog_dpi.sh runs these tests again on a scaled display and says which
+// DPI it set, so that a setting that did not take cannot pass for a scaled run.
+TEST(OptionsWndDisplay, RunsAtTheDpiTheRunAskedFor) {
+    const char* expected = std::getenv("WALLVANE_EXPECT_DPI");
+    if (expected == nullptr) {
+        GTEST_SKIP() << "no particular DPI asked for";
+    }
+    EXPECT_EQ(Dpi(), std::atoi(expected));
 }
 
 RECT ClientRectOf(HWND control) {
@@ -495,7 +636,7 @@ TEST_F(OptionsWndTest, FrameCaptionAndSizeAreThoseOfAFixedDialog) {
         GetObjectA(reinterpret_cast<HFONT>(SendMessageA(C(IDOK), WM_GETFONT, 0, 0)), sizeof font,
                    &font);
         EXPECT_STREQ(font.lfFaceName, "Tahoma");
-        EXPECT_EQ(font.lfHeight, -Scaled(11));
+        EXPECT_EQ(font.lfHeight, -MulDiv(8, Dpi(), 72)); // 8 points: 11 pixels at 96 dpi
         Click(C(IDCANCEL));
     });
 }
@@ -707,7 +848,7 @@ void WriteBmp(const std::string& path, const std::vector<uint32_t>& pixels, int 
     std::fclose(out);
 }
 
-// Shows the dialog, keeps its picture as artefacts/options_dialog.bmp, and
+// Shows the dialog, keeps its picture as artefacts/options_dialog_<dpi>dpi.bmp, and
 // checks the link is drawn blue and underlined.
 TEST_F(OptionsWndTest, ScreenshotShowsTheLinkBlueAndUnderlined) {
     WriteString(kSettingsKey, "BackgroundPath", "C:\\Users\\Public\\Pictures");
@@ -724,7 +865,8 @@ TEST_F(OptionsWndTest, ScreenshotShowsTheLinkBlueAndUnderlined) {
         int width = 0;
         int height = 0;
         std::vector<uint32_t> pixels = Capture(dialog, width, height);
-        WriteBmp(ArtefactsFolder() + "\\options_dialog.bmp", pixels, width, height);
+        WriteBmp(ArtefactsFolder() + "\\options_dialog_" + std::to_string(Dpi()) + "dpi.bmp",
+                 pixels, width, height);
 
         RECT window = {};
         GetWindowRect(dialog, &window);
