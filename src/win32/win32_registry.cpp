@@ -5,7 +5,7 @@ namespace wv {
 namespace {
 
 class Win32RegistryKey : public RegistryKey {
-  public:
+public:
     explicit Win32RegistryKey(RegistryKeyHandle key) : key_(std::move(key)) {}
 
     bool Query(const std::string& name, RegistryValue& value) override {
@@ -41,7 +41,7 @@ class Win32RegistryKey : public RegistryKey {
 
     void Flush() override { RegFlushKey(key_.Get()); }
 
-  private:
+private:
     RegistryKeyHandle key_;
 };
 

@@ -16,7 +16,7 @@ using RegistryKeyHandle = UniqueHandle<HKEY, CloseRegistryKey>;
 HKEY RootKeyHandle(RootKey root);
 
 class Win32Registry : public Registry {
-  public:
+public:
     // RegCreateKeyExA (non-volatile) or RegOpenKeyExA, both with KEY_ALL_ACCESS.
     std::unique_ptr<RegistryKey> Open(RootKey root, const std::string& path, bool create) override;
 };

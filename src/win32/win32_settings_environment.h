@@ -5,7 +5,7 @@
 namespace wv {
 
 class Win32SettingsEnvironment : public SettingsEnvironment {
-  public:
+public:
     // GetCurrentDirectoryA; empty when it fails.
     std::string CurrentDirectory() override;
     // The shell's local application data folder (CSIDL_LOCAL_APPDATA) in the

@@ -72,7 +72,7 @@ void ExpectSettings(const Settings& expected, const Settings& actual) {
 }
 
 class RegistryContract : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         registry = MakeContractRegistry();
         ResetContractRegistry(*registry);

@@ -10,7 +10,7 @@
 namespace wv {
 
 class FakeSettingsEnvironment : public SettingsEnvironment {
-  public:
+public:
     std::string currentDirectory = "C:\\Work";
     // Empty: the machine has no local application data folder.
     std::string localAppDataFolder = "C:\\Users\\tester\\AppData\\Local";

@@ -55,7 +55,7 @@ struct MemoryRegistry::Node {
 };
 
 class MemoryRegistry::Key : public RegistryKey {
-  public:
+public:
     Key(MemoryRegistry& owner, std::shared_ptr<Node> node, std::string id)
         : owner_(owner), node_(std::move(node)), id_(std::move(id)) {}
 
@@ -82,7 +82,7 @@ class MemoryRegistry::Key : public RegistryKey {
 
     void Flush() override { ++owner_.flushCount_; }
 
-  private:
+private:
     bool Writable() const { return !node_->deleted && !owner_.Blocked(id_, owner_.readOnly_); }
 
     MemoryRegistry& owner_;

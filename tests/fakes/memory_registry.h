@@ -14,7 +14,7 @@
 namespace wv {
 
 class MemoryRegistry : public Registry {
-  public:
+public:
     // Keys opened here must not outlive the registry.
     MemoryRegistry();
     ~MemoryRegistry() override;
@@ -39,7 +39,7 @@ class MemoryRegistry : public Registry {
     // The number of Flush calls on any key since construction.
     int FlushCount() const { return flushCount_; }
 
-  private:
+private:
     struct Node;
     class Key;
     std::shared_ptr<Node> RootNode(RootKey root) const;

@@ -25,7 +25,7 @@ bool EndsWith(const std::string& text, const std::string& end) {
 
 // A fresh folder under the temporary folder, removed with what the test left in it.
 class TempFolder {
-  public:
+public:
     TempFolder() {
         char base[MAX_PATH];
         GetTempPathA(MAX_PATH, base);
@@ -39,7 +39,7 @@ class TempFolder {
     }
     const std::string& Path() const { return path_; }
 
-  private:
+private:
     std::string path_;
 };
 
