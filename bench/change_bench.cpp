@@ -1,0 +1,111 @@
+// The picture side of a wallpaper change, run on its own so that it can be
+// timed and weighed against djpeg by bench/run.sh.
+//
+//   change_bench make OUT.jpg WIDTH HEIGHT   a colour test photo, quality 90
+//   change_bench decode IN.jpg OUT.bmp       read whole, decode, write the bitmap
+//   change_bench measure -- COMMAND...       run COMMAND once; print
+//                                            "<wall ms> <peak KiB> <CPU ms>"
+#include "bmp_file.h"
+#include "error.h"
+#include "file_util.h"
+#include "image.h"
+#include "jpeg_fixtures.h"
+#include "posix_files.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// A photo-like picture: smooth colour ramps under a fine grain strong enough
+// that, as in a camera picture, the file is not much smaller than a real
+// photo of that size.
+int Make(const char* path, uint32_t width, uint32_t height) {
+    std::vector<uint8_t> pixels(size_t{width} * height * 3);
+    uint32_t state = 12345;
+    size_t i = 0;
+    for (uint32_t y = 0; y < height; ++y) {
+        for (uint32_t x = 0; x < width; ++x) {
+            const int ramps[3] = {static_cast<int>(x * 200 / width),
+                                  static_cast<int>(y * 200 / height),
+                                  static_cast<int>((x + y) * 100 / (width + height)) + 60};
+            for (int ramp : ramps) {
+                state = state * 1664525u + 1013904223u;
+                const int grain = static_cast<int>(state >> 27) - 16;
+                pixels[i++] = static_cast<uint8_t>(std::clamp(ramp + 20 + grain, 0, 255));
+            }
+        }
+    }
+    const std::vector<uint8_t> jpeg =
+        wv::MakeJpeg(width, height, wv::JpegColor::Color, pixels, {.quality = 90});
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(jpeg.data()),
+              static_cast<std::streamsize>(jpeg.size()));
+    return out ? 0 : 1;
+}
+
+// What SetWallpaper does with a JPEG pick, on a true-colour screen.
+int Decode(const char* in, const char* out) {
+    try {
+        wv::PosixFileSystem files;
+        std::vector<uint8_t> jpeg;
+        {
+            auto file = files.OpenRead(in);
+            jpeg = wv::ReadWholeFile(*file);
+        }
+        auto bitmap = files.CreateReplacing(out);
+        wv::BmpFileSink sink(*bitmap);
+        wv::DecodeJpeg(jpeg.data(), jpeg.size(), true, sink);
+        bitmap->Commit();
+        return 0;
+    } catch (const wv::Error& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    }
+}
+
+// Runs the command as a child process: its wall time, its own peak resident
+// memory (wait4's ru_maxrss, in KiB on Linux) and the processor time it took
+// (user + system), which a busy machine disturbs less than the wall time.
+int Measure(char** command) {
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+        execvp(command[0], command);
+        std::perror(command[0]);
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (child < 0 || wait4(child, &status, 0, &usage) != child)
+        return 1;
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    const auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+    std::printf("%.1f %ld %.1f\n", std::chrono::duration<double, std::milli>(elapsed).count(),
+                usage.ru_maxrss, ms(usage.ru_utime) + ms(usage.ru_stime));
+    // djpeg exits with 2 after warnings only.
+    return WIFEXITED(status) && WEXITSTATUS(status) != 1 ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 5 && std::strcmp(argv[1], "make") == 0)
+        return Make(argv[2], static_cast<uint32_t>(std::atoi(argv[3])),
+                    static_cast<uint32_t>(std::atoi(argv[4])));
+    if (argc == 4 && std::strcmp(argv[1], "decode") == 0)
+        return Decode(argv[2], argv[3]);
+    if (argc >= 4 && std::strcmp(argv[1], "measure") == 0 && std::strcmp(argv[2], "--") == 0)
+        return Measure(argv + 3);
+    std::fprintf(stderr, "usage: %s make OUT.jpg W H | decode IN.jpg OUT.bmp | measure -- CMD...\n",
+                 argv[0]);
+    return 2;
+}

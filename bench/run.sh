@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# Benchmarks, each run side by side with its reference in one run of this script.
+#
+# usage: bench/run.sh [BENCHMARK...]      benchmarks: decode (default: all)
+# Environment: BENCH_BUILD (build folder, default build/native), BENCH_RUNS (timed runs of each
+# contender, default 5), BENCH_WORK (scratch folder, default a new one under /tmp, removed after).
+#
+# Every contender runs as its own process under `change_bench measure`, which reports its wall time,
+# its own peak resident memory (wait4's ru_maxrss) and its processor time (user + system; a busy
+# machine disturbs it less than the wall time). The contenders take turns, after one untimed
+# warm-up round, and the medians of the runs are shown next to the goals, which are judged on
+# the wall time.
+set -euo pipefail
+
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+BUILD=${BENCH_BUILD:-$ROOT/build/native}
+RUNS=${BENCH_RUNS:-5}
+if [[ -n ${BENCH_WORK:-} ]]; then
+    WORK=$BENCH_WORK
+    mkdir -p "$WORK"
+else
+    WORK=$(mktemp -d /tmp/wallvane-bench.XXXXXX)
+    trap 'rm -rf "$WORK"' EXIT
+fi
+BENCH=$BUILD/bench/change_bench
+
+build() {
+    if [[ ! -f $BUILD/CMakeCache.txt ]]; then
+        if [[ $BUILD == "$ROOT/build/native" ]]; then
+            (cd "$ROOT" && cmake --preset native >/dev/null)
+        else
+            cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+        fi
+    fi
+    cmake --build "$BUILD" --target change_bench >/dev/null
+}
+
+# median FILE COLUMN: the median of one column of numbers.
+median() {
+    sort -n -k"$2","$2" "$1" | awk -v c="$2" '{ v[NR] = $c } END { print v[int((NR + 1) / 2)] }'
+}
+
+# race NAME... : runs the commands in the arrays named cmd_NAME in turns, RUNS times after a
+# warm-up, leaving "<wall ms> <peak KiB> <CPU ms>" lines in $WORK/NAME.times.
+race() {
+    local name run
+    for name in "$@"; do : >"$WORK/$name.times"; done
+    for run in $(seq 0 "$RUNS"); do
+        for name in "$@"; do
+            local -n command="cmd_$name"
+            local line
+            line=$("$BENCH" measure -- "${command[@]}") || {
+                echo "$name failed: ${command[*]}" >&2
+                return 1
+            }
+            ((run == 0)) || echo "$line" >>"$WORK/$name.times"
+        done
+    done
+}
+
+# report NAME LABEL: one line with the medians of NAME.
+report() {
+    printf '  %-34s %9.1f ms wall %9.1f ms CPU %7.1f MB peak\n' "$2" \
+        "$(median "$WORK/$1.times" 1)" "$(median "$WORK/$1.times" 3)" \
+        "$(awk '{ print $1 / 1024 }' <<<"$(median "$WORK/$1.times" 2)")"
+}
+
+# ratio A B: A / B with two decimals.
+ratio() {
+    awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'
+}
+
+# verdict TEXT OK: prints TEXT with "met" or "MISSED".
+verdict() {
+    if (($2)); then printf '  goal %-62s met\n' "$1"; else printf '  goal %-62s MISSED\n' "$1"; fi
+}
+
+# The JPEG side of a change: a 24-megapixel photo decoded into the temporary bitmap file, against
+# djpeg writing the same BMP and against djpeg's decoding alone (PPM, its default, to /dev/null).
+bench_decode() {
+    local width=6000 height=4000 photo=$WORK/photo.jpg
+    "$BENCH" make "$photo" $width $height
+    echo "decode: ${width} x ${height} colour JPEG, quality 90, $(($(stat -c %s "$photo") / 1024)) KiB;" \
+        "median of $RUNS runs"
+
+    cmd_ours=("$BENCH" decode "$photo" "$WORK/ours.bmp")
+    cmd_djpeg_bmp=(djpeg -bmp -outfile "$WORK/djpeg.bmp" "$photo")
+    cmd_djpeg_null=(djpeg -outfile /dev/null "$photo")
+    race ours djpeg_bmp djpeg_null
+
+    # Same pixels as djpeg; djpeg leaves biSizeImage (bytes 35-38) at 0.
+    if ! cmp -s -n 34 "$WORK/ours.bmp" "$WORK/djpeg.bmp" ||
+        ! cmp -s -i 38 "$WORK/ours.bmp" "$WORK/djpeg.bmp"; then
+        echo "  our bitmap differs from djpeg's" >&2
+        return 1
+    fi
+
+    report ours "ours: decode to temporary bitmap"
+    report djpeg_bmp "djpeg -bmp -outfile x.bmp"
+    report djpeg_null "djpeg -outfile /dev/null"
+    local ours bmp null rss
+    ours=$(median "$WORK/ours.times" 1)
+    bmp=$(median "$WORK/djpeg_bmp.times" 1)
+    null=$(median "$WORK/djpeg_null.times" 1)
+    rss=$(median "$WORK/ours.times" 2)
+    verdict "time <= 0.5 x djpeg -bmp   ($(ratio "$ours" "$bmp") x; CPU $(ratio \
+        "$(median "$WORK/ours.times" 3)" "$(median "$WORK/djpeg_bmp.times" 3)") x)" \
+        "$(awk -v a="$ours" -v b="$bmp" 'BEGIN { print (a <= 0.5 * b) }')"
+    verdict "time <= 1.5 x djpeg to /dev/null   ($(ratio "$ours" "$null") x; CPU $(ratio \
+        "$(median "$WORK/ours.times" 3)" "$(median "$WORK/djpeg_null.times" 3)") x)" \
+        "$(awk -v a="$ours" -v b="$null" 'BEGIN { print (a <= 1.5 * b) }')"
+    verdict "peak memory <= 32 MB   ($(awk -v r="$rss" 'BEGIN { printf "%.1f", r / 1024 }') MB)" \
+        "$(awk -v r="$rss" 'BEGIN { print (r <= 32 * 1024) }')"
+}
+
+benchmarks=("$@")
+[[ ${#benchmarks[@]} -gt 0 ]] || benchmarks=(decode)
+build
+for benchmark in "${benchmarks[@]}"; do
+    "bench_$benchmark"
+done
