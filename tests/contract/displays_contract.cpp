@@ -95,7 +95,8 @@ TEST_F(DisplaysContract, RegistrySettingsOfAnAttachedDisplayHaveASize)
 
 TEST_F(DisplaysContract, UnknownDeviceNameFails)
 {
-    for (const char* name : {"\\\\.\\NOSUCHDISPLAY9", "", "DISPLAY99"}) {
+    // (An empty name is no bad name: Windows reads it as the primary display.)
+    for (const char* name : {"\\\\.\\NOSUCHDISPLAY9", "DISPLAY99", "\\\\.\\DISPLAY1x"}) {
         DisplayMode mode;
         EXPECT_FALSE(displays->EnumSettings(name, kEnumCurrentSettings, mode)) << name;
         EXPECT_FALSE(displays->EnumSettings(name, kEnumRegistrySettings, mode)) << name;

@@ -1,0 +1,99 @@
+#include "win32_displays.h"
+
+#include <windows.h>
+
+#include <cstring>
+
+namespace wv {
+namespace {
+
+// The screen's device context for as long as it is in scope.
+class ScreenDc {
+public:
+    ScreenDc() : dc_(GetDC(nullptr)) {}
+    ~ScreenDc()
+    {
+        if (dc_ != nullptr) {
+            ReleaseDC(nullptr, dc_);
+        }
+    }
+    ScreenDc(const ScreenDc&) = delete;
+    ScreenDc& operator=(const ScreenDc&) = delete;
+    HDC Get() const { return dc_; }
+
+private:
+    HDC dc_;
+};
+
+} // namespace
+
+VirtualScreen Win32Displays::GetVirtualScreen()
+{
+    VirtualScreen screen;
+    screen.x = GetSystemMetrics(SM_XVIRTUALSCREEN);
+    screen.y = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    screen.width = GetSystemMetrics(SM_CXVIRTUALSCREEN);
+    screen.height = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+    return screen;
+}
+
+bool Win32Displays::EnumDevice(uint32_t index, DisplayDevice& device)
+{
+    DISPLAY_DEVICEA record;
+    std::memset(&record, 0, sizeof record);
+    record.cb = sizeof record;
+    if (!EnumDisplayDevicesA(nullptr, index, &record, 0)) {
+        return false;
+    }
+    // The name is zero-terminated within its field, or fills it.
+    const char* name = record.DeviceName;
+    device.name.assign(name, strnlen(name, sizeof record.DeviceName));
+    device.stateFlags = record.StateFlags;
+    return true;
+}
+
+bool Win32Displays::EnumSettings(const std::string& deviceName, int32_t modeNumber,
+                                 DisplayMode& mode)
+{
+    DEVMODEA record;
+    std::memset(&record, 0, sizeof record);
+    record.dmSize = sizeof record;
+    record.dmDriverExtra = 0;
+    record.dmPosition.x = mode.x;
+    record.dmPosition.y = mode.y;
+    record.dmPelsWidth = mode.width;
+    record.dmPelsHeight = mode.height;
+    const BOOL found =
+        EnumDisplaySettingsA(deviceName.c_str(), static_cast<DWORD>(modeNumber), &record);
+    mode.x = record.dmPosition.x;
+    mode.y = record.dmPosition.y;
+    mode.width = record.dmPelsWidth;
+    mode.height = record.dmPelsHeight;
+    return found != FALSE;
+}
+
+int Win32Displays::BitsPerPixel()
+{
+    ScreenDc screen;
+    return GetDeviceCaps(screen.Get(), BITSPIXEL) * GetDeviceCaps(screen.Get(), PLANES);
+}
+
+std::vector<uint32_t> Win32Displays::Palette()
+{
+    ScreenDc screen;
+    const int bits = GetDeviceCaps(screen.Get(), BITSPIXEL) * GetDeviceCaps(screen.Get(), PLANES);
+    if (bits <= 0 || bits > 8) {
+        return {};
+    }
+    const UINT count = 1u << bits;
+    std::vector<PALETTEENTRY> entries(count);
+    const UINT got = GetSystemPaletteEntries(screen.Get(), 0, count, entries.data());
+    std::vector<uint32_t> palette(count, 0);
+    for (UINT i = 0; i < got && i < count; ++i) {
+        palette[i] = uint32_t{entries[i].peRed} << 16 | uint32_t{entries[i].peGreen} << 8 |
+                     entries[i].peBlue;
+    }
+    return palette;
+}
+
+} // namespace wv
