@@ -1,0 +1,126 @@
+#include "win32_files.h"
+
+#include "error.h"
+#include "handles.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace wv {
+
+namespace {
+
+// ReadFile and WriteFile take at most a DWORD of bytes; stay well below.
+constexpr size_t kMaxTransfer = size_t{1} << 30;
+
+HANDLE NullWhenInvalid(HANDLE handle) { return handle == INVALID_HANDLE_VALUE ? nullptr : handle; }
+
+class Win32InputFile : public InputFile {
+public:
+    Win32InputFile(KernelHandle handle, uint64_t size) : handle_(std::move(handle)), size_(size) {}
+
+    uint64_t Size() override { return size_; }
+    size_t Read(void* buffer, size_t size) override {
+        DWORD got = 0;
+        if (!ReadFile(handle_.Get(), buffer, static_cast<DWORD>(std::min(size, kMaxTransfer)), &got,
+                      nullptr))
+            return 0;
+        return got;
+    }
+
+private:
+    KernelHandle handle_;
+    uint64_t size_;
+};
+
+class Win32OutputFile : public OutputFile {
+public:
+    Win32OutputFile(KernelHandle handle, std::string tempPath, std::string target)
+        : handle_(std::move(handle)), tempPath_(std::move(tempPath)), target_(std::move(target)) {}
+    ~Win32OutputFile() override {
+        if (!committed_) {
+            handle_.Reset();
+            DeleteFileA(tempPath_.c_str());
+        }
+    }
+    Win32OutputFile(const Win32OutputFile&) = delete;
+    Win32OutputFile& operator=(const Win32OutputFile&) = delete;
+
+    void WriteAt(uint64_t offset, const void* data, size_t size) override {
+        LARGE_INTEGER position;
+        position.QuadPart = static_cast<LONGLONG>(offset);
+        if (!handle_ || !SetFilePointerEx(handle_.Get(), position, nullptr, FILE_BEGIN))
+            throw Error("Stream write error");
+        const char* bytes = static_cast<const char*>(data);
+        while (size > 0) {
+            const DWORD piece = static_cast<DWORD>(std::min(size, kMaxTransfer));
+            DWORD written = 0;
+            if (!WriteFile(handle_.Get(), bytes, piece, &written, nullptr) || written != piece)
+                throw Error("Stream write error"); // a full disk
+            bytes += piece;
+            size -= piece;
+        }
+    }
+
+    void Commit() override {
+        if (committed_)
+            return;
+        // The move needs the file closed: it is held with no sharing.
+        const bool closed = CloseHandle(handle_.Release()) != 0;
+        if (!closed)
+            throw Error("Stream write error");
+        // A read-only target is refused here rather than left to the move:
+        // not every file system underneath the Windows API refuses it.
+        const DWORD attributes = GetFileAttributesA(target_.c_str());
+        const bool readOnly =
+            attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+        if (readOnly || !MoveFileExA(tempPath_.c_str(), target_.c_str(),
+                                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            throw Error(Format("Cannot create file %s", target_.c_str()));
+        committed_ = true;
+    }
+
+private:
+    KernelHandle handle_;
+    std::string tempPath_;
+    std::string target_;
+    bool committed_ = false;
+};
+
+} // namespace
+
+std::unique_ptr<InputFile> Win32FileSystem::OpenRead(const std::string& path) {
+    KernelHandle handle(NullWhenInvalid(CreateFileA(
+        path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)));
+    LARGE_INTEGER size;
+    if (!handle || !GetFileSizeEx(handle.Get(), &size))
+        throw Error(Format("Cannot open file %s", path.c_str()));
+    return std::make_unique<Win32InputFile>(std::move(handle),
+                                            static_cast<uint64_t>(size.QuadPart));
+}
+
+std::unique_ptr<OutputFile> Win32FileSystem::CreateReplacing(const std::string& path) {
+    // Beside the target, so that the final move stays on one volume; a short
+    // name, so that a target near the length limit still has room for it.
+    const size_t end = path.find_last_of("\\/:");
+    const std::string prefix = end == std::string::npos ? std::string() : path.substr(0, end + 1);
+    static unsigned counter = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char name[32];
+        std::snprintf(name, sizeof name, "~wv%08lx.tmp",
+                      static_cast<unsigned long>(GetTickCount() * 2654435761u ^
+                                                 GetCurrentProcessId() << 16 ^ ++counter));
+        const std::string temp = prefix + name;
+        KernelHandle handle(NullWhenInvalid(CreateFileA(
+            temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr)));
+        if (handle)
+            return std::make_unique<Win32OutputFile>(std::move(handle), temp, path);
+        if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS)
+            break;
+    }
+    throw Error(Format("Cannot create file %s", path.c_str()));
+}
+
+} // namespace wv

@@ -1,0 +1,18 @@
+#pragma once
+#include "platform.h"
+
+namespace wv {
+
+// Files through the Windows API. A file is opened for reading with no sharing
+// (CreateFile, GENERIC_READ, share 0, OPEN_EXISTING), so a folder or a file
+// another program holds cannot be opened. A new file is written under a
+// unique temporary name in the target's folder and moved over the target on
+// Commit (MoveFileEx, replacing, write-through); a read-only or busy target
+// fails there and keeps its content. An uncommitted file is deleted.
+class Win32FileSystem : public FileSystem {
+public:
+    std::unique_ptr<InputFile> OpenRead(const std::string& path) override;
+    std::unique_ptr<OutputFile> CreateReplacing(const std::string& path) override;
+};
+
+} // namespace wv
