@@ -1,0 +1,149 @@
+// One complete change with the Windows implementations: real folders, the
+// system's search and collation, the registry and the desktop.
+#include "fake_displays.h"
+#include "jpeg_fixtures.h"
+#include "scratch_folder.h"
+#include "settings.h"
+#include "wallpaper_engine.h"
+#include "win32_desktop.h"
+#include "win32_file_search.h"
+#include "win32_files.h"
+#include "win32_registry.h"
+#include "win32_text_rules.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace wv {
+namespace {
+
+constexpr const char* kDesktopKey = "Control Panel\\Desktop";
+
+std::optional<std::string> ReadString(const char* key, const char* name)
+{
+    char buffer[MAX_PATH * 2] = {};
+    DWORD size = sizeof buffer - 1;
+    DWORD type = 0;
+    HKEY handle = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, key, 0, KEY_READ, &handle) != ERROR_SUCCESS)
+        return std::nullopt;
+    const LONG result = RegQueryValueExA(handle, name, nullptr, &type,
+                                         reinterpret_cast<BYTE*>(buffer), &size);
+    RegCloseKey(handle);
+    if (result != ERROR_SUCCESS || type != REG_SZ)
+        return std::nullopt;
+    return std::string(buffer);
+}
+
+void WriteString(const char* key, const char* name, const std::optional<std::string>& value)
+{
+    HKEY handle = nullptr;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &handle,
+                        nullptr) != ERROR_SUCCESS)
+        return;
+    if (value)
+        RegSetValueExA(handle, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value->c_str()),
+                       static_cast<DWORD>(value->size() + 1));
+    else
+        RegDeleteValueA(handle, name);
+    RegCloseKey(handle);
+}
+
+// Puts the desktop's values back as they were before the test.
+class DesktopValues {
+public:
+    DesktopValues()
+        : wallpaper_(ReadString(kDesktopKey, "Wallpaper")),
+          tile_(ReadString(kDesktopKey, "TileWallpaper"))
+    {
+    }
+    ~DesktopValues()
+    {
+        WriteString(kDesktopKey, "Wallpaper", wallpaper_);
+        WriteString(kDesktopKey, "TileWallpaper", tile_);
+    }
+
+private:
+    std::optional<std::string> wallpaper_, tile_;
+};
+
+void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<uint8_t> ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(Win32Change, JpegPickBecomesTheDesktopWallpaper)
+{
+    DesktopValues keep;
+    ScratchFolder scratch;
+    const std::string pics = scratch.Path() + "\\Pictures";
+    const std::string temp = scratch.Path() + "\\Temp";
+    ASSERT_TRUE(CreateDirectoryA(pics.c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryA((pics + "\\Holiday").c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryA((pics + "\\Hidden").c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryA(temp.c_str(), nullptr));
+    WriteFile(pics + "\\Holiday\\Beach.JPG",
+              MakeJpeg(5, 3, JpegColor::Color, TestPicture(5, 3, 3)));
+    WriteFile(pics + "\\Hidden\\secret.jpg",
+              MakeJpeg(2, 2, JpegColor::Color, TestPicture(2, 2, 3)));
+    SetFileAttributesA((pics + "\\Hidden").c_str(), FILE_ATTRIBUTE_HIDDEN);
+
+    Win32Registry registry;
+    Win32FileSearch search;
+    Win32TextRules text;
+    Win32FileSystem files;
+    Win32Desktop desktop;
+    FakeDisplays displays;
+    Settings settings;
+    settings.BackgroundPath = pics;
+    settings.TempBitmapPath = temp + "\\wallpaper.bmp";
+    CRandom random;
+    random.Seed(1);
+    WallpaperEngine engine(EnginePlatform{registry, search, text, files, desktop, displays},
+                           settings, random, 32);
+
+    WriteString(kDesktopKey, "TileWallpaper", "1");
+    {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, KEY_ALL_ACCESS,
+                                  nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        const DWORD one = 1;
+        RegSetValueExA(key, kResetTileValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one),
+                       sizeof one);
+        RegCloseKey(key);
+    }
+
+    engine.ChangeBackground();
+
+    // The hidden folder is not searched, so the one picture is picked.
+    EXPECT_EQ(engine.CurrentImage, "Holiday\\Beach.JPG");
+    const std::vector<uint8_t> bitmap = ReadFile(settings.TempBitmapPath);
+    ASSERT_EQ(bitmap.size(), 54u + 3u * 16u); // 24 bits, rows of 16 bytes
+    EXPECT_EQ(bitmap[0], 'B');
+    EXPECT_EQ(bitmap[1], 'M');
+    EXPECT_EQ(ReadString(kDesktopKey, "Wallpaper"), settings.TempBitmapPath);
+    EXPECT_EQ(ReadString(kDesktopKey, "TileWallpaper"), "0");
+    EXPECT_EQ(ReadString(kSettingsKey, kResetTileValue), std::nullopt);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, KEY_READ, &key), ERROR_SUCCESS);
+    EXPECT_EQ(RegQueryValueExA(key, kResetTileValue, nullptr, nullptr, nullptr, nullptr),
+              ERROR_FILE_NOT_FOUND);
+    RegCloseKey(key);
+}
+
+} // namespace
+} // namespace wv
