@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Benchmarks, each run side by side with its reference in one run of this script.
 #
-# usage: bench/run.sh [BENCHMARK...]      benchmarks: decode (default: all)
+# usage: bench/run.sh [BENCHMARK...]      benchmarks: decode, scan (default: all)
 # Environment: BENCH_BUILD (build folder, default build/native), BENCH_RUNS (timed runs of each
 # contender, default 5), BENCH_WORK (scratch folder, default a new one under /tmp, removed after).
 #
@@ -32,7 +32,7 @@ build() {
             cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
         fi
     fi
-    cmake --build "$BUILD" --target change_bench >/dev/null
+    cmake --build "$BUILD" --target change_bench scan_bench >/dev/null
 }
 
 # median FILE COLUMN: the median of one column of numbers.
@@ -113,8 +113,41 @@ bench_decode() {
         "$(awk -v r="$rss" 'BEGIN { print (r <= 32 * 1024) }')"
 }
 
+# The scan side of a change: the catalogue of 100,000 (empty) pictures in 1,000 folders, built by
+# ScanDirectory with the POSIX search and sorted with case ignored, against find listing the same
+# pictures piped into sort -f. Both write their list to a file.
+bench_scan() {
+    local scan=$BUILD/bench/scan_bench tree=$WORK/tree
+    rm -rf "$tree"
+    "$scan" make "$tree"
+    echo "scan: 100,000 pictures in 1,000 folders, names found by *.bmp and *.jp*g," \
+        "case ignored, sorted; median of $RUNS runs"
+
+    cmd_scan_ours=("$scan" scan "$tree" "$WORK/scan_ours.txt")
+    cmd_scan_find=(sh -c 'find "$1" -iname "*.bmp" -o -iname "*.jp*g" | sort -f >"$2"' sh
+        "$tree" "$WORK/scan_find.txt")
+    race scan_ours scan_find
+
+    # The same pictures: our entries are relative and use "\".
+    if ! cmp -s <(sed "s|\\\\|/|g; s|^|$tree/|" "$WORK/scan_ours.txt" | LC_ALL=C sort) \
+        <(LC_ALL=C sort "$WORK/scan_find.txt") ||
+        [[ $(wc -l <"$WORK/scan_ours.txt") -ne 100000 ]]; then
+        echo "  our catalogue differs from find's list" >&2
+        return 1
+    fi
+
+    report scan_ours "ours: ScanDirectory + catalogue"
+    report scan_find "find -iname ... | sort -f"
+    local ours find
+    ours=$(median "$WORK/scan_ours.times" 1)
+    find=$(median "$WORK/scan_find.times" 1)
+    verdict "time <= find | sort -f   ($(ratio "$ours" "$find") x; CPU $(ratio \
+        "$(median "$WORK/scan_ours.times" 3)" "$(median "$WORK/scan_find.times" 3)") x)" \
+        "$(awk -v a="$ours" -v b="$find" 'BEGIN { print (a <= b) }')"
+}
+
 benchmarks=("$@")
-[[ ${#benchmarks[@]} -gt 0 ]] || benchmarks=(decode)
+[[ ${#benchmarks[@]} -gt 0 ]] || benchmarks=(decode scan)
 build
 for benchmark in "${benchmarks[@]}"; do
     "bench_$benchmark"

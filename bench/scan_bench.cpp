@@ -4,8 +4,10 @@
 //   scan_bench make ROOT   a tree of 1,000 folders (10 × 100) holding 100,000
 //                          empty pictures (.jpg, .JPG, .jpeg, .bmp) and a few
 //                          other files
-//   scan_bench scan ROOT   builds the catalogue of ROOT as a change does (sub-
-//                          folders, both types) and prints it, one entry a line
+//   scan_bench scan ROOT [OUT]
+//                          builds the catalogue of ROOT as a change does (sub-
+//                          folders, both types) and writes it to OUT (standard
+//                          output without), one entry a line
 #include "catalogue.h"
 #include "fake_displays.h"
 #include "memory_files.h"
@@ -45,7 +47,7 @@ int Make(const fs::path& root)
     return 0;
 }
 
-int Scan(const std::string& root)
+int Scan(const std::string& root, const char* outPath)
 {
     wv::MemoryRegistry registry;
     wv::PosixFileSearch search;
@@ -66,8 +68,11 @@ int Scan(const std::string& root)
         out += catalogue[i];
         out += '\n';
     }
-    std::fwrite(out.data(), 1, out.size(), stdout);
-    return 0;
+    std::FILE* file = outPath ? std::fopen(outPath, "wb") : stdout;
+    if (!file)
+        return 1;
+    const bool written = std::fwrite(out.data(), 1, out.size(), file) == out.size();
+    return (outPath ? std::fclose(file) : std::fflush(file)) == 0 && written ? 0 : 1;
 }
 
 } // namespace
@@ -76,8 +81,8 @@ int main(int argc, char** argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "make") == 0)
         return Make(argv[2]);
-    if (argc == 3 && std::strcmp(argv[1], "scan") == 0)
-        return Scan(argv[2]);
-    std::fprintf(stderr, "usage: scan_bench make ROOT | scan ROOT\n");
+    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "scan") == 0)
+        return Scan(argv[2], argc == 4 ? argv[3] : nullptr);
+    std::fprintf(stderr, "usage: scan_bench make ROOT | scan ROOT [OUT]\n");
     return 2;
 }
