@@ -23,9 +23,10 @@ for package in $WALLVANE_PACKAGES; do
 done
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 
-SUDO=
-[[ $(id -u) -eq 0 ]] || SUDO=sudo
+# As root apt-get runs directly; otherwise through sudo, keeping DEBIAN_FRONTEND.
+as_root=()
+[[ $(id -u) -eq 0 ]] || as_root=(sudo -E)
 export DEBIAN_FRONTEND=noninteractive
 echo "install-deps: installing ${missing[*]}"
-$SUDO apt-get update -qq
-$SUDO -E apt-get install -y -qq -o Dpkg::Use-Pty=0 "${missing[@]}" </dev/null
+"${as_root[@]}" apt-get update -qq
+"${as_root[@]}" apt-get install -y -qq -o Dpkg::Use-Pty=0 "${missing[@]}" </dev/null
