@@ -5,25 +5,19 @@
 
 namespace wv {
 
-void Catalogue::Add(std::string name)
-{
-    entries_.push_back(std::move(name));
-}
+void Catalogue::Add(std::string name) { entries_.push_back(std::move(name)); }
 
-size_t Catalogue::Count() const
-{
+size_t Catalogue::Count() const {
     Settle();
     return entries_.size();
 }
 
-const std::string& Catalogue::At(size_t index) const
-{
+const std::string& Catalogue::At(size_t index) const {
     Settle();
     return entries_.at(index);
 }
 
-void Catalogue::Settle() const
-{
+void Catalogue::Settle() const {
     if (sorted_ == entries_.size())
         return;
     const auto less = [this](const std::string& a, const std::string& b) {
@@ -35,10 +29,9 @@ void Catalogue::Settle() const
     // equals is the one that bisection would have kept.
     std::stable_sort(middle, entries_.end(), less);
     std::inplace_merge(entries_.begin(), middle, entries_.end(), less);
-    const auto last = std::unique(entries_.begin(), entries_.end(),
-                                  [this](const std::string& a, const std::string& b) {
-                                      return text_.Compare(a, b) == 0;
-                                  });
+    const auto last = std::unique(
+        entries_.begin(), entries_.end(),
+        [this](const std::string& a, const std::string& b) { return text_.Compare(a, b) == 0; });
     entries_.erase(last, entries_.end());
     sorted_ = entries_.size();
 }

@@ -2,14 +2,12 @@
 
 namespace wv {
 
-void CRandom::Seed(uint32_t seed)
-{
+void CRandom::Seed(uint32_t seed) {
     state = seed;
     Next();
 }
 
-int CRandom::Next()
-{
+int CRandom::Next() {
     state = state * 22695477u + 1u;
     return static_cast<int>((state >> 16) & 0x7FFF);
 }

@@ -2,8 +2,7 @@
 
 namespace wv {
 
-std::string FileExtension(const std::string& path, TextRules& text)
-{
+std::string FileExtension(const std::string& path, TextRules& text) {
     size_t dot = std::string::npos;
     for (size_t i = 0; i < path.size(); ++i) {
         const char c = path[i];

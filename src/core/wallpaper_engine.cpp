@@ -16,6 +16,10 @@ namespace {
 
 constexpr const char* kDesktopKey = "Control Panel\\Desktop";
 constexpr const char* kTileWallpaperValue = "TileWallpaper";
+// The attribute sets of the searches: sub-folders (hidden, system and volume
+// entries skipped) and pictures (nothing skipped).
+constexpr uint32_t kSubFolderSearch = kAttrDirectory;
+constexpr uint32_t kPictureSearch = 0x3F;
 
 // Writes the decoded picture to a new file beside the temporary bitmap. The
 // file is started only when the decoder has read the picture's header and
@@ -26,12 +30,9 @@ constexpr const char* kTileWallpaperValue = "TileWallpaper";
 class PendingBitmapSink : public ImageSink {
 public:
     PendingBitmapSink(FileSystem& files, std::string target)
-        : files_(files), target_(std::move(target))
-    {
-    }
+        : files_(files), target_(std::move(target)) {}
 
-    void Begin(const ImageFormat& format) override
-    {
+    void Begin(const ImageFormat& format) override {
         file_ = files_.CreateReplacing(target_);
         bmp_ = std::make_unique<BmpFileSink>(*file_);
         bmp_->Begin(format);
@@ -39,9 +40,10 @@ public:
     void Row(uint32_t y, const uint8_t* pixels) override { bmp_->Row(y, pixels); }
     void End() override { bmp_->End(); }
 
-    // Replaces the temporary bitmap with the complete new file.
-    void Commit()
-    {
+    // Replaces the temporary bitmap with the complete new file. A decoder
+    // that finished without delivering a picture leaves nothing to commit,
+    // and the temporary bitmap is not replaced.
+    void Commit() {
         if (!file_)
             throw Error(Format("Cannot create file %s", target_.c_str()));
         file_->Commit();
@@ -58,8 +60,7 @@ private:
 // throws.
 class ScanLevel {
 public:
-    ScanLevel(std::vector<std::string>& stack, std::string identity) : stack_(stack)
-    {
+    ScanLevel(std::vector<std::string>& stack, std::string identity) : stack_(stack) {
         stack_.push_back(std::move(identity));
     }
     ~ScanLevel() { stack_.pop_back(); }
@@ -72,15 +73,12 @@ private:
 
 } // namespace
 
-WallpaperEngine::WallpaperEngine(EnginePlatform platform, const Settings& settings,
-                                 CRandom& random, int screenBitsAtStart)
+WallpaperEngine::WallpaperEngine(EnginePlatform platform, const Settings& settings, CRandom& random,
+                                 int screenBitsAtStart)
     : platform_(platform), settings_(settings), random_(random),
-      screenBitsAtStart_(screenBitsAtStart)
-{
-}
+      screenBitsAtStart_(screenBitsAtStart) {}
 
-void WallpaperEngine::ChangeBackground()
-{
+void WallpaperEngine::ChangeBackground() {
     Catalogue catalogue(platform_.text);
     ScanDirectory(settings_.BackgroundPath, catalogue);
     if (catalogue.Count() == 0)
@@ -93,8 +91,7 @@ void WallpaperEngine::ChangeBackground()
     SetWallpaper(PickImage(catalogue));
 }
 
-void WallpaperEngine::ScanDirectory(std::string path, Catalogue& catalogue)
-{
+void WallpaperEngine::ScanDirectory(std::string path, Catalogue& catalogue) {
     // The prefix is counted in bytes, exactly: for a root given with a final
     // separator ("D:\") the folders below carry it twice ("D:\\Sub"), and
     // this arithmetic still yields "Sub\".
@@ -112,20 +109,19 @@ void WallpaperEngine::ScanDirectory(std::string path, Catalogue& catalogue)
             std::find(scanFolders_.begin(), scanFolders_.end(), identity) != scanFolders_.end())
             return;
         ScanLevel level(scanFolders_, std::move(identity));
-        platform_.search.Search(path + "\\*", kAttrDirectory, [&](const FoundFile& entry) {
+        platform_.search.Search(path + "\\*", kSubFolderSearch, [&](const FoundFile& entry) {
             if (entry.name != "." && entry.name != ".." && (entry.attributes & kAttrDirectory))
                 ScanDirectory(path + "\\" + entry.name, catalogue);
         });
     }
     const auto add = [&](const FoundFile& entry) { catalogue.Add(prefix + entry.name); };
     if (settings_.ImageTypeBMP)
-        platform_.search.Search(path + "\\*.bmp", 0x3F, add);
+        platform_.search.Search(path + "\\*.bmp", kPictureSearch, add);
     if (settings_.ImageTypeJPEG)
-        platform_.search.Search(path + "\\*.jp*g", 0x3F, add);
+        platform_.search.Search(path + "\\*.jp*g", kPictureSearch, add);
 }
 
-std::string WallpaperEngine::PickImage(const Catalogue& catalogue)
-{
+std::string WallpaperEngine::PickImage(const Catalogue& catalogue) {
     if (LastIndex == -1 || settings_.OrderRandom)
         LastIndex = random_.Next();
     else
@@ -135,8 +131,7 @@ std::string WallpaperEngine::PickImage(const Catalogue& catalogue)
     return settings_.BackgroundPath + "\\" + CurrentImage;
 }
 
-void WallpaperEngine::SetWallpaper(const std::string& path)
-{
+void WallpaperEngine::SetWallpaper(const std::string& path) {
     const std::string extension = platform_.text.Lower(FileExtension(path, platform_.text));
     if (extension != ".jpg" && extension != ".jpeg") {
         platform_.desktop.SetWallpaper(path);
@@ -153,8 +148,7 @@ void WallpaperEngine::SetWallpaper(const std::string& path)
     platform_.desktop.SetWallpaper(target);
 }
 
-void WallpaperEngine::RestoreTileSetting()
-{
+void WallpaperEngine::RestoreTileSetting() {
     TSafeRegistry registry(platform_.registry);
     registry.RootKey = RootKey::CurrentUser;
     registry.OpenKey(kSettingsKey, true);

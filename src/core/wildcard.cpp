@@ -5,19 +5,14 @@
 namespace wv {
 namespace {
 
-char Fold(char c)
-{
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
+char Fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Characters that cannot stand in an 8.3 name.
-bool IsInvalidShortChar(char c)
-{
+bool IsInvalidShortChar(char c) {
     return static_cast<unsigned char>(c) < 0x20 || std::strchr("\"*+,./:;<=>?[\\]| ", c) != nullptr;
 }
 
-bool IsValidShortName(const std::string& name)
-{
+bool IsValidShortName(const std::string& name) {
     const size_t dot = name.find('.');
     const std::string base = name.substr(0, dot);
     const std::string ext = dot == std::string::npos ? std::string() : name.substr(dot + 1);
@@ -31,8 +26,7 @@ bool IsValidShortName(const std::string& name)
 
 } // namespace
 
-bool MatchesWildcard(const std::string& mask, const std::string& name)
-{
+bool MatchesWildcard(const std::string& mask, const std::string& name) {
     // Greedy matching that returns to the latest "*" on a mismatch: linear in
     // practice, and never worse than mask × name.
     size_t m = 0, n = 0;
@@ -56,8 +50,7 @@ bool MatchesWildcard(const std::string& mask, const std::string& name)
     return m == mask.size();
 }
 
-std::string ShortNameOf(const std::string& name)
-{
+std::string ShortNameOf(const std::string& name) {
     if (name == "." || name == ".." || IsValidShortName(name))
         return std::string();
     // The extension starts at the last dot that is neither the first nor the
@@ -78,8 +71,7 @@ std::string ShortNameOf(const std::string& name)
     return shortName;
 }
 
-bool MatchesFileName(const std::string& mask, const std::string& longName)
-{
+bool MatchesFileName(const std::string& mask, const std::string& longName) {
     if (MatchesWildcard(mask, longName))
         return true;
     const std::string shortName = ShortNameOf(longName);

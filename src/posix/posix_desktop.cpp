@@ -2,9 +2,6 @@
 
 namespace wv {
 
-void PosixDesktop::SetWallpaper(const std::string& path)
-{
-    wallpaper_ = path;
-}
+void PosixDesktop::SetWallpaper(const std::string& path) { wallpaper_ = path; }
 
 } // namespace wv

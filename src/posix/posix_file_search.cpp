@@ -10,8 +10,7 @@
 namespace wv {
 namespace {
 
-std::string ToPosixPath(std::string path)
-{
+std::string ToPosixPath(std::string path) {
     for (char& c : path)
         if (c == '\\')
             c = '/';
@@ -25,8 +24,7 @@ struct DirCloser {
 } // namespace
 
 void PosixFileSearch::Search(const std::string& pattern, uint32_t attrSet,
-                             const std::function<void(const FoundFile&)>& visit)
-{
+                             const std::function<void(const FoundFile&)>& visit) {
     const std::string posixPattern = ToPosixPath(pattern);
     const size_t split = posixPattern.rfind('/');
     if (split == std::string::npos)
@@ -55,8 +53,7 @@ void PosixFileSearch::Search(const std::string& pattern, uint32_t attrSet,
     }
 }
 
-std::string PosixFileSearch::FolderIdentity(const std::string& path)
-{
+std::string PosixFileSearch::FolderIdentity(const std::string& path) {
     struct stat info {};
     if (stat(ToPosixPath(path).c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
         return std::string();

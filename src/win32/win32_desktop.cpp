@@ -6,8 +6,7 @@
 
 namespace wv {
 
-void Win32Desktop::SetWallpaper(const std::string& path)
-{
+void Win32Desktop::SetWallpaper(const std::string& path) {
     // The call takes a writable buffer.
     std::vector<char> buffer(path.begin(), path.end());
     buffer.push_back('\0');

@@ -14,16 +14,12 @@ struct CloseFind {
 };
 using FindHandle = UniqueHandle<HANDLE, CloseFind>;
 
-HANDLE NullWhenInvalid(HANDLE handle)
-{
-    return handle == INVALID_HANDLE_VALUE ? nullptr : handle;
-}
+HANDLE NullWhenInvalid(HANDLE handle) { return handle == INVALID_HANDLE_VALUE ? nullptr : handle; }
 
 } // namespace
 
 void Win32FileSearch::Search(const std::string& pattern, uint32_t attrSet,
-                             const std::function<void(const FoundFile&)>& visit)
-{
+                             const std::function<void(const FoundFile&)>& visit) {
     const DWORD excluded = ~attrSet & 0x1E;
     WIN32_FIND_DATAA data{};
     const FindHandle find(NullWhenInvalid(FindFirstFileA(pattern.c_str(), &data)));
@@ -35,8 +31,7 @@ void Win32FileSearch::Search(const std::string& pattern, uint32_t attrSet,
     } while (FindNextFileA(find.Get(), &data));
 }
 
-std::string Win32FileSearch::FolderIdentity(const std::string& path)
-{
+std::string Win32FileSearch::FolderIdentity(const std::string& path) {
     // Backup semantics opens a folder as a handle; no access is needed to
     // read its identity.
     const KernelHandle folder(NullWhenInvalid(

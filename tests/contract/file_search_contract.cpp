@@ -15,8 +15,7 @@ constexpr uint32_t kPictureSearch = 0x3F;
 // Name -> attributes of what a search visits. The order is the file system's
 // and differs between implementations, so it is not compared.
 std::map<std::string, uint32_t> Found(FileSearch& search, const std::string& pattern,
-                                      uint32_t attrSet)
-{
+                                      uint32_t attrSet) {
     std::map<std::string, uint32_t> found;
     search.Search(pattern, attrSet, [&](const FoundFile& entry) {
         EXPECT_TRUE(found.emplace(entry.name, entry.attributes).second)
@@ -25,19 +24,27 @@ std::map<std::string, uint32_t> Found(FileSearch& search, const std::string& pat
     return found;
 }
 
-std::set<std::string> Names(const std::map<std::string, uint32_t>& found)
-{
+std::set<std::string> Names(const std::map<std::string, uint32_t>& found) {
     std::set<std::string> names;
     for (const auto& [name, attributes] : found)
         names.insert(name);
     return names;
 }
 
-TEST(FileSearchContract, PicturePatternsMatchWithoutRegardToCase)
-{
+TEST(FileSearchContract, PicturePatternsMatchWithoutRegardToCase) {
     const auto tree = MakeContractFileTree({
-        {"PHOTO.JPG"}, {"scan.JPEG"}, {"scan.jpng"}, {"a.jpgx"}, {"b.jp"}, {"c.jpg.txt"},
-        {"y.bmp"}, {"Z.BMP"}, {"x.bmpx"}, {"bmp"}, {"jpg"}, {"d.jpeg.bmp"},
+        {"PHOTO.JPG"},
+        {"scan.JPEG"},
+        {"scan.jpng"},
+        {"a.jpgx"},
+        {"b.jp"},
+        {"c.jpg.txt"},
+        {"y.bmp"},
+        {"Z.BMP"},
+        {"x.bmpx"},
+        {"bmp"},
+        {"jpg"},
+        {"d.jpeg.bmp"},
     });
     const std::string root = tree->Root();
     struct Case {
@@ -58,8 +65,7 @@ TEST(FileSearchContract, PicturePatternsMatchWithoutRegardToCase)
             << c.mask;
 }
 
-TEST(FileSearchContract, AttributeSetDecidesWhatIsSkipped)
-{
+TEST(FileSearchContract, AttributeSetDecidesWhatIsSkipped) {
     const auto tree = MakeContractFileTree({
         {"Plain", kAttrDirectory},
         {"Hidden", kAttrDirectory | kAttrHidden},
@@ -92,12 +98,10 @@ TEST(FileSearchContract, AttributeSetDecidesWhatIsSkipped)
     EXPECT_TRUE(pictures.at("HiddenShots.jpg") & kAttrHidden);
 
     // With no attributes allowed, folders are skipped too.
-    EXPECT_EQ(Names(Found(tree->Search(), root + "\\*", 0)),
-              (std::set<std::string>{"plain.jpg"}));
+    EXPECT_EQ(Names(Found(tree->Search(), root + "\\*", 0)), (std::set<std::string>{"plain.jpg"}));
 }
 
-TEST(FileSearchContract, SubFoldersAndRepeatedSeparators)
-{
+TEST(FileSearchContract, SubFoldersAndRepeatedSeparators) {
     const auto tree = MakeContractFileTree({
         {"Sub", kAttrDirectory},
         {"Sub\\Deeper", kAttrDirectory},
@@ -115,41 +119,42 @@ TEST(FileSearchContract, SubFoldersAndRepeatedSeparators)
               (std::set<std::string>{"c.jpg"}));
 }
 
-TEST(FileSearchContract, MissingFolderVisitsNothing)
-{
+TEST(FileSearchContract, MissingFolderVisitsNothing) {
     const auto tree = MakeContractFileTree({{"a.jpg"}, {"file.txt"}});
     const std::string root = tree->Root();
-    for (const std::string pattern :
-         {root + "\\Missing\\*", root + "\\Missing\\*.jp*g", root + "\\file.txt\\*",
-          root + "\\*.png"}) {
+    for (const std::string pattern : {root + "\\Missing\\*", root + "\\Missing\\*.jp*g",
+                                      root + "\\file.txt\\*", root + "\\*.png"}) {
         int visits = 0;
         tree->Search().Search(pattern, kPictureSearch, [&](const FoundFile&) { ++visits; });
         EXPECT_EQ(visits, 0) << pattern;
     }
 }
 
-TEST(FileSearchContract, SearchesNestWhileOneIsOpen)
-{
+TEST(FileSearchContract, SearchesNestWhileOneIsOpen) {
     const auto tree = MakeContractFileTree({
-        {"A", kAttrDirectory}, {"A\\a.jpg"}, {"B", kAttrDirectory}, {"B\\b.jpg"}, {"top.jpg"},
+        {"A", kAttrDirectory},
+        {"A\\a.jpg"},
+        {"B", kAttrDirectory},
+        {"B\\b.jpg"},
+        {"top.jpg"},
     });
     const std::string root = tree->Root();
     std::set<std::string> seen;
     tree->Search().Search(root + "\\*", kSubFolderSearch, [&](const FoundFile& folder) {
         if (folder.name == "." || folder.name == ".." || !(folder.attributes & kAttrDirectory))
             return;
-        tree->Search().Search(root + "\\" + folder.name + "\\*.jp*g", kPictureSearch,
-                              [&](const FoundFile& file) {
-                                  seen.insert(folder.name + "\\" + file.name);
-                              });
+        tree->Search().Search(
+            root + "\\" + folder.name + "\\*.jp*g", kPictureSearch,
+            [&](const FoundFile& file) { seen.insert(folder.name + "\\" + file.name); });
     });
     EXPECT_EQ(seen, (std::set<std::string>{"A\\a.jpg", "B\\b.jpg"}));
 }
 
-TEST(FileSearchContract, FolderIdentity)
-{
+TEST(FileSearchContract, FolderIdentity) {
     const auto tree = MakeContractFileTree({
-        {"A", kAttrDirectory}, {"B", kAttrDirectory}, {"f.jpg"},
+        {"A", kAttrDirectory},
+        {"B", kAttrDirectory},
+        {"f.jpg"},
     });
     FileSearch& search = tree->Search();
     const std::string root = tree->Root();

@@ -26,5 +26,5 @@ public:
     virtual wv::FileSearch& Search() = 0;
 };
 
-std::unique_ptr<ContractFileTree> MakeContractFileTree(
-    const std::vector<ContractTreeEntry>& entries);
+std::unique_ptr<ContractFileTree>
+MakeContractFileTree(const std::vector<ContractTreeEntry>& entries);

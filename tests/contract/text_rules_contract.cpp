@@ -8,16 +8,15 @@
 namespace wv {
 namespace {
 
-int Sign(int value)
-{
-    return (value > 0) - (value < 0);
-}
+int Sign(int value) { return (value > 0) - (value < 0); }
 
-TEST(TextRulesContract, EqualIgnoringCase)
-{
+TEST(TextRulesContract, EqualIgnoringCase) {
     const auto text = MakeContractTextRules();
     const std::pair<const char*, const char*> pairs[] = {
-        {"abc", "ABC"}, {"A.bmp", "a.BMP"}, {"Sub\\C.JPG", "sub\\c.jpg"}, {"", ""},
+        {"abc", "ABC"},
+        {"A.bmp", "a.BMP"},
+        {"Sub\\C.JPG", "sub\\c.jpg"},
+        {"", ""},
     };
     for (const auto& [a, b] : pairs) {
         EXPECT_EQ(text->Compare(a, b), 0) << a << " / " << b;
@@ -27,8 +26,7 @@ TEST(TextRulesContract, EqualIgnoringCase)
 
 // Names in strictly ascending order. Every pair is compared both ways, so the
 // table checks the order as a whole, not only neighbours.
-TEST(TextRulesContract, OrderOfATableOfNames)
-{
+TEST(TextRulesContract, OrderOfATableOfNames) {
     const auto text = MakeContractTextRules();
     const std::vector<std::string> ascending = {
         "",
@@ -76,8 +74,7 @@ TEST(TextRulesContract, OrderOfATableOfNames)
     }
 }
 
-TEST(TextRulesContract, LowerCasesAscii)
-{
+TEST(TextRulesContract, LowerCasesAscii) {
     const auto text = MakeContractTextRules();
     EXPECT_EQ(text->Lower("PHOTO.JPG"), "photo.jpg");
     EXPECT_EQ(text->Lower(".JpEg"), ".jpeg");
@@ -85,8 +82,7 @@ TEST(TextRulesContract, LowerCasesAscii)
     EXPECT_EQ(text->Lower(""), "");
 }
 
-TEST(TextRulesContract, NoLeadBytesInAsciiText)
-{
+TEST(TextRulesContract, NoLeadBytesInAsciiText) {
     const auto text = MakeContractTextRules();
     for (const char c : std::string("aZ09.\\:"))
         EXPECT_FALSE(text->IsLeadByte(c)) << c;

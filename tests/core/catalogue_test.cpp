@@ -12,8 +12,7 @@
 namespace wv {
 namespace {
 
-std::vector<std::string> Entries(const Catalogue& catalogue)
-{
+std::vector<std::string> Entries(const Catalogue& catalogue) {
     std::vector<std::string> entries;
     for (size_t i = 0; i < catalogue.Count(); ++i)
         entries.push_back(catalogue[i]);
@@ -22,8 +21,7 @@ std::vector<std::string> Entries(const Catalogue& catalogue)
 
 // What inserting each name at its place found by bisection gives, keeping
 // the present entry when an equal one comes: a set ordered by the same rules.
-std::vector<std::string> ByInsertion(TextRules& text, const std::vector<std::string>& names)
-{
+std::vector<std::string> ByInsertion(TextRules& text, const std::vector<std::string>& names) {
     const auto less = [&](const std::string& a, const std::string& b) {
         return text.Compare(a, b) < 0;
     };
@@ -33,19 +31,17 @@ std::vector<std::string> ByInsertion(TextRules& text, const std::vector<std::str
     return {set.begin(), set.end()};
 }
 
-TEST(Catalogue, SortedByCollationWithTheFirstOfEqualNamesKept)
-{
+TEST(Catalogue, SortedByCollationWithTheFirstOfEqualNamesKept) {
     FakeTextRules text;
     Catalogue catalogue(text);
-    for (const char* name : {"b.jpg", "Sub\\c.jpg", "A.bmp", "a.BMP", "B.JPG", "_x.jpg", "10.jpg",
-                             "9.jpg"})
+    for (const char* name :
+         {"b.jpg", "Sub\\c.jpg", "A.bmp", "a.BMP", "B.JPG", "_x.jpg", "10.jpg", "9.jpg"})
         catalogue.Add(name);
     EXPECT_EQ(Entries(catalogue), (std::vector<std::string>{"_x.jpg", "10.jpg", "9.jpg", "A.bmp",
                                                             "b.jpg", "Sub\\c.jpg"}));
 }
 
-TEST(Catalogue, ReadsBetweenAdditionsSeeASortedList)
-{
+TEST(Catalogue, ReadsBetweenAdditionsSeeASortedList) {
     FakeTextRules text;
     Catalogue catalogue(text);
     EXPECT_EQ(catalogue.Count(), 0u);
@@ -67,8 +63,7 @@ TEST(Catalogue, ReadsBetweenAdditionsSeeASortedList)
 // The size of a large picture collection. Sorting it must not cost a move of
 // half the list per name; the time is measured by the scan benchmark, here
 // only the result is checked.
-TEST(Catalogue, LargeCatalogueEqualsInsertionByBisection)
-{
+TEST(Catalogue, LargeCatalogueEqualsInsertionByBisection) {
     FakeTextRules text;
     std::mt19937 generator(7);
     const char alphabet[] = "aAbB0_ .-\\zZ";

@@ -15,8 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 #include <optional>
 #include <string>
@@ -37,13 +37,11 @@ class RecordingSearch : public FileSearch {
 public:
     explicit RecordingSearch(FileSearch& inner) : inner_(inner) {}
     void Search(const std::string& pattern, uint32_t attrSet,
-                const std::function<void(const FoundFile&)>& visit) override
-    {
+                const std::function<void(const FoundFile&)>& visit) override {
         searches.push_back(pattern + " " + std::to_string(attrSet));
         inner_.Search(pattern, attrSet, visit);
     }
-    std::string FolderIdentity(const std::string& path) override
-    {
+    std::string FolderIdentity(const std::string& path) override {
         return withIdentity ? inner_.FolderIdentity(path) : std::string();
     }
 
@@ -54,26 +52,20 @@ private:
     FileSearch& inner_;
 };
 
-std::vector<uint8_t> Bytes(const std::string& text)
-{
-    return {text.begin(), text.end()};
-}
+std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
 
-std::vector<uint8_t> ColorJpeg(uint32_t width = 3, uint32_t height = 2)
-{
+std::vector<uint8_t> ColorJpeg(uint32_t width = 3, uint32_t height = 2) {
     return MakeJpeg(width, height, JpegColor::Color, TestPicture(width, height, 3));
 }
 
-uint32_t Le32(const std::vector<uint8_t>& bytes, size_t offset)
-{
+uint32_t Le32(const std::vector<uint8_t>& bytes, size_t offset) {
     return bytes[offset] | bytes[offset + 1] << 8 | bytes[offset + 2] << 16 |
            static_cast<uint32_t>(bytes[offset + 3]) << 24;
 }
 
 class ChangeTest : public ::testing::Test {
 protected:
-    ChangeTest()
-    {
+    ChangeTest() {
         settings.BackgroundPath = kRoot;
         settings.TempBitmapPath = kTempBitmap;
         random.Seed(1);
@@ -84,21 +76,18 @@ protected:
 
     // A picture file, seen by the search and readable.
     void AddPicture(const std::string& relative, std::vector<uint8_t> bytes = ColorJpeg(),
-                    uint32_t attributes = kAttrArchive)
-    {
+                    uint32_t attributes = kAttrArchive) {
         const std::string path = settings.BackgroundPath + "\\" + relative;
         folders.AddFile(path, attributes);
         files.AddFile(path, std::move(bytes));
     }
-    void AddFolder(const std::string& relative, uint32_t attributes = 0)
-    {
+    void AddFolder(const std::string& relative, uint32_t attributes = 0) {
         const std::string path = settings.BackgroundPath + "\\" + relative;
         folders.AddFolder(path, attributes);
         files.AddFolder(path);
     }
 
-    std::vector<std::string> Scan()
-    {
+    std::vector<std::string> Scan() {
         Catalogue catalogue(text);
         engine.ScanDirectory(settings.BackgroundPath, catalogue);
         std::vector<std::string> entries;
@@ -107,12 +96,10 @@ protected:
         return entries;
     }
 
-    void SetMarker(uint32_t type, std::vector<uint8_t> data)
-    {
+    void SetMarker(uint32_t type, std::vector<uint8_t> data) {
         registry.Open(RootKey::CurrentUser, kSettingsKey, true)->Set(kResetTileValue, type, data);
     }
-    std::optional<RegistryValue> Value(const std::string& key, const std::string& name)
-    {
+    std::optional<RegistryValue> Value(const std::string& key, const std::string& name) {
         RegistryValue value;
         const auto open = registry.Open(RootKey::CurrentUser, key, false);
         if (!open || !open->Query(name, value))
@@ -121,8 +108,7 @@ protected:
     }
 
     // What ChangeBackground throws; "" when it returns.
-    std::string ChangeMessage()
-    {
+    std::string ChangeMessage() {
         try {
             engine.ChangeBackground();
         } catch (const Error& error) {
@@ -144,8 +130,7 @@ protected:
                            settings, random, 32};
 };
 
-TEST(CRandom, ReproducesTheRuntimeGenerator)
-{
+TEST(CRandom, ReproducesTheRuntimeGenerator) {
     CRandom random;
     random.Seed(1);
     EXPECT_EQ(random.Next(), 130);
@@ -159,8 +144,7 @@ TEST(CRandom, ReproducesTheRuntimeGenerator)
     }
 }
 
-TEST_F(ChangeTest, CatalogueOfTheFolderTree)
-{
+TEST_F(ChangeTest, CatalogueOfTheFolderTree) {
     AddPicture("b.jpg");
     AddPicture("A.bmp");
     AddFolder("Sub");
@@ -172,15 +156,14 @@ TEST_F(ChangeTest, CatalogueOfTheFolderTree)
         bool recurse;
         std::vector<std::string> expected;
     };
-    for (const Case& c : {Case{true, {"A.bmp", "b.jpg", "Sub\\c.jpg"}},
-                          Case{false, {"A.bmp", "b.jpg"}}}) {
+    for (const Case& c :
+         {Case{true, {"A.bmp", "b.jpg", "Sub\\c.jpg"}}, Case{false, {"A.bmp", "b.jpg"}}}) {
         settings.RecurseDirs = c.recurse;
         EXPECT_EQ(Scan(), c.expected) << c.recurse;
     }
 }
 
-TEST_F(ChangeTest, SearchesDepthFirstWithBitmapsBeforeJpegs)
-{
+TEST_F(ChangeTest, SearchesDepthFirstWithBitmapsBeforeJpegs) {
     AddFolder("Sub");
     AddFolder("Sub\\Deep");
     AddFolder("Other");
@@ -206,8 +189,7 @@ TEST_F(ChangeTest, SearchesDepthFirstWithBitmapsBeforeJpegs)
     EXPECT_EQ(search.searches, (std::vector<std::string>{"C:\\Pics\\*.jp*g 63"}));
 }
 
-TEST_F(ChangeTest, HiddenAndSystemFilesAndMatchingFoldersAreCatalogued)
-{
+TEST_F(ChangeTest, HiddenAndSystemFilesAndMatchingFoldersAreCatalogued) {
     AddPicture("hidden.jpg", ColorJpeg(), kAttrHidden);
     AddPicture("system.bmp", Bytes("BM"), kAttrSystem);
     AddFolder("Shots.jpg");
@@ -225,17 +207,15 @@ TEST_F(ChangeTest, HiddenAndSystemFilesAndMatchingFoldersAreCatalogued)
     EXPECT_EQ(files.OpenFiles(), 0);
 }
 
-TEST_F(ChangeTest, JpegsAreDecodedOtherPicturesHandedOver)
-{
+TEST_F(ChangeTest, JpegsAreDecodedOtherPicturesHandedOver) {
     const std::vector<uint8_t> bitmap = Bytes("BM not looked at");
     struct Case {
         const char* name;
         bool decoded;
     };
     const Case cases[] = {
-        {"PHOTO.JPG", true},    {"scan.JPEG", true},  {"scan.jpng", false},
-        {"a.jpgx", false},      {"x.bmp", false},     {"Sub\\y.JpG", true},
-        {"Sub.jpg\\z.bmp", false},
+        {"PHOTO.JPG", true}, {"scan.JPEG", true},  {"scan.jpng", false},      {"a.jpgx", false},
+        {"x.bmp", false},    {"Sub\\y.JpG", true}, {"Sub.jpg\\z.bmp", false},
     };
     for (const Case& c : cases) {
         AddPicture(c.name, c.decoded ? ColorJpeg(3, 2) : bitmap);
@@ -261,17 +241,20 @@ TEST_F(ChangeTest, JpegsAreDecodedOtherPicturesHandedOver)
     }
 }
 
-TEST_F(ChangeTest, ExtensionRule)
-{
+TEST_F(ChangeTest, ExtensionRule) {
     struct Case {
         const char* path;
         const char* expected;
     };
     const Case cases[] = {
-        {"C:\\Pics\\a.jpg", ".jpg"},       {"C:\\Pics\\a.tar.JPEG", ".JPEG"},
-        {"C:\\Pics.jpg\\a", ""},           {"C:\\Pics\\a.", "."},
-        {"D:.jpg", ".jpg"},                {"D:x.jpg:stream", ""},
-        {"C:\\Pics\\noext", ""},           {"", ""},
+        {"C:\\Pics\\a.jpg", ".jpg"},
+        {"C:\\Pics\\a.tar.JPEG", ".JPEG"},
+        {"C:\\Pics.jpg\\a", ""},
+        {"C:\\Pics\\a.", "."},
+        {"D:.jpg", ".jpg"},
+        {"D:x.jpg:stream", ""},
+        {"C:\\Pics\\noext", ""},
+        {"", ""},
         // 0x83 0x5C is one double-byte character in Shift-JIS whose second
         // byte is "\" in ASCII.
         {"C:\\a.jp\x83\x5C", ""},
@@ -285,8 +268,7 @@ TEST_F(ChangeTest, ExtensionRule)
     EXPECT_EQ(FileExtension("C:\\\x83\x5C.jpg", text), ".jpg");
 }
 
-TEST_F(ChangeTest, CycledPicksGoOnByPosition)
-{
+TEST_F(ChangeTest, CycledPicksGoOnByPosition) {
     struct Case {
         int entries;
         int32_t lastIndex;
@@ -307,8 +289,7 @@ TEST_F(ChangeTest, CycledPicksGoOnByPosition)
     }
 }
 
-TEST_F(ChangeTest, FirstPickAfterStartIsRandomInEitherOrder)
-{
+TEST_F(ChangeTest, FirstPickAfterStartIsRandomInEitherOrder) {
     Catalogue catalogue(text);
     for (int i = 0; i < 100; ++i)
         catalogue.Add("p" + std::to_string(1000 + i) + ".jpg");
@@ -328,8 +309,7 @@ TEST_F(ChangeTest, FirstPickAfterStartIsRandomInEitherOrder)
     }
 }
 
-TEST_F(ChangeTest, RandomPicksReachOnlyTheFirst32768Entries)
-{
+TEST_F(ChangeTest, RandomPicksReachOnlyTheFirst32768Entries) {
     Catalogue catalogue(text);
     for (int i = 0; i < 40000; ++i)
         catalogue.Add("p" + std::to_string(100000 + i) + ".jpg");
@@ -342,8 +322,7 @@ TEST_F(ChangeTest, RandomPicksReachOnlyTheFirst32768Entries)
     EXPECT_EQ(highest, 32767);
 }
 
-TEST_F(ChangeTest, DriveRootKeepsItsSeparator)
-{
+TEST_F(ChangeTest, DriveRootKeepsItsSeparator) {
     settings.BackgroundPath = "D:\\";
     settings.OrderRandom = false;
     AddPicture("x.jpg", Bytes("BM"));
@@ -363,8 +342,7 @@ TEST_F(ChangeTest, DriveRootKeepsItsSeparator)
     EXPECT_EQ(engine.CurrentImage, "x.jpg");
 }
 
-TEST_F(ChangeTest, NothingToPickChangesNothing)
-{
+TEST_F(ChangeTest, NothingToPickChangesNothing) {
     enum class Setup { MissingFolder, EmptyFolder, NoTypes };
     for (const Setup setup : {Setup::MissingFolder, Setup::EmptyFolder, Setup::NoTypes}) {
         settings.BackgroundPath = setup == Setup::MissingFolder ? "C:\\Nowhere" : kRoot;
@@ -384,10 +362,10 @@ TEST_F(ChangeTest, NothingToPickChangesNothing)
     }
 }
 
-TEST_F(ChangeTest, ResetTileMarker)
-{
+TEST_F(ChangeTest, ResetTileMarker) {
     AddPicture("a.bmp", Bytes("BM"));
-    registry.Open(RootKey::CurrentUser, kDesktopKey, true)->Set("TileWallpaper", kRegSz, Bytes(std::string("1", 2)));
+    registry.Open(RootKey::CurrentUser, kDesktopKey, true)
+        ->Set("TileWallpaper", kRegSz, Bytes(std::string("1", 2)));
     struct Case {
         const char* name;
         std::optional<RegistryValue> marker;
@@ -414,10 +392,10 @@ TEST_F(ChangeTest, ResetTileMarker)
     }
 }
 
-TEST_F(ChangeTest, ResetTileHappensBeforeAFailingPick)
-{
+TEST_F(ChangeTest, ResetTileHappensBeforeAFailingPick) {
     AddPicture("broken.jpg", Bytes("not a JPEG"));
-    registry.Open(RootKey::CurrentUser, kDesktopKey, true)->Set("TileWallpaper", kRegSz, Bytes(std::string("1", 2)));
+    registry.Open(RootKey::CurrentUser, kDesktopKey, true)
+        ->Set("TileWallpaper", kRegSz, Bytes(std::string("1", 2)));
     SetMarker(kRegDword, {1, 0, 0, 0});
     EXPECT_EQ(ChangeMessage(), kNoJpegMessage);
     EXPECT_FALSE(Value(kSettingsKey, kResetTileValue).has_value());
@@ -426,8 +404,7 @@ TEST_F(ChangeTest, ResetTileHappensBeforeAFailingPick)
     EXPECT_TRUE(desktop.wallpapers.empty());
 }
 
-TEST_F(ChangeTest, ResetTileWithoutDesktopKeyWritesNothing)
-{
+TEST_F(ChangeTest, ResetTileWithoutDesktopKeyWritesNothing) {
     AddPicture("a.bmp", Bytes("BM"));
     SetMarker(kRegDword, {1, 0, 0, 0});
     EXPECT_EQ(ChangeMessage(), "");
@@ -436,8 +413,7 @@ TEST_F(ChangeTest, ResetTileWithoutDesktopKeyWritesNothing)
     EXPECT_EQ(desktop.wallpapers.size(), 1u);
 }
 
-TEST_F(ChangeTest, MultiMonLeavesTheMarkerAlone)
-{
+TEST_F(ChangeTest, MultiMonLeavesTheMarkerAlone) {
     AddPicture("a.jpg");
     displays.AddDisplay(0, 0, 4, 3);
     displays.FitVirtualScreen();
@@ -448,8 +424,7 @@ TEST_F(ChangeTest, MultiMonLeavesTheMarkerAlone)
     EXPECT_EQ(desktop.wallpapers, (std::vector<std::string>{kTempBitmap}));
 }
 
-TEST_F(ChangeTest, TempBitmapInAMissingFolder)
-{
+TEST_F(ChangeTest, TempBitmapInAMissingFolder) {
     settings.TempBitmapPath = "C:\\Missing\\wallpaper.bmp";
     settings.OrderRandom = false;
     AddPicture("a.jpg");
@@ -465,8 +440,7 @@ TEST_F(ChangeTest, TempBitmapInAMissingFolder)
 
 // Whatever stops a JPEG change, the bitmap shown so far stays as it was and
 // no partly written file is left beside it.
-TEST_F(ChangeTest, FailedChangeKeepsTheOldBitmap)
-{
+TEST_F(ChangeTest, FailedChangeKeepsTheOldBitmap) {
     const std::vector<uint8_t> old = Bytes("BM the previous wallpaper");
     std::vector<uint8_t> huge = ColorJpeg();
     SetJpegSize(huge, 65500, 65500);
@@ -508,8 +482,7 @@ TEST_F(ChangeTest, FailedChangeKeepsTheOldBitmap)
     EXPECT_EQ(Le32(*files.Content(kTempBitmap), 18), 64u);
 }
 
-TEST_F(ChangeTest, LinksBackIntoTheTreeAreNotFollowedRound)
-{
+TEST_F(ChangeTest, LinksBackIntoTheTreeAreNotFollowedRound) {
     AddPicture("a.jpg");
     AddFolder("Sub");
     AddPicture("Sub\\s.jpg");
@@ -522,12 +495,11 @@ TEST_F(ChangeTest, LinksBackIntoTheTreeAreNotFollowedRound)
     folders.AddFile("C:\\Elsewhere\\e.jpg");
     folders.AddLink("C:\\Pics\\Sub\\Side", "C:\\Elsewhere");
     folders.AddLink("C:\\Pics\\Sub\\Deep\\Side", "C:\\Elsewhere");
-    EXPECT_EQ(Scan(), (std::vector<std::string>{"a.jpg", "Sub\\Deep\\Side\\e.jpg",
-                                                "Sub\\s.jpg", "Sub\\Side\\e.jpg"}));
+    EXPECT_EQ(Scan(), (std::vector<std::string>{"a.jpg", "Sub\\Deep\\Side\\e.jpg", "Sub\\s.jpg",
+                                                "Sub\\Side\\e.jpg"}));
 }
 
-TEST_F(ChangeTest, ScanWithoutFolderIdentities)
-{
+TEST_F(ChangeTest, ScanWithoutFolderIdentities) {
     search.withIdentity = false;
     AddPicture("a.jpg");
     AddFolder("Sub");

@@ -7,13 +7,13 @@ namespace {
 
 class MemoryTree : public ContractFileTree {
 public:
-    explicit MemoryTree(const std::vector<ContractTreeEntry>& entries)
-    {
+    explicit MemoryTree(const std::vector<ContractTreeEntry>& entries) {
         search_.AddFolder(Root());
         for (const ContractTreeEntry& entry : entries) {
             const std::string path = Root() + "\\" + entry.path;
             if (entry.attributes & wv::kAttrDirectory)
-                search_.AddFolder(path, entry.attributes & ~static_cast<uint32_t>(wv::kAttrDirectory));
+                search_.AddFolder(path,
+                                  entry.attributes & ~static_cast<uint32_t>(wv::kAttrDirectory));
             else
                 search_.AddFile(path, entry.attributes | wv::kAttrArchive);
         }
@@ -27,8 +27,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<ContractFileTree> MakeContractFileTree(
-    const std::vector<ContractTreeEntry>& entries)
-{
+std::unique_ptr<ContractFileTree>
+MakeContractFileTree(const std::vector<ContractTreeEntry>& entries) {
     return std::make_unique<MemoryTree>(entries);
 }

@@ -26,8 +26,7 @@ namespace fs = std::filesystem;
 
 class PosixChangeTest : public ::testing::Test {
 protected:
-    PosixChangeTest()
-    {
+    PosixChangeTest() {
         std::string pattern = (fs::temp_directory_path() / "wv-change-XXXXXX").string();
         if (!mkdtemp(pattern.data()))
             throw std::runtime_error("mkdtemp failed");
@@ -39,8 +38,7 @@ protected:
     }
     ~PosixChangeTest() override { fs::remove_all(dir_); }
 
-    void Write(const fs::path& relative, const std::vector<uint8_t>& bytes)
-    {
+    void Write(const fs::path& relative, const std::vector<uint8_t>& bytes) {
         fs::create_directories((dir_ / "pics" / relative).parent_path());
         std::ofstream(dir_ / "pics" / relative, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()),
@@ -48,8 +46,7 @@ protected:
     }
     fs::path Pics() const { return dir_ / "pics"; }
 
-    std::vector<std::string> Scan()
-    {
+    std::vector<std::string> Scan() {
         Catalogue catalogue(text);
         engine.ScanDirectory(settings.BackgroundPath, catalogue);
         std::vector<std::string> entries;
@@ -71,8 +68,7 @@ protected:
                            settings, random, 32};
 };
 
-TEST_F(PosixChangeTest, ScanFollowsLinksButNeverRoundInACircle)
-{
+TEST_F(PosixChangeTest, ScanFollowsLinksButNeverRoundInACircle) {
     Write("a.JPG", {});
     Write("Sub/b.bmp", {});
     Write("Sub/notes.txt", {});
@@ -86,8 +82,7 @@ TEST_F(PosixChangeTest, ScanFollowsLinksButNeverRoundInACircle)
                                                 "Sub\\Side\\e.jpg"}));
 }
 
-TEST_F(PosixChangeTest, JpegBecomesTheTemporaryBitmap)
-{
+TEST_F(PosixChangeTest, JpegBecomesTheTemporaryBitmap) {
     Write("Holiday/beach.jpg", MakeJpeg(5, 4, JpegColor::Color, TestPicture(5, 4, 3)));
     engine.ChangeBackground();
     EXPECT_EQ(engine.CurrentImage, "Holiday\\beach.jpg");

@@ -3,7 +3,6 @@
 
 #include "fake_text_rules.h"
 
-std::unique_ptr<wv::TextRules> MakeContractTextRules()
-{
+std::unique_ptr<wv::TextRules> MakeContractTextRules() {
     return std::make_unique<wv::FakeTextRules>();
 }

@@ -2,9 +2,6 @@
 
 namespace wv {
 
-void FakeDesktop::SetWallpaper(const std::string& path)
-{
-    wallpapers.push_back(path);
-}
+void FakeDesktop::SetWallpaper(const std::string& path) { wallpapers.push_back(path); }
 
 } // namespace wv

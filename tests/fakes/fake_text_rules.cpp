@@ -8,8 +8,7 @@ namespace {
 
 // The weight of each byte at the first level; 0 for the characters that word
 // sort leaves out at that level.
-const std::array<int, 256>& Weights()
-{
+const std::array<int, 256>& Weights() {
     static const std::array<int, 256> weights = [] {
         std::array<int, 256> w{};
         int next = 1;
@@ -33,15 +32,11 @@ const std::array<int, 256>& Weights()
     return weights;
 }
 
-int Sign(int value)
-{
-    return (value > 0) - (value < 0);
-}
+int Sign(int value) { return (value > 0) - (value < 0); }
 
 } // namespace
 
-int FakeTextRules::Compare(const std::string& a, const std::string& b)
-{
+int FakeTextRules::Compare(const std::string& a, const std::string& b) {
     const auto& weights = Weights();
     const auto weight = [&](char c) { return weights[static_cast<unsigned char>(c)]; };
     size_t i = 0, j = 0;
@@ -71,8 +66,7 @@ int FakeTextRules::Compare(const std::string& a, const std::string& b)
     return Sign(special(a).compare(special(b)));
 }
 
-std::string FakeTextRules::Lower(const std::string& text)
-{
+std::string FakeTextRules::Lower(const std::string& text) {
     std::string result = text;
     for (char& c : result)
         if (c >= 'A' && c <= 'Z')
@@ -80,13 +74,11 @@ std::string FakeTextRules::Lower(const std::string& text)
     return result;
 }
 
-bool FakeTextRules::IsLeadByte(char c)
-{
+bool FakeTextRules::IsLeadByte(char c) {
     return leadBytes_.count(static_cast<unsigned char>(c)) != 0;
 }
 
-void FakeTextRules::SetShiftJisLeadBytes()
-{
+void FakeTextRules::SetShiftJisLeadBytes() {
     for (int c = 0x81; c <= 0x9F; ++c)
         leadBytes_.insert(static_cast<unsigned char>(c));
     for (int c = 0xE0; c <= 0xFC; ++c)

@@ -11,8 +11,7 @@ namespace {
 // gives up on a chain of links that leads round in a circle.
 constexpr int kMaxLinks = 32;
 
-std::vector<std::string> SplitPath(const std::string& path)
-{
+std::vector<std::string> SplitPath(const std::string& path) {
     std::vector<std::string> parts;
     std::string part;
     for (const char c : path + "\\") {
@@ -37,8 +36,7 @@ struct MemoryFileSearch::Node {
     Node* parent = nullptr;
     std::vector<std::unique_ptr<Node>> children;
 
-    Node* Child(const std::string& childName) const
-    {
+    Node* Child(const std::string& childName) const {
         for (const auto& child : children)
             if (strcasecmp(child->name.c_str(), childName.c_str()) == 0)
                 return child.get();
@@ -46,8 +44,7 @@ struct MemoryFileSearch::Node {
     }
 };
 
-MemoryFileSearch::MemoryFileSearch() : root_(std::make_unique<Node>())
-{
+MemoryFileSearch::MemoryFileSearch() : root_(std::make_unique<Node>()) {
     root_->folder = true;
     root_->attributes = kAttrDirectory;
 }
@@ -55,8 +52,7 @@ MemoryFileSearch::MemoryFileSearch() : root_(std::make_unique<Node>())
 MemoryFileSearch::~MemoryFileSearch() = default;
 
 MemoryFileSearch::Node* MemoryFileSearch::Insert(const std::string& path, uint32_t attributes,
-                                                 bool folder)
-{
+                                                 bool folder) {
     const std::vector<std::string> parts = SplitPath(path);
     Node* node = root_.get();
     for (size_t i = 0; i < parts.size(); ++i) {
@@ -84,25 +80,21 @@ MemoryFileSearch::Node* MemoryFileSearch::Insert(const std::string& path, uint32
     return nullptr;
 }
 
-void MemoryFileSearch::AddFolder(const std::string& path, uint32_t attributes)
-{
+void MemoryFileSearch::AddFolder(const std::string& path, uint32_t attributes) {
     Insert(path, attributes, true);
 }
 
-void MemoryFileSearch::AddFile(const std::string& path, uint32_t attributes)
-{
+void MemoryFileSearch::AddFile(const std::string& path, uint32_t attributes) {
     Insert(path, attributes & ~static_cast<uint32_t>(kAttrDirectory), false);
 }
 
-void MemoryFileSearch::AddLink(const std::string& path, const std::string& target)
-{
+void MemoryFileSearch::AddLink(const std::string& path, const std::string& target) {
     constexpr uint32_t kAttrReparsePoint = 0x400;
     if (Node* link = Insert(path, kAttrReparsePoint, true))
         link->linkTarget = target;
 }
 
-MemoryFileSearch::Node* MemoryFileSearch::Follow(Node* node, int linksLeft)
-{
+MemoryFileSearch::Node* MemoryFileSearch::Follow(Node* node, int linksLeft) {
     while (node && !node->linkTarget.empty()) {
         if (--linksLeft < 0)
             return nullptr;
@@ -111,8 +103,7 @@ MemoryFileSearch::Node* MemoryFileSearch::Follow(Node* node, int linksLeft)
     return node;
 }
 
-MemoryFileSearch::Node* MemoryFileSearch::Resolve(const std::string& path, int linksLeft)
-{
+MemoryFileSearch::Node* MemoryFileSearch::Resolve(const std::string& path, int linksLeft) {
     const std::vector<std::string> parts = SplitPath(path);
     if (parts.empty())
         return nullptr;
@@ -128,8 +119,7 @@ MemoryFileSearch::Node* MemoryFileSearch::Resolve(const std::string& path, int l
 }
 
 void MemoryFileSearch::Search(const std::string& pattern, uint32_t attrSet,
-                              const std::function<void(const FoundFile&)>& visit)
-{
+                              const std::function<void(const FoundFile&)>& visit) {
     ++searchCount_;
     const size_t split = pattern.rfind('\\');
     if (split == std::string::npos)
@@ -156,8 +146,7 @@ void MemoryFileSearch::Search(const std::string& pattern, uint32_t attrSet,
     }
 }
 
-std::string MemoryFileSearch::FolderIdentity(const std::string& path)
-{
+std::string MemoryFileSearch::FolderIdentity(const std::string& path) {
     Node* node = Resolve(path, kMaxLinks);
     if (!node || !node->folder)
         return std::string();

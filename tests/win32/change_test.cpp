@@ -24,24 +24,22 @@ namespace {
 
 constexpr const char* kDesktopKey = "Control Panel\\Desktop";
 
-std::optional<std::string> ReadString(const char* key, const char* name)
-{
+std::optional<std::string> ReadString(const char* key, const char* name) {
     char buffer[MAX_PATH * 2] = {};
     DWORD size = sizeof buffer - 1;
     DWORD type = 0;
     HKEY handle = nullptr;
     if (RegOpenKeyExA(HKEY_CURRENT_USER, key, 0, KEY_READ, &handle) != ERROR_SUCCESS)
         return std::nullopt;
-    const LONG result = RegQueryValueExA(handle, name, nullptr, &type,
-                                         reinterpret_cast<BYTE*>(buffer), &size);
+    const LONG result =
+        RegQueryValueExA(handle, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
     RegCloseKey(handle);
     if (result != ERROR_SUCCESS || type != REG_SZ)
         return std::nullopt;
     return std::string(buffer);
 }
 
-void WriteString(const char* key, const char* name, const std::optional<std::string>& value)
-{
+void WriteString(const char* key, const char* name, const std::optional<std::string>& value) {
     HKEY handle = nullptr;
     if (RegCreateKeyExA(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &handle,
                         nullptr) != ERROR_SUCCESS)
@@ -59,11 +57,8 @@ class DesktopValues {
 public:
     DesktopValues()
         : wallpaper_(ReadString(kDesktopKey, "Wallpaper")),
-          tile_(ReadString(kDesktopKey, "TileWallpaper"))
-    {
-    }
-    ~DesktopValues()
-    {
+          tile_(ReadString(kDesktopKey, "TileWallpaper")) {}
+    ~DesktopValues() {
         WriteString(kDesktopKey, "Wallpaper", wallpaper_);
         WriteString(kDesktopKey, "TileWallpaper", tile_);
     }
@@ -72,21 +67,18 @@ private:
     std::optional<std::string> wallpaper_, tile_;
 };
 
-void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
-{
+void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));
 }
 
-std::vector<uint8_t> ReadFile(const std::string& path)
-{
+std::vector<uint8_t> ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-TEST(Win32Change, JpegPickBecomesTheDesktopWallpaper)
-{
+TEST(Win32Change, JpegPickBecomesTheDesktopWallpaper) {
     DesktopValues keep;
     ScratchFolder scratch;
     const std::string pics = scratch.Path() + "\\Pictures";

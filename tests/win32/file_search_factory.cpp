@@ -13,16 +13,15 @@ namespace {
 
 class FolderTree : public ContractFileTree {
 public:
-    explicit FolderTree(const std::vector<ContractTreeEntry>& entries)
-    {
+    explicit FolderTree(const std::vector<ContractTreeEntry>& entries) {
         for (const ContractTreeEntry& entry : entries) {
             const std::string path = Root() + "\\" + entry.path;
             if (entry.attributes & wv::kAttrDirectory) {
                 if (!CreateDirectoryA(path.c_str(), nullptr))
                     throw std::runtime_error("cannot create folder " + path);
             } else {
-                const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr,
-                                                CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+                const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                                FILE_ATTRIBUTE_NORMAL, nullptr);
                 if (file == INVALID_HANDLE_VALUE)
                     throw std::runtime_error("cannot create file " + path);
                 CloseHandle(file);
@@ -44,8 +43,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<ContractFileTree> MakeContractFileTree(
-    const std::vector<ContractTreeEntry>& entries)
-{
+std::unique_ptr<ContractFileTree>
+MakeContractFileTree(const std::vector<ContractTreeEntry>& entries) {
     return std::make_unique<FolderTree>(entries);
 }

@@ -6,8 +6,7 @@
 
 namespace wv {
 
-ScratchFolder::ScratchFolder()
-{
+ScratchFolder::ScratchFolder() {
     char temp[MAX_PATH + 1];
     const DWORD length = GetTempPathA(sizeof temp, temp);
     if (length == 0 || length > MAX_PATH)
@@ -16,8 +15,8 @@ ScratchFolder::ScratchFolder()
     if (base.back() == '\\')
         base.pop_back();
     for (unsigned attempt = 0;; ++attempt) {
-        const std::string candidate = base + "\\wv-" + std::to_string(GetCurrentProcessId()) +
-                                      "-" + std::to_string(GetTickCount()) + "-" +
+        const std::string candidate = base + "\\wv-" + std::to_string(GetCurrentProcessId()) + "-" +
+                                      std::to_string(GetTickCount()) + "-" +
                                       std::to_string(attempt);
         if (CreateDirectoryA(candidate.c_str(), nullptr)) {
             path_ = candidate;
@@ -28,13 +27,9 @@ ScratchFolder::ScratchFolder()
     }
 }
 
-ScratchFolder::~ScratchFolder()
-{
-    RemoveTree(path_);
-}
+ScratchFolder::~ScratchFolder() { RemoveTree(path_); }
 
-void RemoveTree(const std::string& path)
-{
+void RemoveTree(const std::string& path) {
     const DWORD attributes = GetFileAttributesA(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return;
