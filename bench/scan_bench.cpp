@@ -28,13 +28,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-int Make(const fs::path& root)
-{
+int Make(const fs::path& root) {
     const char* const extensions[] = {".jpg", ".JPG", ".jpeg", ".bmp"};
     for (int top = 0; top < 10; ++top) {
         for (int folder = 0; folder < 100; ++folder) {
-            const fs::path dir = root / ("Album " + std::to_string(top)) /
-                                 ("Roll_" + std::to_string(folder));
+            const fs::path dir =
+                root / ("Album " + std::to_string(top)) / ("Roll_" + std::to_string(folder));
             fs::create_directories(dir);
             for (int picture = 0; picture < 100; ++picture) {
                 const int n = (top * 100 + folder) * 100 + picture;
@@ -47,8 +46,7 @@ int Make(const fs::path& root)
     return 0;
 }
 
-int Scan(const std::string& root, const char* outPath)
-{
+int Scan(const std::string& root, const char* outPath) {
     wv::MemoryRegistry registry;
     wv::PosixFileSearch search;
     wv::PosixTextRules text;
@@ -58,9 +56,8 @@ int Scan(const std::string& root, const char* outPath)
     wv::Settings settings;
     settings.BackgroundPath = root;
     wv::CRandom random;
-    wv::WallpaperEngine engine(
-        wv::EnginePlatform{registry, search, text, files, desktop, displays}, settings, random,
-        32);
+    wv::WallpaperEngine engine(wv::EnginePlatform{registry, search, text, files, desktop, displays},
+                               settings, random, 32);
     wv::Catalogue catalogue(text);
     engine.ScanDirectory(settings.BackgroundPath, catalogue);
     std::string out;
@@ -77,8 +74,7 @@ int Scan(const std::string& root, const char* outPath)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "make") == 0)
         return Make(argv[2]);
     if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "scan") == 0)

@@ -1,0 +1,74 @@
+// The multi-display change on its own, so that bench/run.sh can time it and
+// weigh it against djpeg decoding the same pictures.
+//
+//   composition_bench compose OUT.bmp FOLDER NAME...
+//       one made-up display of 3840 × 2160 per picture, side by side, at 32
+//       bits; the pictures FOLDER/NAME are picked in cycled (sorted) order,
+//       composed and written to OUT.bmp through the POSIX file system; the
+//       registry and the desktop are in memory.
+#include "catalogue.h"
+#include "error.h"
+#include "fake_desktop.h"
+#include "fake_displays.h"
+#include "fake_text_rules.h"
+#include "memory_file_search.h"
+#include "memory_registry.h"
+#include "posix_files.h"
+#include "settings.h"
+#include "wallpaper_engine.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr uint32_t kDisplayWidth = 3840;
+constexpr uint32_t kDisplayHeight = 2160;
+
+int Compose(const char* out, const char* folder, char** names, int count)
+{
+    wv::MemoryRegistry registry;
+    wv::MemoryFileSearch search;
+    wv::FakeTextRules text;
+    wv::PosixFileSystem files;
+    wv::FakeDesktop desktop;
+    wv::FakeDisplays displays;
+    for (int i = 0; i < count; ++i) {
+        displays.AddDisplay(static_cast<int32_t>(i * kDisplayWidth), 0, kDisplayWidth,
+                            kDisplayHeight);
+    }
+    displays.FitVirtualScreen();
+    displays.bitsPerPixel = 32;
+
+    wv::Settings settings;
+    settings.BackgroundPath = folder;
+    settings.TempBitmapPath = out;
+    settings.OrderRandom = false;
+    settings.MultiMon = true;
+    wv::Catalogue catalogue(text);
+    wv::CRandom random;
+    wv::WallpaperEngine engine({registry, search, text, files, desktop, displays}, settings,
+                               random, 32);
+    for (int i = 0; i < count; ++i) {
+        catalogue.Add(names[i]);
+    }
+    engine.LastIndex = count - 1;
+    try {
+        engine.BuildMultiMonitorWallpaper(catalogue);
+    } catch (const wv::Error& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    }
+    return desktop.wallpapers.size() == 1 ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc >= 5 && std::strcmp(argv[1], "compose") == 0) {
+        return Compose(argv[2], argv[3], argv + 4, argc - 4);
+    }
+    std::fprintf(stderr, "usage: %s compose OUT.bmp FOLDER NAME...\n", argv[0]);
+    return 2;
+}
