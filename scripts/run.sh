@@ -31,10 +31,41 @@ if [[ -z ${DISPLAY:-} ]]; then
 fi
 bash scripts/wine-prefix.sh "$WINEPREFIX"
 
-# Sample picture folder and a first screenshot: prepared here, before the program starts.
+# Sample pictures of our own, in the prefix; they become the picture folder unless one has been
+# chosen already, so the first change, about a second after start, shows one of them.
+samples=$WINEPREFIX/drive_c/users/Public/Pictures/Wallvane samples
+samples_win='C:\users\Public\Pictures\Wallvane samples'
+[[ -f $samples/sample-5-checks.bmp ]] || bash scripts/make-sample-pictures.sh "$samples" >/dev/null
+key='HKCU\Software\Kestrow\Wallvane'
+if ! "$WINE64" reg query "$key" /v BackgroundPath >/dev/null 2>&1; then
+    "$WINE64" reg add "$key" /v BackgroundPath /t REG_SZ /d "$samples_win" /f >/dev/null
+    echo "run: picture folder set to $samples_win (that is $samples)"
+fi
+# Let the short-lived desktop of the registry commands go before the program's desktop starts.
+"$WINESERVER" -w
 
 echo "run: starting Wallvane.exe on $DISPLAY (end it with its tray menu's Exit)"
 status=0
-"$WINE64" explorer /desktop=Wallvane,1024x768 "$exe" || status=$?
+"$WINE64" explorer /desktop=Wallvane,1024x768 "$exe" &
+program=$!
+if [[ -n $WALLVANE_XVFB_PID ]]; then
+    # Nobody sees the virtual display: keep a screenshot of the Wine desktop once the first
+    # change has had time to show.
+    shot=$WALLVANE_ROOT/build/run-screenshot.png
+    window=
+    for _ in $(seq 60); do
+        window=$(xdotool search --name '^Wallvane - Wine desktop$' 2>/dev/null | head -n 1) && [[ -n $window ]] && break
+        sleep 0.5
+    done
+    sleep 5
+    crop=() X= Y= WIDTH= HEIGHT=
+    [[ -n $window ]] && eval "$(xdotool getwindowgeometry --shell "$window" 2>/dev/null |
+        grep -E '^(X|Y|WIDTH|HEIGHT)=[0-9]+$' || true)"
+    [[ -n $X && -n $Y && -n $WIDTH && -n $HEIGHT ]] && crop=(-crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage)
+    if import -window root "${crop[@]}" "$shot" 2>/dev/null; then
+        echo "run: screenshot of the Wine desktop: $shot"
+    fi
+fi
+wait "$program" || status=$?
 echo "run: Wallvane ended (exit code $status)"
 exit $status
