@@ -23,6 +23,7 @@
 // on the icon. The tooltips do not name the icon's owner, so "icons" are all icons shown; in the
 // test prefix only Wallvane adds icons.
 #include <windows.h>
+// After windows.h, which it needs.
 #include <commctrl.h>
 
 #include <cctype>
@@ -87,7 +88,8 @@ BOOL CALLBACK CollectWindow(HWND window, LPARAM list) {
 // The top-level windows of the desktop, topmost first.
 std::vector<HWND> TopLevelWindows() {
     std::vector<HWND> windows;
-    HDESK desktop = OpenDesktopA(g_desktop.c_str(), 0, FALSE, DESKTOP_READOBJECTS | DESKTOP_ENUMERATE);
+    HDESK desktop =
+        OpenDesktopA(g_desktop.c_str(), 0, FALSE, DESKTOP_READOBJECTS | DESKTOP_ENUMERATE);
     if (desktop) {
         EnumDesktopWindows(desktop, CollectWindow, reinterpret_cast<LPARAM>(&windows));
         CloseDesktop(desktop);
@@ -106,7 +108,8 @@ std::vector<HWND> ChildWindows(HWND parent) {
 
 HWND FindMainWindow() {
     for (HWND window : TopLevelWindows()) {
-        if (ClassOf(window) == kMainClass && TextOf(window) == kMainCaption) return window;
+        if (ClassOf(window) == kMainClass && TextOf(window) == kMainCaption)
+            return window;
     }
     return nullptr;
 }
@@ -117,7 +120,8 @@ template <typename Condition> bool WaitFor(double timeoutSeconds, Condition cond
     const auto deadline =
         Clock::now() + std::chrono::milliseconds(static_cast<long long>(timeoutSeconds * 1000));
     while (Clock::now() < deadline) {
-        if (condition()) return true;
+        if (condition())
+            return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return condition();
@@ -130,10 +134,13 @@ HWND FindMessageBox(std::string* text) {
         if (!IsWindowVisible(window) || ClassOf(window) != "#32770" || TextOf(window) != kAppTitle)
             continue;
         for (HWND child : ChildWindows(window)) {
-            if (ClassOf(child) != "Static") continue;
+            if (ClassOf(child) != "Static")
+                continue;
             std::string childText = TextOf(child);
-            if (childText.empty()) continue;
-            if (text) *text = childText;
+            if (childText.empty())
+                continue;
+            if (text)
+                *text = childText;
             return window;
         }
     }
@@ -159,9 +166,10 @@ std::string Utf8(const std::wstring& text) {
 bool ReadTools(HWND tooltip, HWND tray, std::vector<TrayIconInfo>& icons) {
     DWORD processId = 0;
     GetWindowThreadProcessId(tooltip, &processId);
-    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE,
-                                 FALSE, processId);
-    if (!process) return false;
+    HANDLE process =
+        OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId);
+    if (!process)
+        return false;
     constexpr size_t kTextOffset = 1024, kTextChars = 1024, kSize = kTextOffset + 2 * kTextChars;
     char* remote = static_cast<char*>(
         VirtualAllocEx(process, nullptr, kSize, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
@@ -182,7 +190,8 @@ bool ReadTools(HWND tooltip, HWND tray, std::vector<TrayIconInfo>& icons) {
             ok = false;
             break;
         }
-        if (!found) continue;
+        if (!found)
+            continue;
         std::vector<WCHAR> text(kTextChars + 1, 0);
         if (!ReadProcessMemory(process, remote, &info, sizeof info, nullptr) ||
             !ReadProcessMemory(process, remote + kTextOffset, text.data(), 2 * kTextChars,
@@ -191,12 +200,14 @@ bool ReadTools(HWND tooltip, HWND tray, std::vector<TrayIconInfo>& icons) {
             break;
         }
         // An empty rectangle: the icon is not shown (hidden, or removed and not yet gone).
-        if (IsRectEmpty(&info.rect)) continue;
+        if (IsRectEmpty(&info.rect))
+            continue;
         RECT rect = info.rect;
         MapWindowPoints(info.hwnd ? info.hwnd : tray, nullptr, reinterpret_cast<POINT*>(&rect), 2);
         icons.push_back({text.data(), rect});
     }
-    if (remote) VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    if (remote)
+        VirtualFreeEx(process, remote, 0, MEM_RELEASE);
     CloseHandle(process);
     return ok;
 }
@@ -208,13 +219,15 @@ std::vector<TrayIconInfo> TrayIcons(bool* reachable = nullptr) {
     bool allRead = true;
     const std::vector<HWND> windows = TopLevelWindows();
     for (HWND tray : windows) {
-        if (ClassOf(tray) != "Shell_TrayWnd") continue;
+        if (ClassOf(tray) != "Shell_TrayWnd")
+            continue;
         for (HWND window : windows) {
             if (ClassOf(window) == TOOLTIPS_CLASSA && GetWindow(window, GW_OWNER) == tray)
                 allRead = ReadTools(window, tray, icons) && allRead;
         }
     }
-    if (reachable) *reachable = allRead;
+    if (reachable)
+        *reachable = allRead;
     return icons;
 }
 
@@ -231,7 +244,8 @@ double Seconds(const char* text) {
 int Usage() {
     std::fputs(
         "usage: driver.exe [--desktop NAME] COMMAND [ARGS]\n"
-        "  hold SECONDS              stay alive for SECONDS (keeps the Wine desktop up)\n"
+        "  hold SECONDS              wait for the desktop's taskbar, print ready, then stay\n"
+        "                            alive for SECONDS (keeps the Wine desktop up)\n"
         "  main-window TIMEOUT       wait for the program's main window; print handle and pid\n"
         "  no-main-window TIMEOUT    wait until the main window is gone\n"
         "  wait-window CLASS TIMEOUT wait for a visible top-level window of CLASS; print its\n"
@@ -257,11 +271,6 @@ int Usage() {
     return 2;
 }
 
-int Hold(double seconds) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<long long>(seconds * 1000)));
-    return 0;
-}
-
 int MainWindow(double timeout) {
     HWND window = nullptr;
     if (!WaitFor(timeout, [&] { return (window = FindMainWindow()) != nullptr; })) {
@@ -275,37 +284,56 @@ int MainWindow(double timeout) {
 }
 
 int NoMainWindow(double timeout) {
-    if (WaitFor(timeout, [] { return FindMainWindow() == nullptr; })) return 0;
+    if (WaitFor(timeout, [] { return FindMainWindow() == nullptr; }))
+        return 0;
     std::fprintf(stderr, "driver: the main window still exists after %g s\n", timeout);
     return 1;
 }
 
 HWND FindVisible(const std::string& className) {
     for (HWND window : TopLevelWindows()) {
-        if (IsWindowVisible(window) && ClassOf(window) == className) return window;
+        if (IsWindowVisible(window) && ClassOf(window) == className)
+            return window;
     }
     return nullptr;
 }
 
-int WaitWindow(const std::string& className, double timeout) {
+int WaitWindow(const std::string& className, double timeout, bool print = true) {
     HWND window = nullptr;
     if (!WaitFor(timeout, [&] { return (window = FindVisible(className)) != nullptr; })) {
         std::fprintf(stderr, "driver: no visible window of class %s after %g s\n",
                      className.c_str(), timeout);
         return 1;
     }
+    if (!print)
+        return 0;
     RECT rect = {};
     GetWindowRect(window, &rect);
-    std::printf("%p %ld %ld %ld %ld\n", static_cast<void*>(window), rect.left, rect.top,
-                rect.right, rect.bottom);
+    std::printf("%p %ld %ld %ld %ld\n", static_cast<void*>(window), rect.left, rect.top, rect.right,
+                rect.bottom);
     return 0;
 }
 
 int NoWindow(const std::string& className, double timeout) {
-    if (WaitFor(timeout, [&] { return FindVisible(className) == nullptr; })) return 0;
+    if (WaitFor(timeout, [&] { return FindVisible(className) == nullptr; }))
+        return 0;
     std::fprintf(stderr, "driver: a window of class %s is still visible after %g s\n",
                  className.c_str(), timeout);
     return 1;
+}
+
+// The keeper: the first program of the desktop, which it keeps up while it lives. A second
+// Wine program started while the desktop is still being set up can stall it, so the keeper
+// itself waits for the taskbar and then says "ready"; the scripts start nothing else before.
+int Hold(double seconds) {
+    if (!WaitFor(120, [] { return FindVisible("Shell_TrayWnd") != nullptr; })) {
+        std::fputs("driver: the desktop shows no taskbar after 120 s\n", stderr);
+        return 1;
+    }
+    std::puts("ready");
+    std::fflush(stdout);
+    std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<long long>(seconds * 1000)));
+    return 0;
 }
 
 int Post(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -322,8 +350,10 @@ int Post(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 int Tray(const std::string& button) {
-    if (button == "left") return Post(kTrayCallback, 1, WM_LBUTTONUP);
-    if (button == "right") return Post(kTrayCallback, 1, WM_RBUTTONUP);
+    if (button == "left")
+        return Post(kTrayCallback, 1, WM_LBUTTONUP);
+    if (button == "right")
+        return Post(kTrayCallback, 1, WM_RBUTTONUP);
     return Usage();
 }
 
@@ -343,10 +373,12 @@ int Keys(const std::vector<std::string>& keys) {
             virtualKey = static_cast<WORD>(std::toupper(static_cast<unsigned char>(key[0])));
         } else {
             for (const Named& named : kNamed) {
-                if (key == named.name) virtualKey = named.key;
+                if (key == named.name)
+                    virtualKey = named.key;
             }
         }
-        if (!virtualKey) return Usage();
+        if (!virtualKey)
+            return Usage();
         INPUT input[2] = {};
         input[0].type = INPUT_KEYBOARD;
         input[0].ki.wVk = virtualKey;
@@ -375,12 +407,17 @@ int Command(const std::string& name) {
     };
     const char* key = nullptr;
     for (const Entry& entry : kCommands) {
-        if (name == entry.name) key = entry.key;
+        if (name == entry.name)
+            key = entry.key;
     }
-    if (!key) return Usage();
-    if (int status = Post(kTrayCallback, 1, WM_RBUTTONUP)) return status;
-    if (WaitWindow(kMenuClass, 10) != 0) return 1;
-    if (int status = Keys({key})) return status;
+    if (!key)
+        return Usage();
+    if (int status = Post(kTrayCallback, 1, WM_RBUTTONUP))
+        return status;
+    if (WaitWindow(kMenuClass, 10, false) != 0)
+        return 1;
+    if (int status = Keys({key}))
+        return status;
     return NoWindow(kMenuClass, 10);
 }
 
@@ -393,10 +430,12 @@ int MsgBox(double timeout, bool dismiss) {
     }
     std::printf("%s\n", text.c_str());
     std::fflush(stdout);
-    if (!dismiss) return 0;
+    if (!dismiss)
+        return 0;
     HWND ok = GetDlgItem(box, IDOK);
     PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(ok));
-    if (WaitFor(10, [&] { return !IsWindow(box) || !IsWindowVisible(box); })) return 0;
+    if (WaitFor(10, [&] { return !IsWindow(box) || !IsWindowVisible(box); }))
+        return 0;
     std::fputs("driver: the message box did not close\n", stderr);
     return 1;
 }
@@ -414,8 +453,10 @@ int NoMsgBox(double seconds) {
 int Icons() {
     bool reachable = true;
     const std::vector<TrayIconInfo> icons = TrayIcons(&reachable);
-    for (const TrayIconInfo& icon : icons) std::printf("%s\n", Utf8(icon.tip).c_str());
-    if (!reachable) std::fputs("driver: a taskbar tooltip could not be read\n", stderr);
+    for (const TrayIconInfo& icon : icons)
+        std::printf("%s\n", Utf8(icon.tip).c_str());
+    if (!reachable)
+        std::fputs("driver: a taskbar tooltip could not be read\n", stderr);
     return icons.empty() ? 1 : 0;
 }
 
@@ -431,7 +472,8 @@ std::regex Pattern(const std::string& text) {
 bool FindIcon(const std::regex& pattern, TrayIconInfo* found, bool* reachable) {
     for (const TrayIconInfo& icon : TrayIcons(reachable)) {
         if (std::regex_search(Utf8(icon.tip), pattern)) {
-            if (found) *found = icon;
+            if (found)
+                *found = icon;
             return true;
         }
     }
@@ -447,7 +489,8 @@ int WaitTip(const std::string& regex, double timeout) {
     }
     std::fprintf(stderr, "driver: no icon's tip matches /%s/ after %g s; tips now:\n",
                  regex.c_str(), timeout);
-    for (const TrayIconInfo& other : TrayIcons()) std::fprintf(stderr, "  %s\n", Utf8(other.tip).c_str());
+    for (const TrayIconInfo& other : TrayIcons())
+        std::fprintf(stderr, "  %s\n", Utf8(other.tip).c_str());
     return 1;
 }
 
@@ -484,7 +527,8 @@ int Windows() {
     for (HWND top : TopLevelWindows()) {
         for (HWND window : [&] {
                  std::vector<HWND> all{top};
-                 for (HWND child : ChildWindows(top)) all.push_back(child);
+                 for (HWND child : ChildWindows(top))
+                     all.push_back(child);
                  return all;
              }()) {
             const Window w = Describe(window);
@@ -506,25 +550,41 @@ int main(int argc, char** argv) {
         g_desktop = args[1];
         args.erase(args.begin(), args.begin() + 2);
     }
-    if (args.empty()) return Usage();
+    if (args.empty())
+        return Usage();
     const std::string& command = args[0];
     const size_t n = args.size() - 1;
-    if (command == "hold" && n == 1) return Hold(Seconds(args[1].c_str()));
-    if (command == "main-window" && n == 1) return MainWindow(Seconds(args[1].c_str()));
-    if (command == "no-main-window" && n == 1) return NoMainWindow(Seconds(args[1].c_str()));
-    if (command == "wait-window" && n == 2) return WaitWindow(args[1], Seconds(args[2].c_str()));
-    if (command == "no-window" && n == 2) return NoWindow(args[1], Seconds(args[2].c_str()));
-    if (command == "tray" && n == 1) return Tray(args[1]);
-    if (command == "key" && n >= 1) return Keys({args.begin() + 1, args.end()});
-    if (command == "command" && n == 1) return Command(args[1]);
+    if (command == "hold" && n == 1)
+        return Hold(Seconds(args[1].c_str()));
+    if (command == "main-window" && n == 1)
+        return MainWindow(Seconds(args[1].c_str()));
+    if (command == "no-main-window" && n == 1)
+        return NoMainWindow(Seconds(args[1].c_str()));
+    if (command == "wait-window" && n == 2)
+        return WaitWindow(args[1], Seconds(args[2].c_str()));
+    if (command == "no-window" && n == 2)
+        return NoWindow(args[1], Seconds(args[2].c_str()));
+    if (command == "tray" && n == 1)
+        return Tray(args[1]);
+    if (command == "key" && n >= 1)
+        return Keys({args.begin() + 1, args.end()});
+    if (command == "command" && n == 1)
+        return Command(args[1]);
     if (command == "msgbox" && (n == 1 || (n == 2 && args[2] == "dismiss")))
         return MsgBox(Seconds(args[1].c_str()), n == 2);
-    if (command == "no-msgbox" && n == 1) return NoMsgBox(Seconds(args[1].c_str()));
-    if (command == "icons" && n == 0) return Icons();
-    if (command == "wait-tip" && n == 2) return WaitTip(args[1], Seconds(args[2].c_str()));
-    if (command == "no-tip" && n == 2) return NoTip(args[1], Seconds(args[2].c_str()));
-    if (command == "icon-rect" && n == 1) return IconRect(args[1]);
-    if (command == "clear-wallpaper" && n == 0) return ClearWallpaper();
-    if (command == "windows" && n == 0) return Windows();
+    if (command == "no-msgbox" && n == 1)
+        return NoMsgBox(Seconds(args[1].c_str()));
+    if (command == "icons" && n == 0)
+        return Icons();
+    if (command == "wait-tip" && n == 2)
+        return WaitTip(args[1], Seconds(args[2].c_str()));
+    if (command == "no-tip" && n == 2)
+        return NoTip(args[1], Seconds(args[2].c_str()));
+    if (command == "icon-rect" && n == 1)
+        return IconRect(args[1]);
+    if (command == "clear-wallpaper" && n == 0)
+        return ClearWallpaper();
+    if (command == "windows" && n == 0)
+        return Windows();
     return Usage();
 }

@@ -111,11 +111,13 @@ wv_poll() {
     "$@"
 }
 
-# Ends every Wine process of the prefix and waits until the server is gone. The tests of one
-# build hold the prefix alone (ctest's "wine" resource lock), so these are all our own.
+# Ends every Wine process of the prefix and waits until the server and the desktop's X window
+# are gone (a dying desktop must not be taken for the next one). The tests of one build hold the
+# prefix alone (ctest's "wine" resource lock), so these processes are all our own.
 wv_stop_wine() {
     "$WINESERVER" -k >/dev/null 2>&1
-    wv_bounded 30 "$WINESERVER" -w >/dev/null 2>&1
+    wv_bounded 60 "$WINESERVER" -w >/dev/null 2>&1
+    wv_poll 30 wv_desktop_down
     return 0
 }
 
@@ -170,25 +172,45 @@ wv_begin() {
     rm -rf "$WV_DIR"
     mkdir -p "$WV_PICTURES"
 
-    # The keeper: a program that only waits. Its desktop stays up while it lives.
-    wv_wine "$WV_LIFETIME" "$WV_DRIVER" hold "$WV_LIFETIME" >/dev/null 2>&1 &
-    WV_KEEPER_PID=$!
-    WV_PIDS+=("$WV_KEEPER_PID")
-    wv_poll 60 wv_desktop_up || wv_fail "the Wine desktop did not come up within 60 s"
-    # The notification area must exist before the program adds its icon.
-    wv_driver 60 wait-window Shell_TrayWnd 50 >/dev/null ||
-        wv_fail "the Wine desktop has no taskbar"
-
+    wv_start_desktop
     wv_wine 30 reg delete 'HKCU\Software\Kestrow\Wallvane' /f >/dev/null 2>&1
     wv_driver 30 clear-wallpaper || wv_fail "could not clear the wallpaper"
     [[ -z $(wv_wallpaper) ]] || wv_fail "the wallpaper value was not cleared"
     wv_log "fresh state: desktop up, no settings, no wallpaper"
 }
 
+# Starts the keeper, a program that only waits: the desktop stays up while it lives. The keeper
+# is the desktop's first program and says "ready" once the taskbar (where the program's icon
+# goes) is there; no other Wine program may start before, as one started while the desktop is
+# being set up can stall it. Tries a second time when the first desktop does not come up.
+wv_start_desktop() {
+    local attempt log=$WV_TMP/keeper.out
+    keeper_ready() { grep -q '^ready' "$log" 2>/dev/null; }
+    keeper_done() { keeper_ready || ! wv_running "$WV_KEEPER_PID"; }
+    for attempt in 1 2; do
+        : >"$log"
+        wv_wine "$WV_LIFETIME" "$WV_DRIVER" hold "$WV_LIFETIME" >"$log" \
+            2>>"$WALLVANE_ARTEFACTS/$WV_TEST-keeper.log" &
+        WV_KEEPER_PID=$!
+        WV_PIDS+=("$WV_KEEPER_PID")
+        wv_poll 150 keeper_done
+        if keeper_ready && wv_desktop_up; then
+            return 0
+        fi
+        wv_log "the Wine desktop did not come up (attempt $attempt)"
+        wv_screenshot "desktop-attempt-$attempt" >/dev/null 2>&1
+        kill "$WV_KEEPER_PID" 2>/dev/null
+        wv_stop_wine
+    done
+    wv_fail "the Wine desktop with its taskbar did not come up"
+}
+
 # Succeeds while the virtual desktop's X window exists.
 wv_desktop_up() {
     xdotool search --name "^$WV_DESKTOP_TITLE\$" >/dev/null 2>&1
 }
+
+wv_desktop_down() { ! wv_desktop_up; }
 
 # wv_settings NAME=VALUE...: stores the program's settings, replacing the whole key. Numbers and
 # booleans (Interval, RecurseDirs, ImageTypeBMP, ImageTypeJPEG, OrderRandom, MultiMon) go in as
@@ -362,6 +384,34 @@ wv_pictures() {
     for name in "$@"; do
         cp "$samples/$name" "$WV_PICTURES/" || wv_fail "no sample picture $name"
     done
+}
+
+# wv_click_icon BUTTON: moves the X pointer onto the program's tray icon and clicks BUTTON
+# (1 left, 3 right) there, as a person does; then moves the pointer away from the taskbar.
+wv_click_icon() {
+    local rect left top right bottom window offset_x=0 offset_y=0 geometry
+    rect=$(wv_driver 20 icon-rect "$WV_TIP_PATTERN") || wv_fail "no tray icon to click"
+    read -r left top right bottom <<<"$rect"
+    window=$(xdotool search --name "^$WV_DESKTOP_TITLE\$" 2>/dev/null | head -n 1)
+    if [[ -n $window ]] && geometry=$(wv_window_geometry "$window"); then
+        offset_x=${geometry#*+}
+        offset_y=${offset_x#*+}
+        offset_x=${offset_x%+*}
+    fi
+    xdotool mousemove $((offset_x + (left + right) / 2)) $((offset_y + (top + bottom) / 2)) \
+        click "$1" || wv_fail "xdotool could not click the tray icon"
+}
+
+# Moves the X pointer to the middle of the desktop, away from icons and their tips.
+wv_pointer_away() {
+    xdotool mousemove 512 300 >/dev/null 2>&1
+    return 0
+}
+
+# wv_icon_colours SCREENSHOT LEFT TOP RIGHT BOTTOM: the number of distinct colours in that
+# rectangle of the screenshot. A drawn icon has many; an empty place on the taskbar one or two.
+wv_icon_colours() {
+    convert "$1" -crop "$(($4 - $2))x$(($5 - $3))+$2+$3" +repage -format %k info: 2>/dev/null
 }
 
 # Ends the test with its verdict.
