@@ -11,7 +11,7 @@ WALLVANE_PACKAGES="
     xvfb xauth x11-utils xdotool imagemagick
     libjpeg62-turbo-dev libjpeg-turbo-progs
     googletest libgtest-dev libbenchmark-dev
-    clang llvm
+    clang llvm libclang-rt-14-dev
 "
 
 # One dpkg-query for all: it names the installed ones; everything else is missing.

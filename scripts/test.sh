@@ -21,7 +21,7 @@ trap cleanup EXIT
 passed=0 failed=0 skipped=0
 problems=()
 
-presets=(native win64 win32 native-asan)
+presets=(native win64 win32 native-asan fuzz)
 declare -A built
 for preset in "${presets[@]}"; do
     case $preset in
@@ -101,6 +101,9 @@ run_ctest win32
 ASAN_OPTIONS=halt_on_error=1:abort_on_error=1 \
     UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
     run_ctest native-asan
+# The libFuzzer targets (clang, ASan, UBSan), each for a few seconds over its saved crash inputs and
+# seeds; scripts/fuzz.sh runs them at length.
+run_ctest fuzz
 
 echo
 [[ $skipped -gt 0 ]] && echo "$skipped skipped"
