@@ -129,4 +129,20 @@ void SetJpegSize(std::vector<uint8_t> &jpeg, uint16_t width, uint16_t height) {
   jpeg[at + 4] = static_cast<uint8_t>(width);
 }
 
+size_t FindJpegSegment(const std::vector<uint8_t> &jpeg, uint8_t marker) {
+  for (size_t i = 2; i + 4 <= jpeg.size(); i = JpegSegmentEnd(jpeg, i)) {
+    if (jpeg[i] != 0xFF)
+      return std::string::npos;
+    if (jpeg[i + 1] == marker)
+      return i;
+    if (jpeg[i + 1] == 0xDA)
+      return std::string::npos;
+  }
+  return std::string::npos;
+}
+
+size_t JpegSegmentEnd(const std::vector<uint8_t> &jpeg, size_t at) {
+  return at + 2 + (size_t{jpeg[at + 2]} << 8 | jpeg[at + 3]);
+}
+
 } // namespace wv

@@ -53,4 +53,13 @@ size_t FindFrameHeader(const std::vector<uint8_t> &jpeg);
 // Rewrites the picture size in the frame header.
 void SetJpegSize(std::vector<uint8_t> &jpeg, uint16_t width, uint16_t height);
 
+// Byte offset of the first marker segment of the given type (its 0xFF byte)
+// among the segments up to and including the first start of scan (0xDA);
+// npos when there is none.
+size_t FindJpegSegment(const std::vector<uint8_t> &jpeg, uint8_t marker);
+// Byte offset just past the segment that starts at at: its marker, its
+// length field and its contents. For a start of scan that is where the
+// scan's entropy-coded data begins.
+size_t JpegSegmentEnd(const std::vector<uint8_t> &jpeg, size_t at);
+
 } // namespace wv
