@@ -1,0 +1,323 @@
+// Pictures that cannot be shown, and a disk that fills up, through a whole
+// change with the Windows implementations after a first good one: the user
+// is told why, the wallpaper stays, and the bitmap it shows stays byte for
+// byte, with no temporary file left beside it.
+#include "error.h"
+#include "fake_displays.h"
+#include "jpeg_fixtures.h"
+#include "scratch_folder.h"
+#include "settings.h"
+#include "wallpaper_engine.h"
+#include "win32_desktop.h"
+#include "win32_file_search.h"
+#include "win32_files.h"
+#include "win32_registry.h"
+#include "win32_text_rules.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <jpeglib.h>
+// jerror.h after jpeglib.h: the message codes.
+#include <jerror.h>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace wv {
+namespace {
+
+constexpr const char* kDesktopKey = "Control Panel\\Desktop";
+
+std::string JpegError(int code) { return Format("JPEG error #%d", code); }
+
+std::optional<std::string> ReadString(const char* key, const char* name) {
+    char buffer[MAX_PATH * 2] = {};
+    DWORD size = sizeof buffer - 1;
+    DWORD type = 0;
+    HKEY handle = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, key, 0, KEY_READ, &handle) != ERROR_SUCCESS)
+        return std::nullopt;
+    const LONG result =
+        RegQueryValueExA(handle, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
+    RegCloseKey(handle);
+    if (result != ERROR_SUCCESS || type != REG_SZ)
+        return std::nullopt;
+    return std::string(buffer);
+}
+
+void WriteString(const char* key, const char* name, const std::optional<std::string>& value) {
+    HKEY handle = nullptr;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &handle,
+                        nullptr) != ERROR_SUCCESS)
+        return;
+    if (value)
+        RegSetValueExA(handle, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value->c_str()),
+                       static_cast<DWORD>(value->size() + 1));
+    else
+        RegDeleteValueA(handle, name);
+    RegCloseKey(handle);
+}
+
+// Puts the desktop's wallpaper values back as they were before the test.
+class DesktopValues {
+public:
+    DesktopValues()
+        : wallpaper_(ReadString(kDesktopKey, "Wallpaper")),
+          tile_(ReadString(kDesktopKey, "TileWallpaper")) {}
+    ~DesktopValues() {
+        WriteString(kDesktopKey, "Wallpaper", wallpaper_);
+        WriteString(kDesktopKey, "TileWallpaper", tile_);
+    }
+    DesktopValues(const DesktopValues&) = delete;
+    DesktopValues& operator=(const DesktopValues&) = delete;
+
+private:
+    std::optional<std::string> wallpaper_, tile_;
+};
+
+void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+}
+
+std::optional<std::vector<uint8_t>> ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    return std::vector<uint8_t>{std::istreambuf_iterator<char>(in),
+                                std::istreambuf_iterator<char>()};
+}
+
+// The names in a folder, "." and ".." left out, in the order found.
+std::vector<std::string> List(const std::string& folder) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA data;
+    const HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        const std::string name = data.cFileName;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    } while (FindNextFileA(find, &data));
+    FindClose(find);
+    return names;
+}
+
+// Sets the wallpaper through the system and records every path it is given.
+class RecordingDesktop : public Desktop {
+public:
+    void SetWallpaper(const std::string& path) override {
+        wallpapers.push_back(path);
+        system_.SetWallpaper(path);
+    }
+    std::vector<std::string> wallpapers;
+
+private:
+    Win32Desktop system_;
+};
+
+// The system's files on a disk with room for only limit bytes of a new file:
+// the write that passes it stores what fits and fails, as WriteFile does when
+// the disk is full.
+class FullDiskFiles : public FileSystem {
+public:
+    std::unique_ptr<InputFile> OpenRead(const std::string& path) override {
+        return system_.OpenRead(path);
+    }
+    std::unique_ptr<OutputFile> CreateReplacing(const std::string& path) override {
+        return std::make_unique<LimitedFile>(system_.CreateReplacing(path), limit);
+    }
+
+    std::optional<uint64_t> limit;
+
+private:
+    class LimitedFile : public OutputFile {
+    public:
+        LimitedFile(std::unique_ptr<OutputFile> file, std::optional<uint64_t> limit)
+            : file_(std::move(file)), limit_(limit) {}
+        void WriteAt(uint64_t offset, const void* data, size_t size) override {
+            if (!limit_ || offset + size <= *limit_) {
+                file_->WriteAt(offset, data, size);
+                return;
+            }
+            if (offset < *limit_)
+                file_->WriteAt(offset, data, static_cast<size_t>(*limit_ - offset));
+            throw Error("Stream write error");
+        }
+        void Commit() override { file_->Commit(); }
+
+    private:
+        std::unique_ptr<OutputFile> file_;
+        std::optional<uint64_t> limit_;
+    };
+
+    Win32FileSystem system_;
+};
+
+// One scratch folder with a first good change behind it: First\first.jpg
+// decoded into Temp\wallpaper.bmp, which is the wallpaper. Pictures is the
+// picture folder from then on, empty until the test fills it.
+struct Scene {
+    DesktopValues keep;
+    ScratchFolder scratch;
+    const std::string first = scratch.Path() + "\\First";
+    const std::string pictures = scratch.Path() + "\\Pictures";
+    const std::string temp = scratch.Path() + "\\Temp";
+    Win32Registry registry;
+    Win32FileSearch search;
+    Win32TextRules text;
+    FullDiskFiles files;
+    RecordingDesktop desktop;
+    FakeDisplays displays;
+    Settings settings;
+    CRandom random;
+    WallpaperEngine engine{EnginePlatform{registry, search, text, files, desktop, displays},
+                           settings, random, 32};
+    std::vector<uint8_t> previous;
+
+    Scene() {
+        for (const std::string& folder : {first, pictures, temp})
+            CreateDirectoryA(folder.c_str(), nullptr);
+        settings.TempBitmapPath = temp + "\\wallpaper.bmp";
+        settings.OrderRandom = false;
+        settings.BackgroundPath = first;
+        WriteFile(first + "\\first.jpg", MakeJpeg(5, 4, JpegColor::Color, TestPicture(5, 4, 3)));
+        random.Seed(1);
+        const std::string message = Change();
+        if (!message.empty())
+            ADD_FAILURE() << "the first change failed: " << message;
+        previous = ReadFile(settings.TempBitmapPath).value_or(std::vector<uint8_t>{});
+        if (previous.size() != 54u + 4u * 16u)
+            ADD_FAILURE() << "the first bitmap has " << previous.size() << " bytes";
+        settings.BackgroundPath = pictures;
+    }
+
+    std::string Change() {
+        try {
+            engine.ChangeBackground();
+        } catch (const Error& error) {
+            return error.what();
+        }
+        return "";
+    }
+
+    // The first change's bitmap is still there, byte for byte, alone in its
+    // folder, and still the wallpaper: the system was not asked again.
+    void ExpectNothingChanged() {
+        EXPECT_EQ(ReadFile(settings.TempBitmapPath), previous);
+        EXPECT_EQ(List(temp), std::vector<std::string>{"wallpaper.bmp"});
+        EXPECT_EQ(desktop.wallpapers, std::vector<std::string>{settings.TempBitmapPath});
+        EXPECT_EQ(ReadString(kDesktopKey, "Wallpaper"), settings.TempBitmapPath);
+    }
+};
+
+std::vector<uint8_t> ColorJpeg(uint32_t width, uint32_t height) {
+    return MakeJpeg(width, height, JpegColor::Color, TestPicture(width, height, 3));
+}
+
+TEST(BadPictures, FailuresKeepTheWallpaperAndItsBitmap) {
+    const std::vector<uint8_t> jpeg = ColorJpeg(40, 30);
+    std::vector<uint8_t> huge = ColorJpeg(16, 16);
+    SetJpegSize(huge, 65500, 65500);
+    std::vector<uint8_t> cut = jpeg;
+    cut.resize(FindJpegSegment(jpeg, 0xDA));
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes; // empty with folder
+        bool folder;
+        std::string message; // after the full path for "Cannot open file "
+    } cases[] = {
+        {"empty.jpg", {}, false, JpegError(JERR_INPUT_EMPTY)},
+        {"cut.jpg", cut, false, JpegError(JERR_SOF_NO_SOS)},
+        // 12.9 GB as 24 bits: more than any bitmap may be.
+        {"huge.jpg", huge, false, "Out of system resources"},
+        {"Shots.jpg", {}, true, "Cannot open file "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene scene;
+        const std::string path = scene.pictures + "\\" + c.name;
+        if (c.folder)
+            ASSERT_TRUE(CreateDirectoryA(path.c_str(), nullptr));
+        else
+            WriteFile(path, c.bytes);
+
+        const std::string expected =
+            c.message == "Cannot open file " ? c.message + path : c.message;
+        EXPECT_EQ(scene.Change(), expected);
+
+        EXPECT_EQ(scene.engine.CurrentImage, c.name);
+        EXPECT_EQ(scene.engine.LastIndex, 0);
+        scene.ExpectNothingChanged();
+    }
+}
+
+TEST(BadPictures, FileHeldOpenWithoutSharing) {
+    Scene scene;
+    const std::string path = scene.pictures + "\\busy.jpg";
+    const std::vector<uint8_t> jpeg = ColorJpeg(8, 8);
+    WriteFile(path, jpeg);
+    const HANDLE held = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+
+    EXPECT_EQ(scene.Change(), "Cannot open file " + path);
+    EXPECT_EQ(scene.engine.CurrentImage, "busy.jpg");
+    scene.ExpectNothingChanged();
+
+    // Once the other program lets go, the same picture is shown.
+    CloseHandle(held);
+    EXPECT_EQ(scene.Change(), "");
+    EXPECT_EQ(ReadFile(scene.settings.TempBitmapPath)->size(), 54u + 8u * 24u);
+    EXPECT_EQ(scene.desktop.wallpapers.size(), 2u);
+}
+
+TEST(BadPictures, JpegCutInItsScanIsCompleted) {
+    Scene scene;
+    std::vector<uint8_t> jpeg = ColorJpeg(40, 30);
+    const size_t scan = JpegSegmentEnd(jpeg, FindJpegSegment(jpeg, 0xDA));
+    jpeg.resize((scan + jpeg.size()) / 2);
+    WriteFile(scene.pictures + "\\cut.jpg", jpeg);
+
+    EXPECT_EQ(scene.Change(), "");
+    EXPECT_EQ(ReadFile(scene.settings.TempBitmapPath)->size(), 54u + 30u * 120u);
+    EXPECT_EQ(List(scene.temp), std::vector<std::string>{"wallpaper.bmp"});
+    EXPECT_EQ(scene.desktop.wallpapers.size(), 2u);
+}
+
+// The disk fills up at several points of the new bitmap: before its first
+// byte, in its headers, halfway through its pixel rows, one byte short.
+TEST(BadPictures, FullDisk) {
+    constexpr uint32_t kWidth = 700, kHeight = 530;
+    const uint64_t size = 54 + uint64_t{2100} * kHeight;
+    const std::vector<uint8_t> jpeg = ColorJpeg(kWidth, kHeight);
+    for (const uint64_t limit : {uint64_t{0}, uint64_t{30}, size / 2 + 1000, size - 1}) {
+        SCOPED_TRACE(limit);
+        Scene scene;
+        WriteFile(scene.pictures + "\\big.jpg", jpeg);
+        scene.files.limit = limit;
+
+        EXPECT_EQ(scene.Change(), "Stream write error");
+
+        EXPECT_EQ(scene.engine.CurrentImage, "big.jpg");
+        scene.ExpectNothingChanged();
+    }
+    // Room for exactly the whole file.
+    Scene scene;
+    WriteFile(scene.pictures + "\\big.jpg", jpeg);
+    scene.files.limit = size;
+    EXPECT_EQ(scene.Change(), "");
+    EXPECT_EQ(ReadFile(scene.settings.TempBitmapPath)->size(), size);
+    EXPECT_EQ(List(scene.temp), std::vector<std::string>{"wallpaper.bmp"});
+}
+
+} // namespace
+} // namespace wv
