@@ -47,3 +47,8 @@ foreach(_script IN LISTS _wallvane_e2e_scripts)
     ENVIRONMENT
       "${_wallvane_wine_env};WALLVANE_EXE=${CMAKE_BINARY_DIR}/Wallvane.exe;WALLVANE_BUILD=${CMAKE_BINARY_DIR};WALLVANE_SOURCE=${CMAKE_SOURCE_DIR};WALLVANE_ARTEFACTS=${WALLVANE_ARTEFACTS}")
 endforeach()
+
+# long_run drives five hundred changes through the tray menu: several minutes.
+if(TEST long_run)
+  set_tests_properties(long_run PROPERTIES TIMEOUT 1500)
+endif()

@@ -23,14 +23,19 @@
 // on the icon. The tooltips do not name the icon's owner, so "icons" are all icons shown; in the
 // test prefix only Wallvane adds icons.
 #include <windows.h>
-// After windows.h, which it needs.
+// After windows.h, which they need.
 #include <commctrl.h>
+#include <psapi.h>
+#include <tlhelp32.h>
+#include <winternl.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <regex>
 #include <string>
 #include <thread>
@@ -266,7 +271,17 @@ int Usage() {
         "  no-tip REGEX TIMEOUT      wait until no icon's tip matches REGEX\n"
         "  icon-rect REGEX           print left top right bottom of the matching icon\n"
         "  clear-wallpaper           set the desktop wallpaper to none\n"
-        "  windows                   list the desktop's windows (for diagnosis)\n",
+        "  windows                   list the desktop's windows (for diagnosis)\n"
+        "  change-now-wait TIMEOUT   choose Change Now and wait until the change has ended: the\n"
+        "                            wallpaper set prints \"changed SECONDS\"; a message box of\n"
+        "                            the program prints \"error SECONDS TEXT\" and is closed;\n"
+        "                            then waits until the main window answers again\n"
+        "  sample main|PID|HWND      print the resources of a process (the main window's, a\n"
+        "                            decimal process id's, or a hex window handle's) as one\n"
+        "                            line of name=value: handles, gdi, user (objects), private\n"
+        "                            (PrivateUsage), commit (committed private bytes), "
+        "workingset,\n"
+        "                            cpu (kernel + user seconds), and where each came from\n",
         stderr);
     return 2;
 }
@@ -542,6 +557,327 @@ int Windows() {
     return 0;
 }
 
+// --- Change Now, waited for.
+
+// Set by the listener's window procedure when the desktop wallpaper was set.
+bool g_wallpaperSet = false;
+
+LRESULT CALLBACK ListenerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_SETTINGCHANGE && wParam == SPI_SETDESKWALLPAPER)
+        g_wallpaperSet = true;
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// Change Now through the menu, then the end of the change. Every change that succeeds ends by
+// setting the desktop wallpaper with SPIF_SENDCHANGE, which sends WM_SETTINGCHANGE for
+// SPI_SETDESKWALLPAPER to every top-level window, this driver's hidden listener among them; a
+// change that fails shows the program's message box instead. (The temporary bitmap's time or the
+// wallpaper's value do not tell: a bitmap picture picked twice in a row changes neither.) Once
+// the outcome is seen, a message sent to the main window returns when its thread takes messages
+// again, that is when the change is done.
+int ChangeNowWait(double timeout) {
+    const auto start = Clock::now();
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = ListenerProc;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = "WallvaneDriverListener";
+    RegisterClassA(&windowClass);
+    HWND listener = CreateWindowExA(WS_EX_TOOLWINDOW, windowClass.lpszClassName, "", WS_POPUP, 0, 0,
+                                    0, 0, nullptr, nullptr, windowClass.hInstance, nullptr);
+    if (!listener) {
+        std::fprintf(stderr, "driver: cannot create the listener window (%lu)\n", GetLastError());
+        return 1;
+    }
+    const auto pump = [] {
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+    };
+    if (int status = Command("change-now")) {
+        DestroyWindow(listener);
+        return status;
+    }
+    const auto deadline = start + std::chrono::milliseconds(static_cast<long long>(timeout * 1000));
+    std::string text;
+    HWND box = nullptr;
+    for (;;) {
+        pump();
+        if (g_wallpaperSet || (box = FindMessageBox(&text)) != nullptr)
+            break;
+        if (Clock::now() >= deadline) {
+            DestroyWindow(listener);
+            std::fprintf(stderr,
+                         "driver: Change Now set no wallpaper and showed no message box in %g s\n",
+                         timeout);
+            return 1;
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    }
+    DestroyWindow(listener);
+    if (!g_wallpaperSet) {
+        HWND ok = GetDlgItem(box, IDOK);
+        PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(ok));
+        if (!WaitFor(10, [&] { return !IsWindow(box) || !IsWindowVisible(box); })) {
+            std::fputs("driver: the message box did not close\n", stderr);
+            return 1;
+        }
+    }
+    HWND window = FindMainWindow();
+    DWORD_PTR result = 0;
+    if (!window || !SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL,
+                                        static_cast<UINT>(timeout * 1000), &result)) {
+        std::fputs("driver: the main window does not answer after the change\n", stderr);
+        return 1;
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (g_wallpaperSet)
+        std::printf("changed %.2f\n", seconds);
+    else
+        std::printf("error %.2f %s\n", seconds, text.c_str());
+    return 0;
+}
+
+// --- Resources of a process.
+
+// The process of the main window, of a window handle in hex (as main-window prints it), or of a
+// process id in decimal.
+DWORD TargetProcess(const std::string& target) {
+    DWORD processId = 0;
+    if (target == "main") {
+        HWND window = FindMainWindow();
+        if (window)
+            GetWindowThreadProcessId(window, &processId);
+        return processId;
+    }
+    char* end = nullptr;
+    if (target.size() < 10 && target.find_first_not_of("0123456789") == std::string::npos)
+        return static_cast<DWORD>(std::strtoul(target.c_str(), &end, 10));
+    HWND window =
+        reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::strtoull(target.c_str(), &end, 16)));
+    if (*end || !IsWindow(window))
+        return 0;
+    GetWindowThreadProcessId(window, &processId);
+    return processId;
+}
+
+using NtQueryInformationProcessFn = NTSTATUS(NTAPI*)(HANDLE, PROCESSINFOCLASS, PVOID, ULONG,
+                                                     PULONG);
+using NtQuerySystemInformationFn = NTSTATUS(NTAPI*)(SYSTEM_INFORMATION_CLASS, PVOID, ULONG, PULONG);
+
+template <typename Function> Function Ntdll(const char* name) {
+    return reinterpret_cast<Function>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), name)));
+}
+
+// The handles a process holds, counted in the system's handle list (for a system that does not
+// answer GetProcessHandleCount). -1 when the list cannot be had.
+long CountHandlesInSystemList(DWORD processId) {
+    struct Entry {
+        ULONG ownerPid;
+        BYTE objectType;
+        BYTE flags;
+        USHORT value;
+        PVOID object;
+        ULONG access;
+    };
+    auto query = Ntdll<NtQuerySystemInformationFn>("NtQuerySystemInformation");
+    if (!query)
+        return -1;
+    std::vector<BYTE> buffer(1 << 20);
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        ULONG needed = 0;
+        NTSTATUS status = query(static_cast<SYSTEM_INFORMATION_CLASS>(16), buffer.data(),
+                                static_cast<ULONG>(buffer.size()), &needed);
+        if (status == static_cast<NTSTATUS>(0xC0000004L)) { // STATUS_INFO_LENGTH_MISMATCH
+            buffer.resize(std::max<size_t>(buffer.size() * 2, needed + 4096));
+            continue;
+        }
+        if (status < 0)
+            return -1;
+        const ULONG count = *reinterpret_cast<ULONG*>(buffer.data());
+        const Entry* entries = reinterpret_cast<const Entry*>(buffer.data() + sizeof(ULONG_PTR));
+        long mine = 0;
+        for (ULONG i = 0; i < count; ++i)
+            mine += entries[i].ownerPid == processId;
+        return mine;
+    }
+    return -1;
+}
+
+// The GDI objects a process holds, counted in its GDI handle table (the PEB's
+// GdiSharedHandleTable). Under Wine, whose GetGuiResources answers nothing, the table is the
+// process's own: 65536 entries of 24 bytes; a live object's entry has a non-zero type byte at
+// offset 14 (a freed one keeps the rest), and its extended type in the low seven bits of the
+// byte at offset 12 (NTGDI_OBJ_* >> 16: 01 DC, 41 memory DC, 04 region, 08 palette, 09 bitmap,
+// 0a font, 10 brush, 30 pen, ...); types gets the count of each, "type:count,...". -1 when the
+// table cannot be read.
+long CountGdiInHandleTable(HANDLE process, std::string* types) {
+    auto query = Ntdll<NtQueryInformationProcessFn>("NtQueryInformationProcess");
+    PROCESS_BASIC_INFORMATION basic = {};
+    if (!query || query(process, ProcessBasicInformation, &basic, sizeof basic, nullptr) < 0 ||
+        !basic.PebBaseAddress)
+        return -1;
+    constexpr size_t kTableOffset = sizeof(void*) == 8 ? 0xF8 : 0x94;
+    ULONG_PTR table = 0;
+    if (!ReadProcessMemory(process, reinterpret_cast<BYTE*>(basic.PebBaseAddress) + kTableOffset,
+                           &table, sizeof table, nullptr) ||
+        !table)
+        return -1;
+    constexpr size_t kEntries = 0x10000, kEntrySize = 24, kExtTypeOffset = 12, kTypeOffset = 14;
+    std::vector<BYTE> entries(kEntries * kEntrySize);
+    SIZE_T read = 0;
+    if (!ReadProcessMemory(process, reinterpret_cast<void*>(table), entries.data(), entries.size(),
+                           &read) ||
+        read != entries.size())
+        return -1;
+    long live = 0;
+    std::map<int, long> byType;
+    for (size_t i = 0; i < kEntries; ++i) {
+        if (entries[i * kEntrySize + kTypeOffset] == 0)
+            continue;
+        ++live;
+        ++byType[entries[i * kEntrySize + kExtTypeOffset] & 0x7F];
+    }
+    if (types) {
+        for (const auto& [type, count] : byType) {
+            char item[32];
+            std::snprintf(item, sizeof item, "%s%02x:%ld", types->empty() ? "" : ",", type, count);
+            *types += item;
+        }
+    }
+    return live;
+}
+
+// The windows a process owns: top-level ones of the desktop, their children, and message-only
+// windows (for a system that does not answer GetGuiResources for USER objects).
+long CountWindows(DWORD processId) {
+    std::vector<HWND> windows = TopLevelWindows();
+    for (HWND message = FindWindowExA(HWND_MESSAGE, nullptr, nullptr, nullptr); message;
+         message = FindWindowExA(HWND_MESSAGE, message, nullptr, nullptr))
+        windows.push_back(message);
+    long mine = 0;
+    for (HWND top : windows) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(top, &owner);
+        if (owner != processId)
+            continue;
+        mine += 1 + static_cast<long>(ChildWindows(top).size());
+    }
+    return mine;
+}
+
+// Committed private memory of a process as its address space shows it (VirtualQueryEx).
+unsigned long long CommittedPrivate(HANDLE process) {
+    unsigned long long total = 0;
+    MEMORY_BASIC_INFORMATION info = {};
+    for (BYTE* address = nullptr;
+         VirtualQueryEx(process, address, &info, sizeof info) == sizeof info;
+         address = static_cast<BYTE*>(info.BaseAddress) + info.RegionSize) {
+        if (info.State == MEM_COMMIT && info.Type == MEM_PRIVATE)
+            total += info.RegionSize;
+        if (info.RegionSize == 0)
+            break;
+    }
+    return total;
+}
+
+ULONGLONG Ticks(const FILETIME& time) {
+    return (ULONGLONG{time.dwHighDateTime} << 32) | time.dwLowDateTime;
+}
+
+// Kernel and user time of a process in seconds; -1 when it cannot be had.
+double ProcessCpuSeconds(HANDLE process) {
+    FILETIME created, ended, kernel, user;
+    if (!GetProcessTimes(process, &created, &ended, &kernel, &user))
+        return -1;
+    return static_cast<double>(Ticks(kernel) + Ticks(user)) / 1e7;
+}
+
+// Kernel and user time of the live threads of a process in seconds; -1 when it cannot be had.
+double ThreadsCpuSeconds(DWORD processId) {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return -1;
+    ULONGLONG total = 0;
+    bool any = false;
+    THREADENTRY32 entry = {};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+        if (entry.th32OwnerProcessID != processId)
+            continue;
+        HANDLE thread = OpenThread(THREAD_QUERY_INFORMATION, FALSE, entry.th32ThreadID);
+        if (!thread)
+            continue;
+        FILETIME created, ended, kernel, user;
+        if (GetThreadTimes(thread, &created, &ended, &kernel, &user)) {
+            total += Ticks(kernel) + Ticks(user);
+            any = true;
+        }
+        CloseHandle(thread);
+    }
+    CloseHandle(snapshot);
+    return any ? static_cast<double>(total) / 1e7 : -1;
+}
+
+int Sample(const std::string& target) {
+    const DWORD processId = TargetProcess(target);
+    if (!processId) {
+        std::fprintf(stderr, "driver: no process for %s\n", target.c_str());
+        return 1;
+    }
+    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, processId);
+    if (!process) {
+        std::fprintf(stderr, "driver: cannot open process %lu (%lu)\n",
+                     static_cast<unsigned long>(processId), GetLastError());
+        return 1;
+    }
+    // Each count from the documented call when it answers, else from the fallback named.
+    DWORD handleCount = 0;
+    long handles = GetProcessHandleCount(process, &handleCount) && handleCount
+                       ? static_cast<long>(handleCount)
+                       : -1;
+    const char* handlesFrom = "api";
+    if (handles < 0) {
+        handles = CountHandlesInSystemList(processId);
+        handlesFrom = "system-list";
+    }
+    long gdi = static_cast<long>(GetGuiResources(process, GR_GDIOBJECTS));
+    const char* gdiFrom = "api";
+    std::string gdiTypes;
+    if (gdi == 0) {
+        gdi = CountGdiInHandleTable(process, &gdiTypes);
+        gdiFrom = "handle-table";
+    }
+    long user = static_cast<long>(GetGuiResources(process, GR_USEROBJECTS));
+    const char* userFrom = "api";
+    if (user == 0) {
+        user = CountWindows(processId);
+        userFrom = "windows";
+    }
+    PROCESS_MEMORY_COUNTERS_EX memory = {};
+    memory.cb = sizeof memory;
+    const bool haveMemory = K32GetProcessMemoryInfo(
+        process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof memory);
+    // Under Wine GetProcessTimes answers for another process with the caller's own times; the
+    // times of each thread are the target's (read from the host's per-thread accounting), so
+    // there the process's time is their sum: that of the threads alive now.
+    const bool underWine = GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version");
+    const double cpu = underWine ? ThreadsCpuSeconds(processId) : ProcessCpuSeconds(process);
+    const char* cpuFrom = underWine ? "threads" : "api";
+    const unsigned long long commit = CommittedPrivate(process);
+    CloseHandle(process);
+    std::printf("pid=%lu handles=%ld gdi=%ld user=%ld private=%lld commit=%llu workingset=%lld "
+                "cpu=%.4f handles_from=%s gdi_from=%s user_from=%s cpu_from=%s%s%s\n",
+                static_cast<unsigned long>(processId), handles, gdi, user,
+                haveMemory ? static_cast<long long>(memory.PrivateUsage) : -1LL, commit,
+                haveMemory ? static_cast<long long>(memory.WorkingSetSize) : -1LL, cpu, handlesFrom,
+                gdiFrom, userFrom, cpuFrom,
+                gdiTypes.empty() ? "" : " gdi_types=", gdiTypes.c_str());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -586,5 +922,9 @@ int main(int argc, char** argv) {
         return ClearWallpaper();
     if (command == "windows" && n == 0)
         return Windows();
+    if (command == "change-now-wait" && n == 1)
+        return ChangeNowWait(Seconds(args[1].c_str()));
+    if (command == "sample" && n == 1)
+        return Sample(args[1]);
     return Usage();
 }
