@@ -15,7 +15,8 @@ struct PieceFile : InputFile {
     uint64_t Size() override { return told; }
     size_t Read(void* buffer, size_t size) override {
         const size_t n = std::min({size, bytes.size() - position, size_t{7}});
-        std::memcpy(buffer, bytes.data() + position, n);
+        if (n > 0)
+            std::memcpy(buffer, bytes.data() + position, n);
         position += n;
         return n;
     }
