@@ -25,8 +25,7 @@ namespace {
 constexpr uint32_t kDisplayWidth = 3840;
 constexpr uint32_t kDisplayHeight = 2160;
 
-int Compose(const char* out, const char* folder, char** names, int count)
-{
+int Compose(const char* out, const char* folder, char** names, int count) {
     wv::MemoryRegistry registry;
     wv::MemoryFileSearch search;
     wv::FakeTextRules text;
@@ -47,8 +46,8 @@ int Compose(const char* out, const char* folder, char** names, int count)
     settings.MultiMon = true;
     wv::Catalogue catalogue(text);
     wv::CRandom random;
-    wv::WallpaperEngine engine({registry, search, text, files, desktop, displays}, settings,
-                               random, 32);
+    wv::WallpaperEngine engine({registry, search, text, files, desktop, displays}, settings, random,
+                               32);
     for (int i = 0; i < count; ++i) {
         catalogue.Add(names[i]);
     }
@@ -64,8 +63,7 @@ int Compose(const char* out, const char* folder, char** names, int count)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc >= 5 && std::strcmp(argv[1], "compose") == 0) {
         return Compose(argv[2], argv[3], argv + 4, argc - 4);
     }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Benchmarks, each run side by side with its reference in one run of this script.
 #
-# usage: bench/run.sh [BENCHMARK...]      benchmarks: decode, scan (default: all)
+# usage: bench/run.sh [BENCHMARK...]      benchmarks: decode, scan, compose (default: all)
 # Environment: BENCH_BUILD (build folder, default build/native), BENCH_RUNS (timed runs of each
 # contender, default 5), BENCH_WORK (scratch folder, default a new one under /tmp, removed after).
 #
@@ -32,7 +32,7 @@ build() {
             cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
         fi
     fi
-    cmake --build "$BUILD" --target change_bench scan_bench >/dev/null
+    cmake --build "$BUILD" --target change_bench scan_bench composition_bench >/dev/null
 }
 
 # median FILE COLUMN: the median of one column of numbers.
@@ -146,8 +146,46 @@ bench_scan() {
         "$(awk -v a="$ours" -v b="$find" 'BEGIN { print (a <= b) }')"
 }
 
+# The multi-display change: three displays of 3840 x 2160 side by side at 32 bits, one
+# 24-megapixel photo each (cropped to the middle), composed and written as one bitmap, against
+# three runs of djpeg decoding the same photos to /dev/null.
+bench_compose() {
+    local width=6000 height=4000 compose=$BUILD/bench/composition_bench names=() i
+    for i in 1 2 3; do
+        "$BENCH" make "$WORK/photo$i.jpg" $width $height
+        names+=("photo$i.jpg")
+    done
+    echo "compose: 3 displays of 3840 x 2160 at 32 bits, 3 photos of ${width} x ${height};" \
+        "median of $RUNS runs"
+
+    cmd_compose_ours=("$compose" compose "$WORK/composite.bmp" "$WORK" "${names[@]}")
+    cmd_compose_djpeg=(sh -c 'for f; do djpeg -outfile /dev/null "$f" || exit 1; done' sh
+        "$WORK/photo1.jpg" "$WORK/photo2.jpg" "$WORK/photo3.jpg")
+    race compose_ours compose_djpeg
+
+    local expected=$((54 + 3 * 3840 * 2160 * 4))
+    if [[ $(stat -c %s "$WORK/composite.bmp") -ne $expected ]]; then
+        echo "  the composite is not ${expected} bytes" >&2
+        return 1
+    fi
+
+    report compose_ours "ours: compose 3 displays + write"
+    report compose_djpeg "3 x djpeg -outfile /dev/null"
+    local ours djpeg rss limit
+    ours=$(median "$WORK/compose_ours.times" 1)
+    djpeg=$(median "$WORK/compose_djpeg.times" 1)
+    rss=$(median "$WORK/compose_ours.times" 2)
+    # The composite, one decoded photo (24 bits) and 16 MB, in KiB.
+    limit=$(((3 * 3840 * 2160 * 4 + width * height * 3) / 1024 + 16 * 1024))
+    verdict "time <= 1.5 x 3 djpeg runs   ($(ratio "$ours" "$djpeg") x; CPU $(ratio \
+        "$(median "$WORK/compose_ours.times" 3)" "$(median "$WORK/compose_djpeg.times" 3)") x)" \
+        "$(awk -v a="$ours" -v b="$djpeg" 'BEGIN { print (a <= 1.5 * b) }')"
+    verdict "peak <= composite + photo + 16 MB   ($(awk -v r="$rss" 'BEGIN { printf "%.1f", r / 1024 }') of $((limit / 1024)) MB)" \
+        "$((rss <= limit))"
+}
+
 benchmarks=("$@")
-[[ ${#benchmarks[@]} -gt 0 ]] || benchmarks=(decode scan)
+[[ ${#benchmarks[@]} -gt 0 ]] || benchmarks=(decode scan compose)
 build
 for benchmark in "${benchmarks[@]}"; do
     "bench_$benchmark"
