@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Start-up as a person sees it: the first wallpaper change about a second after start, the
 # picture on the desktop, the tray icon with its tip, and a second start that ends at once
-# while the first instance runs on.
+# while the first instance runs on; closing the main window removes the icon and ends it.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 wv_begin
 
@@ -55,4 +55,13 @@ counting() {
 wv_poll 10 counting || wv_fail "the first instance's tip no longer counts down (was \"$tip\", now \"$(wv_tip)\")"
 wv_ok "the first instance's icon counts on: \"$(wv_tip)\""
 wv_screenshot after-second-start >/dev/null
+
+# Closing the main window from outside (taskkill without /f posts WM_CLOSE to the process's
+# windows) removes the icon and ends the program with exit code 0.
+wv_wine 30 taskkill /im Wallvane.exe >/dev/null 2>&1 || wv_fail "taskkill could not reach the program"
+wv_wait_exit 30 "$first" || wv_fail "the program still runs 30 s after its main window was closed"
+[[ $WV_EXIT_CODE == 0 ]] || wv_fail "closing the main window ended the program with exit code $WV_EXIT_CODE"
+wv_driver 20 no-tip "$WV_TIP_PATTERN" 10 || wv_fail "the tray icon is still shown after the close"
+wv_ok "closing the main window removes the icon and ends the program with exit code 0"
+wv_screenshot after-close >/dev/null
 wv_end
