@@ -25,6 +25,7 @@
 #include <windows.h>
 // After windows.h, which they need.
 #include <commctrl.h>
+#include <ddraw.h>
 #include <psapi.h>
 #include <tlhelp32.h>
 #include <winternl.h>
@@ -276,12 +277,16 @@ int Usage() {
         "                            wallpaper set prints \"changed SECONDS\"; a message box of\n"
         "                            the program prints \"error SECONDS TEXT\" and is closed;\n"
         "                            then waits until the main window answers again\n"
-        "  sample main|PID|HWND      print the resources of a process (the main window's, a\n"
-        "                            decimal process id's, or a hex window handle's) as one\n"
-        "                            line of name=value: handles, gdi, user (objects), private\n"
-        "                            (PrivateUsage), commit (committed private bytes), "
-        "workingset,\n"
-        "                            cpu (kernel + user seconds), and where each came from\n",
+        "  sample main|PID|HWND|NAME.exe\n"
+        "                            print the resources of a process (the main window's, a\n"
+        "                            decimal process id's, a hex window handle's, or the first\n"
+        "                            other process of an executable name) as one line of\n"
+        "                            name=value: handles, gdi, user (objects), private\n"
+        "                            (PrivateUsage), commit (committed private bytes),\n"
+        "                            workingset, cpu (kernel + user seconds), and where each\n"
+        "                            count came from\n"
+        "  hold-ddraw SECONDS        hold a hidden window and DirectDraw as Wallvane does, and\n"
+        "                            nothing else; print ready PID, then stay SECONDS\n",
         stderr);
     return 2;
 }
@@ -641,8 +646,8 @@ int ChangeNowWait(double timeout) {
 
 // --- Resources of a process.
 
-// The process of the main window, of a window handle in hex (as main-window prints it), or of a
-// process id in decimal.
+// The process of the main window, of a window handle in hex (as main-window prints it), of a
+// process id in decimal, or of an executable's name (NAME.exe, another process than this one).
 DWORD TargetProcess(const std::string& target) {
     DWORD processId = 0;
     if (target == "main") {
@@ -654,6 +659,22 @@ DWORD TargetProcess(const std::string& target) {
     char* end = nullptr;
     if (target.size() < 10 && target.find_first_not_of("0123456789") == std::string::npos)
         return static_cast<DWORD>(std::strtoul(target.c_str(), &end, 10));
+    if (target.size() > 4 && _stricmp(target.c_str() + target.size() - 4, ".exe") == 0) {
+        // The first other process of that executable name.
+        HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+        if (snapshot == INVALID_HANDLE_VALUE)
+            return 0;
+        PROCESSENTRY32 entry = {};
+        entry.dwSize = sizeof entry;
+        for (BOOL more = Process32First(snapshot, &entry); more && !processId;
+             more = Process32Next(snapshot, &entry)) {
+            if (_stricmp(entry.szExeFile, target.c_str()) == 0 &&
+                entry.th32ProcessID != GetCurrentProcessId())
+                processId = entry.th32ProcessID;
+        }
+        CloseHandle(snapshot);
+        return processId;
+    }
     HWND window =
         reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::strtoull(target.c_str(), &end, 16)));
     if (*end || !IsWindow(window))
@@ -878,6 +899,46 @@ int Sample(const std::string& target) {
     return 0;
 }
 
+// --- What Wine costs a program at rest.
+
+// Holds what Wallvane holds from the system while it waits, and nothing of its own: a hidden
+// window and DirectDraw (its IDirectDraw4 at the normal cooperative level), the message loop
+// running. Prints "ready PID" once it holds them, then stays SECONDS. Measured beside the
+// program, it shows how much of the program's cost at rest is the system's.
+int HoldDirectDraw(double seconds) {
+    HWND window = CreateWindowExA(WS_EX_TOOLWINDOW, "STATIC", "", WS_POPUP, 0, 0, 0, 0, nullptr,
+                                  nullptr, GetModuleHandleA(nullptr), nullptr);
+    using DirectDrawCreateFn = HRESULT(WINAPI*)(GUID*, LPDIRECTDRAW*, IUnknown*);
+    HMODULE library = LoadLibraryA("ddraw.dll");
+    auto create = library ? reinterpret_cast<DirectDrawCreateFn>(reinterpret_cast<void*>(
+                                GetProcAddress(library, "DirectDrawCreate")))
+                          : nullptr;
+    IDirectDraw* directDraw = nullptr;
+    void* directDraw4 = nullptr;
+    if (!window || !create || create(nullptr, &directDraw, nullptr) != DD_OK || !directDraw ||
+        directDraw->QueryInterface(IID_IDirectDraw4, &directDraw4) != S_OK || !directDraw4) {
+        std::fputs("driver: no hidden window with DirectDraw\n", stderr);
+        return 1;
+    }
+    directDraw->Release();
+    static_cast<IDirectDraw4*>(directDraw4)->SetCooperativeLevel(nullptr, DDSCL_NORMAL);
+    std::printf("ready %lu\n", static_cast<unsigned long>(GetCurrentProcessId()));
+    std::fflush(stdout);
+    const auto deadline =
+        Clock::now() + std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
+    MSG message;
+    for (auto now = Clock::now(); now < deadline; now = Clock::now()) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(left.count()) + 1,
+                                  QS_ALLINPUT);
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&message);
+    }
+    static_cast<IDirectDraw4*>(directDraw4)->Release();
+    DestroyWindow(window);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -926,5 +987,7 @@ int main(int argc, char** argv) {
         return ChangeNowWait(Seconds(args[1].c_str()));
     if (command == "sample" && n == 1)
         return Sample(args[1]);
+    if (command == "hold-ddraw" && n == 1)
+        return HoldDirectDraw(Seconds(args[1].c_str()));
     return Usage();
 }

@@ -1,0 +1,181 @@
+#!/usr/bin/env bash
+# The cost of staying resident: what Wallvane holds and spends while it only waits for its next
+# change. Starts the win64 build's Wallvane.exe under wine64 in the end-to-end tests' Wine
+# desktop with one picture and an interval of 60 minutes, lets the first change pass and the
+# program settle, then leaves it alone for a quiet window and reads, at its start and end:
+#
+#   CPU time   the kernel + user time of the program's host process, from the kernel's per-thread
+#              accounting (/proc/PID/task/*/schedstat, nanoseconds), extrapolated to one hour;
+#              driver.exe sample's figure (the Windows threads' times) beside it
+#   memory     the committed private memory of the program's address space (driver.exe sample
+#              "commit": what Windows counts as a process's private bytes); PrivateUsage as
+#              Wine reports it; the host process's anonymous resident memory (RssAnon)
+#
+# and the same, for comparison, for a stand-in that holds from Wine what Wallvane holds and does
+# nothing else (driver.exe hold-ddraw: a hidden window and DirectDraw at the normal cooperative
+# level, its message loop waiting), and for the Wine desktop's explorer.exe, which draws the tray
+# icon whose tip the program updates every second. The committed private memory of a bare Wine
+# process (the tests' desktop keeper, driver.exe hold) is shown too, and the wineserver's CPU
+# time over the window: each Windows call that crosses processes (a timer message, a tip change)
+# is work of the server as well.
+#
+# usage: scripts/measure-idle.sh [BUILD [SECONDS]]
+#   BUILD     a win64 build folder holding Wallvane.exe and e2e/driver.exe (default build/win64)
+#   SECONDS   the quiet window (default 300; 120 gives a rougher figure)
+#
+# It uses the build folder's test prefix (BUILD/wineprefix) and ends every Wine process in it,
+# like the end-to-end tests: do not run it while tests run in that folder. Without DISPLAY it
+# starts an Xvfb of its own. The figures go to stdout and to BUILD/artefacts/measure-idle.txt.
+# Exit status: 0 both goals met (under 4 MB committed private memory, under 1 s CPU per hour),
+# 3 a goal missed, 1 no measurement.
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=$(cd "${1:-$root/build/win64}" 2>/dev/null && pwd) || {
+    echo "measure-idle: no build folder ${1:-$root/build/win64} (build the win64 preset)" >&2
+    exit 1
+}
+window=${2:-300}
+if [[ ! $window =~ ^[0-9]+$ ]] || ((window < 10)); then
+    echo "usage: $0 [BUILD [SECONDS]]   (SECONDS at least 10)" >&2
+    exit 1
+fi
+export WALLVANE_SOURCE=$root WALLVANE_BUILD=$build WALLVANE_EXE=$build/Wallvane.exe
+export WALLVANE_ARTEFACTS=$build/artefacts WINEPREFIX=$build/wineprefix
+source "$root/tests/e2e/lib.sh"
+# shellcheck disable=SC2034 # read by lib.sh
+WV_LIFETIME=$((window + 300))
+report=$WALLVANE_ARTEFACTS/measure-idle.txt
+goal_private=$((4 * 1024 * 1024))
+goal_cpu_per_hour=1
+
+wv_begin
+wv_pictures sample-2-plasma.jpg
+wv_settings BackgroundPath="$WV_PICTURES_WIN" TempBitmap="$WV_TEMP_BITMAP_WIN" Interval=60 \
+    OrderRandom=0 MultiMon=0
+wv_start
+wv_poll 30 wv_wallpaper_is "$WV_TEMP_BITMAP_WIN" || wv_fail "no first change within 30 s of start"
+wv_driver 20 main-window 10 >/dev/null || wv_fail "no main window"
+wv_log "first change done; letting the program settle for 15 s"
+sleep 15
+
+# host_process PID NAME: the host process of the Windows program NAME that this shell started as
+# PID (through a subshell and timeout): the descendant whose command line names it.
+host_process() {
+    local queue=("$1") pid child
+    while ((${#queue[@]})); do
+        pid=${queue[0]}
+        queue=("${queue[@]:1}")
+        if grep -qaF "$2" "/proc/$pid/cmdline" 2>/dev/null && [[ $(cat "/proc/$pid/comm") == "$2" ]]; then
+            echo "$pid"
+            return 0
+        fi
+        for child in $(pgrep -P "$pid"); do queue+=("$child"); done
+    done
+    return 1
+}
+program_host=$(host_process "$WV_PROGRAM_PID" Wallvane.exe) || wv_fail "no host process of Wallvane.exe"
+
+# The bare Wine process, once; then the stand-in, started beside the program.
+keeper_sample=$(wv_driver 60 sample driver.exe) || wv_fail "could not sample the desktop keeper"
+standin_out=$WV_TMP/hold-ddraw.out
+wv_wine "$WV_LIFETIME" "$WV_DRIVER" hold-ddraw "$WV_LIFETIME" >"$standin_out" 2>&1 &
+standin=$!
+WV_PIDS+=("$standin")
+standin_ready() { grep -q '^ready [0-9]' "$standin_out"; }
+wv_poll 60 standin_ready || wv_fail "the stand-in did not start: $(cat "$standin_out")"
+standin_pid=$(tr -d '\r' <"$standin_out" | sed -n 's/^ready \([0-9]*\).*/\1/p')
+standin_host=$(host_process "$standin" driver.exe) || wv_fail "no host process of the stand-in"
+wv_log "stand-in holding a hidden window and DirectDraw: Windows process $standin_pid; settling for 5 s"
+sleep 5
+# The wineserver of this prefix works in a folder server-DEV-INODE named after the prefix folder.
+server_dir=$(printf 'server-%x-%x' "$(stat -c %d "$WINEPREFIX")" "$(stat -c %i "$WINEPREFIX")")
+server_host=
+for pid in $(pgrep -x wineserver64) $(pgrep -x wineserver); do
+    [[ $(readlink "/proc/$pid/cwd" 2>/dev/null) == */"$server_dir" ]] && server_host=$pid
+done
+
+# Nanoseconds of CPU time of a host process's threads, and its RssAnon in bytes.
+host_cpu_ns() {
+    cat "/proc/$1"/task/*/schedstat 2>/dev/null | awk '{ sum += $1 } END { printf "%d", sum }'
+}
+host_rss_anon() {
+    awk '/^RssAnon:/ { print $2 * 1024 }' "/proc/$1/status"
+}
+field() { sed -n "s/.*\\b$2=\\([0-9.-]*\\).*/\\1/p" <<<"$1"; }
+
+# The host's figures first: reading another process's address space makes that process work.
+sample_all() {
+    program_ns=$(host_cpu_ns "$program_host")
+    standin_ns=$(host_cpu_ns "$standin_host")
+    server_ns=0
+    [[ -n $server_host ]] && server_ns=$(host_cpu_ns "$server_host")
+    program_rss=$(host_rss_anon "$program_host")
+    standin_rss=$(host_rss_anon "$standin_host")
+    program_sample=$(wv_driver 60 sample main) || wv_fail "could not sample the program"
+    standin_sample=$(wv_driver 60 sample "$standin_pid") || wv_fail "could not sample the stand-in"
+    explorer_sample=$(wv_driver 60 sample explorer.exe) || wv_fail "could not sample explorer.exe"
+}
+
+sample_all
+start_time=$(date +%s.%N)
+a_program=$program_sample a_explorer=$explorer_sample
+a_program_ns=$program_ns a_standin_ns=$standin_ns a_server_ns=$server_ns
+wv_log "quiet for $window s: nothing touches the program"
+sleep "$window"
+sample_all
+elapsed=$(awk -v a="$start_time" -v b="$(date +%s.%N)" 'BEGIN { printf "%.1f", b - a }')
+
+per_hour_ns() { awk -v d="$(($2 - $1))" -v t="$elapsed" 'BEGIN { printf "%.2f", d / 1e9 * 3600 / t }'; }
+per_hour_s() { awk -v a="$1" -v b="$2" -v t="$elapsed" 'BEGIN { printf "%.2f", (b - a) * 3600 / t }'; }
+mb() { awk -v b="$1" 'BEGIN { printf "%.2f MB", b / 1048576 }'; }
+
+program_cpu_hour=$(per_hour_ns "$a_program_ns" "$program_ns")
+program_cpu_hour_windows=$(per_hour_s "$(field "$a_program" cpu)" "$(field "$program_sample" cpu)")
+standin_cpu_hour=$(per_hour_ns "$a_standin_ns" "$standin_ns")
+explorer_cpu_hour=$(per_hour_s "$(field "$a_explorer" cpu)" "$(field "$explorer_sample" cpu)")
+server_cpu_hour=n/a
+[[ -n $server_host ]] && server_cpu_hour=$(per_hour_ns "$a_server_ns" "$server_ns")
+commit=$(field "$program_sample" commit)
+commit_before=$(field "$a_program" commit)
+keeper_commit=$(field "$keeper_sample" commit)
+standin_commit=$(field "$standin_sample" commit)
+explorer_commit=$(field "$explorer_sample" commit)
+
+{
+    echo "Wallvane.exe at rest under $("$WINE64" --version 2>/dev/null), quiet window ${elapsed} s"
+    echo "  CPU time:  $program_cpu_hour s per hour (host threads; Windows threads' times: $program_cpu_hour_windows s per hour)"
+    echo "  memory:    $(mb "$commit") committed private ($commit bytes; $(mb "$commit_before") at the window's start)"
+    echo "             PrivateUsage as Wine reports it: $(field "$program_sample" private) bytes; host RssAnon $(mb "$program_rss")"
+    echo "  handles $(field "$program_sample" handles), GDI objects $(field "$program_sample" gdi), windows $(field "$program_sample" user)"
+    echo "For comparison over the same window:"
+    echo "  stand-in (hidden window + DirectDraw, driver.exe hold-ddraw): $standin_cpu_hour s CPU per hour, $(mb "$standin_commit") committed private, host RssAnon $(mb "$standin_rss")"
+    echo "  a bare Wine process (driver.exe hold):                       $(mb "$keeper_commit") committed private"
+    echo "  explorer.exe (desktop, taskbar, tray):                       $explorer_cpu_hour s CPU per hour, $(mb "$explorer_commit") committed private"
+    echo "  wineserver:                                                  $server_cpu_hour s CPU per hour"
+    echo "  the program beyond the stand-in: $(mb "$((commit - standin_commit))") committed private"
+    echo "Samples (driver.exe sample) at the window's start and end:"
+    echo "  program  $a_program"
+    echo "  program  $program_sample"
+    echo "  stand-in $standin_sample"
+    echo "  keeper   $keeper_sample"
+    echo "  explorer $explorer_sample"
+} | tee "$report"
+
+verdict=0
+if ((commit < goal_private)); then
+    wv_log "goal met: committed private memory $(mb "$commit") is under 4 MB"
+else
+    wv_log "goal missed: committed private memory $(mb "$commit") is not under 4 MB"
+    verdict=3
+fi
+if awk -v c="$program_cpu_hour" -v g="$goal_cpu_per_hour" 'BEGIN { exit !(c < g) }'; then
+    wv_log "goal met: $program_cpu_hour s CPU per hour is under $goal_cpu_per_hour s"
+else
+    wv_log "goal missed: $program_cpu_hour s CPU per hour is not under $goal_cpu_per_hour s"
+    verdict=3
+fi
+wv_driver 30 command exit >/dev/null || wv_fail "could not choose Exit"
+wv_wait_exit 30 || wv_fail "the program still runs 30 s after Exit"
+wv_log "figures in $report"
+# The verdict is told above: keep the exit trap from calling a missed goal an early end.
+((verdict == 0)) || WV_FAILED=1
+exit "$verdict"
