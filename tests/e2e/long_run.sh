@@ -16,7 +16,8 @@
 # with the number of changes. At the end the program still answers its menu (Pause shows in
 # the tip) and Exit ends it with exit code 0. (The samples' "private", PrivateUsage, is 0 under
 # Wine, which fills it from the host's swap use; the check is on "commit", the committed private
-# memory of the address space.)
+# memory of the address space.) WALLVANE_LONG_RUN_CHANGES sets another number of changes (at
+# least 100), for trying the test out.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 # The run takes several minutes: the program and the desktop keeper live long enough for it.
 # shellcheck disable=SC2034 # read by lib.sh
