@@ -2,6 +2,7 @@
 // change with the Windows implementations after a first good one: the user
 // is told why, the wallpaper stays, and the bitmap it shows stays byte for
 // byte, with no temporary file left beside it.
+#include "desktop_values.h"
 #include "error.h"
 #include "fake_displays.h"
 #include "jpeg_fixtures.h"
@@ -32,60 +33,7 @@
 namespace wv {
 namespace {
 
-constexpr const char* kDesktopKey = "Control Panel\\Desktop";
-
 std::string JpegError(int code) { return Format("JPEG error #%d", code); }
-
-std::optional<std::string> ReadString(const char* key, const char* name) {
-    char buffer[MAX_PATH * 2] = {};
-    DWORD size = sizeof buffer - 1;
-    DWORD type = 0;
-    HKEY handle = nullptr;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, key, 0, KEY_READ, &handle) != ERROR_SUCCESS)
-        return std::nullopt;
-    const LONG result =
-        RegQueryValueExA(handle, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
-    RegCloseKey(handle);
-    if (result != ERROR_SUCCESS || type != REG_SZ)
-        return std::nullopt;
-    return std::string(buffer);
-}
-
-void WriteString(const char* key, const char* name, const std::optional<std::string>& value) {
-    HKEY handle = nullptr;
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &handle,
-                        nullptr) != ERROR_SUCCESS)
-        return;
-    if (value)
-        RegSetValueExA(handle, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value->c_str()),
-                       static_cast<DWORD>(value->size() + 1));
-    else
-        RegDeleteValueA(handle, name);
-    RegCloseKey(handle);
-}
-
-// Puts the desktop's wallpaper values back as they were before the test.
-class DesktopValues {
-public:
-    DesktopValues()
-        : wallpaper_(ReadString(kDesktopKey, "Wallpaper")),
-          tile_(ReadString(kDesktopKey, "TileWallpaper")) {}
-    ~DesktopValues() {
-        WriteString(kDesktopKey, "Wallpaper", wallpaper_);
-        WriteString(kDesktopKey, "TileWallpaper", tile_);
-    }
-    DesktopValues(const DesktopValues&) = delete;
-    DesktopValues& operator=(const DesktopValues&) = delete;
-
-private:
-    std::optional<std::string> wallpaper_, tile_;
-};
-
-void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-}
 
 std::optional<std::vector<uint8_t>> ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
