@@ -33,7 +33,7 @@ bash scripts/wine-prefix.sh "$WINEPREFIX"
 
 # Sample pictures of our own, in the prefix; they become the picture folder unless one has been
 # chosen already, so the first change, about a second after start, shows one of them.
-samples=$WINEPREFIX/drive_c/users/Public/Pictures/Wallvane samples
+samples="$WINEPREFIX/drive_c/users/Public/Pictures/Wallvane samples"
 samples_win='C:\users\Public\Pictures\Wallvane samples'
 [[ -f $samples/sample-5-checks.bmp ]] || bash scripts/make-sample-pictures.sh "$samples" >/dev/null
 key='HKCU\Software\Kestrow\Wallvane'
