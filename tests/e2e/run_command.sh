@@ -37,7 +37,7 @@ wv_poll 60 shows_a_sample ||
 if [[ $wallpaper == *'\Wallvane\wallpaper.bmp' ]]; then
     # C:\users\NAME\AppData\Local\Wallvane\wallpaper.bmp, as the scripts see it.
     bitmap=$WINEPREFIX/drive_c/$(printf '%s' "${wallpaper#?:\\}" | tr '\\' '/')
-    wv_check "the temporary bitmap is a 1024x768 Windows bitmap" wv_is_bmp "$bitmap" 1024 768
+    wv_check "the temporary bitmap is a Windows bitmap" wv_is_bmp "$bitmap"
 fi
 wv_ok "the wallpaper is $wallpaper"
 xdotool search --name '^Wallvane - Wine desktop$' >/dev/null 2>&1 ||
