@@ -43,22 +43,6 @@ std::optional<std::vector<uint8_t>> ReadFile(const std::string& path) {
                                 std::istreambuf_iterator<char>()};
 }
 
-// The names in a folder, "." and ".." left out, in the order found.
-std::vector<std::string> List(const std::string& folder) {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA data;
-    const HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE)
-        return names;
-    do {
-        const std::string name = data.cFileName;
-        if (name != "." && name != "..")
-            names.push_back(name);
-    } while (FindNextFileA(find, &data));
-    FindClose(find);
-    return names;
-}
-
 // Sets the wallpaper through the system and records every path it is given.
 class RecordingDesktop : public Desktop {
 public:
@@ -161,7 +145,7 @@ struct Scene {
     // folder, and still the wallpaper: the system was not asked again.
     void ExpectNothingChanged() {
         EXPECT_EQ(ReadFile(settings.TempBitmapPath), previous);
-        EXPECT_EQ(List(temp), std::vector<std::string>{"wallpaper.bmp"});
+        EXPECT_EQ(ListFolder(temp), std::vector<std::string>{"wallpaper.bmp"});
         EXPECT_EQ(desktop.wallpapers, std::vector<std::string>{settings.TempBitmapPath});
         EXPECT_EQ(ReadString(kDesktopKey, "Wallpaper"), settings.TempBitmapPath);
     }
@@ -237,7 +221,7 @@ TEST(BadPictures, JpegCutInItsScanIsCompleted) {
 
     EXPECT_EQ(scene.Change(), "");
     EXPECT_EQ(ReadFile(scene.settings.TempBitmapPath)->size(), 54u + 30u * 120u);
-    EXPECT_EQ(List(scene.temp), std::vector<std::string>{"wallpaper.bmp"});
+    EXPECT_EQ(ListFolder(scene.temp), std::vector<std::string>{"wallpaper.bmp"});
     EXPECT_EQ(scene.desktop.wallpapers.size(), 2u);
 }
 
@@ -264,7 +248,7 @@ TEST(BadPictures, FullDisk) {
     scene.files.limit = size;
     EXPECT_EQ(scene.Change(), "");
     EXPECT_EQ(ReadFile(scene.settings.TempBitmapPath)->size(), size);
-    EXPECT_EQ(List(scene.temp), std::vector<std::string>{"wallpaper.bmp"});
+    EXPECT_EQ(ListFolder(scene.temp), std::vector<std::string>{"wallpaper.bmp"});
 }
 
 } // namespace

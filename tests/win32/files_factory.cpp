@@ -16,17 +16,7 @@ public:
     std::string Folder() override { return folder_.Path(); }
     void MakeFolder(const std::string& path) override { CreateDirectoryA(path.c_str(), nullptr); }
     std::vector<std::string> List(const std::string& folder) override {
-        std::vector<std::string> names;
-        WIN32_FIND_DATAA data{};
-        const HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &data);
-        if (find != INVALID_HANDLE_VALUE) {
-            do {
-                const std::string name = data.cFileName;
-                if (name != "." && name != "..")
-                    names.push_back(name);
-            } while (FindNextFileA(find, &data));
-            FindClose(find);
-        }
+        std::vector<std::string> names = wv::ListFolder(folder);
         std::sort(names.begin(), names.end());
         return names;
     }

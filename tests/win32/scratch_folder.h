@@ -3,6 +3,7 @@
 // with everything in it (hidden, system and read-only entries too) when the
 // object goes.
 #include <string>
+#include <vector>
 
 namespace wv {
 
@@ -22,5 +23,9 @@ private:
 
 // Deletes path with everything below it; nothing happens when it is missing.
 void RemoveTree(const std::string& path);
+
+// The names in a folder, "." and ".." left out, in the order the system finds them; empty when
+// the folder cannot be read.
+std::vector<std::string> ListFolder(const std::string& folder);
 
 } // namespace wv
