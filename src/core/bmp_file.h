@@ -18,26 +18,26 @@ namespace wv {
 // a picture that does not fit a bitmap.
 class BmpFileSink : public ImageSink {
 public:
-  explicit BmpFileSink(OutputFile &file);
+    explicit BmpFileSink(OutputFile& file);
 
-  void Begin(const ImageFormat &format) override;
-  void Row(uint32_t y, const uint8_t *pixels) override;
-  void End() override;
+    void Begin(const ImageFormat& format) override;
+    void Row(uint32_t y, const uint8_t* pixels) override;
+    void End() override;
 
 private:
-  void Flush();
+    void Flush();
 
-  OutputFile &file_;
-  uint32_t height_ = 0;
-  uint64_t stride_ = 0;
-  size_t rowBytes_ = 0;
-  uint64_t offBits_ = 0;
-  // Room for batchRows_ rows; the batch's first (topmost) row sits in the
-  // last slot, so the rows held fill the end of the buffer in file order.
-  std::vector<uint8_t> batch_;
-  uint32_t batchRows_ = 0;
-  uint32_t batchFirst_ = 0;
-  uint32_t batchCount_ = 0;
+    OutputFile& file_;
+    uint32_t height_ = 0;
+    uint64_t stride_ = 0;
+    size_t rowBytes_ = 0;
+    uint64_t offBits_ = 0;
+    // Room for batchRows_ rows; the batch's first (topmost) row sits in the
+    // last slot, so the rows held fill the end of the buffer in file order.
+    std::vector<uint8_t> batch_;
+    uint32_t batchRows_ = 0;
+    uint32_t batchFirst_ = 0;
+    uint32_t batchCount_ = 0;
 };
 
 } // namespace wv

@@ -16,13 +16,9 @@ constexpr uint32_t kCoreHeaderSize = 12;
 constexpr uint32_t kInfoHeaderSize = 40;
 constexpr uint32_t kV2HeaderSize = 52; // the first with the masks inside the header
 
-uint16_t Get16(const uint8_t* p)
-{
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
+uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
-uint32_t Get32(const uint8_t* p)
-{
+uint32_t Get32(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
            static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
@@ -35,8 +31,7 @@ struct Channel {
     uint32_t maxValue = 0; // 2^width - 1; 0 for an empty mask
     uint32_t width = 0;
 
-    explicit Channel(uint32_t mask)
-    {
+    explicit Channel(uint32_t mask) {
         if (mask == 0) {
             return;
         }
@@ -49,8 +44,7 @@ struct Channel {
         maxValue = static_cast<uint32_t>((uint64_t{1} << width) - 1);
     }
 
-    uint8_t operator()(uint32_t pixel) const
-    {
+    uint8_t operator()(uint32_t pixel) const {
         if (maxValue == 0) {
             return 0;
         }
@@ -75,8 +69,7 @@ struct Layout {
     std::array<uint8_t, 256 * 3> palette{};
 };
 
-bool ParseHeaders(const uint8_t* data, size_t size, Layout& layout)
-{
+bool ParseHeaders(const uint8_t* data, size_t size, Layout& layout) {
     if (size < kFileHeaderSize + 4 || !LooksLikeBmp(data, size)) {
         return false;
     }
@@ -175,13 +168,11 @@ bool ParseHeaders(const uint8_t* data, size_t size, Layout& layout)
 
 } // namespace
 
-bool LooksLikeBmp(const uint8_t* data, size_t size)
-{
+bool LooksLikeBmp(const uint8_t* data, size_t size) {
     return size >= 2 && data[0] == 'B' && data[1] == 'M';
 }
 
-bool ReadBmp(const uint8_t* data, size_t size, ImageSink& sink)
-{
+bool ReadBmp(const uint8_t* data, size_t size, ImageSink& sink) {
     Layout layout;
     if (!ParseHeaders(data, size, layout)) {
         return false;

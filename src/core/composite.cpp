@@ -12,21 +12,16 @@ namespace {
 // How many bytes of rows are gathered before one write.
 constexpr size_t kWriteChunk = size_t{1} << 20;
 
-[[noreturn]] void OutOfResources()
-{
-    throw Error("Out of system resources");
-}
+[[noreturn]] void OutOfResources() { throw Error("Out of system resources"); }
 
-int64_t PositiveModulo(int64_t value, int64_t modulus)
-{
+int64_t PositiveModulo(int64_t value, int64_t modulus) {
     const int64_t rest = value % modulus;
     return rest < 0 ? rest + modulus : rest;
 }
 
 } // namespace
 
-AxisPlacement PlaceAxis(uint32_t picture, uint32_t display)
-{
+AxisPlacement PlaceAxis(uint32_t picture, uint32_t display) {
     AxisPlacement placement;
     if (picture > display) {
         placement.sourceFrom = (int64_t{picture} - display) / 2;
@@ -42,8 +37,7 @@ AxisPlacement PlaceAxis(uint32_t picture, uint32_t display)
     return placement;
 }
 
-int CompositeBits(int displayBits)
-{
+int CompositeBits(int displayBits) {
     for (int bits : {1, 4, 8, 16, 24}) {
         if (displayBits <= bits) {
             return bits;
@@ -59,12 +53,9 @@ class Composite::AreaSink : public ImageSink {
 public:
     AreaSink(Composite& composite, int64_t left, int64_t top, uint32_t width, uint32_t height)
         : composite_(composite), left_(left), top_(top), displayWidth_(width),
-          displayHeight_(height)
-    {
-    }
+          displayHeight_(height) {}
 
-    void Begin(const ImageFormat& format) override
-    {
+    void Begin(const ImageFormat& format) override {
         inputBytes_ = format.bitsPerPixel == 8 ? 1 : 3;
         const AxisPlacement across = PlaceAxis(format.width, displayWidth_);
         const AxisPlacement down = PlaceAxis(format.height, displayHeight_);
@@ -106,14 +97,13 @@ public:
         }
     }
 
-    void Row(uint32_t y, const uint8_t* pixels) override
-    {
+    void Row(uint32_t y, const uint8_t* pixels) override {
         if (columns_ == 0 || y < sourceFirstRow_ || y >= sourceEndRow_) {
             return;
         }
         const uint32_t bpp = composite_.bytesPerPixel_;
-        uint8_t* out = composite_.RowPointer(static_cast<uint32_t>(y + rowOffset_)) +
-                       size_t{destX_} * bpp;
+        uint8_t* out =
+            composite_.RowPointer(static_cast<uint32_t>(y + rowOffset_)) + size_t{destX_} * bpp;
         const uint8_t* in = pixels + size_t{sourceX_} * inputBytes_;
         if (inputBytes_ == 1) {
             for (uint32_t x = 0; x < columns_; ++x) {
@@ -148,8 +138,7 @@ public:
 private:
     // Nearest palette entries of the colours seen lately: searching 256
     // entries for every pixel would be slow, and pictures repeat colours.
-    uint8_t CachedNearest(uint8_t blue, uint8_t green, uint8_t red)
-    {
+    uint8_t CachedNearest(uint8_t blue, uint8_t green, uint8_t red) {
         const uint32_t key = uint32_t{blue} | uint32_t{green} << 8 | uint32_t{red} << 16;
         if (cache_.empty()) {
             cache_.assign(kCacheSize, CacheSlot{});
@@ -182,8 +171,7 @@ private:
 Composite::Composite(int32_t width, int32_t height, int displayBits, std::vector<uint32_t> palette)
     : width_(static_cast<uint32_t>(std::max(width, 0))),
       height_(static_cast<uint32_t>(std::max(height, 0))), bits_(CompositeBits(displayBits)),
-      bytesPerPixel_(bits_ <= 8 ? 1 : static_cast<uint32_t>(bits_ / 8))
-{
+      bytesPerPixel_(bits_ <= 8 ? 1 : static_cast<uint32_t>(bits_ / 8)) {
     // Below 8 bits a pixel takes more room in memory than in the file.
     const uint64_t pixelBytes = uint64_t{width_} * bytesPerPixel_ * height_;
     if (!BitmapFits(width_, height_, bits_) || pixelBytes > kMaxBitmapPixelBytes) {
@@ -202,8 +190,7 @@ Composite::Composite(int32_t width, int32_t height, int displayBits, std::vector
 
 Composite::~Composite() = default;
 
-void Composite::Encode(uint8_t blue, uint8_t green, uint8_t red, uint8_t* out) const
-{
+void Composite::Encode(uint8_t blue, uint8_t green, uint8_t red, uint8_t* out) const {
     switch (bits_) {
     case 32:
         out[0] = blue;
@@ -229,8 +216,7 @@ void Composite::Encode(uint8_t blue, uint8_t green, uint8_t red, uint8_t* out) c
     }
 }
 
-uint8_t Composite::NearestIndex(uint8_t blue, uint8_t green, uint8_t red) const
-{
+uint8_t Composite::NearestIndex(uint8_t blue, uint8_t green, uint8_t red) const {
     uint32_t best = 0;
     int bestDistance = -1;
     for (uint32_t i = 0; i < palette_.size(); ++i) {
@@ -246,8 +232,7 @@ uint8_t Composite::NearestIndex(uint8_t blue, uint8_t green, uint8_t red) const
     return static_cast<uint8_t>(best);
 }
 
-void Composite::Fill(uint32_t color)
-{
+void Composite::Fill(uint32_t color) {
     if (rowBytes_ == 0 || height_ == 0) {
         return;
     }
@@ -263,14 +248,12 @@ void Composite::Fill(uint32_t color)
     }
 }
 
-std::unique_ptr<ImageSink> Composite::DisplayArea(int64_t left, int64_t top,
-                                                  uint32_t displayWidth, uint32_t displayHeight)
-{
+std::unique_ptr<ImageSink> Composite::DisplayArea(int64_t left, int64_t top, uint32_t displayWidth,
+                                                  uint32_t displayHeight) {
     return std::make_unique<AreaSink>(*this, left, top, displayWidth, displayHeight);
 }
 
-void Composite::Write(OutputFile& file, int64_t shiftX, int64_t shiftY) const
-{
+void Composite::Write(OutputFile& file, int64_t shiftX, int64_t shiftY) const {
     const std::vector<uint8_t> headers = BmpHeaders(width_, height_, bits_, palette_);
     file.WriteAt(0, headers.data(), headers.size());
     if (width_ == 0 || height_ == 0) {
@@ -312,8 +295,7 @@ void Composite::Write(OutputFile& file, int64_t shiftX, int64_t shiftY) const
     }
 }
 
-uint32_t Composite::PixelColor(uint32_t x, uint32_t y) const
-{
+uint32_t Composite::PixelColor(uint32_t x, uint32_t y) const {
     const uint8_t* p = RowPointer(y) + size_t{x} * bytesPerPixel_;
     switch (bits_) {
     case 32:

@@ -21,8 +21,7 @@ constexpr const char* kBackgroundValue = "Background";
 constexpr const char* kDesktopKey = "Control Panel\\Desktop";
 constexpr const char* kTileWallpaperValue = "TileWallpaper";
 
-bool LooksLikeJpeg(const std::vector<uint8_t>& bytes)
-{
+bool LooksLikeJpeg(const std::vector<uint8_t>& bytes) {
     return bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xD8;
 }
 
@@ -35,8 +34,7 @@ bool LooksLikeJpeg(const std::vector<uint8_t>& bytes)
 // desktop colour, as the desktop would simply not show it. A file that
 // cannot be opened or read fails whatever its name.
 void DrawPicture(EnginePlatform& platform, bool screenAbove8Bits, const std::string& path,
-                 ImageSink& area)
-{
+                 ImageSink& area) {
     const std::string extension = platform.text.Lower(FileExtension(path, platform.text));
     const bool jpegName = extension == ".jpg" || extension == ".jpeg";
     std::vector<uint8_t> bytes;
@@ -54,8 +52,7 @@ void DrawPicture(EnginePlatform& platform, bool screenAbove8Bits, const std::str
 
 } // namespace
 
-void WallpaperEngine::BuildMultiMonitorWallpaper(const Catalogue& catalogue)
-{
+void WallpaperEngine::BuildMultiMonitorWallpaper(const Catalogue& catalogue) {
     Displays& displays = platform_.displays;
     const VirtualScreen screen = displays.GetVirtualScreen();
     {
@@ -81,9 +78,8 @@ void WallpaperEngine::BuildMultiMonitorWallpaper(const Catalogue& catalogue)
                 displays.EnumSettings(device.name, kEnumRegistrySettings, mode);
             }
             const std::string path = PickImage(catalogue);
-            const std::unique_ptr<ImageSink> area =
-                composite->DisplayArea(int64_t{mode.x} - screen.x, int64_t{mode.y} - screen.y,
-                                       mode.width, mode.height);
+            const std::unique_ptr<ImageSink> area = composite->DisplayArea(
+                int64_t{mode.x} - screen.x, int64_t{mode.y} - screen.y, mode.width, mode.height);
             DrawPicture(platform_, screenBitsAtStart_ > 8, path, *area);
         }
 
@@ -119,8 +115,7 @@ void WallpaperEngine::BuildMultiMonitorWallpaper(const Catalogue& catalogue)
     platform_.desktop.SetWallpaper(settings_.TempBitmapPath);
 }
 
-uint32_t WallpaperEngine::GetDesktopColor()
-{
+uint32_t WallpaperEngine::GetDesktopColor() {
     std::string text;
     {
         TSafeRegistry registry(platform_.registry);

@@ -5,14 +5,12 @@
 namespace wv {
 namespace {
 
-bool IsSpace(char c)
-{
+bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
 // The value of c as a digit of base, or -1.
-int DigitValue(char c, int base)
-{
+int DigitValue(char c, int base) {
     int value = -1;
     if (c >= '0' && c <= '9') {
         value = c - '0';
@@ -27,8 +25,7 @@ int DigitValue(char c, int base)
 // One "%i" at pos. On success stores the value modulo 2^32 and moves pos past
 // what was taken; on failure returns false (pos no longer matters, as
 // reading stops there).
-bool ReadInteger(const std::string& text, size_t& pos, uint32_t& value)
-{
+bool ReadInteger(const std::string& text, size_t& pos, uint32_t& value) {
     while (pos < text.size() && IsSpace(text[pos])) {
         ++pos;
     }
@@ -69,8 +66,7 @@ bool ReadInteger(const std::string& text, size_t& pos, uint32_t& value)
 
 } // namespace
 
-uint32_t ParseDesktopColor(const std::string& text)
-{
+uint32_t ParseDesktopColor(const std::string& text) {
     uint32_t parts[3] = {0, 0, 0};
     size_t pos = 0;
     for (uint32_t& part : parts) {

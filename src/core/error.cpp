@@ -5,8 +5,7 @@
 
 namespace wv {
 
-std::string Format(const char* fmt, ...)
-{
+std::string Format(const char* fmt, ...) {
     va_list args;
     va_start(args, fmt);
     va_list copy;

@@ -8,26 +8,26 @@
 
 namespace wv {
 
-std::vector<uint8_t> ReadWholeFile(InputFile &file) {
-  const uint64_t size = file.Size();
-  if (size > std::numeric_limits<size_t>::max() / 2)
-    throw Error("Out of system resources");
-  std::vector<uint8_t> bytes;
-  try {
-    bytes.resize(static_cast<size_t>(size));
-  } catch (const std::bad_alloc &) {
-    throw Error("Out of system resources");
-  }
-  size_t done = 0;
-  while (done < bytes.size()) {
-    // Bounded pieces: some systems cannot read more than 2 GiB at once.
-    const size_t piece = std::min<size_t>(bytes.size() - done, size_t{1} << 30);
-    const size_t got = file.Read(bytes.data() + done, piece);
-    if (got == 0)
-      throw Error("Stream read error");
-    done += got;
-  }
-  return bytes;
+std::vector<uint8_t> ReadWholeFile(InputFile& file) {
+    const uint64_t size = file.Size();
+    if (size > std::numeric_limits<size_t>::max() / 2)
+        throw Error("Out of system resources");
+    std::vector<uint8_t> bytes;
+    try {
+        bytes.resize(static_cast<size_t>(size));
+    } catch (const std::bad_alloc&) {
+        throw Error("Out of system resources");
+    }
+    size_t done = 0;
+    while (done < bytes.size()) {
+        // Bounded pieces: some systems cannot read more than 2 GiB at once.
+        const size_t piece = std::min<size_t>(bytes.size() - done, size_t{1} << 30);
+        const size_t got = file.Read(bytes.data() + done, piece);
+        if (got == 0)
+            throw Error("Stream read error");
+        done += got;
+    }
+    return bytes;
 }
 
 } // namespace wv

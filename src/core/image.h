@@ -9,27 +9,26 @@
 namespace wv {
 
 struct ImageFormat {
-  uint32_t width = 0;
-  uint32_t height = 0;
-  int bitsPerPixel =
-      24; // 24: blue, green, red per pixel; 8: colour-table index
-  // For 8 bits: the colour table, 0x00RRGGBB (blue in the low byte), as the
-  // entries of a BMP colour table. Empty for 24 bits.
-  std::vector<uint32_t> colorTable;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    int bitsPerPixel = 24; // 24: blue, green, red per pixel; 8: colour-table index
+    // For 8 bits: the colour table, 0x00RRGGBB (blue in the low byte), as the
+    // entries of a BMP colour table. Empty for 24 bits.
+    std::vector<uint32_t> colorTable;
 };
 
 class ImageSink {
 public:
-  virtual ~ImageSink() = default;
-  // Called once, before the first row.
-  virtual void Begin(const ImageFormat &format) = 0;
-  // Row y, counted from the top; width × bitsPerPixel / 8 bytes. The
-  // pointer is valid only during the call.
-  virtual void Row(uint32_t y, const uint8_t *pixels) = 0;
-  // Called once after the last row of a picture that decoded completely; a
-  // sink that holds rows back must hand them on here. Not called when the
-  // decoding fails.
-  virtual void End() {}
+    virtual ~ImageSink() = default;
+    // Called once, before the first row.
+    virtual void Begin(const ImageFormat& format) = 0;
+    // Row y, counted from the top; width × bitsPerPixel / 8 bytes. The
+    // pointer is valid only during the call.
+    virtual void Row(uint32_t y, const uint8_t* pixels) = 0;
+    // Called once after the last row of a picture that decoded completely; a
+    // sink that holds rows back must hand them on here. Not called when the
+    // decoding fails.
+    virtual void End() {}
 };
 
 // The largest pixel area (stride × height, in bytes) of a bitmap this program
@@ -37,7 +36,7 @@ public:
 // stay below 4 GiB; the 32-bit product also keeps to 1 GiB, as the desktop
 // loads the whole bitmap into an address space of 2 GiB.
 constexpr uint64_t kMaxBitmapPixelBytes =
-    sizeof(void *) >= 8 ? 0xFFFFFFFFull - 54 - 4 * 256 : (1ull << 30);
+    sizeof(void*) >= 8 ? 0xFFFFFFFFull - 54 - 4 * 256 : (1ull << 30);
 
 // True when a bitmap of this size and depth stays within kMaxBitmapPixelBytes.
 bool BitmapFits(uint32_t width, uint32_t height, int bitsPerPixel);
@@ -56,8 +55,7 @@ bool BitmapFits(uint32_t width, uint32_t height, int bitsPerPixel);
 // input and exhausted memory included), Error("Out of system resources") for
 // a picture whose bitmap would not fit (BitmapFits), checked before any large
 // allocation, and whatever the sink throws.
-void DecodeJpeg(const uint8_t *data, size_t size, bool screenAbove8Bits,
-                ImageSink &sink);
+void DecodeJpeg(const uint8_t* data, size_t size, bool screenAbove8Bits, ImageSink& sink);
 
 // The stride of a BMP row: ((width × bits + 31) / 32) × 4.
 uint64_t BmpStride(uint32_t width, int bitsPerPixel);
@@ -65,8 +63,7 @@ uint64_t BmpStride(uint32_t width, int bitsPerPixel);
 // colour table (N = 2^bitsPerPixel whenever bitsPerPixel <= 8, so 256 for 8
 // bits, the table padded with zero entries and cut at N; 0 otherwise).
 // Throws Error("Out of system resources") when !BitmapFits.
-std::vector<uint8_t> BmpHeaders(uint32_t width, uint32_t height,
-                                int bitsPerPixel,
-                                const std::vector<uint32_t> &colorTable);
+std::vector<uint8_t> BmpHeaders(uint32_t width, uint32_t height, int bitsPerPixel,
+                                const std::vector<uint32_t>& colorTable);
 
 } // namespace wv

@@ -30,23 +30,22 @@ namespace {
 // of multi-scan pictures (coefficients) and of the two-pass quantiser (the
 // decoded picture). Past it the library fails with a JPEG error, as it has
 // no backing store, before the system's memory runs out.
-constexpr uint64_t kLibraryMemory =
-    sizeof(void *) >= 8 ? uint64_t{2} << 30 : uint64_t{512} << 20;
+constexpr uint64_t kLibraryMemory = sizeof(void*) >= 8 ? uint64_t{2} << 30 : uint64_t{512} << 20;
 
 // 8-bit results use at most this many colours, leaving the system's static
 // colours of a 256-colour palette alone.
 constexpr int kQuantisedColours = 236;
 
 struct ErrorManager {
-  jpeg_error_mgr pub; // first: the library sees a jpeg_error_mgr*
-  jmp_buf jump;
-  int code;
+    jpeg_error_mgr pub; // first: the library sees a jpeg_error_mgr*
+    jmp_buf jump;
+    int code;
 };
 
 void ErrorExit(j_common_ptr cinfo) {
-  ErrorManager *err = reinterpret_cast<ErrorManager *>(cinfo->err);
-  err->code = err->pub.msg_code;
-  longjmp(err->jump, 1);
+    ErrorManager* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    err->code = err->pub.msg_code;
+    longjmp(err->jump, 1);
 }
 
 // Warnings and trace messages are dropped.
@@ -57,10 +56,10 @@ void OutputMessage(j_common_ptr) {}
 // marker, after a warning, so that a file cut short decodes: the library fills
 // in what is missing. Only input with no bytes at all is a fatal error.
 struct SourceManager {
-  jpeg_source_mgr pub; // first: the library sees a jpeg_source_mgr*
-  const uint8_t *data;
-  size_t size;
-  bool handedOut;
+    jpeg_source_mgr pub; // first: the library sees a jpeg_source_mgr*
+    const uint8_t* data;
+    size_t size;
+    bool handedOut;
 };
 
 const JOCTET kEndOfImage[2] = {0xFF, JPEG_EOI};
@@ -69,214 +68,205 @@ void InitSource(j_decompress_ptr) {}
 void TermSource(j_decompress_ptr) {}
 
 boolean FillInputBuffer(j_decompress_ptr cinfo) {
-  SourceManager *src = reinterpret_cast<SourceManager *>(cinfo->src);
-  if (!src->handedOut && src->size > 0) {
-    src->handedOut = true;
-    src->pub.next_input_byte = src->data;
-    src->pub.bytes_in_buffer = src->size;
+    SourceManager* src = reinterpret_cast<SourceManager*>(cinfo->src);
+    if (!src->handedOut && src->size > 0) {
+        src->handedOut = true;
+        src->pub.next_input_byte = src->data;
+        src->pub.bytes_in_buffer = src->size;
+        return TRUE;
+    }
+    if (src->size == 0)
+        ERREXIT(cinfo, JERR_INPUT_EMPTY);
+    WARNMS(cinfo, JWRN_JPEG_EOF);
+    src->pub.next_input_byte = kEndOfImage;
+    src->pub.bytes_in_buffer = sizeof kEndOfImage;
     return TRUE;
-  }
-  if (src->size == 0)
-    ERREXIT(cinfo, JERR_INPUT_EMPTY);
-  WARNMS(cinfo, JWRN_JPEG_EOF);
-  src->pub.next_input_byte = kEndOfImage;
-  src->pub.bytes_in_buffer = sizeof kEndOfImage;
-  return TRUE;
 }
 
 void SkipInputData(j_decompress_ptr cinfo, long count) {
-  if (count <= 0)
-    return;
-  jpeg_source_mgr *src = cinfo->src;
-  size_t left = static_cast<size_t>(count);
-  while (left > src->bytes_in_buffer) {
-    left -= src->bytes_in_buffer;
-    src->bytes_in_buffer = 0;
-    src->fill_input_buffer(cinfo);
-  }
-  src->next_input_byte += left;
-  src->bytes_in_buffer -= left;
+    if (count <= 0)
+        return;
+    jpeg_source_mgr* src = cinfo->src;
+    size_t left = static_cast<size_t>(count);
+    while (left > src->bytes_in_buffer) {
+        left -= src->bytes_in_buffer;
+        src->bytes_in_buffer = 0;
+        src->fill_input_buffer(cinfo);
+    }
+    src->next_input_byte += left;
+    src->bytes_in_buffer -= left;
 }
 
 struct Decoder {
-  jpeg_decompress_struct cinfo;
-  ErrorManager err;
-  SourceManager src;
-  JDIMENSION rowsRead;
+    jpeg_decompress_struct cinfo;
+    ErrorManager err;
+    SourceManager src;
+    JDIMENSION rowsRead;
 };
 
 // Runs one call into the library. Returns false when the library raised a
 // fatal error, its message code then in err.code.
-template <typename Step> bool Guarded(Decoder &d, Step step) {
-  static_assert(std::is_trivially_destructible_v<Step>,
-                "nothing to destroy may be jumped over");
-  if (setjmp(d.err.jump))
-    return false;
-  step(d);
-  return true;
+template <typename Step> bool Guarded(Decoder& d, Step step) {
+    static_assert(std::is_trivially_destructible_v<Step>, "nothing to destroy may be jumped over");
+    if (setjmp(d.err.jump))
+        return false;
+    step(d);
+    return true;
 }
 
-[[noreturn]] void ThrowJpegError(const Decoder &d) {
-  throw Error(Format("JPEG error #%d", d.err.code));
+[[noreturn]] void ThrowJpegError(const Decoder& d) {
+    throw Error(Format("JPEG error #%d", d.err.code));
 }
 
-void Check(Decoder &d, bool succeeded) {
-  if (!succeeded)
-    ThrowJpegError(d);
+void Check(Decoder& d, bool succeeded) {
+    if (!succeeded)
+        ThrowJpegError(d);
 }
 
 // Releases the library's memory however the decoding ends.
 class DecoderOwner {
 public:
-  explicit DecoderOwner(Decoder &d) : d_(d) {}
-  ~DecoderOwner() { jpeg_destroy_decompress(&d_.cinfo); }
-  DecoderOwner(const DecoderOwner &) = delete;
-  DecoderOwner &operator=(const DecoderOwner &) = delete;
+    explicit DecoderOwner(Decoder& d) : d_(d) {}
+    ~DecoderOwner() { jpeg_destroy_decompress(&d_.cinfo); }
+    DecoderOwner(const DecoderOwner&) = delete;
+    DecoderOwner& operator=(const DecoderOwner&) = delete;
 
 private:
-  Decoder &d_;
+    Decoder& d_;
 };
 
-uint8_t MulDiv255(unsigned a, unsigned b) {
-  return static_cast<uint8_t>((a * b + 127) / 255);
-}
+uint8_t MulDiv255(unsigned a, unsigned b) { return static_cast<uint8_t>((a * b + 127) / 255); }
 
 // Four-component rows to blue, green, red. Adobe's programs write the inks
 // inverted (0 = full ink) and mark their files with an Adobe marker; other
 // writers store plain ink amounts.
-void CmykToBgr(const JSAMPLE *cmyk, uint8_t *bgr, JDIMENSION width,
-               bool inverted) {
-  for (JDIMENSION x = 0; x < width; ++x, cmyk += 4, bgr += 3) {
-    unsigned c = cmyk[0], m = cmyk[1], y = cmyk[2], k = cmyk[3];
-    if (!inverted) {
-      c = 255 - c;
-      m = 255 - m;
-      y = 255 - y;
-      k = 255 - k;
+void CmykToBgr(const JSAMPLE* cmyk, uint8_t* bgr, JDIMENSION width, bool inverted) {
+    for (JDIMENSION x = 0; x < width; ++x, cmyk += 4, bgr += 3) {
+        unsigned c = cmyk[0], m = cmyk[1], y = cmyk[2], k = cmyk[3];
+        if (!inverted) {
+            c = 255 - c;
+            m = 255 - m;
+            y = 255 - y;
+            k = 255 - k;
+        }
+        bgr[0] = MulDiv255(y, k);
+        bgr[1] = MulDiv255(m, k);
+        bgr[2] = MulDiv255(c, k);
     }
-    bgr[0] = MulDiv255(y, k);
-    bgr[1] = MulDiv255(m, k);
-    bgr[2] = MulDiv255(c, k);
-  }
 }
 
 } // namespace
 
-void DecodeJpeg(const uint8_t *data, size_t size, bool screenAbove8Bits,
-                ImageSink &sink) {
-  Decoder d{};
-  d.cinfo.err = jpeg_std_error(&d.err.pub);
-  d.err.pub.error_exit = ErrorExit;
-  d.err.pub.emit_message = EmitMessage;
-  d.err.pub.output_message = OutputMessage;
-  DecoderOwner owner(d);
+void DecodeJpeg(const uint8_t* data, size_t size, bool screenAbove8Bits, ImageSink& sink) {
+    Decoder d{};
+    d.cinfo.err = jpeg_std_error(&d.err.pub);
+    d.err.pub.error_exit = ErrorExit;
+    d.err.pub.emit_message = EmitMessage;
+    d.err.pub.output_message = OutputMessage;
+    DecoderOwner owner(d);
 
-  Check(d, Guarded(d, [](Decoder &d) { jpeg_create_decompress(&d.cinfo); }));
-  d.cinfo.mem->max_memory_to_use = static_cast<long>(
-      std::min<uint64_t>(kLibraryMemory, static_cast<uint64_t>(LONG_MAX)));
+    Check(d, Guarded(d, [](Decoder& d) { jpeg_create_decompress(&d.cinfo); }));
+    d.cinfo.mem->max_memory_to_use =
+        static_cast<long>(std::min<uint64_t>(kLibraryMemory, static_cast<uint64_t>(LONG_MAX)));
 
-  d.src.pub.init_source = InitSource;
-  d.src.pub.fill_input_buffer = FillInputBuffer;
-  d.src.pub.skip_input_data = SkipInputData;
-  d.src.pub.resync_to_restart = jpeg_resync_to_restart;
-  d.src.pub.term_source = TermSource;
-  d.src.data = data;
-  d.src.size = size;
-  d.cinfo.src = &d.src.pub;
+    d.src.pub.init_source = InitSource;
+    d.src.pub.fill_input_buffer = FillInputBuffer;
+    d.src.pub.skip_input_data = SkipInputData;
+    d.src.pub.resync_to_restart = jpeg_resync_to_restart;
+    d.src.pub.term_source = TermSource;
+    d.src.data = data;
+    d.src.size = size;
+    d.cinfo.src = &d.src.pub;
 
-  Check(d, Guarded(d, [](Decoder &d) { jpeg_read_header(&d.cinfo, TRUE); }));
+    Check(d, Guarded(d, [](Decoder& d) { jpeg_read_header(&d.cinfo, TRUE); }));
 
-  jpeg_decompress_struct &cinfo = d.cinfo;
-  cinfo.scale_num = 1;
-  cinfo.scale_denom = 1;
-  cinfo.do_block_smoothing = TRUE;
-  cinfo.buffered_image = FALSE;
+    jpeg_decompress_struct& cinfo = d.cinfo;
+    cinfo.scale_num = 1;
+    cinfo.scale_denom = 1;
+    cinfo.do_block_smoothing = TRUE;
+    cinfo.buffered_image = FALSE;
 
-  const bool fourComponents =
-      cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
-  const bool inverted = cinfo.saw_Adobe_marker;
-  int bitsPerPixel = 24;
-  if (cinfo.jpeg_color_space == JCS_GRAYSCALE) {
-    cinfo.out_color_space = JCS_GRAYSCALE;
-    cinfo.quantize_colors = TRUE;
-    cinfo.two_pass_quantize = FALSE;
-    bitsPerPixel = 8;
-  } else if (fourComponents) {
-    // The quantisers handle three components only: 24 bits on any screen.
-    cinfo.out_color_space = JCS_CMYK;
-  } else if (screenAbove8Bits) {
-    cinfo.out_color_space = JCS_EXT_BGR;
-  } else {
-    cinfo.out_color_space = JCS_RGB;
-    cinfo.quantize_colors = TRUE;
-    cinfo.two_pass_quantize = TRUE;
-    bitsPerPixel = 8;
-  }
-  if (cinfo.quantize_colors) {
-    cinfo.dither_mode = JDITHER_FS;
-    cinfo.desired_number_of_colors = kQuantisedColours;
-  }
-
-  Check(d,
-        Guarded(d, [](Decoder &d) { jpeg_calc_output_dimensions(&d.cinfo); }));
-  if (!BitmapFits(cinfo.output_width, cinfo.output_height, bitsPerPixel))
-    throw Error("Out of system resources");
-
-  Check(d, Guarded(d, [](Decoder &d) { jpeg_start_decompress(&d.cinfo); }));
-
-  ImageFormat format;
-  format.width = cinfo.output_width;
-  format.height = cinfo.output_height;
-  format.bitsPerPixel = bitsPerPixel;
-  if (cinfo.quantize_colors) {
-    format.colorTable.resize(
-        static_cast<size_t>(cinfo.actual_number_of_colors));
-    const bool grey = cinfo.out_color_components == 1;
-    for (size_t i = 0; i < format.colorTable.size(); ++i) {
-      const uint32_t r = cinfo.colormap[0][i];
-      const uint32_t g = grey ? r : cinfo.colormap[1][i];
-      const uint32_t b = grey ? r : cinfo.colormap[2][i];
-      format.colorTable[i] = r << 16 | g << 8 | b;
+    const bool fourComponents =
+        cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    const bool inverted = cinfo.saw_Adobe_marker;
+    int bitsPerPixel = 24;
+    if (cinfo.jpeg_color_space == JCS_GRAYSCALE) {
+        cinfo.out_color_space = JCS_GRAYSCALE;
+        cinfo.quantize_colors = TRUE;
+        cinfo.two_pass_quantize = FALSE;
+        bitsPerPixel = 8;
+    } else if (fourComponents) {
+        // The quantisers handle three components only: 24 bits on any screen.
+        cinfo.out_color_space = JCS_CMYK;
+    } else if (screenAbove8Bits) {
+        cinfo.out_color_space = JCS_EXT_BGR;
+    } else {
+        cinfo.out_color_space = JCS_RGB;
+        cinfo.quantize_colors = TRUE;
+        cinfo.two_pass_quantize = TRUE;
+        bitsPerPixel = 8;
     }
-  }
-  sink.Begin(format);
-
-  // A few rows at a time: the library hands out at most rec_outbuf_height
-  // rows per call in most cases, and a few more save calls.
-  const size_t sampleBytes =
-      size_t{cinfo.output_width} * static_cast<size_t>(cinfo.output_components);
-  const int batch = std::max(cinfo.rec_outbuf_height, 8);
-  std::vector<JSAMPLE> samples(sampleBytes * static_cast<size_t>(batch));
-  std::vector<JSAMPROW> rows(static_cast<size_t>(batch));
-  for (int i = 0; i < batch; ++i)
-    rows[static_cast<size_t>(i)] =
-        samples.data() + sampleBytes * static_cast<size_t>(i);
-  std::vector<uint8_t> converted(fourComponents ? size_t{cinfo.output_width} * 3
-                                                : 0);
-
-  while (cinfo.output_scanline < cinfo.output_height) {
-    const JDIMENSION first = cinfo.output_scanline;
-    JSAMPARRAY rowArray = rows.data();
-    const JDIMENSION wanted = static_cast<JDIMENSION>(batch);
-    Check(d, Guarded(d, [rowArray, wanted](Decoder &d) {
-            d.rowsRead = jpeg_read_scanlines(&d.cinfo, rowArray, wanted);
-          }));
-    // The source never suspends, so no rows means the library is stuck;
-    // finishing below then reports its error.
-    if (d.rowsRead == 0)
-      break;
-    for (JDIMENSION i = 0; i < d.rowsRead; ++i) {
-      const uint8_t *row = rows[i];
-      if (fourComponents) {
-        CmykToBgr(row, converted.data(), cinfo.output_width, inverted);
-        row = converted.data();
-      }
-      sink.Row(first + i, row);
+    if (cinfo.quantize_colors) {
+        cinfo.dither_mode = JDITHER_FS;
+        cinfo.desired_number_of_colors = kQuantisedColours;
     }
-  }
 
-  Check(d, Guarded(d, [](Decoder &d) { jpeg_finish_decompress(&d.cinfo); }));
-  sink.End();
+    Check(d, Guarded(d, [](Decoder& d) { jpeg_calc_output_dimensions(&d.cinfo); }));
+    if (!BitmapFits(cinfo.output_width, cinfo.output_height, bitsPerPixel))
+        throw Error("Out of system resources");
+
+    Check(d, Guarded(d, [](Decoder& d) { jpeg_start_decompress(&d.cinfo); }));
+
+    ImageFormat format;
+    format.width = cinfo.output_width;
+    format.height = cinfo.output_height;
+    format.bitsPerPixel = bitsPerPixel;
+    if (cinfo.quantize_colors) {
+        format.colorTable.resize(static_cast<size_t>(cinfo.actual_number_of_colors));
+        const bool grey = cinfo.out_color_components == 1;
+        for (size_t i = 0; i < format.colorTable.size(); ++i) {
+            const uint32_t r = cinfo.colormap[0][i];
+            const uint32_t g = grey ? r : cinfo.colormap[1][i];
+            const uint32_t b = grey ? r : cinfo.colormap[2][i];
+            format.colorTable[i] = r << 16 | g << 8 | b;
+        }
+    }
+    sink.Begin(format);
+
+    // A few rows at a time: the library hands out at most rec_outbuf_height
+    // rows per call in most cases, and a few more save calls.
+    const size_t sampleBytes =
+        size_t{cinfo.output_width} * static_cast<size_t>(cinfo.output_components);
+    const int batch = std::max(cinfo.rec_outbuf_height, 8);
+    std::vector<JSAMPLE> samples(sampleBytes * static_cast<size_t>(batch));
+    std::vector<JSAMPROW> rows(static_cast<size_t>(batch));
+    for (int i = 0; i < batch; ++i)
+        rows[static_cast<size_t>(i)] = samples.data() + sampleBytes * static_cast<size_t>(i);
+    std::vector<uint8_t> converted(fourComponents ? size_t{cinfo.output_width} * 3 : 0);
+
+    while (cinfo.output_scanline < cinfo.output_height) {
+        const JDIMENSION first = cinfo.output_scanline;
+        JSAMPARRAY rowArray = rows.data();
+        const JDIMENSION wanted = static_cast<JDIMENSION>(batch);
+        Check(d, Guarded(d, [rowArray, wanted](Decoder& d) {
+                  d.rowsRead = jpeg_read_scanlines(&d.cinfo, rowArray, wanted);
+              }));
+        // The source never suspends, so no rows means the library is stuck;
+        // finishing below then reports its error.
+        if (d.rowsRead == 0)
+            break;
+        for (JDIMENSION i = 0; i < d.rowsRead; ++i) {
+            const uint8_t* row = rows[i];
+            if (fourComponents) {
+                CmykToBgr(row, converted.data(), cinfo.output_width, inverted);
+                row = converted.data();
+            }
+            sink.Row(first + i, row);
+        }
+    }
+
+    Check(d, Guarded(d, [](Decoder& d) { jpeg_finish_decompress(&d.cinfo); }));
+    sink.End();
 }
 
 } // namespace wv

@@ -48,7 +48,8 @@ public:
     virtual ~Registry() = default;
     // Opens root\path with full access; with create, missing keys on the way
     // are created (non-volatile). Returns null when the key cannot be had.
-    virtual std::unique_ptr<RegistryKey> Open(RootKey root, const std::string& path, bool create) = 0;
+    virtual std::unique_ptr<RegistryKey> Open(RootKey root, const std::string& path,
+                                              bool create) = 0;
 };
 
 // ------------------------------------------------------------- file search
@@ -148,8 +149,8 @@ struct DisplayDevice {
 };
 
 struct DisplayMode {
-    int32_t x = 0, y = 0;             // dmPosition
-    uint32_t width = 0, height = 0;   // dmPelsWidth, dmPelsHeight
+    int32_t x = 0, y = 0;           // dmPosition
+    uint32_t width = 0, height = 0; // dmPelsWidth, dmPelsHeight
 };
 
 class Displays {
@@ -160,7 +161,8 @@ public:
     virtual bool EnumDevice(uint32_t index, DisplayDevice& device) = 0;
     // EnumDisplaySettings for the device and mode number; mode is left as
     // the call leaves it, also when it fails.
-    virtual bool EnumSettings(const std::string& deviceName, int32_t modeNumber, DisplayMode& mode) = 0;
+    virtual bool EnumSettings(const std::string& deviceName, int32_t modeNumber,
+                              DisplayMode& mode) = 0;
     // The screen's bits per pixel times its planes, now.
     virtual int BitsPerPixel() = 0;
     // For screens of 8 bits or fewer: the system palette, 2^bits entries in

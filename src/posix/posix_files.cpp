@@ -15,116 +15,111 @@ namespace wv {
 
 namespace {
 
-std::string SystemPath(const std::string &path) {
-  std::string converted = path;
-  std::replace(converted.begin(), converted.end(), '\\', '/');
-  return converted;
+std::string SystemPath(const std::string& path) {
+    std::string converted = path;
+    std::replace(converted.begin(), converted.end(), '\\', '/');
+    return converted;
 }
 
 class PosixInputFile : public InputFile {
 public:
-  PosixInputFile(int fd, uint64_t size) : fd_(fd), size_(size) {}
-  ~PosixInputFile() override { close(fd_); }
-  PosixInputFile(const PosixInputFile &) = delete;
-  PosixInputFile &operator=(const PosixInputFile &) = delete;
+    PosixInputFile(int fd, uint64_t size) : fd_(fd), size_(size) {}
+    ~PosixInputFile() override { close(fd_); }
+    PosixInputFile(const PosixInputFile&) = delete;
+    PosixInputFile& operator=(const PosixInputFile&) = delete;
 
-  uint64_t Size() override { return size_; }
-  size_t Read(void *buffer, size_t size) override {
-    for (;;) {
-      const ssize_t got = read(fd_, buffer, std::min<size_t>(size, SSIZE_MAX));
-      if (got >= 0)
-        return static_cast<size_t>(got);
-      if (errno != EINTR)
-        return 0;
+    uint64_t Size() override { return size_; }
+    size_t Read(void* buffer, size_t size) override {
+        for (;;) {
+            const ssize_t got = read(fd_, buffer, std::min<size_t>(size, SSIZE_MAX));
+            if (got >= 0)
+                return static_cast<size_t>(got);
+            if (errno != EINTR)
+                return 0;
+        }
     }
-  }
 
 private:
-  int fd_;
-  uint64_t size_;
+    int fd_;
+    uint64_t size_;
 };
 
 class PosixOutputFile : public OutputFile {
 public:
-  PosixOutputFile(int fd, std::string tempPath, std::string target,
-                  std::string shownTarget)
-      : fd_(fd), tempPath_(std::move(tempPath)), target_(std::move(target)),
-        shownTarget_(std::move(shownTarget)) {}
-  ~PosixOutputFile() override {
-    if (fd_ >= 0)
-      close(fd_);
-    if (!committed_)
-      unlink(tempPath_.c_str());
-  }
-  PosixOutputFile(const PosixOutputFile &) = delete;
-  PosixOutputFile &operator=(const PosixOutputFile &) = delete;
-
-  void WriteAt(uint64_t offset, const void *data, size_t size) override {
-    const uint8_t *bytes = static_cast<const uint8_t *>(data);
-    while (size > 0) {
-      if (fd_ < 0 ||
-          offset > static_cast<uint64_t>(std::numeric_limits<off_t>::max()))
-        throw Error("Stream write error");
-      const ssize_t written =
-          pwrite(fd_, bytes, std::min<size_t>(size, SSIZE_MAX),
-                 static_cast<off_t>(offset));
-      if (written < 0 && errno == EINTR)
-        continue;
-      if (written <= 0)
-        throw Error("Stream write error"); // ENOSPC, EIO, EFBIG, ...
-      bytes += written;
-      offset += static_cast<uint64_t>(written);
-      size -= static_cast<size_t>(written);
+    PosixOutputFile(int fd, std::string tempPath, std::string target, std::string shownTarget)
+        : fd_(fd), tempPath_(std::move(tempPath)), target_(std::move(target)),
+          shownTarget_(std::move(shownTarget)) {}
+    ~PosixOutputFile() override {
+        if (fd_ >= 0)
+            close(fd_);
+        if (!committed_)
+            unlink(tempPath_.c_str());
     }
-  }
+    PosixOutputFile(const PosixOutputFile&) = delete;
+    PosixOutputFile& operator=(const PosixOutputFile&) = delete;
 
-  void Commit() override {
-    if (committed_)
-      return;
-    const int fd = fd_;
-    fd_ = -1;
-    // close reports delayed write errors of some file systems (NFS).
-    if (close(fd) != 0 && errno != EINTR)
-      throw Error("Stream write error");
-    if (rename(tempPath_.c_str(), target_.c_str()) != 0)
-      throw Error(Format("Cannot create file %s", shownTarget_.c_str()));
-    committed_ = true;
-  }
+    void WriteAt(uint64_t offset, const void* data, size_t size) override {
+        const uint8_t* bytes = static_cast<const uint8_t*>(data);
+        while (size > 0) {
+            if (fd_ < 0 || offset > static_cast<uint64_t>(std::numeric_limits<off_t>::max()))
+                throw Error("Stream write error");
+            const ssize_t written =
+                pwrite(fd_, bytes, std::min<size_t>(size, SSIZE_MAX), static_cast<off_t>(offset));
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                throw Error("Stream write error"); // ENOSPC, EIO, EFBIG, ...
+            bytes += written;
+            offset += static_cast<uint64_t>(written);
+            size -= static_cast<size_t>(written);
+        }
+    }
+
+    void Commit() override {
+        if (committed_)
+            return;
+        const int fd = fd_;
+        fd_ = -1;
+        // close reports delayed write errors of some file systems (NFS).
+        if (close(fd) != 0 && errno != EINTR)
+            throw Error("Stream write error");
+        if (rename(tempPath_.c_str(), target_.c_str()) != 0)
+            throw Error(Format("Cannot create file %s", shownTarget_.c_str()));
+        committed_ = true;
+    }
 
 private:
-  int fd_;
-  std::string tempPath_;
-  std::string target_;
-  std::string shownTarget_;
-  bool committed_ = false;
+    int fd_;
+    std::string tempPath_;
+    std::string target_;
+    std::string shownTarget_;
+    bool committed_ = false;
 };
 
 } // namespace
 
-std::unique_ptr<InputFile> PosixFileSystem::OpenRead(const std::string &path) {
-  const int fd = open(SystemPath(path).c_str(), O_RDONLY | O_CLOEXEC);
-  struct stat info;
-  if (fd >= 0 && fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
-    return std::make_unique<PosixInputFile>(
-        fd, static_cast<uint64_t>(info.st_size));
-  if (fd >= 0)
-    close(fd);
-  throw Error(Format("Cannot open file %s", path.c_str()));
+std::unique_ptr<InputFile> PosixFileSystem::OpenRead(const std::string& path) {
+    const int fd = open(SystemPath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info;
+    if (fd >= 0 && fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
+        return std::make_unique<PosixInputFile>(fd, static_cast<uint64_t>(info.st_size));
+    if (fd >= 0)
+        close(fd);
+    throw Error(Format("Cannot open file %s", path.c_str()));
 }
 
-std::unique_ptr<OutputFile>
-PosixFileSystem::CreateReplacing(const std::string &path) {
-  const std::string target = SystemPath(path);
-  const size_t slash = target.rfind('/');
-  const std::string folder =
-      slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-  std::string temp = folder + ".wallvane-XXXXXX";
-  const int fd = mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0)
-    throw Error(Format("Cannot create file %s", path.c_str()));
-  // mkostemp makes the file private; the bitmap is for everyone to read.
-  fchmod(fd, 0644);
-  return std::make_unique<PosixOutputFile>(fd, temp, target, path);
+std::unique_ptr<OutputFile> PosixFileSystem::CreateReplacing(const std::string& path) {
+    const std::string target = SystemPath(path);
+    const size_t slash = target.rfind('/');
+    const std::string folder =
+        slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    std::string temp = folder + ".wallvane-XXXXXX";
+    const int fd = mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0)
+        throw Error(Format("Cannot create file %s", path.c_str()));
+    // mkostemp makes the file private; the bitmap is for everyone to read.
+    fchmod(fd, 0644);
+    return std::make_unique<PosixOutputFile>(fd, temp, target, path);
 }
 
 } // namespace wv

@@ -9,10 +9,10 @@ namespace wv {
 
 class PosixFileSystem : public FileSystem {
 public:
-  std::unique_ptr<InputFile> OpenRead(const std::string &path) override;
-  // The new file is written under a unique hidden name in the target's
-  // folder and renamed over the target on Commit.
-  std::unique_ptr<OutputFile> CreateReplacing(const std::string &path) override;
+    std::unique_ptr<InputFile> OpenRead(const std::string& path) override;
+    // The new file is written under a unique hidden name in the target's
+    // folder and renamed over the target on Commit.
+    std::unique_ptr<OutputFile> CreateReplacing(const std::string& path) override;
 };
 
 } // namespace wv

@@ -11,8 +11,7 @@ namespace {
 class ScreenDc {
 public:
     ScreenDc() : dc_(GetDC(nullptr)) {}
-    ~ScreenDc()
-    {
+    ~ScreenDc() {
         if (dc_ != nullptr) {
             ReleaseDC(nullptr, dc_);
         }
@@ -27,8 +26,7 @@ private:
 
 } // namespace
 
-VirtualScreen Win32Displays::GetVirtualScreen()
-{
+VirtualScreen Win32Displays::GetVirtualScreen() {
     VirtualScreen screen;
     screen.x = GetSystemMetrics(SM_XVIRTUALSCREEN);
     screen.y = GetSystemMetrics(SM_YVIRTUALSCREEN);
@@ -37,8 +35,7 @@ VirtualScreen Win32Displays::GetVirtualScreen()
     return screen;
 }
 
-bool Win32Displays::EnumDevice(uint32_t index, DisplayDevice& device)
-{
+bool Win32Displays::EnumDevice(uint32_t index, DisplayDevice& device) {
     DISPLAY_DEVICEA record;
     std::memset(&record, 0, sizeof record);
     record.cb = sizeof record;
@@ -53,8 +50,7 @@ bool Win32Displays::EnumDevice(uint32_t index, DisplayDevice& device)
 }
 
 bool Win32Displays::EnumSettings(const std::string& deviceName, int32_t modeNumber,
-                                 DisplayMode& mode)
-{
+                                 DisplayMode& mode) {
     DEVMODEA record;
     std::memset(&record, 0, sizeof record);
     record.dmSize = sizeof record;
@@ -72,14 +68,12 @@ bool Win32Displays::EnumSettings(const std::string& deviceName, int32_t modeNumb
     return found != FALSE;
 }
 
-int Win32Displays::BitsPerPixel()
-{
+int Win32Displays::BitsPerPixel() {
     ScreenDc screen;
     return GetDeviceCaps(screen.Get(), BITSPIXEL) * GetDeviceCaps(screen.Get(), PLANES);
 }
 
-std::vector<uint32_t> Win32Displays::Palette()
-{
+std::vector<uint32_t> Win32Displays::Palette() {
     ScreenDc screen;
     const int bits = GetDeviceCaps(screen.Get(), BITSPIXEL) * GetDeviceCaps(screen.Get(), PLANES);
     if (bits <= 0 || bits > 8) {

@@ -13,12 +13,10 @@ constexpr uint32_t kPrimary = 0x4;  // DISPLAY_DEVICE_PRIMARY_DEVICE
 // Enumeration stops here at the latest, should an implementation never end.
 constexpr uint32_t kIndexLimit = 64;
 
-std::vector<DisplayDevice> AllDevices(Displays& displays)
-{
+std::vector<DisplayDevice> AllDevices(Displays& displays) {
     std::vector<DisplayDevice> devices;
     DisplayDevice device;
-    for (uint32_t index = 0; index < kIndexLimit && displays.EnumDevice(index, device);
-         ++index) {
+    for (uint32_t index = 0; index < kIndexLimit && displays.EnumDevice(index, device); ++index) {
         devices.push_back(device);
     }
     return devices;
@@ -29,8 +27,7 @@ protected:
     std::unique_ptr<Displays> displays = MakeContractDisplays();
 };
 
-TEST_F(DisplaysContract, FirstDeviceHasFlagsAndName)
-{
+TEST_F(DisplaysContract, FirstDeviceHasFlagsAndName) {
     DisplayDevice device;
     ASSERT_TRUE(displays->EnumDevice(0, device));
     EXPECT_NE(device.stateFlags, 0u);
@@ -38,8 +35,7 @@ TEST_F(DisplaysContract, FirstDeviceHasFlagsAndName)
     EXPECT_EQ(device.name.find('\0'), std::string::npos);
 }
 
-TEST_F(DisplaysContract, IndexPastTheEndFails)
-{
+TEST_F(DisplaysContract, IndexPastTheEndFails) {
     const std::vector<DisplayDevice> devices = AllDevices(*displays);
     ASSERT_LT(devices.size(), kIndexLimit);
     DisplayDevice device;
@@ -48,8 +44,7 @@ TEST_F(DisplaysContract, IndexPastTheEndFails)
     EXPECT_FALSE(displays->EnumDevice(1000, device));
 }
 
-TEST_F(DisplaysContract, AttachedDisplaysLieInsideTheVirtualScreen)
-{
+TEST_F(DisplaysContract, AttachedDisplaysLieInsideTheVirtualScreen) {
     const VirtualScreen screen = displays->GetVirtualScreen();
     EXPECT_GT(screen.width, 0);
     EXPECT_GT(screen.height, 0);
@@ -61,15 +56,13 @@ TEST_F(DisplaysContract, AttachedDisplaysLieInsideTheVirtualScreen)
         }
         ++attached;
         DisplayMode mode;
-        ASSERT_TRUE(displays->EnumSettings(device.name, kEnumCurrentSettings, mode))
-            << device.name;
+        ASSERT_TRUE(displays->EnumSettings(device.name, kEnumCurrentSettings, mode)) << device.name;
         EXPECT_GT(mode.width, 0u) << device.name;
         EXPECT_GT(mode.height, 0u) << device.name;
         EXPECT_GE(mode.x, screen.x) << device.name;
         EXPECT_GE(mode.y, screen.y) << device.name;
         EXPECT_LE(int64_t{mode.x} + mode.width, int64_t{screen.x} + screen.width) << device.name;
-        EXPECT_LE(int64_t{mode.y} + mode.height, int64_t{screen.y} + screen.height)
-            << device.name;
+        EXPECT_LE(int64_t{mode.y} + mode.height, int64_t{screen.y} + screen.height) << device.name;
         if ((device.stateFlags & kPrimary) != 0) {
             primaryAtOrigin = mode.x == 0 && mode.y == 0;
         }
@@ -79,8 +72,7 @@ TEST_F(DisplaysContract, AttachedDisplaysLieInsideTheVirtualScreen)
     EXPECT_TRUE(primaryAtOrigin);
 }
 
-TEST_F(DisplaysContract, RegistrySettingsOfAnAttachedDisplayHaveASize)
-{
+TEST_F(DisplaysContract, RegistrySettingsOfAnAttachedDisplayHaveASize) {
     for (const DisplayDevice& device : AllDevices(*displays)) {
         if ((device.stateFlags & kAttached) == 0) {
             continue;
@@ -93,8 +85,7 @@ TEST_F(DisplaysContract, RegistrySettingsOfAnAttachedDisplayHaveASize)
     }
 }
 
-TEST_F(DisplaysContract, UnknownDeviceNameFails)
-{
+TEST_F(DisplaysContract, UnknownDeviceNameFails) {
     // (An empty name is no bad name: Windows reads it as the primary display.)
     for (const char* name : {"\\\\.\\NOSUCHDISPLAY9", "DISPLAY99", "\\\\.\\DISPLAY1x"}) {
         DisplayMode mode;
@@ -103,8 +94,7 @@ TEST_F(DisplaysContract, UnknownDeviceNameFails)
     }
 }
 
-TEST_F(DisplaysContract, DepthAndPaletteAgree)
-{
+TEST_F(DisplaysContract, DepthAndPaletteAgree) {
     const int bits = displays->BitsPerPixel();
     EXPECT_TRUE(bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32)
         << bits;

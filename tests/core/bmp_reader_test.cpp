@@ -15,14 +15,12 @@ namespace {
 // Keeps what a reader hands over, as 0x00RRGGBB per pixel, top row first.
 class RecordingSink : public ImageSink {
 public:
-    void Begin(const ImageFormat& format) override
-    {
+    void Begin(const ImageFormat& format) override {
         ++begins;
         this->format = format;
         rgb.assign(size_t{format.width} * format.height, 0xDEADBEEF);
     }
-    void Row(uint32_t y, const uint8_t* pixels) override
-    {
+    void Row(uint32_t y, const uint8_t* pixels) override {
         rows.push_back(y);
         for (uint32_t x = 0; x < format.width; ++x) {
             const uint8_t* p = pixels + size_t{x} * 3;
@@ -36,16 +34,14 @@ public:
     std::vector<uint32_t> rgb;
 };
 
-bool Read(const std::vector<uint8_t>& bytes, RecordingSink& sink)
-{
+bool Read(const std::vector<uint8_t>& bytes, RecordingSink& sink) {
     return ReadBmp(bytes.data(), bytes.size(), sink);
 }
 
 // Pictures are 5 × 3: an odd width, so every depth has row padding.
 constexpr uint32_t kW = 5, kH = 3;
 
-std::vector<uint32_t> Indices(uint32_t modulus, uint32_t step)
-{
+std::vector<uint32_t> Indices(uint32_t modulus, uint32_t step) {
     std::vector<uint32_t> indices(kW * kH);
     for (uint32_t i = 0; i < indices.size(); ++i) {
         indices[i] = (i * step) % modulus;
@@ -54,8 +50,7 @@ std::vector<uint32_t> Indices(uint32_t modulus, uint32_t step)
 }
 
 std::vector<uint32_t> Through(const std::vector<uint32_t>& palette,
-                              const std::vector<uint32_t>& indices)
-{
+                              const std::vector<uint32_t>& indices) {
     std::vector<uint32_t> rgb;
     for (uint32_t index : indices) {
         rgb.push_back(index < palette.size() ? palette[index] : 0);
@@ -63,8 +58,7 @@ std::vector<uint32_t> Through(const std::vector<uint32_t>& palette,
     return rgb;
 }
 
-std::vector<uint32_t> Palette(uint32_t entries)
-{
+std::vector<uint32_t> Palette(uint32_t entries) {
     std::vector<uint32_t> palette;
     for (uint32_t i = 0; i < entries; ++i) {
         palette.push_back((i * 37 % 256) << 16 | (255 - i) << 8 | (i * 11 % 256));
@@ -79,8 +73,7 @@ struct ReadCase {
     std::vector<uint32_t> expected; // 0x00RRGGBB
 };
 
-BmpSpec Spec(int bits, uint32_t compression = 0, uint32_t headerSize = 40)
-{
+BmpSpec Spec(int bits, uint32_t compression = 0, uint32_t headerSize = 40) {
     BmpSpec spec;
     spec.width = kW;
     spec.height = kH;
@@ -90,12 +83,11 @@ BmpSpec Spec(int bits, uint32_t compression = 0, uint32_t headerSize = 40)
     return spec;
 }
 
-std::vector<ReadCase> ReadCases()
-{
+std::vector<ReadCase> ReadCases() {
     std::vector<ReadCase> cases;
-    const std::vector<uint32_t> colours = {
-        0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF, 0x123456, 0x654321, 0x808080,
-        0x7F7F7F, 0x010203, 0xFEDCBA, 0xA0B0C0, 0x0F0F0F, 0xF0F0F0, 0x55AA55};
+    const std::vector<uint32_t> colours = {0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF,
+                                           0x123456, 0x654321, 0x808080, 0x7F7F7F, 0x010203,
+                                           0xFEDCBA, 0xA0B0C0, 0x0F0F0F, 0xF0F0F0, 0x55AA55};
 
     for (const auto& [bits, entries] : {std::pair{1, 2u}, {4, 16u}, {8, 256u}}) {
         ReadCase c{"palette" + std::to_string(bits), Spec(bits), Indices(entries, 7), {}};
@@ -146,12 +138,24 @@ std::vector<ReadCase> ReadCases()
         cases.push_back(c);
     }
     // 5 bits: 0 → 0, 1 → 8, 16 → 132, 31 → 255; 6 bits: 1 → 4, 32 → 130, 63 → 255.
-    const std::vector<uint32_t> rgb555 = {
-        0x0000, 0x7FFF, 31u << 10, 31u << 5, 31, 1u << 10 | 1u << 5 | 1, 16u << 10 | 16u << 5 | 16,
-        0x8000 | 31u << 10, 0, 0, 0, 0, 0, 0, 0};
-    const std::vector<uint32_t> rgb555Expected = {
-        0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF, 0x080808, 0x848484,
-        0xFF0000, 0, 0, 0, 0, 0, 0, 0};
+    const std::vector<uint32_t> rgb555 = {0x0000,
+                                          0x7FFF,
+                                          31u << 10,
+                                          31u << 5,
+                                          31,
+                                          1u << 10 | 1u << 5 | 1,
+                                          16u << 10 | 16u << 5 | 16,
+                                          0x8000 | 31u << 10,
+                                          0,
+                                          0,
+                                          0,
+                                          0,
+                                          0,
+                                          0,
+                                          0};
+    const std::vector<uint32_t> rgb555Expected = {0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF,
+                                                  0x080808, 0x848484, 0xFF0000, 0,        0,
+                                                  0,        0,        0,        0,        0};
     cases.push_back({"rgb16", Spec(16), rgb555, rgb555Expected});
     {
         ReadCase c{"bitfields555", Spec(16, 3), rgb555, rgb555Expected};
@@ -161,10 +165,12 @@ std::vector<ReadCase> ReadCases()
         cases.push_back(c);
     }
     {
-        const std::vector<uint32_t> rgb565 = {0xFFFF, 31u << 11, 63u << 5, 31, 1u << 5,
-                                              32u << 5, 16u << 11 | 1, 0, 0, 0, 0, 0, 0, 0, 0};
-        const std::vector<uint32_t> expected = {0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF,
-                                                0x000400, 0x008200, 0x840008, 0, 0, 0, 0, 0, 0, 0, 0};
+        const std::vector<uint32_t> rgb565 = {
+            0xFFFF, 31u << 11, 63u << 5, 31, 1u << 5, 32u << 5, 16u << 11 | 1, 0, 0,
+            0,      0,         0,        0,  0,       0};
+        const std::vector<uint32_t> expected = {0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF, 0x000400,
+                                                0x008200, 0x840008, 0,        0,        0,
+                                                0,        0,        0,        0,        0};
         ReadCase c{"bitfields565", Spec(16, 3), rgb565, expected};
         c.spec.masks[0] = 0xF800;
         c.spec.masks[1] = 0x07E0;
@@ -227,8 +233,7 @@ std::vector<ReadCase> ReadCases()
     return cases;
 }
 
-TEST(BmpReader, ReadsEveryLayout)
-{
+TEST(BmpReader, ReadsEveryLayout) {
     for (const ReadCase& c : ReadCases()) {
         SCOPED_TRACE(c.name);
         const std::vector<uint8_t> bytes = MakeBmp(c.spec, c.pixels);
@@ -244,33 +249,28 @@ TEST(BmpReader, ReadsEveryLayout)
     }
 }
 
-void Patch32(std::vector<uint8_t>& bytes, size_t at, uint32_t value)
-{
+void Patch32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
     for (int i = 0; i < 4; ++i) {
         bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
     }
 }
 
-std::vector<uint8_t> Valid24()
-{
+std::vector<uint8_t> Valid24() {
     return MakeBmp(Spec(24), std::vector<uint32_t>(kW * kH, 0x123456));
 }
 
-std::vector<uint8_t> Patched(std::vector<uint8_t> bytes, size_t at, uint32_t value)
-{
+std::vector<uint8_t> Patched(std::vector<uint8_t> bytes, size_t at, uint32_t value) {
     Patch32(bytes, at, value);
     return bytes;
 }
 
-std::vector<uint8_t> Patched16(std::vector<uint8_t> bytes, size_t at, uint16_t value)
-{
+std::vector<uint8_t> Patched16(std::vector<uint8_t> bytes, size_t at, uint16_t value) {
     bytes[at] = static_cast<uint8_t>(value);
     bytes[at + 1] = static_cast<uint8_t>(value >> 8);
     return bytes;
 }
 
-TEST(BmpReader, RefusesWhatItCannotRead)
-{
+TEST(BmpReader, RefusesWhatItCannotRead) {
     const std::vector<uint8_t> valid = Valid24();
     BmpSpec cutSpec = Spec(24);
     cutSpec.cutFromEnd = 17; // more than the last row's padding
@@ -323,8 +323,7 @@ TEST(BmpReader, RefusesWhatItCannotRead)
     }
 }
 
-TEST(BmpReader, WidthLimit)
-{
+TEST(BmpReader, WidthLimit) {
     // 1-bit rows are small in the file but 24 times larger when delivered.
     for (const uint32_t width : {kMaxBmpWidth, kMaxBmpWidth + 1}) {
         BmpSpec spec;
@@ -333,14 +332,12 @@ TEST(BmpReader, WidthLimit)
         spec.bits = 1;
         spec.palette = {0x000000, 0xFFFFFF};
         RecordingSink sink;
-        EXPECT_EQ(Read(MakeBmp(spec, std::vector<uint32_t>(width, 1)), sink),
-                  width <= kMaxBmpWidth)
+        EXPECT_EQ(Read(MakeBmp(spec, std::vector<uint32_t>(width, 1)), sink), width <= kMaxBmpWidth)
             << width;
     }
 }
 
-TEST(BmpReader, LargeAndSmall16BitPicturesAgree)
-{
+TEST(BmpReader, LargeAndSmall16BitPicturesAgree) {
     // Large 16-bit pictures are converted through a table, small ones pixel
     // by pixel: every one of the 65536 values must come out the same.
     BmpSpec spec = Spec(16, 3);
@@ -371,8 +368,7 @@ TEST(BmpReader, LargeAndSmall16BitPicturesAgree)
 // Random damage to valid bitmaps: whatever the reader accepts, it delivers
 // completely and in order, never claiming more pixels than the file could
 // hold; whatever it refuses, it refuses before touching the sink.
-TEST(BmpReader, DamagedFilesNeverMisbehave)
-{
+TEST(BmpReader, DamagedFilesNeverMisbehave) {
     std::vector<std::vector<uint8_t>> seeds;
     for (const ReadCase& c : ReadCases()) {
         seeds.push_back(MakeBmp(c.spec, c.pixels));
@@ -393,8 +389,8 @@ TEST(BmpReader, DamagedFilesNeverMisbehave)
                 break;
             case 1: // a header number made extreme
                 if (bytes.size() >= 58) {
-                    const uint32_t extremes[] = {0, 1, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF,
-                                                 0xFFFF, 0x10000, next()};
+                    const uint32_t extremes[] = {0,          1,      0x7FFFFFFF, 0x80000000,
+                                                 0xFFFFFFFF, 0xFFFF, 0x10000,    next()};
                     Patch32(bytes, 2 + next() % 52, extremes[next() % 8]);
                 }
                 break;
@@ -402,8 +398,8 @@ TEST(BmpReader, DamagedFilesNeverMisbehave)
                 bytes.resize(next() % bytes.size());
                 break;
             default: // the header of one layout, the rest of another
-                bytes.insert(bytes.begin() + static_cast<long>(next() % bytes.size()),
-                             next() % 64, static_cast<uint8_t>(next()));
+                bytes.insert(bytes.begin() + static_cast<long>(next() % bytes.size()), next() % 64,
+                             static_cast<uint8_t>(next()));
                 break;
             }
         }

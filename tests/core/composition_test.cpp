@@ -40,8 +40,7 @@ constexpr const char* kColorsKey = "Control Panel\\Colors";
 // "58 110 165", the desktop colour of most cases.
 constexpr Rgb kDesktop = 0x3A6EA5;
 
-std::vector<uint8_t> Sz(const std::string& text)
-{
+std::vector<uint8_t> Sz(const std::string& text) {
     std::vector<uint8_t> bytes(text.begin(), text.end());
     bytes.push_back(0);
     return bytes;
@@ -53,15 +52,13 @@ std::vector<uint8_t> Sz(const std::string& text)
 struct Picture {
     uint32_t width = 0, height = 0;
     uint32_t seed = 0;
-    Rgb At(uint32_t x, uint32_t y) const
-    {
+    Rgb At(uint32_t x, uint32_t y) const {
         const uint32_t r = (x * 8 + seed * 40) & 0xF8;
         const uint32_t g = (y * 8 + seed * 72) & 0xF8;
         const uint32_t b = ((x / 32 + y / 32) * 24 + seed * 104 + 8) & 0xF8;
         return r << 16 | g << 8 | b;
     }
-    std::vector<uint8_t> Bmp() const
-    {
+    std::vector<uint8_t> Bmp() const {
         std::vector<Rgb> pixels(size_t{width} * height);
         for (uint32_t y = 0; y < height; ++y) {
             for (uint32_t x = 0; x < width; ++x) {
@@ -82,8 +79,7 @@ struct Output {
     Rgb At(uint32_t x, uint32_t y) const { return rgb[size_t{y} * width + x]; }
 };
 
-uint32_t Get(const std::vector<uint8_t>& bytes, size_t at, int size)
-{
+uint32_t Get(const std::vector<uint8_t>& bytes, size_t at, int size) {
     uint32_t value = 0;
     for (int i = 0; i < size; ++i) {
         value |= uint32_t{bytes[at + i]} << (8 * i);
@@ -91,8 +87,7 @@ uint32_t Get(const std::vector<uint8_t>& bytes, size_t at, int size)
     return value;
 }
 
-Output ReadOutput(const std::vector<uint8_t>& file)
-{
+Output ReadOutput(const std::vector<uint8_t>& file) {
     Output out;
     if (file.size() < 54) {
         ADD_FAILURE() << "file of " << file.size() << " bytes";
@@ -167,8 +162,7 @@ struct World {
 
     explicit World(int screenBitsAtStart = 32)
         : engine(EnginePlatform{registry, search, text, files, desktop, displays}, settings, random,
-                 screenBitsAtStart)
-    {
+                 screenBitsAtStart) {
         settings.BackgroundPath = kPictures;
         settings.TempBitmapPath = kTempBitmap;
         settings.OrderRandom = false;
@@ -178,12 +172,10 @@ struct World {
         SetString(kDesktopKey, "TileWallpaper", "0");
     }
 
-    void SetString(const std::string& key, const std::string& name, const std::string& value)
-    {
+    void SetString(const std::string& key, const std::string& name, const std::string& value) {
         registry.Open(RootKey::CurrentUser, key, true)->Set(name, kRegSz, Sz(value));
     }
-    std::optional<RegistryValue> Value(const std::string& key, const std::string& name)
-    {
+    std::optional<RegistryValue> Value(const std::string& key, const std::string& name) {
         auto opened = registry.Open(RootKey::CurrentUser, key, false);
         RegistryValue value;
         if (!opened || !opened->Query(name, value)) {
@@ -192,19 +184,16 @@ struct World {
         return value;
     }
 
-    void AddPicture(const std::string& name, std::vector<uint8_t> bytes)
-    {
+    void AddPicture(const std::string& name, std::vector<uint8_t> bytes) {
         files.AddFile(std::string(kPictures) + "\\" + name, std::move(bytes));
         catalogue.Add(name);
     }
     // Cycled order from the first entry on.
-    void Run()
-    {
+    void Run() {
         engine.LastIndex = static_cast<int32_t>(catalogue.Count()) - 1;
         engine.BuildMultiMonitorWallpaper(catalogue);
     }
-    Output Result()
-    {
+    Output Result() {
         const auto content = files.Content(kTempBitmap);
         if (!content) {
             ADD_FAILURE() << "no temporary bitmap";
@@ -231,14 +220,12 @@ struct LayoutCase {
 };
 
 DisplayCase Display(int32_t x, int32_t y, uint32_t w, uint32_t h, uint32_t pw, uint32_t ph,
-                    Rect source, Rect dest)
-{
+                    Rect source, Rect dest) {
     static uint32_t seed = 0;
     return {{x, y, w, h}, {pw, ph, ++seed}, source, dest};
 }
 
-std::vector<LayoutCase> LayoutCases()
-{
+std::vector<LayoutCase> LayoutCases() {
     return {
         {"pictureFits",
          {Display(0, 0, 1024, 768, 800, 600, {0, 0, 800, 600}, {112, 84, 912, 684})}},
@@ -267,8 +254,7 @@ std::vector<LayoutCase> LayoutCases()
     };
 }
 
-VirtualScreen BoundingBox(const std::vector<DisplayCase>& displays)
-{
+VirtualScreen BoundingBox(const std::vector<DisplayCase>& displays) {
     FakeDisplays fake;
     for (const DisplayCase& d : displays) {
         fake.AddDisplay(d.mode.x, d.mode.y, d.mode.width, d.mode.height);
@@ -279,8 +265,7 @@ VirtualScreen BoundingBox(const std::vector<DisplayCase>& displays)
 
 // The composite the case describes, then turned into the file's order: file
 // pixel (x, y) is composite pixel ((x - VX) mod VW, (y - VY) mod VH).
-std::vector<Rgb> ExpectedFile(const LayoutCase& c, const VirtualScreen& s)
-{
+std::vector<Rgb> ExpectedFile(const LayoutCase& c, const VirtualScreen& s) {
     std::vector<Rgb> composite(size_t(s.width) * s.height, kDesktop);
     for (const DisplayCase& d : c.displays) {
         EXPECT_EQ(d.source.right - d.source.left, d.dest.right - d.dest.left);
@@ -308,8 +293,7 @@ std::vector<Rgb> ExpectedFile(const LayoutCase& c, const VirtualScreen& s)
     return file;
 }
 
-TEST(Composition, PlacesEveryPictureOnItsDisplay)
-{
+TEST(Composition, PlacesEveryPictureOnItsDisplay) {
     for (const LayoutCase& c : LayoutCases()) {
         SCOPED_TRACE(c.name);
         World world;
@@ -344,8 +328,7 @@ TEST(Composition, PlacesEveryPictureOnItsDisplay)
     }
 }
 
-TEST(Composition, DisplayLeftOfPrimaryTilesIntoPlace)
-{
+TEST(Composition, DisplayLeftOfPrimaryTilesIntoPlace) {
     World world;
     const Picture primary{1280, 1024, 7}, second{1024, 768, 8};
     world.displays.AddDisplay(0, 0, 1280, 1024);
@@ -370,8 +353,7 @@ TEST(Composition, DisplayLeftOfPrimaryTilesIntoPlace)
     EXPECT_EQ(out.At(2303, 1023), kDesktop);
 }
 
-TEST(Composition, FileLayoutAtEveryDepth)
-{
+TEST(Composition, FileLayoutAtEveryDepth) {
     // One display of 13 × 7 (odd, so rows are padded), a 5 × 3 picture of
     // three colours at (4, 2).
     const Rgb c0 = 0x102030, c1 = 0xF8F8F8, c2 = 0xF00808;
@@ -436,7 +418,7 @@ TEST(Composition, FileLayoutAtEveryDepth)
                 } else if (c.fileBits == 16) {
                     raw = (colour >> 19 & 31) << 10 | (colour >> 11 & 31) << 5 | (colour >> 3 & 31);
                 } else {
-                    raw = !inside ? c.desktopIndex
+                    raw = !inside        ? c.desktopIndex
                           : colour == c0 ? c.index0
                           : colour == c1 ? c.index1
                                          : c.index2;
@@ -449,13 +431,12 @@ TEST(Composition, FileLayoutAtEveryDepth)
 
 // A JPEG picture marked red outside the part that must show and green
 // inside, on 8-pixel block edges so the decoding keeps the edges sharp.
-std::vector<uint8_t> FramedJpeg(uint32_t width, uint32_t height, Rect inside)
-{
+std::vector<uint8_t> FramedJpeg(uint32_t width, uint32_t height, Rect inside) {
     std::vector<uint8_t> pixels;
     for (uint32_t y = 0; y < height; ++y) {
         for (uint32_t x = 0; x < width; ++x) {
-            const bool in = x >= inside.left && x < inside.right && y >= inside.top &&
-                            y < inside.bottom;
+            const bool in =
+                x >= inside.left && x < inside.right && y >= inside.top && y < inside.bottom;
             pixels.insert(pixels.end(), {uint8_t(in ? 0 : 200), uint8_t(in ? 200 : 0), 0});
         }
     }
@@ -465,8 +446,7 @@ std::vector<uint8_t> FramedJpeg(uint32_t width, uint32_t height, Rect inside)
     return MakeJpeg(width, height, JpegColor::Color, pixels, options);
 }
 
-bool Near(Rgb a, Rgb b, int tolerance)
-{
+bool Near(Rgb a, Rgb b, int tolerance) {
     for (int shift : {0, 8, 16}) {
         const int d = int(a >> shift & 0xFF) - int(b >> shift & 0xFF);
         if (d < -tolerance || d > tolerance) {
@@ -478,8 +458,7 @@ bool Near(Rgb a, Rgb b, int tolerance)
 
 // Checks that exactly dest shows green and everything else the desktop
 // colour; returns the number of pixels that did not.
-size_t CheckGreenArea(const Output& out, Rect dest, Rgb green)
-{
+size_t CheckGreenArea(const Output& out, Rect dest, Rgb green) {
     size_t wrong = 0;
     for (uint32_t y = 0; y < out.height; ++y) {
         for (uint32_t x = 0; x < out.width; ++x) {
@@ -494,8 +473,7 @@ size_t CheckGreenArea(const Output& out, Rect dest, Rgb green)
     return wrong;
 }
 
-TEST(Composition, JpegPicturesArePlacedAlike)
-{
+TEST(Composition, JpegPicturesArePlacedAlike) {
     const struct {
         const char* name;
         uint32_t dw, dh, pw, ph;
@@ -516,16 +494,14 @@ TEST(Composition, JpegPicturesArePlacedAlike)
     }
 }
 
-TEST(Composition, EightBitJpegRowsOnATrueColourDisplay)
-{
+TEST(Composition, EightBitJpegRowsOnATrueColourDisplay) {
     // With an 8-bit screen at start-up the decoder hands out palette rows;
     // the composite still has the display's depth now.
     World world(8);
     world.displays.AddDisplay(0, 0, 64, 48);
     world.displays.AddDisplay(64, 0, 64, 48);
     world.displays.FitVirtualScreen();
-    world.AddPicture("grey.jpg",
-                     MakeJpeg(32, 16, JpegColor::Grey, FlatPicture(32, 16, {128})));
+    world.AddPicture("grey.jpg", MakeJpeg(32, 16, JpegColor::Grey, FlatPicture(32, 16, {128})));
     world.AddPicture("red.jpg",
                      MakeJpeg(32, 16, JpegColor::Color, FlatPicture(32, 16, {200, 0, 0})));
     world.Run();
@@ -537,8 +513,7 @@ TEST(Composition, EightBitJpegRowsOnATrueColourDisplay)
     EXPECT_EQ(out.At(64 + 48, 16), kDesktop);
 }
 
-TEST(Composition, DevicesThatTakePartAndTheirModes)
-{
+TEST(Composition, DevicesThatTakePartAndTheirModes) {
     World world;
     const Picture a{8, 6, 1}, b{8, 6, 2}, c{8, 6, 3}, d{8, 6, 4};
     world.AddPicture("a.bmp", a.Bmp());
@@ -581,8 +556,7 @@ TEST(Composition, DevicesThatTakePartAndTheirModes)
     EXPECT_EQ(out.At(39, 9), kDesktop);
 }
 
-TEST(Composition, ThreeDisplaysCycleThroughTwoPictures)
-{
+TEST(Composition, ThreeDisplaysCycleThroughTwoPictures) {
     World world;
     const Picture first{4, 4, 1}, second{4, 4, 2};
     world.AddPicture("first.bmp", first.Bmp());
@@ -601,8 +575,7 @@ TEST(Composition, ThreeDisplaysCycleThroughTwoPictures)
     EXPECT_EQ(out.At(9, 1), first.At(1, 1));
 }
 
-TEST(Composition, NoDisplayStillSetsAPlainTiledWallpaper)
-{
+TEST(Composition, NoDisplayStillSetsAPlainTiledWallpaper) {
     World world;
     world.AddPicture("a.bmp", Picture{4, 4, 1}.Bmp());
     world.displays.screen = {0, 0, 6, 5};
@@ -617,8 +590,7 @@ TEST(Composition, NoDisplayStillSetsAPlainTiledWallpaper)
     EXPECT_EQ(world.desktop.wallpapers, std::vector<std::string>{kTempBitmap});
 }
 
-TEST(Composition, PictureContentDecidesHowItIsRead)
-{
+TEST(Composition, PictureContentDecidesHowItIsRead) {
     const Picture bmp{6, 4, 1};
     const std::vector<uint8_t> jpeg =
         MakeJpeg(8, 8, JpegColor::Color, FlatPicture(8, 8, {0, 0, 200}));
@@ -628,10 +600,10 @@ TEST(Composition, PictureContentDecidesHowItIsRead)
         bool drawn; // else the display keeps the desktop colour, silently
     } cases[] = {
         {"a.bmp", bmp.Bmp(), true},
-        {"a.jpg", bmp.Bmp(), true},     // a bitmap whatever its name
+        {"a.jpg", bmp.Bmp(), true}, // a bitmap whatever its name
         {"a.JPEG", bmp.Bmp(), true},
         {"a.jpng", bmp.Bmp(), true},
-        {"a.bmp", jpeg, true},          // a JPEG whatever its name
+        {"a.bmp", jpeg, true}, // a JPEG whatever its name
         {"a.jpng", jpeg, true},
         {"a.bmp", Sz("no picture"), false},
         {"a.bmp", {}, false},
@@ -662,8 +634,7 @@ TEST(Composition, PictureContentDecidesHowItIsRead)
     }
 }
 
-TEST(Composition, TileStep)
-{
+TEST(Composition, TileStep) {
     const std::vector<uint8_t> kOne = Sz("1");
     const struct {
         const char* name;
@@ -674,12 +645,14 @@ TEST(Composition, TileStep)
         {"wasZero", [](World&) {}, true, true},
         {"wasOne", [](World& w) { w.SetString(kDesktopKey, "TileWallpaper", "1"); }, true,
          std::nullopt},
-        {"wasDoubleZero", [](World& w) { w.SetString(kDesktopKey, "TileWallpaper", "00"); },
-         true, std::nullopt},
+        {"wasDoubleZero", [](World& w) { w.SetString(kDesktopKey, "TileWallpaper", "00"); }, true,
+         std::nullopt},
         {"wasEmpty", [](World& w) { w.SetString(kDesktopKey, "TileWallpaper", ""); }, true,
          std::nullopt},
         {"wasAbsent",
-         [](World& w) { w.registry.Open(RootKey::CurrentUser, kDesktopKey, false)->Delete("TileWallpaper"); },
+         [](World& w) {
+             w.registry.Open(RootKey::CurrentUser, kDesktopKey, false)->Delete("TileWallpaper");
+         },
          true, std::nullopt},
         {"wasNumberZero",
          [](World& w) {
@@ -698,8 +671,8 @@ TEST(Composition, TileStep)
          [](World& w) { w.registry.DeleteTree(RootKey::CurrentUser, kDesktopKey); }, false,
          std::nullopt},
         {"programKeyUnopenable",
-         [](World& w) { w.registry.SetUnopenable(RootKey::CurrentUser, kSettingsKey, true); },
-         true, std::nullopt},
+         [](World& w) { w.registry.SetUnopenable(RootKey::CurrentUser, kSettingsKey, true); }, true,
+         std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -730,8 +703,7 @@ TEST(Composition, TileStep)
     }
 }
 
-TEST(Composition, DesktopColourFromTheUsersSettings)
-{
+TEST(Composition, DesktopColourFromTheUsersSettings) {
     const struct {
         const char* name;
         std::function<void(World&)> set;
@@ -740,10 +712,11 @@ TEST(Composition, DesktopColourFromTheUsersSettings)
         {"text", [](World&) {}, 0xA56E3A},
         {"threeBases", [](World& w) { w.SetString(kColorsKey, "Background", "0x10 010 16"); },
          0x100810},
-        {"lowBits", [](World& w) { w.SetString(kColorsKey, "Background", "300 -1 7"); },
-         0x07FF2C},
+        {"lowBits", [](World& w) { w.SetString(kColorsKey, "Background", "300 -1 7"); }, 0x07FF2C},
         {"absent",
-         [](World& w) { w.registry.Open(RootKey::CurrentUser, kColorsKey, false)->Delete("Background"); },
+         [](World& w) {
+             w.registry.Open(RootKey::CurrentUser, kColorsKey, false)->Delete("Background");
+         },
          0},
         {"keyMissing", [](World& w) { w.registry.DeleteTree(RootKey::CurrentUser, kColorsKey); },
          0},
@@ -767,8 +740,7 @@ TEST(Composition, DesktopColourFromTheUsersSettings)
     }
 }
 
-TEST(Composition, FailuresLeaveEverythingAsItWas)
-{
+TEST(Composition, FailuresLeaveEverythingAsItWas) {
     const std::vector<uint8_t> previous = {'o', 'l', 'd'};
     const std::string jpegError = "JPEG error #" + std::to_string(JERR_NO_SOI);
     const std::string emptyError = "JPEG error #" + std::to_string(JERR_INPUT_EMPTY);
@@ -787,8 +759,8 @@ TEST(Composition, FailuresLeaveEverythingAsItWas)
              w.files.SetLocked("C:\\Pics\\a.jpg", true);
          },
          "Cannot open file C:\\Pics\\a.jpg", 0},
-        {"garbageJpeg", [](World& w) { w.files.AddFile("C:\\Pics\\a.jpg", Sz("text")); },
-         jpegError, 0},
+        {"garbageJpeg", [](World& w) { w.files.AddFile("C:\\Pics\\a.jpg", Sz("text")); }, jpegError,
+         0},
         {"emptyJpeg", [](World& w) { w.files.AddFile("C:\\Pics\\a.jpg", {}); }, emptyError, 0},
         {"fileShrinks",
          [](World& w) {
@@ -816,7 +788,9 @@ TEST(Composition, FailuresLeaveEverythingAsItWas)
          },
          "Stream write error", 1},
         {"screenTooLarge",
-         [](World& w) { w.displays.screen = {0, 0, 100000, 100000}; },
+         [](World& w) {
+             w.displays.screen = {0, 0, 100000, 100000};
+         },
          "Out of system resources", 1 /* as it was: no pick */},
     };
     for (const auto& c : cases) {
@@ -845,16 +819,19 @@ TEST(Composition, FailuresLeaveEverythingAsItWas)
     }
 }
 
-TEST(Composition, PlacementRule)
-{
+TEST(Composition, PlacementRule) {
     const struct {
         uint32_t picture, display;
         AxisPlacement expected;
     } cases[] = {
-        {800, 1024, {0, 800, 112, 912}},  {1600, 1024, {288, 1312, 0, 1024}},
-        {1024, 1025, {0, 1024, 0, 1024}}, {1025, 1024, {0, 1024, 0, 1024}},
-        {1026, 1024, {1, 1025, 0, 1024}}, {7, 10, {0, 7, 1, 8}},
-        {0, 10, {0, 0, 5, 5}},            {10, 0, {5, 5, 0, 0}},
+        {800, 1024, {0, 800, 112, 912}},
+        {1600, 1024, {288, 1312, 0, 1024}},
+        {1024, 1025, {0, 1024, 0, 1024}},
+        {1025, 1024, {0, 1024, 0, 1024}},
+        {1026, 1024, {1, 1025, 0, 1024}},
+        {7, 10, {0, 7, 1, 8}},
+        {0, 10, {0, 0, 5, 5}},
+        {10, 0, {5, 5, 0, 0}},
         {0xFFFFFFFF, 1, {0x7FFFFFFF, 0x80000000, 0, 1}},
     };
     for (const auto& c : cases) {

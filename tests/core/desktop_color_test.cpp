@@ -8,13 +8,11 @@
 namespace wv {
 namespace {
 
-uint32_t Rgb(uint32_t red, uint32_t green, uint32_t blue)
-{
+uint32_t Rgb(uint32_t red, uint32_t green, uint32_t blue) {
     return red + green * 0x100 + blue * 0x10000;
 }
 
-TEST(DesktopColor, ParsesLikeScanf)
-{
+TEST(DesktopColor, ParsesLikeScanf) {
     const struct {
         const char* text;
         uint32_t expected;
@@ -29,17 +27,17 @@ TEST(DesktopColor, ParsesLikeScanf)
         {"255 255 255", Rgb(255, 255, 255)},
         {"  \t1\n\r2\v\f3 trailing", Rgb(1, 2, 3)},
         {"1  2", Rgb(1, 2, 0)},
-        {"1 x 3", Rgb(1, 0, 0)},       // stops at the first number it cannot read
+        {"1 x 3", Rgb(1, 0, 0)}, // stops at the first number it cannot read
         {"+7 -0 +0x1F", Rgb(7, 0, 31)},
         {"0X1f 0XaB 0x00FF", Rgb(31, 171, 255)},
-        {"1,2,3", Rgb(1, 0, 0)},       // "," is not white space
-        {"1-2-3", Rgb(1, 254, 253)},   // each number ends where the next sign starts
-        {"09 1", Rgb(0, 9, 1)},        // octal stops at 9, which starts the next number
+        {"1,2,3", Rgb(1, 0, 0)},     // "," is not white space
+        {"1-2-3", Rgb(1, 254, 253)}, // each number ends where the next sign starts
+        {"09 1", Rgb(0, 9, 1)},      // octal stops at 9, which starts the next number
         {"0778 1", Rgb(63, 8, 1)},
-        {"0x 5 6", Rgb(0, 5, 6)},      // "0x" without digits is 0, the "x" taken
+        {"0x 5 6", Rgb(0, 5, 6)}, // "0x" without digits is 0, the "x" taken
         {"0xg 5", Rgb(0, 0, 0)},
         {"0x1g 2", Rgb(1, 0, 0)},
-        {"- 5", 0},                    // a sign with no digit cannot be read
+        {"- 5", 0}, // a sign with no digit cannot be read
         {"5 +", Rgb(5, 0, 0)},
         {"-", 0},
         {"--5", 0},
@@ -48,7 +46,9 @@ TEST(DesktopColor, ParsesLikeScanf)
         {"4294967297 4294967551 0x1234567890AB", Rgb(1, 255, 0xAB)},
         {"99999999999999999999999999999", Rgb(255, 0, 0)}, // 10^29 - 1, -1 modulo 256
         {"-4294967297", Rgb(255, 0, 0)},
-        {"1\xA0" "2", Rgb(1, 0, 0)}, // a no-break space is not white space here
+        {"1\xA0"
+         "2",
+         Rgb(1, 0, 0)}, // a no-break space is not white space here
         {"\xFF", 0},
     };
     for (const auto& c : cases) {
@@ -60,10 +60,9 @@ TEST(DesktopColor, ParsesLikeScanf)
 
 // Against the C library's own "%i %i %i" on texts whose numbers all fit an
 // int, where scanf implementations agree and overflow plays no part.
-TEST(DesktopColor, AgreesWithSscanfWithinRange)
-{
-    const char alphabet[] = {' ', ' ', '\t', '0', '0', '1', '7', '8', '9', 'x', 'X',
-                             'a', 'f', 'F', 'g', '+', '-', '\n', ',', '5'};
+TEST(DesktopColor, AgreesWithSscanfWithinRange) {
+    const char alphabet[] = {' ', ' ', '\t', '0', '0', '1', '7', '8',  '9', 'x',
+                             'X', 'a', 'f',  'F', 'g', '+', '-', '\n', ',', '5'};
     uint32_t state = 99;
     const auto next = [&state] {
         state = state * 1103515245u + 12345u;
@@ -77,9 +76,9 @@ TEST(DesktopColor, AgreesWithSscanfWithinRange)
         }
         int red = 0, green = 0, blue = 0;
         std::sscanf(text.c_str(), "%i %i %i", &red, &green, &blue);
-        const uint32_t expected = Rgb(static_cast<uint32_t>(red) & 0xFF,
-                                      static_cast<uint32_t>(green) & 0xFF,
-                                      static_cast<uint32_t>(blue) & 0xFF);
+        const uint32_t expected =
+            Rgb(static_cast<uint32_t>(red) & 0xFF, static_cast<uint32_t>(green) & 0xFF,
+                static_cast<uint32_t>(blue) & 0xFF);
         ASSERT_EQ(ParseDesktopColor(text), expected) << '"' << text << '"';
     }
 }

@@ -5,8 +5,7 @@
 
 #include "fake_displays.h"
 
-std::unique_ptr<wv::Displays> MakeContractDisplays()
-{
+std::unique_ptr<wv::Displays> MakeContractDisplays() {
     auto displays = std::make_unique<wv::FakeDisplays>();
     displays->AddDisplay(0, 0, 1280, 1024);
     displays->AddDisplay(-1024, 0, 1024, 768);

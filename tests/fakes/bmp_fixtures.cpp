@@ -5,14 +5,12 @@
 namespace wv {
 namespace {
 
-void Put16(std::vector<uint8_t>& out, size_t at, uint32_t value)
-{
+void Put16(std::vector<uint8_t>& out, size_t at, uint32_t value) {
     out[at] = static_cast<uint8_t>(value);
     out[at + 1] = static_cast<uint8_t>(value >> 8);
 }
 
-void Put32(std::vector<uint8_t>& out, size_t at, uint32_t value)
-{
+void Put32(std::vector<uint8_t>& out, size_t at, uint32_t value) {
     for (int i = 0; i < 4; ++i) {
         out[at + i] = static_cast<uint8_t>(value >> (8 * i));
     }
@@ -20,8 +18,7 @@ void Put32(std::vector<uint8_t>& out, size_t at, uint32_t value)
 
 } // namespace
 
-std::vector<uint8_t> MakeBmp(const BmpSpec& spec, const std::vector<uint32_t>& pixels)
-{
+std::vector<uint8_t> MakeBmp(const BmpSpec& spec, const std::vector<uint32_t>& pixels) {
     if (pixels.size() != size_t{spec.width} * spec.height) {
         std::abort(); // a fault in the test
     }
@@ -50,8 +47,9 @@ std::vector<uint8_t> MakeBmp(const BmpSpec& spec, const std::vector<uint32_t>& p
         Put16(out, 28, static_cast<uint32_t>(spec.bits));
         Put32(out, 30, spec.compression);
         Put32(out, 34, static_cast<uint32_t>(stride * spec.height));
-        Put32(out, 46, spec.clrUsed >= 0 ? static_cast<uint32_t>(spec.clrUsed)
-                                         : static_cast<uint32_t>(spec.palette.size()));
+        Put32(out, 46,
+              spec.clrUsed >= 0 ? static_cast<uint32_t>(spec.clrUsed)
+                                : static_cast<uint32_t>(spec.palette.size()));
         if (spec.compression == 3) {
             const size_t at = masksAfter ? 14 + spec.headerSize : 54;
             for (int i = 0; i < 3; ++i) {
@@ -97,8 +95,7 @@ std::vector<uint8_t> MakeBmp(const BmpSpec& spec, const std::vector<uint32_t>& p
     return out;
 }
 
-std::vector<uint8_t> MakeBmp24(uint32_t width, uint32_t height, const std::vector<uint32_t>& rgb)
-{
+std::vector<uint8_t> MakeBmp24(uint32_t width, uint32_t height, const std::vector<uint32_t>& rgb) {
     BmpSpec spec;
     spec.width = width;
     spec.height = height;

@@ -5,8 +5,7 @@
 namespace wv {
 
 FakeDisplays::Device& FakeDisplays::AddDisplay(int32_t x, int32_t y, uint32_t width,
-                                               uint32_t height)
-{
+                                               uint32_t height) {
     Device device;
     device.name = "\\\\.\\DISPLAY" + std::to_string(devices.size() + 1);
     device.stateFlags = kDisplayAttachedToDesktop | (devices.empty() ? kDisplayPrimary : 0);
@@ -16,8 +15,7 @@ FakeDisplays::Device& FakeDisplays::AddDisplay(int32_t x, int32_t y, uint32_t wi
     return devices.back();
 }
 
-void FakeDisplays::FitVirtualScreen()
-{
+void FakeDisplays::FitVirtualScreen() {
     bool any = false;
     int64_t left = 0, top = 0, right = 0, bottom = 0;
     for (const Device& device : devices) {
@@ -36,14 +34,12 @@ void FakeDisplays::FitVirtualScreen()
                            static_cast<int32_t>(right - left), static_cast<int32_t>(bottom - top)};
 }
 
-VirtualScreen FakeDisplays::GetVirtualScreen()
-{
+VirtualScreen FakeDisplays::GetVirtualScreen() {
     ++virtualScreenReads;
     return screen;
 }
 
-bool FakeDisplays::EnumDevice(uint32_t index, DisplayDevice& device)
-{
+bool FakeDisplays::EnumDevice(uint32_t index, DisplayDevice& device) {
     if (index >= devices.size()) {
         return false;
     }
@@ -53,8 +49,7 @@ bool FakeDisplays::EnumDevice(uint32_t index, DisplayDevice& device)
 }
 
 bool FakeDisplays::EnumSettings(const std::string& deviceName, int32_t modeNumber,
-                                DisplayMode& mode)
-{
+                                DisplayMode& mode) {
     settingsCalls.emplace_back(deviceName, modeNumber);
     for (const Device& device : devices) {
         if (device.name != deviceName) {

@@ -9,71 +9,71 @@ namespace wv {
 
 namespace {
 
-std::string Key(const std::string &path) {
-  std::string key = path;
-  for (char &c : key) {
-    if (c == '/')
-      c = '\\';
-    else if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c - 'A' + 'a');
-  }
-  while (key.size() > 1 && key.back() == '\\')
-    key.pop_back();
-  return key;
+std::string Key(const std::string& path) {
+    std::string key = path;
+    for (char& c : key) {
+        if (c == '/')
+            c = '\\';
+        else if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    while (key.size() > 1 && key.back() == '\\')
+        key.pop_back();
+    return key;
 }
 
-std::string ParentKey(const std::string &key) {
-  const size_t slash = key.rfind('\\');
-  return slash == std::string::npos ? std::string() : key.substr(0, slash);
+std::string ParentKey(const std::string& key) {
+    const size_t slash = key.rfind('\\');
+    return slash == std::string::npos ? std::string() : key.substr(0, slash);
 }
 
 } // namespace
 
 struct MemoryFileSystem::State {
-  struct Entry {
-    std::string name; // as given, no folder part
-    bool folder = false;
-    std::vector<uint8_t> bytes;
-    bool locked = false;
-    bool readOnly = false;
-    int readers = 0;
-    std::optional<uint64_t> readLimit;
-  };
-  std::map<std::string, Entry> entries; // by Key()
-  bool createFails = false;
-  std::optional<uint64_t> writeLimit;
-  int openWriters = 0;
+    struct Entry {
+        std::string name; // as given, no folder part
+        bool folder = false;
+        std::vector<uint8_t> bytes;
+        bool locked = false;
+        bool readOnly = false;
+        int readers = 0;
+        std::optional<uint64_t> readLimit;
+    };
+    std::map<std::string, Entry> entries; // by Key()
+    bool createFails = false;
+    std::optional<uint64_t> writeLimit;
+    int openWriters = 0;
 
-  Entry *Find(const std::string &key) {
-    auto it = entries.find(key);
-    return it == entries.end() ? nullptr : &it->second;
-  }
-  bool FolderExists(const std::string &key) {
-    if (key.find('\\') == std::string::npos)
-      return true; // a root: "c:" or ""
-    const Entry *entry = Find(key);
-    return entry && entry->folder;
-  }
-  void AddFolders(const std::string &path) {
-    const std::string key = Key(path);
-    if (key.find('\\') == std::string::npos)
-      return;
-    const size_t slash = path.find_last_of("\\/");
-    AddFolders(path.substr(0, slash));
-    Entry &entry = entries[key];
-    entry.folder = true;
-    entry.bytes.clear();
-    entry.name = path.substr(slash + 1);
-  }
-  Entry &Put(const std::string &path) {
-    const size_t slash = path.find_last_of("\\/");
-    if (slash != std::string::npos)
-      AddFolders(path.substr(0, slash));
-    Entry &entry = entries[Key(path)];
-    entry.folder = false;
-    entry.name = slash == std::string::npos ? path : path.substr(slash + 1);
-    return entry;
-  }
+    Entry* Find(const std::string& key) {
+        auto it = entries.find(key);
+        return it == entries.end() ? nullptr : &it->second;
+    }
+    bool FolderExists(const std::string& key) {
+        if (key.find('\\') == std::string::npos)
+            return true; // a root: "c:" or ""
+        const Entry* entry = Find(key);
+        return entry && entry->folder;
+    }
+    void AddFolders(const std::string& path) {
+        const std::string key = Key(path);
+        if (key.find('\\') == std::string::npos)
+            return;
+        const size_t slash = path.find_last_of("\\/");
+        AddFolders(path.substr(0, slash));
+        Entry& entry = entries[key];
+        entry.folder = true;
+        entry.bytes.clear();
+        entry.name = path.substr(slash + 1);
+    }
+    Entry& Put(const std::string& path) {
+        const size_t slash = path.find_last_of("\\/");
+        if (slash != std::string::npos)
+            AddFolders(path.substr(0, slash));
+        Entry& entry = entries[Key(path)];
+        entry.folder = false;
+        entry.name = slash == std::string::npos ? path : path.substr(slash + 1);
+        return entry;
+    }
 };
 
 namespace {
@@ -82,79 +82,76 @@ using State = MemoryFileSystem::State;
 
 class MemoryInputFile : public InputFile {
 public:
-  MemoryInputFile(std::shared_ptr<State> state, std::string key,
-                  State::Entry &entry)
-      : state_(std::move(state)), key_(std::move(key)), bytes_(entry.bytes),
-        limit_(std::min<uint64_t>(entry.readLimit.value_or(entry.bytes.size()),
-                                  entry.bytes.size())) {
-    ++entry.readers;
-  }
-  ~MemoryInputFile() override {
-    if (State::Entry *entry = state_->Find(key_))
-      --entry->readers;
-  }
+    MemoryInputFile(std::shared_ptr<State> state, std::string key, State::Entry& entry)
+        : state_(std::move(state)), key_(std::move(key)), bytes_(entry.bytes),
+          limit_(std::min<uint64_t>(entry.readLimit.value_or(entry.bytes.size()),
+                                    entry.bytes.size())) {
+        ++entry.readers;
+    }
+    ~MemoryInputFile() override {
+        if (State::Entry* entry = state_->Find(key_))
+            --entry->readers;
+    }
 
-  uint64_t Size() override { return bytes_.size(); }
-  size_t Read(void *buffer, size_t size) override {
-    const size_t count =
-        static_cast<size_t>(std::min<uint64_t>(size, limit_ - position_));
-    std::memcpy(buffer, bytes_.data() + position_, count);
-    position_ += count;
-    return count;
-  }
+    uint64_t Size() override { return bytes_.size(); }
+    size_t Read(void* buffer, size_t size) override {
+        const size_t count = static_cast<size_t>(std::min<uint64_t>(size, limit_ - position_));
+        std::memcpy(buffer, bytes_.data() + position_, count);
+        position_ += count;
+        return count;
+    }
 
 private:
-  std::shared_ptr<State> state_;
-  std::string key_;
-  std::vector<uint8_t> bytes_;
-  uint64_t limit_;
-  uint64_t position_ = 0;
+    std::shared_ptr<State> state_;
+    std::string key_;
+    std::vector<uint8_t> bytes_;
+    uint64_t limit_;
+    uint64_t position_ = 0;
 };
 
 class MemoryOutputFile : public OutputFile {
 public:
-  MemoryOutputFile(std::shared_ptr<State> state, std::string path)
-      : state_(std::move(state)), path_(std::move(path)) {
-    ++state_->openWriters;
-  }
-  ~MemoryOutputFile() override {
-    if (!committed_)
-      --state_->openWriters;
-  }
-
-  void WriteAt(uint64_t offset, const void *data, size_t size) override {
-    const uint64_t limit = state_->writeLimit.value_or(UINT64_MAX);
-    const uint64_t end = offset + size;
-    const uint64_t storedEnd = std::min(end, limit);
-    if (storedEnd > offset) {
-      if (bytes_.size() < storedEnd)
-        bytes_.resize(static_cast<size_t>(storedEnd));
-      std::memcpy(bytes_.data() + offset, data,
-                  static_cast<size_t>(storedEnd - offset));
+    MemoryOutputFile(std::shared_ptr<State> state, std::string path)
+        : state_(std::move(state)), path_(std::move(path)) {
+        ++state_->openWriters;
     }
-    if (end > limit)
-      throw Error("Stream write error");
-  }
+    ~MemoryOutputFile() override {
+        if (!committed_)
+            --state_->openWriters;
+    }
 
-  void Commit() override {
-    const std::string key = Key(path_);
-    const State::Entry *target = state_->Find(key);
-    if (!state_->FolderExists(ParentKey(key)) ||
-        (target && (target->folder || target->locked || target->readOnly ||
-                    target->readers > 0)))
-      throw Error(Format("Cannot create file %s", path_.c_str()));
-    State::Entry &entry = state_->Put(path_);
-    entry.bytes = bytes_;
-    if (!committed_)
-      --state_->openWriters;
-    committed_ = true;
-  }
+    void WriteAt(uint64_t offset, const void* data, size_t size) override {
+        const uint64_t limit = state_->writeLimit.value_or(UINT64_MAX);
+        const uint64_t end = offset + size;
+        const uint64_t storedEnd = std::min(end, limit);
+        if (storedEnd > offset) {
+            if (bytes_.size() < storedEnd)
+                bytes_.resize(static_cast<size_t>(storedEnd));
+            std::memcpy(bytes_.data() + offset, data, static_cast<size_t>(storedEnd - offset));
+        }
+        if (end > limit)
+            throw Error("Stream write error");
+    }
+
+    void Commit() override {
+        const std::string key = Key(path_);
+        const State::Entry* target = state_->Find(key);
+        if (!state_->FolderExists(ParentKey(key)) ||
+            (target &&
+             (target->folder || target->locked || target->readOnly || target->readers > 0)))
+            throw Error(Format("Cannot create file %s", path_.c_str()));
+        State::Entry& entry = state_->Put(path_);
+        entry.bytes = bytes_;
+        if (!committed_)
+            --state_->openWriters;
+        committed_ = true;
+    }
 
 private:
-  std::shared_ptr<State> state_;
-  std::string path_;
-  std::vector<uint8_t> bytes_;
-  bool committed_ = false;
+    std::shared_ptr<State> state_;
+    std::string path_;
+    std::vector<uint8_t> bytes_;
+    bool committed_ = false;
 };
 
 } // namespace
@@ -162,92 +159,83 @@ private:
 MemoryFileSystem::MemoryFileSystem() : state_(std::make_shared<State>()) {}
 MemoryFileSystem::~MemoryFileSystem() = default;
 
-std::unique_ptr<InputFile> MemoryFileSystem::OpenRead(const std::string &path) {
-  const std::string key = Key(path);
-  State::Entry *entry = state_->Find(key);
-  if (!entry || entry->folder || entry->locked || entry->readers > 0)
-    throw Error(Format("Cannot open file %s", path.c_str()));
-  return std::make_unique<MemoryInputFile>(state_, key, *entry);
+std::unique_ptr<InputFile> MemoryFileSystem::OpenRead(const std::string& path) {
+    const std::string key = Key(path);
+    State::Entry* entry = state_->Find(key);
+    if (!entry || entry->folder || entry->locked || entry->readers > 0)
+        throw Error(Format("Cannot open file %s", path.c_str()));
+    return std::make_unique<MemoryInputFile>(state_, key, *entry);
 }
 
-std::unique_ptr<OutputFile>
-MemoryFileSystem::CreateReplacing(const std::string &path) {
-  if (state_->createFails || !state_->FolderExists(ParentKey(Key(path))))
-    throw Error(Format("Cannot create file %s", path.c_str()));
-  return std::make_unique<MemoryOutputFile>(state_, path);
+std::unique_ptr<OutputFile> MemoryFileSystem::CreateReplacing(const std::string& path) {
+    if (state_->createFails || !state_->FolderExists(ParentKey(Key(path))))
+        throw Error(Format("Cannot create file %s", path.c_str()));
+    return std::make_unique<MemoryOutputFile>(state_, path);
 }
 
-void MemoryFileSystem::AddFile(const std::string &path,
-                               std::vector<uint8_t> bytes) {
-  state_->Put(path).bytes = std::move(bytes);
+void MemoryFileSystem::AddFile(const std::string& path, std::vector<uint8_t> bytes) {
+    state_->Put(path).bytes = std::move(bytes);
 }
 
-void MemoryFileSystem::AddFolder(const std::string &path) {
-  state_->AddFolders(path);
+void MemoryFileSystem::AddFolder(const std::string& path) { state_->AddFolders(path); }
+
+void MemoryFileSystem::Remove(const std::string& path) {
+    const std::string key = Key(path);
+    const std::string below = key + "\\";
+    for (auto it = state_->entries.begin(); it != state_->entries.end();) {
+        if (it->first == key || it->first.compare(0, below.size(), below) == 0)
+            it = state_->entries.erase(it);
+        else
+            ++it;
+    }
 }
 
-void MemoryFileSystem::Remove(const std::string &path) {
-  const std::string key = Key(path);
-  const std::string below = key + "\\";
-  for (auto it = state_->entries.begin(); it != state_->entries.end();) {
-    if (it->first == key || it->first.compare(0, below.size(), below) == 0)
-      it = state_->entries.erase(it);
-    else
-      ++it;
-  }
+std::optional<std::vector<uint8_t>> MemoryFileSystem::Content(const std::string& path) const {
+    const State::Entry* entry = state_->Find(Key(path));
+    if (!entry || entry->folder)
+        return std::nullopt;
+    return entry->bytes;
 }
 
-std::optional<std::vector<uint8_t>>
-MemoryFileSystem::Content(const std::string &path) const {
-  const State::Entry *entry = state_->Find(Key(path));
-  if (!entry || entry->folder)
-    return std::nullopt;
-  return entry->bytes;
+bool MemoryFileSystem::IsFolder(const std::string& path) const {
+    const State::Entry* entry = state_->Find(Key(path));
+    return entry && entry->folder;
 }
 
-bool MemoryFileSystem::IsFolder(const std::string &path) const {
-  const State::Entry *entry = state_->Find(Key(path));
-  return entry && entry->folder;
-}
-
-std::vector<std::string>
-MemoryFileSystem::List(const std::string &folder) const {
-  const std::string parent = Key(folder);
-  std::vector<std::string> names;
-  for (const auto &[key, entry] : state_->entries) {
-    if (ParentKey(key) == parent)
-      names.push_back(entry.name);
-  }
-  return names;
+std::vector<std::string> MemoryFileSystem::List(const std::string& folder) const {
+    const std::string parent = Key(folder);
+    std::vector<std::string> names;
+    for (const auto& [key, entry] : state_->entries) {
+        if (ParentKey(key) == parent)
+            names.push_back(entry.name);
+    }
+    return names;
 }
 
 int MemoryFileSystem::OpenFiles() const {
-  int open = state_->openWriters;
-  for (const auto &[key, entry] : state_->entries)
-    open += entry.readers;
-  return open;
+    int open = state_->openWriters;
+    for (const auto& [key, entry] : state_->entries)
+        open += entry.readers;
+    return open;
 }
 
-void MemoryFileSystem::SetLocked(const std::string &path, bool on) {
-  if (State::Entry *entry = state_->Find(Key(path)))
-    entry->locked = on;
+void MemoryFileSystem::SetLocked(const std::string& path, bool on) {
+    if (State::Entry* entry = state_->Find(Key(path)))
+        entry->locked = on;
 }
 
-void MemoryFileSystem::SetReadOnly(const std::string &path, bool on) {
-  if (State::Entry *entry = state_->Find(Key(path)))
-    entry->readOnly = on;
+void MemoryFileSystem::SetReadOnly(const std::string& path, bool on) {
+    if (State::Entry* entry = state_->Find(Key(path)))
+        entry->readOnly = on;
 }
 
 void MemoryFileSystem::SetCreateFails(bool on) { state_->createFails = on; }
 
-void MemoryFileSystem::SetWriteLimit(std::optional<uint64_t> bytes) {
-  state_->writeLimit = bytes;
-}
+void MemoryFileSystem::SetWriteLimit(std::optional<uint64_t> bytes) { state_->writeLimit = bytes; }
 
-void MemoryFileSystem::SetReadLimit(const std::string &path,
-                                    std::optional<uint64_t> bytes) {
-  if (State::Entry *entry = state_->Find(Key(path)))
-    entry->readLimit = bytes;
+void MemoryFileSystem::SetReadLimit(const std::string& path, std::optional<uint64_t> bytes) {
+    if (State::Entry* entry = state_->Find(Key(path)))
+        entry->readLimit = bytes;
 }
 
 } // namespace wv

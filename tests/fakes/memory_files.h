@@ -20,47 +20,47 @@ namespace wv {
 
 class MemoryFileSystem : public FileSystem {
 public:
-  MemoryFileSystem();
-  ~MemoryFileSystem() override;
+    MemoryFileSystem();
+    ~MemoryFileSystem() override;
 
-  std::unique_ptr<InputFile> OpenRead(const std::string &path) override;
-  std::unique_ptr<OutputFile> CreateReplacing(const std::string &path) override;
+    std::unique_ptr<InputFile> OpenRead(const std::string& path) override;
+    std::unique_ptr<OutputFile> CreateReplacing(const std::string& path) override;
 
-  // Puts a file (replacing one there), adding the folders on its way.
-  void AddFile(const std::string &path, std::vector<uint8_t> bytes);
-  void AddFolder(const std::string &path);
-  // Removes the file or folder at path with everything below it.
-  void Remove(const std::string &path);
-  // The bytes of the file at path; nullopt for a folder or nothing.
-  std::optional<std::vector<uint8_t>> Content(const std::string &path) const;
-  bool IsFolder(const std::string &path) const;
-  // Names (no folder part) of the files and folders directly in folder,
-  // sorted as the paths' lower-case forms.
-  std::vector<std::string> List(const std::string &folder) const;
-  // Files open now: readers not yet destroyed and uncommitted new files.
-  int OpenFiles() const;
+    // Puts a file (replacing one there), adding the folders on its way.
+    void AddFile(const std::string& path, std::vector<uint8_t> bytes);
+    void AddFolder(const std::string& path);
+    // Removes the file or folder at path with everything below it.
+    void Remove(const std::string& path);
+    // The bytes of the file at path; nullopt for a folder or nothing.
+    std::optional<std::vector<uint8_t>> Content(const std::string& path) const;
+    bool IsFolder(const std::string& path) const;
+    // Names (no folder part) of the files and folders directly in folder,
+    // sorted as the paths' lower-case forms.
+    std::vector<std::string> List(const std::string& folder) const;
+    // Files open now: readers not yet destroyed and uncommitted new files.
+    int OpenFiles() const;
 
-  // Test controls, in force until switched off again.
-  // Another program holds the file open with no sharing: it cannot be
-  // opened, and a new file cannot replace it.
-  // Both apply to a file that exists.
-  void SetLocked(const std::string &path, bool on);
-  // Read-only attribute: the file can be read but not replaced.
-  void SetReadOnly(const std::string &path, bool on);
-  // Every CreateReplacing fails, as in a folder without write permission.
-  void SetCreateFails(bool on);
-  // A full disk: a new file cannot grow beyond this many bytes; the write
-  // that would pass the limit stores what fits and fails.
-  void SetWriteLimit(std::optional<uint64_t> bytes);
-  // The file shrinks while being read: Size() still tells its whole length
-  // but reads end after this many bytes.
-  void SetReadLimit(const std::string &path, std::optional<uint64_t> bytes);
+    // Test controls, in force until switched off again.
+    // Another program holds the file open with no sharing: it cannot be
+    // opened, and a new file cannot replace it.
+    // Both apply to a file that exists.
+    void SetLocked(const std::string& path, bool on);
+    // Read-only attribute: the file can be read but not replaced.
+    void SetReadOnly(const std::string& path, bool on);
+    // Every CreateReplacing fails, as in a folder without write permission.
+    void SetCreateFails(bool on);
+    // A full disk: a new file cannot grow beyond this many bytes; the write
+    // that would pass the limit stores what fits and fails.
+    void SetWriteLimit(std::optional<uint64_t> bytes);
+    // The file shrinks while being read: Size() still tells its whole length
+    // but reads end after this many bytes.
+    void SetReadLimit(const std::string& path, std::optional<uint64_t> bytes);
 
-  // Shared with the open files, so that they may outlive the file system.
-  struct State;
+    // Shared with the open files, so that they may outlive the file system.
+    struct State;
 
 private:
-  std::shared_ptr<State> state_;
+    std::shared_ptr<State> state_;
 };
 
 } // namespace wv

@@ -4,7 +4,6 @@
 
 #include "win32_displays.h"
 
-std::unique_ptr<wv::Displays> MakeContractDisplays()
-{
+std::unique_ptr<wv::Displays> MakeContractDisplays() {
     return std::make_unique<wv::Win32Displays>();
 }
