@@ -1,6 +1,7 @@
 #include "countdown.h"
 
 #include "error.h"
+#include "text_cut.h"
 
 #include <algorithm>
 #include <limits>
@@ -16,7 +17,7 @@ std::string ShortenTip(const std::string& tip) {
     if (tip.size() <= kTipLimit) {
         return tip;
     }
-    return "..." + tip.substr(tip.size() - kTipLimit);
+    return "..." + TailWithin(tip, kTipLimit);
 }
 
 std::string CountingTip(const std::string& image, int32_t secondsLeft) {

@@ -19,8 +19,8 @@ constexpr const char* kChangingLabel = "Time remaining: (changing)";
 // stored setting itself is left as it is.)
 int32_t IntervalSeconds(int32_t intervalMinutes);
 
-// A tip over kTipLimit bytes becomes "..." and its last kTipLimit bytes; a shorter one is
-// returned unchanged.
+// A tip over kTipLimit bytes becomes "..." and its last kTipLimit bytes, less the bytes of a
+// character the cut would split (TailWithin); a shorter one is returned unchanged.
 std::string ShortenTip(const std::string& tip);
 
 // "%s - %i:%02i" from image and secondsLeft, shortened.

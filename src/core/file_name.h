@@ -8,7 +8,8 @@ namespace wv {
 // The extension of path: from the last "." that stands after the last "\" or
 // ":", the dot included; "" when there is none. Double-byte characters of the
 // ANSI code page count as one character, so a trail byte that happens to be
-// "\" or ":" ends nothing. Case is kept.
+// "\" or ":" ends nothing. UTF-8 needs no such care, and text reports no lead
+// bytes for it: no byte of its multi-byte sequences is ASCII. Case is kept.
 std::string FileExtension(const std::string& path, TextRules& text);
 
 } // namespace wv

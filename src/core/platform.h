@@ -2,7 +2,8 @@
 // The small interfaces through which the portable core reaches the system.
 // Each has a Win32 implementation (src/win32) and an in-memory or POSIX one,
 // and one contract test suite that runs against every implementation.
-// Paths in the core always use "\" as the separator; text is 8-bit ANSI.
+// Paths in the core always use "\" as the separator; text is 8-bit, in the program's code
+// page: UTF-8 where the manifest takes effect (Windows 10 version 1903 on), else ANSI.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -90,7 +91,7 @@ public:
     virtual int Compare(const std::string& a, const std::string& b) = 0;
     // Lower-cases by the rules of the ANSI code page.
     virtual std::string Lower(const std::string& text) = 0;
-    // True when c starts a double-byte character of the ANSI code page.
+    // True when c starts a double-byte character of the ANSI code page; never for UTF-8.
     virtual bool IsLeadByte(char c) = 0;
 };
 

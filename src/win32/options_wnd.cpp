@@ -1,5 +1,6 @@
 #include "options_wnd.h"
 
+#include "ansi_text.h"
 #include "application.h"
 #include "error.h"
 #include "interval_text.h"
@@ -548,25 +549,29 @@ template <typename Body> void TOptionsWnd::RunSystemDialog(Body&& body) {
     }
 }
 
+// The dialogs below speak UTF-16: their "A" forms cut a UTF-8 path to MAX_PATH bytes, and
+// before 1903 hand back "?" for what the ANSI code page lacks, where AnsiPath finds the short
+// name. A choice no form of which can be held leaves the edit as it was.
 void TOptionsWnd::BGPathBrowseClick() {
     ComScope com;
     RunSystemDialog([&](HWND owner) {
-        BROWSEINFOA info = {};
+        BROWSEINFOW info = {};
         info.hwndOwner = owner;
         info.pidlRoot = nullptr;
-        char displayName[MAX_PATH] = {};
+        wchar_t displayName[MAX_PATH] = {};
         info.pszDisplayName = displayName;
-        info.lpszTitle = "Select background path";
+        info.lpszTitle = L"Select background path";
         info.ulFlags = BIF_RETURNONLYFSDIRS;
-        PIDLIST_ABSOLUTE folder = SHBrowseForFolderA(&info);
+        PIDLIST_ABSOLUTE folder = SHBrowseForFolderW(&info);
         if (folder == nullptr) {
             return;
         }
-        char path[MAX_PATH] = {};
-        bool ok = SHGetPathFromIDListA(folder, path) != FALSE;
+        wchar_t path[MAX_PATH] = {};
+        bool ok = SHGetPathFromIDListW(folder, path) != FALSE;
         CoTaskMemFree(folder);
-        if (ok) {
-            SetControlText(IDC_BGPATH, path);
+        std::optional<std::string> ansi = ok ? AnsiPath(path) : std::nullopt;
+        if (ansi) {
+            SetControlText(IDC_BGPATH, *ansi);
         }
     });
 }
@@ -574,22 +579,26 @@ void TOptionsWnd::BGPathBrowseClick() {
 void TOptionsWnd::TBPathBrowserClick() {
     RunSystemDialog([&](HWND owner) {
         // Room for long paths; the edit's text is cut to fit.
-        std::vector<char> file(32768, '\0');
-        std::string current = ControlText(IDC_TEMPORARYBITMAP);
-        current.copy(file.data(), std::min(current.size(), file.size() - 1));
-        OPENFILENAMEA dialog = {};
+        std::wstring file = WideFromAnsi(ControlText(IDC_TEMPORARYBITMAP));
+        file.resize(32768, L'\0');
+        file.back() = L'\0';
+        OPENFILENAMEW dialog = {};
         dialog.lStructSize = sizeof dialog;
         dialog.hwndOwner = owner;
-        dialog.lpstrFilter = "Bitmap (*.bmp)\0*.bmp\0";
+        dialog.lpstrFilter = L"Bitmap (*.bmp)\0*.bmp\0";
         dialog.nFilterIndex = 1;
         dialog.lpstrFile = file.data();
         dialog.nMaxFile = static_cast<DWORD>(file.size());
-        dialog.lpstrDefExt = "bmp";
+        dialog.lpstrDefExt = L"bmp";
         // Without OFN_NOCHANGEDIR: a confirmed choice moves the working directory,
         // which is the image folder's default until one is saved.
         dialog.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_EXPLORER;
-        if (GetSaveFileNameA(&dialog)) {
-            SetControlText(IDC_TEMPORARYBITMAP, file.data());
+        if (!GetSaveFileNameW(&dialog)) {
+            return;
+        }
+        std::optional<std::string> ansi = AnsiPath(file.c_str());
+        if (ansi) {
+            SetControlText(IDC_TEMPORARYBITMAP, *ansi);
         }
     });
 }

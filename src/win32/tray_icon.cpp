@@ -1,8 +1,20 @@
 #include "tray_icon.h"
 
+#include "text_cut.h"
+
 #include <cstring>
 
 namespace wv {
+namespace {
+
+// Copies tip into the record's buffer, zero-terminated, cut on a character boundary.
+void CopyTip(NOTIFYICONDATAA& data, const std::string& tip) {
+    const std::string kept = HeadWithin(tip, sizeof data.szTip - 1);
+    std::memset(data.szTip, 0, sizeof data.szTip);
+    std::memcpy(data.szTip, kept.data(), kept.size());
+}
+
+} // namespace
 
 bool TrayIcon::ShellNotify(DWORD message, NOTIFYICONDATAA& data) {
     return Shell_NotifyIconA(message, &data) != FALSE;
@@ -19,7 +31,7 @@ void TrayIcon::Setup(HWND window, UINT id, UINT callbackMessage, HICON icon,
     data_.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
     data_.uCallbackMessage = callbackMessage;
     data_.hIcon = icon;
-    std::strncpy(data_.szTip, tip.c_str(), sizeof data_.szTip - 1);
+    CopyTip(data_, tip);
 }
 
 bool TrayIcon::Add() {
@@ -29,8 +41,7 @@ bool TrayIcon::Add() {
 }
 
 void TrayIcon::SetTip(const std::string& tip) {
-    std::memset(data_.szTip, 0, sizeof data_.szTip);
-    std::strncpy(data_.szTip, tip.c_str(), sizeof data_.szTip - 1);
+    CopyTip(data_, tip);
     if (added_) {
         notify_(NIM_MODIFY, data_);
     } else if (!removed_ && data_.hWnd != nullptr) {

@@ -24,9 +24,9 @@ public:
 
     // NIM_ADD. Returns and remembers whether the shell took the icon.
     bool Add();
-    // Copies tip (cut to the record's buffer) into the record, then NIM_MODIFY; while the
-    // shell has not taken the icon yet, tries NIM_ADD instead, so that an icon refused at
-    // start (no notification area yet) appears as soon as the shell can take it.
+    // Copies tip (cut to the record's buffer on a character boundary) into the record, then
+    // NIM_MODIFY; while the shell has not taken the icon yet, tries NIM_ADD instead, so that an
+    // icon refused at start (no notification area yet) appears as soon as the shell can take it.
     void SetTip(const std::string& tip);
     // NIM_DELETE; the icon counts as absent afterwards.
     void Remove();

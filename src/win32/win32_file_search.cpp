@@ -1,5 +1,6 @@
 #include "win32_file_search.h"
 
+#include "ansi_text.h"
 #include "handles.h"
 
 #include <windows.h>
@@ -18,17 +19,28 @@ HANDLE NullWhenInvalid(HANDLE handle) { return handle == INVALID_HANDLE_VALUE ? 
 
 } // namespace
 
+std::optional<std::string> CatalogueName(const wchar_t* longName, const wchar_t* shortName) {
+    if (std::optional<std::string> name = AnsiFromWide(longName))
+        return name;
+    if (*shortName == L'\0')
+        return std::nullopt;
+    return AnsiFromWide(shortName);
+}
+
 void Win32FileSearch::Search(const std::string& pattern, uint32_t attrSet,
                              const std::function<void(const FoundFile&)>& visit) {
     const DWORD excluded = ~attrSet & 0x1E;
-    WIN32_FIND_DATAA data{};
-    const FindHandle find(NullWhenInvalid(FindFirstFileA(pattern.c_str(), &data)));
+    WIN32_FIND_DATAW data{};
+    const FindHandle find(NullWhenInvalid(FindFirstFileW(WideFromAnsi(pattern).c_str(), &data)));
     if (!find)
         return;
     do {
-        if ((data.dwFileAttributes & excluded) == 0)
-            visit(FoundFile{data.cFileName, data.dwFileAttributes});
-    } while (FindNextFileA(find.Get(), &data));
+        if ((data.dwFileAttributes & excluded) != 0)
+            continue;
+        if (std::optional<std::string> name =
+                CatalogueName(data.cFileName, data.cAlternateFileName))
+            visit(FoundFile{*name, data.dwFileAttributes});
+    } while (FindNextFileW(find.Get(), &data));
 }
 
 std::string Win32FileSearch::FolderIdentity(const std::string& path) {

@@ -1,21 +1,23 @@
 #include "win32_settings_environment.h"
 
+#include "ansi_text.h"
+
 #include <windows.h>
 
 #include <shlobj.h>
 
-#include <vector>
-
 namespace wv {
 
 std::string Win32SettingsEnvironment::CurrentDirectory() {
-    std::vector<char> buffer(MAX_PATH);
+    std::wstring buffer(MAX_PATH, L'\0');
     while (true) {
-        const DWORD length = GetCurrentDirectoryA(static_cast<DWORD>(buffer.size()), buffer.data());
+        const DWORD length = GetCurrentDirectoryW(static_cast<DWORD>(buffer.size()), buffer.data());
         if (length == 0)
             return std::string();
-        if (length < buffer.size())
-            return std::string(buffer.data(), length);
+        if (length < buffer.size()) {
+            buffer.resize(length);
+            return AnsiPath(buffer).value_or(std::string());
+        }
         buffer.resize(length); // the size needed, terminating zero included
     }
 }
@@ -24,18 +26,7 @@ std::string Win32SettingsEnvironment::LocalAppDataFolder() {
     wchar_t wide[MAX_PATH];
     if (FAILED(SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, wide)))
         return std::string();
-    BOOL lossy = FALSE;
-    const int size =
-        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide, -1, nullptr, 0, nullptr, &lossy);
-    if (size <= 1 || lossy)
-        return std::string();
-    std::string folder(static_cast<size_t>(size), '\0');
-    if (WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide, -1, folder.data(), size, nullptr,
-                            &lossy) != size ||
-        lossy)
-        return std::string();
-    folder.resize(static_cast<size_t>(size) - 1);
-    return folder;
+    return AnsiPath(wide).value_or(std::string());
 }
 
 bool Win32SettingsEnvironment::EnsureFolder(const std::string& path) {

@@ -1,16 +1,17 @@
 #pragma once
-// The user locale's collation and the ANSI code page's case and lead bytes.
+// The user locale's collation and the case and lead bytes of the program's code page (UTF-8
+// under the manifest, else the ANSI code page).
 #include "platform.h"
 
 namespace wv {
 
 class Win32TextRules : public TextRules {
 public:
-    // CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE) - 2.
+    // CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE) - 2 of the texts in UTF-16.
     int Compare(const std::string& a, const std::string& b) override;
-    // CharLowerBuffA.
+    // CharLowerBuffW of the text in UTF-16.
     std::string Lower(const std::string& text) override;
-    // IsDBCSLeadByte.
+    // IsDBCSLeadByte; never under UTF-8.
     bool IsLeadByte(char c) override;
 };
 

@@ -258,6 +258,17 @@ TEST_F(ChangeTest, ExtensionRule) {
         // 0x83 0x5C is one double-byte character in Shift-JIS whose second
         // byte is "\" in ASCII.
         {"C:\\a.jp\x83\x5C", ""},
+        // UTF-8, the program's own code page (no double-byte lead bytes): two-, three- and
+        // four-byte sequences right before and after the dot and the separators.
+        {"C:\\Fotos \xE2\x80\x93 \xC5\x81\xC3\xB3\x64\xC5\xBA\\\xE6\x9D\xB1\xE4\xBA\xAC \xC3\x9F "
+         "\xE2\x9C\x93.jpg",
+         ".jpg"},
+        {"C:\\Fotos\\\xF0\x9F\x8C\x85.bmp", ".bmp"},
+        {"C:\\\xC3\x9F.\xC3\x9F", ".\xC3\x9F"},
+        {"C:\\a.\xE6\x9D\xB1\xE4\xBA\xAC", ".\xE6\x9D\xB1\xE4\xBA\xAC"},
+        {"C:\\a.jpg\\\xF0\x9F\x8C\x85", ""},
+        {"C:\\a.jpg\xF0\x9F\x8C\x85:\xE2\x9C\x93", ""},
+        {"C:\\\xE2\x9C\x93.\xF0\x9F\x8C\x85.JPEG", ".JPEG"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FileExtension(c.path, text), c.expected) << c.path;

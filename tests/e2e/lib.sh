@@ -127,6 +127,10 @@ wv_cleanup() {
     for pid in "${WV_PIDS[@]}"; do
         kill "$pid" 2>/dev/null
     done
+    # A test that changes the prefix beyond the program's key puts it back here.
+    if declare -F wv_test_cleanup >/dev/null; then
+        wv_test_cleanup
+    fi
     wv_stop_wine
     for pid in "${WV_PIDS[@]}"; do
         wait "$pid" 2>/dev/null

@@ -1,0 +1,64 @@
+#include "ansi_text.h"
+
+#include <windows.h>
+
+namespace wv {
+
+std::optional<std::string> AnsiFromWide(std::wstring_view text) {
+    if (text.empty())
+        return std::string();
+    // UTF-8 holds every character: it refuses the best-fit flag and the lossy report (the
+    // call fails outright with them) and fails only on a lone surrogate.
+    const bool utf8 = GetACP() == CP_UTF8;
+    const DWORD flags = utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
+    BOOL lossy = FALSE;
+    BOOL* const lossyReport = utf8 ? nullptr : &lossy;
+    const int length = static_cast<int>(text.size());
+    const int size =
+        WideCharToMultiByte(CP_ACP, flags, text.data(), length, nullptr, 0, nullptr, lossyReport);
+    if (size <= 0 || lossy)
+        return std::nullopt;
+    std::string result(static_cast<size_t>(size), '\0');
+    if (WideCharToMultiByte(CP_ACP, flags, text.data(), length, result.data(), size, nullptr,
+                            lossyReport) != size ||
+        lossy)
+        return std::nullopt;
+    return result;
+}
+
+std::wstring WideFromAnsi(std::string_view text) {
+    if (text.empty())
+        return std::wstring();
+    const int length = static_cast<int>(text.size());
+    const int size = MultiByteToWideChar(CP_ACP, 0, text.data(), length, nullptr, 0);
+    if (size <= 0)
+        return std::wstring();
+    std::wstring result(static_cast<size_t>(size), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text.data(), length, result.data(), size);
+    return result;
+}
+
+std::optional<std::string> AnsiPath(const std::wstring& path) {
+    if (std::optional<std::string> ansi = AnsiFromWide(path))
+        return ansi;
+    const DWORD needed = GetShortPathNameW(path.c_str(), nullptr, 0);
+    if (needed > 0) {
+        std::wstring shortPath(needed, L'\0');
+        const DWORD length = GetShortPathNameW(path.c_str(), shortPath.data(), needed);
+        if (length > 0 && length < needed) {
+            shortPath.resize(length);
+            if (std::optional<std::string> ansi = AnsiFromWide(shortPath))
+                return ansi;
+        }
+    }
+    const size_t separator = path.find_last_of(L'\\');
+    if (separator == std::wstring::npos || separator == 0)
+        return std::nullopt;
+    const std::optional<std::string> folder = AnsiPath(path.substr(0, separator));
+    const std::optional<std::string> name = AnsiFromWide(std::wstring_view(path).substr(separator));
+    if (!folder || !name)
+        return std::nullopt;
+    return *folder + *name;
+}
+
+} // namespace wv
