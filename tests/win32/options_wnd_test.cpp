@@ -477,10 +477,11 @@ TEST_F(OptionsWndTest, TemporaryBitmapBrowserStartsAtTheEditsFileAndAddsTheBmpEx
     bool optionsEnabledMeanwhile = true;
     RunModal(wnd, [&] {
         // Cancelled: the edit keeps its text.
+        // The dialog speaks UTF-16: its CDM_ messages take wide text whoever sends them.
         WithSystemDialog(wnd, wv::IDC_TBPATHBROWSER, [&](HWND dialog) {
-            char spec[MAX_PATH] = {};
-            SendMessageA(dialog, CDM_GETSPEC, MAX_PATH, reinterpret_cast<LPARAM>(spec));
-            offered = spec;
+            wchar_t spec[MAX_PATH] = {};
+            SendMessageW(dialog, CDM_GETSPEC, MAX_PATH, reinterpret_cast<LPARAM>(spec));
+            offered = std::string(spec, spec + wcslen(spec));
             optionsEnabledMeanwhile = IsWindowEnabled(wnd.Handle());
             PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
         });
@@ -488,8 +489,8 @@ TEST_F(OptionsWndTest, TemporaryBitmapBrowserStartsAtTheEditsFileAndAddsTheBmpEx
         EXPECT_TRUE(IsWindowEnabled(wnd.Handle()));
         // Confirmed: the full name, with the default extension added.
         WithSystemDialog(wnd, wv::IDC_TBPATHBROWSER, [&](HWND dialog) {
-            SendMessageA(dialog, CDM_SETCONTROLTEXT, edt1, reinterpret_cast<LPARAM>("chosen"));
-            SendMessageA(dialog, CDM_SETCONTROLTEXT, cmb13, reinterpret_cast<LPARAM>("chosen"));
+            SendMessageW(dialog, CDM_SETCONTROLTEXT, edt1, reinterpret_cast<LPARAM>(L"chosen"));
+            SendMessageW(dialog, CDM_SETCONTROLTEXT, cmb13, reinterpret_cast<LPARAM>(L"chosen"));
             PostMessageA(dialog, WM_COMMAND, IDOK, 0);
         });
         Click(C(IDOK));
