@@ -59,14 +59,13 @@ probe set 'Software\Kestrow\Wallvane' BackgroundPath REG_SZ "$(z_path "$WV_TMP/f
     wv_fail "the picture folder was not stored as \"$folder_win\""
 djpeg -bmp -outfile "$WV_TMP/reference.bmp" "$folder/$jpeg" || wv_fail "djpeg could not decode the JPEG"
 
-# The picture the tip names: prints the catalogue name whose tip it is.
-last_tip=
+# The picture the tip names, once it names another than PREVIOUS: prints the catalogue name
+# whose tip it is.
 picked_by_tip() {
-    local tip shown name
+    local previous=$1 tip shown name
     tip=$(wv_driver 20 wait-tip ' - 59:[0-9]{2}$' 10) || return 1
     shown=${tip% - 59:*}
-    [[ $shown != "$last_tip" ]] || return 1
-    last_tip=$shown
+    [[ -z $previous || $shown != "${tip_of[$previous]}" ]] || return 1
     if [[ $tip == *$'\xEF\xBF\xBD'* ]] || ! iconv -f UTF-8 -t UTF-8 <<<"$tip" >/dev/null 2>&1; then
         wv_fail "the tip \"$tip\" holds a broken character"
     fi
@@ -116,7 +115,7 @@ check_pick() {
 
 wv_start
 picks=()
-name=$(wv_poll 30 picked_by_tip) || wv_fail "the first change shows no picture in the tip"
+name=$(wv_poll 30 picked_by_tip '') || wv_fail "the first change shows no picture in the tip"
 wv_driver 10 no-msgbox 1 >/dev/null || [[ $name == "$unopenable" ]] ||
     wv_fail "a message box came with the first pick, \"$name\""
 check_pick "$name" ""
@@ -124,7 +123,7 @@ picks+=("$name")
 [[ $name == "$bitmap" ]] && wv_screenshot sunrise-bitmap >/dev/null
 for ((i = 0; i < ${#order[@]}; i++)); do
     outcome=$(wv_driver 60 change-now-wait 30) || wv_fail "Change Now did not end"
-    name=$(wv_poll 15 picked_by_tip) || wv_fail "the tip does not name the pick after Change Now"
+    name=$(wv_poll 15 picked_by_tip "$name") || wv_fail "the tip does not name the pick after Change Now"
     check_pick "$name" "$outcome"
     picks+=("$name")
     [[ $name == "$bitmap" ]] && wv_screenshot sunrise-bitmap >/dev/null
