@@ -2,17 +2,18 @@
 # Builds libjpeg from Debian's libjpeg-turbo source, the same version the native build links, so
 # that every build reports the same message codes:
 # - x86_64, i686: cross-built as a static mingw library for the Windows builds;
+# - i386: built as a static 32-bit Linux library (gcc -m32) for the native32 build;
 # - fuzz: compiled natively with the fuzz build's compiler and flags and without the assembly SIMD
 #   code, so that the fuzzer sees the library's coverage and the sanitizers check its reads.
 #
-# usage: cmake/build-libjpeg.sh x86_64|i686 DEPS_DIR
+# usage: cmake/build-libjpeg.sh x86_64|i686|i386 DEPS_DIR
 #        cmake/build-libjpeg.sh fuzz DEPS_DIR C_COMPILER "C_FLAGS"
 # Installs into DEPS_DIR/libjpeg-ARCH (include/, lib/libjpeg.a). Does nothing when that is already
 # there (for fuzz: built with the same compiler and flags); safe to run from several processes at
 # once.
 set -euo pipefail
 
-usage="usage: build-libjpeg.sh x86_64|i686|fuzz DEPS_DIR [C_COMPILER C_FLAGS]"
+usage="usage: build-libjpeg.sh x86_64|i686|i386|fuzz DEPS_DIR [C_COMPILER C_FLAGS]"
 arch=${1:?$usage}
 deps=${2:?$usage}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -20,7 +21,9 @@ if [[ $arch == fuzz ]]; then
     cc=${3:?$usage}
     wanted="$cc ${4:-}"
 else
+    # The same toolchain file as the configuration that links it.
     toolchain=$here/mingw-$arch.cmake
+    [[ $arch == i386 ]] && toolchain=$here/linux-$arch.cmake
     [[ -f $toolchain ]] || { echo "build-libjpeg: unknown architecture '$arch'" >&2; exit 2; }
     wanted=done
 fi

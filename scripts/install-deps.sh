@@ -10,6 +10,7 @@ WALLVANE_PACKAGES="
     wine wine64
     xvfb xauth x11-utils xdotool imagemagick
     libjpeg62-turbo-dev libjpeg-turbo-progs
+    g++-multilib qemu-user-static
     googletest libgtest-dev libbenchmark-dev
     clang llvm libclang-rt-14-dev
 "

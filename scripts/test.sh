@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs every test suite: installs the dependencies, builds native, win64, win32 and native-asan,
-# starts a private X server, then runs ctest in native (core and contract tests), win64 (the Windows
+# Runs every test suite: installs the dependencies, builds native, native32, win64, win32 and
+# native-asan, starts a private X server, then runs ctest in native (core and contract tests),
+# native32 (the same tests built for 32-bit x86, run under qemu-i386-static), win64 (the Windows
 # tests and end-to-end tests under wine64), win32 (checks of the product executable) and
 # native-asan (the native tests under AddressSanitizer and UndefinedBehaviorSanitizer).
 # Every stage runs even when an earlier one failed. Ends with the line "N passed, N failed";
@@ -21,12 +22,13 @@ trap cleanup EXIT
 passed=0 failed=0 skipped=0
 problems=()
 
-presets=(native win64 win32 native-asan fuzz)
+presets=(native native32 win64 win32 native-asan fuzz)
 declare -A built
 for preset in "${presets[@]}"; do
     case $preset in
         win64) bash cmake/build-libjpeg.sh x86_64 build/deps ;;
         win32) bash cmake/build-libjpeg.sh i686 build/deps ;;
+        native32) bash cmake/build-libjpeg.sh i386 build/deps ;;
     esac
     if wallvane_build_preset "$preset"; then
         built[$preset]=1
@@ -94,6 +96,7 @@ run_ctest() {
 }
 
 run_ctest native
+run_ctest native32
 bash scripts/wine-prefix.sh "$WINE_PREFIX_DIR" || { problems+=("wine prefix"); failed=$((failed + 1)); }
 run_ctest win64
 wallvane_stop_wine "$WINE_PREFIX_DIR"

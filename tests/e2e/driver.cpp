@@ -50,6 +50,9 @@ constexpr const char* kAppTitle = "Wallvane";
 constexpr UINT kTrayCallback = WM_USER + 1;
 // The window class of an open pop-up menu.
 constexpr const char* kMenuClass = "#32768";
+// The bound of the waits the commands make on their own (a menu opening or closing, a message
+// box closing): these take a fraction of a second, but much longer on a loaded machine.
+constexpr double kStepBound = 30;
 
 std::string g_desktop = "shell";
 
@@ -434,11 +437,11 @@ int Command(const std::string& name) {
         return Usage();
     if (int status = Post(kTrayCallback, 1, WM_RBUTTONUP))
         return status;
-    if (WaitWindow(kMenuClass, 10, false) != 0)
+    if (WaitWindow(kMenuClass, kStepBound, false) != 0)
         return 1;
     if (int status = Keys({key}))
         return status;
-    return NoWindow(kMenuClass, 10);
+    return NoWindow(kMenuClass, kStepBound);
 }
 
 int MsgBox(double timeout, bool dismiss) {
@@ -454,7 +457,7 @@ int MsgBox(double timeout, bool dismiss) {
         return 0;
     HWND ok = GetDlgItem(box, IDOK);
     PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(ok));
-    if (WaitFor(10, [&] { return !IsWindow(box) || !IsWindowVisible(box); }))
+    if (WaitFor(kStepBound, [&] { return !IsWindow(box) || !IsWindowVisible(box); }))
         return 0;
     std::fputs("driver: the message box did not close\n", stderr);
     return 1;
@@ -624,7 +627,7 @@ int ChangeNowWait(double timeout) {
     if (!g_wallpaperSet) {
         HWND ok = GetDlgItem(box, IDOK);
         PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(ok));
-        if (!WaitFor(10, [&] { return !IsWindow(box) || !IsWindowVisible(box); })) {
+        if (!WaitFor(kStepBound, [&] { return !IsWindow(box) || !IsWindowVisible(box); })) {
             std::fputs("driver: the message box did not close\n", stderr);
             return 1;
         }

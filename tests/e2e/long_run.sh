@@ -86,10 +86,10 @@ switch_mode() {
         ! wv_wine 30 reg add "$key" /v MultiMon /t REG_DWORD /d "$multi" /f >/dev/null; then
         wv_fail "could not store OrderRandom=$random MultiMon=$multi"
     fi
-    wv_driver 30 command options || wv_fail "could not open the options dialog"
-    wv_driver 20 wait-window '#32770' 10 >/dev/null || wv_fail "the options dialog did not open"
+    wv_driver 90 command options || wv_fail "could not open the options dialog"
+    wv_driver 60 wait-window '#32770' 30 >/dev/null || wv_fail "the options dialog did not open"
     wv_driver 20 key return || wv_fail "could not press OK in the options dialog"
-    wv_driver 20 no-window '#32770' 10 || wv_fail "the options dialog did not close on OK"
+    wv_driver 60 no-window '#32770' 30 || wv_fail "the options dialog did not close on OK"
 }
 
 tile_wallpaper() {
@@ -127,7 +127,7 @@ first_change() {
     if [[ -n $(wv_wallpaper) ]]; then
         first="the wallpaper is $(wv_wallpaper)"
         changed=1
-    elif first=$(wv_driver 20 msgbox 0 dismiss 2>/dev/null); then
+    elif first=$(wv_driver 60 msgbox 0 dismiss 2>/dev/null); then
         first="it reports \"$first\""
         failed=1
     else
@@ -152,7 +152,7 @@ for ((change = 2; change <= CHANGES; change++)); do
         check_tile=1
     fi
     ((change > 12 && change % 3 == 0)) && rotate_pictures
-    outcome=$(wv_driver 60 change-now-wait 30) ||
+    outcome=$(wv_driver 120 change-now-wait 30) ||
         wv_fail "change $change did not end (OrderRandom/MultiMon $mode; pictures: $(cd "$WV_PICTURES" && echo *))"
     case $outcome in
         changed\ *) changed=$((changed + 1)) ;;
@@ -214,12 +214,12 @@ b=$(sample_value "$to" commit)
 wv_ok "committed private memory: $a bytes after change $from, $b after change $to ($((b - a)) bytes)"
 
 # --- Still answering: Pause shows in the tip, and again resumes; Exit ends with 0.
-wv_driver 30 command pause || wv_fail "the menu does not answer after $CHANGES changes"
-tip=$(wv_driver 30 wait-tip ' \(paused\)$' 10) || wv_fail "the tip does not show (paused)"
+wv_driver 90 command pause || wv_fail "the menu does not answer after $CHANGES changes"
+tip=$(wv_driver 60 wait-tip ' \(paused\)$' 30) || wv_fail "the tip does not show (paused)"
 wv_ok "after $CHANGES changes the menu answers: Pause shows \"$tip\""
-wv_driver 30 command pause || wv_fail "could not choose Pause again to resume"
-wv_driver 30 wait-tip ' - [0-9]+:[0-9]{2}$' 10 >/dev/null || wv_fail "the count does not go on after resuming"
-wv_driver 30 command exit || wv_fail "could not choose Exit"
+wv_driver 90 command pause || wv_fail "could not choose Pause again to resume"
+wv_driver 60 wait-tip ' - [0-9]+:[0-9]{2}$' 30 >/dev/null || wv_fail "the count does not go on after resuming"
+wv_driver 90 command exit || wv_fail "could not choose Exit"
 wv_wait_exit 30 || wv_fail "the program still runs 30 s after Exit"
 [[ $WV_EXIT_CODE == 0 ]] || wv_fail "after Exit the exit code is $WV_EXIT_CODE, not 0"
 wv_ok "Exit ends the program with exit code 0"

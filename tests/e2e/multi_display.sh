@@ -68,10 +68,10 @@ shows_composite() {
         compare -metric RMSE "$WV_PICTURES/$picture" "$WV_TMP/shot-middle.png" null: 2>&1 |
         sed -n 's/.*(\([0-9.e+-]*\)).*/\1/p' | awk '{ exit !($1 < 0.04) }'
 }
-wv_poll 15 shows_composite || wv_fail "the desktop does not show the picture centred in the desktop colour ($shot)"
+wv_poll 30 shows_composite || wv_fail "the desktop does not show the picture centred in the desktop colour ($shot)"
 wv_ok "the desktop shows the picture centred in the desktop colour ($shot)"
 
-wv_driver 30 command exit || wv_fail "could not choose Exit"
+wv_driver 90 command exit || wv_fail "could not choose Exit"
 wv_wait_exit 30 || wv_fail "the program did not end after Exit"
 
 # Single display again: the marker makes the next change put the tiling back.
@@ -83,7 +83,7 @@ changed() { [[ $(wv_checksum "$WV_TEMP_BITMAP") != "$multi_sum" ]]; }
 wv_poll 30 changed || wv_fail "no single-display change within 30 s"
 wv_check "the single-display bitmap is the picture's size" wv_is_bmp "$WV_TEMP_BITMAP" 400 300
 tile_restored() { [[ $(reg_value "$desktop_key" TileWallpaper) == 0 ]]; }
-wv_poll 10 tile_restored ||
+wv_poll 30 tile_restored ||
     wv_fail "TileWallpaper is \"$(reg_value "$desktop_key" TileWallpaper)\" after the single-display change, not 0"
 reg_value "$settings_key" ResetTile >/dev/null && wv_fail "the ResetTile marker is still there"
 wv_ok "the single-display change restores TileWallpaper 0 and removes the marker"

@@ -27,7 +27,7 @@ wv_ok "no tray icon is shown"
 [[ -z $(wv_wallpaper) ]] || wv_fail "the wallpaper changed to \"$(wv_wallpaper)\""
 wv_check "no temporary bitmap was written" test ! -e "$WV_TEMP_BITMAP"
 
-wv_driver 30 msgbox 5 dismiss >/dev/null || wv_fail "could not close the message box"
+wv_driver 60 msgbox 5 dismiss >/dev/null || wv_fail "could not close the message box"
 wv_wait_exit 30 || wv_fail "the program still runs 30 s after the box was closed"
 [[ $WV_EXIT_CODE == 1 ]] || wv_fail "the exit code is $WV_EXIT_CODE, not 1"
 wv_ok "after the box is closed the program ends with exit code 1"

@@ -22,13 +22,13 @@ shows_picture() {
     shot=$(wv_screenshot first-change)
     wv_similar "$WV_PICTURES/$picture" "$shot" >/dev/null
 }
-wv_poll 15 shows_picture || wv_fail "the desktop does not show $picture ($(wv_similar "$WV_PICTURES/$picture" "$shot"); see $shot)"
+wv_poll 30 shows_picture || wv_fail "the desktop does not show $picture ($(wv_similar "$WV_PICTURES/$picture" "$shot"); see $shot)"
 wv_ok "the desktop shows $picture ($(wv_similar "$WV_PICTURES/$picture" "$shot"))"
 if wv_similar "$WV_PICTURES/$picture" "$before" >/dev/null; then
     wv_fail "the desktop showed the picture before the program started ($before)"
 fi
 
-tip=$(wv_driver 30 wait-tip "^${picture//./\\.} - [0-9]+:[0-9]{2}\$" 20) ||
+tip=$(wv_driver 60 wait-tip "^${picture//./\\.} - [0-9]+:[0-9]{2}\$" 30) ||
     wv_fail "no tray icon with a tip naming $picture and the time left"
 wv_ok "the tray icon shows the tip \"$tip\""
 rect=$(wv_driver 20 icon-rect "$WV_TIP_PATTERN") || wv_fail "the tray icon has no place on the taskbar"
@@ -52,7 +52,7 @@ counting() {
     local now
     now=$(wv_tip_seconds "$(wv_tip)") && ((now < seconds_before))
 }
-wv_poll 10 counting || wv_fail "the first instance's tip no longer counts down (was \"$tip\", now \"$(wv_tip)\")"
+wv_poll 30 counting || wv_fail "the first instance's tip no longer counts down (was \"$tip\", now \"$(wv_tip)\")"
 wv_ok "the first instance's icon counts on: \"$(wv_tip)\""
 wv_screenshot after-second-start >/dev/null
 
@@ -61,7 +61,7 @@ wv_screenshot after-second-start >/dev/null
 wv_wine 30 taskkill /im Wallvane.exe >/dev/null 2>&1 || wv_fail "taskkill could not reach the program"
 wv_wait_exit 30 "$first" || wv_fail "the program still runs 30 s after its main window was closed"
 [[ $WV_EXIT_CODE == 0 ]] || wv_fail "closing the main window ended the program with exit code $WV_EXIT_CODE"
-wv_driver 20 no-tip "$WV_TIP_PATTERN" 10 || wv_fail "the tray icon is still shown after the close"
+wv_driver 60 no-tip "$WV_TIP_PATTERN" 30 || wv_fail "the tray icon is still shown after the close"
 wv_ok "closing the main window removes the icon and ends the program with exit code 0"
 wv_screenshot after-close >/dev/null
 wv_end

@@ -157,9 +157,14 @@ void SetCheck(HWND button, bool on) {
 
 void Click(HWND button) { SendMessageA(button, BM_CLICK, 0, 0); }
 
+// The bound of every wait for the dialogs below. The tests wait for the state they need, never
+// for a time; the bound only ends a wait that would never end, and is generous because a
+// brand-new Wine prefix makes the shell's dialogs take several seconds the first time.
+constexpr ULONGLONG kWaitBoundMs = 60000;
+
 // Shows the dialog modally and runs actions inside its modal loop once it is
 // up. The actions end the loop (OK, Cancel, a key); a dialog still open after
-// ten seconds is cancelled and the test fails.
+// twice the wait bound is cancelled and the test fails.
 const std::function<void()>* pendingActions = nullptr;
 TOptionsWnd* modalDialog = nullptr;
 
@@ -183,7 +188,7 @@ int RunModal(TOptionsWnd& wnd, const std::function<void()>& actions) {
     pendingActions = &actions;
     modalDialog = &wnd;
     UINT_PTR start = SetTimer(nullptr, 0, 1, RunPendingActions);
-    UINT_PTR guard = SetTimer(nullptr, 0, 10000, CancelStuckDialog);
+    UINT_PTR guard = SetTimer(nullptr, 0, 2 * kWaitBoundMs, CancelStuckDialog);
     int result = wnd.ShowModal();
     KillTimer(nullptr, start);
     KillTimer(nullptr, guard);
@@ -198,6 +203,20 @@ void Pump() {
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
     }
+}
+
+// Handles this thread's messages until done() holds, for at most kWaitBoundMs; returns
+// done().
+bool PumpUntil(const std::function<bool()>& done) {
+    const ULONGLONG deadline = GetTickCount64() + kWaitBoundMs;
+    while (!done()) {
+        if (GetTickCount64() >= deadline) {
+            return done();
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+        Pump();
+    }
+    return true;
 }
 
 class OptionsWndTest : public ::testing::Test {
@@ -429,16 +448,16 @@ BOOL CALLBACK CollectTexts(HWND window, LPARAM param) {
 }
 
 // Runs while a system dialog is open: waits for it, hands it to the pending handler once,
-// and gives up (cancelling it) after ten seconds.
+// and gives up after kWaitBoundMs.
 const std::function<void(HWND)>* pendingSystemDialog = nullptr;
 HWND systemDialogExclude = nullptr;
-int systemDialogWaits = 0;
+ULONGLONG systemDialogDeadline = 0;
 
 void CALLBACK HandleSystemDialog(HWND, UINT, UINT_PTR id, DWORD) {
     SystemDialogSearch search = {systemDialogExclude, nullptr};
     EnumThreadWindows(GetCurrentThreadId(), FindSystemDialog, reinterpret_cast<LPARAM>(&search));
     if (search.found == nullptr) {
-        if (++systemDialogWaits > 200) {
+        if (GetTickCount64() >= systemDialogDeadline) {
             KillTimer(nullptr, id);
             ADD_FAILURE() << "no system dialog appeared";
         }
@@ -452,10 +471,55 @@ void CALLBACK HandleSystemDialog(HWND, UINT, UINT_PTR id, DWORD) {
 void WithSystemDialog(TOptionsWnd& wnd, int button, const std::function<void(HWND)>& handler) {
     pendingSystemDialog = &handler;
     systemDialogExclude = wnd.Handle();
-    systemDialogWaits = 0;
+    systemDialogDeadline = GetTickCount64() + kWaitBoundMs;
     UINT_PTR timer = SetTimer(nullptr, 0, 50, HandleSystemDialog);
     Click(wnd.Control(button));
     KillTimer(nullptr, timer);
+}
+
+// The file name the file dialog offers, once its set-up has filled the box; empty when it
+// offers none within the bound.
+std::string OfferedFileName(HWND dialog) {
+    std::string spec;
+    PumpUntil([&] {
+        wchar_t text[MAX_PATH] = {};
+        SendMessageW(dialog, CDM_GETSPEC, MAX_PATH, reinterpret_cast<LPARAM>(text));
+        spec = std::string(text, text + wcslen(text));
+        return !spec.empty();
+    });
+    return spec;
+}
+
+// The text of the folder browser's selected tree item; empty while none is selected.
+std::string SelectedTreeItem(HWND tree) {
+    char text[MAX_PATH] = {};
+    TVITEMA item = {};
+    item.mask = TVIF_TEXT;
+    item.hItem = TreeView_GetSelection(tree);
+    item.pszText = text;
+    item.cchTextMax = MAX_PATH;
+    if (item.hItem == nullptr || !TreeView_GetItem(tree, &item)) {
+        return {};
+    }
+    return text;
+}
+
+// Selects folder in the folder browser and waits until its tree shows it selected, which is
+// when the browser has taken it as its choice (it reports BFFM_SELCHANGED then). The browser
+// fills its tree from the shell namespace, which takes seconds the first time in a new Wine
+// prefix; a selection asked for before the tree holds the folder does not take, so it is asked
+// for again until it does.
+bool SelectInFolderBrowser(HWND dialog, const std::string& folder) {
+    HWND tree = FindWindowExA(dialog, nullptr, WC_TREEVIEWA, nullptr);
+    const std::string name = folder.substr(folder.find_last_of('\\') + 1);
+    return tree != nullptr && PumpUntil([&] {
+               if (TreeView_GetRoot(tree) == nullptr) {
+                   return false;
+               }
+               SendMessageA(dialog, BFFM_SETSELECTIONA, TRUE,
+                            reinterpret_cast<LPARAM>(folder.c_str()));
+               return SelectedTreeItem(tree) == name;
+           });
 }
 
 std::string TempFolder(const char* name) {
@@ -466,6 +530,19 @@ std::string TempFolder(const char* name) {
     char full[MAX_PATH] = {};
     GetLongPathNameA(folder.c_str(), full, MAX_PATH);
     return full;
+}
+
+// A folder directly below the system drive's root. The folder browser finds a folder through the
+// shell's records of it and of every folder above it, which carry their modification times; the
+// temporary folder is written to by other programs of the prefix, so below it a record the
+// browser took when it filled its tree can be out of date a moment later, and the folder then
+// cannot be selected. A drive's record carries no time.
+std::string RootFolder(const char* name) {
+    char windows[MAX_PATH] = {};
+    GetWindowsDirectoryA(windows, MAX_PATH);
+    std::string folder = std::string(windows, 3) + name;
+    CreateDirectoryA(folder.c_str(), nullptr);
+    return folder;
 }
 
 TEST_F(OptionsWndTest, TemporaryBitmapBrowserStartsAtTheEditsFileAndAddsTheBmpExtension) {
@@ -479,19 +556,20 @@ TEST_F(OptionsWndTest, TemporaryBitmapBrowserStartsAtTheEditsFileAndAddsTheBmpEx
         // Cancelled: the edit keeps its text.
         // The dialog speaks UTF-16: its CDM_ messages take wide text whoever sends them.
         WithSystemDialog(wnd, wv::IDC_TBPATHBROWSER, [&](HWND dialog) {
-            wchar_t spec[MAX_PATH] = {};
-            SendMessageW(dialog, CDM_GETSPEC, MAX_PATH, reinterpret_cast<LPARAM>(spec));
-            offered = std::string(spec, spec + wcslen(spec));
+            offered = OfferedFileName(dialog);
             optionsEnabledMeanwhile = IsWindowEnabled(wnd.Handle());
             PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
         });
         EXPECT_EQ(Text(C(wv::IDC_TEMPORARYBITMAP)), folder + "\\current.bmp");
         EXPECT_TRUE(IsWindowEnabled(wnd.Handle()));
-        // Confirmed: the full name, with the default extension added.
+        // Confirmed: the full name, with the default extension added. The name is typed once
+        // the dialog's set-up has filled the box, so that the set-up cannot overwrite it, and
+        // confirmed at once, so that nothing can come in between.
         WithSystemDialog(wnd, wv::IDC_TBPATHBROWSER, [&](HWND dialog) {
+            EXPECT_EQ(OfferedFileName(dialog), "current.bmp");
             SendMessageW(dialog, CDM_SETCONTROLTEXT, edt1, reinterpret_cast<LPARAM>(L"chosen"));
             SendMessageW(dialog, CDM_SETCONTROLTEXT, cmb13, reinterpret_cast<LPARAM>(L"chosen"));
-            PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+            SendMessageW(dialog, WM_COMMAND, IDOK, 0);
         });
         Click(C(IDOK));
     });
@@ -505,7 +583,7 @@ TEST_F(OptionsWndTest, TemporaryBitmapBrowserStartsAtTheEditsFileAndAddsTheBmpEx
 }
 
 TEST_F(OptionsWndTest, FolderBrowserSetsTheImagePathOnlyWhenConfirmed) {
-    const std::string folder = TempFolder("wallvane-options-images");
+    const std::string folder = RootFolder("wallvane-options-images");
     WriteString(kSettingsKey, "BackgroundPath", "C:\\before");
     std::vector<std::string> texts;
     bool optionsEnabledMeanwhile = true;
@@ -516,10 +594,11 @@ TEST_F(OptionsWndTest, FolderBrowserSetsTheImagePathOnlyWhenConfirmed) {
             PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
         });
         EXPECT_EQ(Text(C(wv::IDC_BGPATH)), "C:\\before");
+        // Confirmed at once when the selection has taken, so that nothing can come in between.
         WithSystemDialog(wnd, wv::IDC_BGPATHBROWSE, [&](HWND dialog) {
-            SendMessageA(dialog, BFFM_SETSELECTIONA, TRUE,
-                         reinterpret_cast<LPARAM>(folder.c_str()));
-            PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+            EXPECT_TRUE(SelectInFolderBrowser(dialog, folder))
+                << "the browser never selected " << folder;
+            SendMessageA(dialog, WM_COMMAND, IDOK, 0);
         });
         Click(C(IDOK));
     });
@@ -860,32 +939,36 @@ TEST_F(OptionsWndTest, ScreenshotShowsTheLinkBlueAndUnderlined) {
         SetWindowPos(dialog, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
         RedrawWindow(dialog, nullptr, nullptr,
                      RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
-        Pump();
-        Sleep(300);
-        Pump();
-        int width = 0;
-        int height = 0;
-        std::vector<uint32_t> pixels = Capture(dialog, width, height);
-        WriteBmp(ArtefactsFolder() + "\\options_dialog_" + std::to_string(Dpi()) + "dpi.bmp",
-                 pixels, width, height);
-
         RECT window = {};
         GetWindowRect(dialog, &window);
         RECT link = {};
         GetWindowRect(C(wv::IDC_LWEBSITE), &link);
         OffsetRect(&link, -window.left, -window.top);
+        // The screen shows the painted dialog a moment after it is painted: captured until
+        // the link is seen drawn, or until the bound.
+        int width = 0;
+        int height = 0;
+        std::vector<uint32_t> pixels;
         int bluePixels = 0;
         int longestBlueRow = 0;
-        for (int y = link.top; y < link.bottom; ++y) {
-            int inRow = 0;
-            for (int x = link.left; x < link.right; ++x) {
-                uint32_t p = pixels[y * width + x];
-                bool blue = (p & 0xFF) > 0xC0 && ((p >> 8) & 0xFF) < 0x60 && (p >> 16) < 0x60;
-                bluePixels += blue;
-                inRow += blue;
+        PumpUntil([&] {
+            pixels = Capture(dialog, width, height);
+            bluePixels = 0;
+            longestBlueRow = 0;
+            for (int y = link.top; y < link.bottom; ++y) {
+                int inRow = 0;
+                for (int x = link.left; x < link.right; ++x) {
+                    uint32_t p = pixels[y * width + x];
+                    bool blue = (p & 0xFF) > 0xC0 && ((p >> 8) & 0xFF) < 0x60 && (p >> 16) < 0x60;
+                    bluePixels += blue;
+                    inRow += blue;
+                }
+                longestBlueRow = std::max(longestBlueRow, inRow);
             }
-            longestBlueRow = std::max(longestBlueRow, inRow);
-        }
+            return bluePixels > 20 && longestBlueRow >= (link.right - link.left) * 3 / 4;
+        });
+        WriteBmp(ArtefactsFolder() + "\\options_dialog_" + std::to_string(Dpi()) + "dpi.bmp",
+                 pixels, width, height);
         EXPECT_GT(bluePixels, 20);
         EXPECT_GE(longestBlueRow, (link.right - link.left) * 3 / 4) << "underline";
         Click(C(IDCANCEL));

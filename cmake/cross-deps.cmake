@@ -1,8 +1,9 @@
-# Dependencies of the Windows configurations.
+# Dependencies of the cross-built configurations (the Windows builds, and the 32-bit Linux build of
+# the core's tests).
 #
-# libjpeg: Debian ships no mingw build of it, so cmake/build-libjpeg.sh cross-builds Debian's own
-# source once per machine into WALLVANE_DEPS_DIR/libjpeg-<arch> (done here at configure time when
-# missing). The presets point JPEG_INCLUDE_DIR and JPEG_LIBRARY there.
+# libjpeg: Debian ships no mingw build of it, nor a 32-bit one next to the 64-bit system's, so
+# cmake/build-libjpeg.sh cross-builds Debian's own source once per machine into
+# WALLVANE_DEPS_DIR/libjpeg-<processor> (done here at configure time when missing).
 set(WALLVANE_DEPS_DIR "${CMAKE_SOURCE_DIR}/build/deps" CACHE PATH
     "Cache of the cross-built third-party libraries")
 set(_wallvane_jpeg_prefix "${WALLVANE_DEPS_DIR}/libjpeg-${CMAKE_SYSTEM_PROCESSOR}")
