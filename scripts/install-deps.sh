@@ -12,6 +12,7 @@ WALLVANE_PACKAGES="
     libjpeg62-turbo-dev libjpeg-turbo-progs
     googletest libgtest-dev libbenchmark-dev
     clang llvm libclang-rt-14-dev
+    wixl msitools
 "
 
 # One dpkg-query for all: it names the installed ones; everything else is missing.
