@@ -45,7 +45,7 @@ foreach(_script IN LISTS _wallvane_e2e_scripts)
     RESOURCE_LOCK wine
     TIMEOUT 600
     ENVIRONMENT
-      "${_wallvane_wine_env};WALLVANE_EXE=${CMAKE_BINARY_DIR}/Wallvane.exe;WALLVANE_BUILD=${CMAKE_BINARY_DIR};WALLVANE_SOURCE=${CMAKE_SOURCE_DIR};WALLVANE_ARTEFACTS=${WALLVANE_ARTEFACTS}")
+      "${_wallvane_wine_env};WALLVANE_EXE=${CMAKE_BINARY_DIR}/Wallvane.exe;WALLVANE_BUILD=${CMAKE_BINARY_DIR};WALLVANE_SOURCE=${CMAKE_SOURCE_DIR};WALLVANE_ARTEFACTS=${WALLVANE_ARTEFACTS};WALLVANE_VERSION=${PROJECT_VERSION}")
 endforeach()
 
 # long_run drives five hundred changes through the tray menu: several minutes.

@@ -13,6 +13,7 @@ WALLVANE_PACKAGES="
     g++-multilib qemu-user-static
     googletest libgtest-dev libbenchmark-dev
     clang llvm libclang-rt-14-dev
+    wixl msitools
 "
 
 # One dpkg-query for all: it names the installed ones; everything else is missing.

@@ -82,6 +82,17 @@ void TMainWnd::Dispatch(Message& message) {
         TrayIconMessage(message);
         return;
     }
+    if (message.msg == WM_ENDSESSION) {
+        // Sign-out, shut-down, or a closing by the Restart Manager (ENDSESSION_CLOSEAPP, as when
+        // an installer replaces the program): the process may be ended as soon as this returns,
+        // so the icon goes and the program ends now, the way Exit does. A change in progress
+        // has already finished: it runs on this thread. WM_QUERYENDSESSION keeps the default
+        // answer, TRUE: there is nothing unsaved to ask about.
+        if (message.wParam != FALSE) {
+            TMExitClick();
+        }
+        return;
+    }
     if (message.msg == TrayIcon::TaskbarCreatedMessage()) {
         trayIcon_.Restore();
         return;

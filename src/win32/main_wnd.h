@@ -136,7 +136,8 @@ protected:
     // Removes the tray icon; the application then ends.
     void FormClose(CloseAction& action) override;
     // kTrayIconMessage goes to TrayIconMessage; the shell's "TaskbarCreated" adds the icon
-    // again; everything else to the form base.
+    // again; WM_ENDSESSION that ends the session (or closes the program) exits as TMExitClick
+    // does; everything else to the form base.
     void Dispatch(Message& message) override;
 
 private:

@@ -4,6 +4,8 @@
 #include "application.h"
 #include "error.h"
 #include "interval_text.h"
+#include "sign_in_entry.h"
+#include "version.h"
 #include "web_page.h"
 
 #include <commctrl.h>
@@ -25,7 +27,7 @@ const char* const kWebsiteUrl = WALLVANE_WEBSITE;
 
 namespace {
 
-constexpr const char* kCaption = "Wallvane v1.20";
+constexpr const char* kCaption = "Wallvane v" WALLVANE_VERSION_SHORT;
 constexpr int kClientWidth = 353;
 constexpr int kClientHeight = 344;
 constexpr int kFontPoints = 8;
@@ -102,6 +104,9 @@ const ControlSpec kControls[] = {
 
     {IDC_DISPLAYORDER, "DisplayOrder", "BUTTON", "Display order", kGroupBox, 0, 0, 0, 184, 208, 161,
      57},
+    // Shows and changes the sign-in entry; beside the buttons, where the dialog has room.
+    {IDC_OSTARTWITHWINDOWS, "OStartWithWindows", "BUTTON", "Start with &Windows", kCheckBox, 0, 0,
+     0, 8, 314, 150, 17},
     {IDOK, "ButtonOK", "BUTTON", "OK", kButton | BS_DEFPUSHBUTTON, 0, 0, 0, 192, 310, 75, 25},
     {IDCANCEL, "ButtonCancel", "BUTTON", "Cancel", kButton, 0, 0, 0, 272, 310, 75, 25},
     // The dialog's only pair of radio buttons: WS_GROUP on the first, none on
@@ -192,6 +197,21 @@ LRESULT CALLBACK InertLabelProc(HWND window, UINT msg, WPARAM wParam, LPARAM lPa
         RemoveWindowSubclass(window, InertLabelProc, id);
     }
     return DefSubclassProc(window, msg, wParam, lParam);
+}
+
+// The full path of the running program.
+std::string ProgramPath() {
+    std::vector<char> path(MAX_PATH);
+    for (;;) {
+        DWORD length = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0) {
+            return std::string();
+        }
+        if (length < path.size()) {
+            return std::string(path.data(), length);
+        }
+        path.resize(path.size() * 2);
+    }
 }
 
 void OpenWithShell(const std::string& url) {
@@ -475,6 +495,7 @@ void TOptionsWnd::FormShow() {
     SetChecked(IDC_OMULTIMON, settings.MultiMon);
     SetChecked(IDC_DORANDOM, settings.OrderRandom);
     SetChecked(IDC_DOCYCLED, !settings.OrderRandom);
+    SetChecked(IDC_OSTARTWITHWINDOWS, StartsAtSignIn(registry_, ProgramPath()));
     UpdateRadioTabStops();
     SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Control(IDOK)), TRUE);
 }
@@ -532,6 +553,8 @@ void TOptionsWnd::ButtonOKClick() {
     settings.OrderRandom = Checked(IDC_DORANDOM);
     settings.MultiMon = Checked(IDC_OMULTIMON);
     SaveSettings();
+    // Not a setting: the entry itself records the choice. A refusal is as silent as the settings'.
+    SetStartAtSignIn(registry_, ProgramPath(), Checked(IDC_OSTARTWITHWINDOWS));
 }
 
 HWND TOptionsWnd::SystemDialogOwner() {

@@ -2,8 +2,9 @@
 // TOptionsWnd: the options dialog, and the holder of the program's settings.
 //
 // One instance lives from start-up to exit. It is created hidden; each showing
-// reloads the settings from the registry and fills the controls, OK validates
-// and saves them, Cancel (also Esc, the close box, Alt+F4) closes without
+// reloads the settings from the registry and fills the controls (the "Start
+// with Windows" box from the sign-in entry), OK validates and saves them (and
+// writes or deletes the entry), Cancel (also Esc, the close box, Alt+F4) closes without
 // saving. Between showings the window is hidden, not destroyed, so the
 // Remaining label can be written at any time.
 #include "form.h"
@@ -50,6 +51,7 @@ enum OptionsControlId : int {
     IDC_LWEBSITE,
     IDC_LABEL4,
     IDC_LABEL5,
+    IDC_OSTARTWITHWINDOWS,
 };
 
 // One control of the dialog as laid out at 96 dpi: the rectangle is relative to

@@ -401,6 +401,36 @@ TEST_F(MainWndTest, ExitRemovesTheIconAndEndsTheLoop) {
     EXPECT_EQ(options.cancels, 0);
 }
 
+// Windows Installer's Restart Manager, sign-out and shut-down ask first, then end the session;
+// the process may be gone right after WM_ENDSESSION, so the icon must already be removed then.
+TEST_F(MainWndTest, TheEndOfTheSessionRemovesTheIconAndEnds) {
+    Start();
+    EXPECT_EQ(SendMessageA(mainWnd.Handle(), WM_QUERYENDSESSION, 0, ENDSESSION_CLOSEAPP), TRUE);
+    EXPECT_EQ(services.notifications.size(), 1u) << "asking changed nothing";
+    EXPECT_FALSE(App().Terminated());
+    SendMessageA(mainWnd.Handle(), WM_ENDSESSION, TRUE, ENDSESSION_CLOSEAPP);
+    EXPECT_EQ(services.notifications.back().message, static_cast<DWORD>(NIM_DELETE));
+    EXPECT_TRUE(App().Terminated());
+}
+
+TEST_F(MainWndTest, ASessionEndThatWasCancelledLeavesTheProgramRunning) {
+    Start();
+    SendMessageA(mainWnd.Handle(), WM_ENDSESSION, FALSE, ENDSESSION_CLOSEAPP);
+    EXPECT_FALSE(App().Terminated());
+    EXPECT_EQ(services.notifications.back().message, static_cast<DWORD>(NIM_ADD));
+}
+
+TEST_F(MainWndTest, TheSessionEndWhileTheDialogIsOpenCancelsItAndEnds) {
+    Start();
+    options.form.whileOpen = [&] {
+        SendMessageA(mainWnd.Handle(), WM_ENDSESSION, TRUE, ENDSESSION_CLOSEAPP);
+    };
+    mainWnd.TMOptionsClick();
+    EXPECT_EQ(options.lastResult, mrCancel);
+    EXPECT_EQ(services.notifications.back().message, static_cast<DWORD>(NIM_DELETE));
+    EXPECT_TRUE(App().Terminated());
+}
+
 TEST_F(MainWndTest, OtherTrayMouseMessagesDoNothing) {
     Start();
     for (LPARAM mouse : {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_LBUTTONDBLCLK}) {

@@ -296,6 +296,72 @@ TEST_F(OptionsWndTest, OkSavesEveryControl) {
     EXPECT_TRUE(wnd.settings.MultiMon);
 }
 
+// The names of the values in the settings key.
+std::vector<std::string> ValueNames(const char* path) {
+    std::vector<std::string> names;
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, path, 0, KEY_READ, &key) != ERROR_SUCCESS) {
+        return names;
+    }
+    char name[256];
+    for (DWORD i = 0;; ++i) {
+        DWORD length = sizeof name;
+        if (RegEnumValueA(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) !=
+            ERROR_SUCCESS) {
+            break;
+        }
+        names.emplace_back(name, length);
+    }
+    RegCloseKey(key);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string RunningProgram() {
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    return path;
+}
+
+// The box shows and changes the sign-in entry, the Run value naming the running program in
+// quotes, and keeps nothing of its own among the settings.
+TEST_F(OptionsWndTest, StartWithWindowsWritesAndDeletesTheSignInEntry) {
+    const char* runKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+    struct RemoveEntry {
+        const char* key;
+        ~RemoveEntry() { RegDeleteKeyValueA(HKEY_CURRENT_USER, key, "Wallvane"); }
+    } removeEntry{runKey};
+    RegDeleteKeyValueA(HKEY_CURRENT_USER, runKey, "Wallvane");
+
+    RunModal(wnd, [&] {
+        EXPECT_FALSE(IsChecked(C(wv::IDC_OSTARTWITHWINDOWS)));
+        Click(C(IDOK));
+    });
+    EXPECT_EQ(ReadString(runKey, "Wallvane"), std::nullopt);
+    std::vector<std::string> settingsWithout = ValueNames(kSettingsKey);
+
+    RunModal(wnd, [&] {
+        Click(C(wv::IDC_OSTARTWITHWINDOWS));
+        Click(C(IDCANCEL));
+    });
+    EXPECT_EQ(ReadString(runKey, "Wallvane"), std::nullopt) << "Cancel wrote the entry";
+
+    RunModal(wnd, [&] {
+        Click(C(wv::IDC_OSTARTWITHWINDOWS));
+        Click(C(IDOK));
+    });
+    EXPECT_EQ(ReadString(runKey, "Wallvane"), "\"" + RunningProgram() + "\"");
+    EXPECT_EQ(ValueNames(kSettingsKey), settingsWithout);
+
+    RunModal(wnd, [&] {
+        EXPECT_TRUE(IsChecked(C(wv::IDC_OSTARTWITHWINDOWS)));
+        Click(C(wv::IDC_OSTARTWITHWINDOWS));
+        Click(C(IDOK));
+    });
+    EXPECT_EQ(ReadString(runKey, "Wallvane"), std::nullopt);
+    EXPECT_EQ(ValueNames(kSettingsKey), settingsWithout);
+}
+
 TEST_F(OptionsWndTest, BothImageTypesUncheckedBecomeBothCheckedAndSaved) {
     WriteDword(kSettingsKey, "ImageTypeBMP", 0);
     WriteDword(kSettingsKey, "ImageTypeJPEG", 1);
@@ -799,7 +865,7 @@ TEST_F(OptionsWndTest, TabVisitsTheControlsInTheTableOrder) {
     RunModal(wnd, [&] {
         HWND dialog = wnd.Handle();
         HWND at = C(IDOK);
-        for (int i = 0; i < 13; ++i) {
+        for (int i = 0; i < 14; ++i) {
             at = GetNextDlgTabItem(dialog, at, FALSE);
             visited.push_back(GetDlgCtrlID(at));
         }
@@ -818,6 +884,7 @@ TEST_F(OptionsWndTest, TabVisitsTheControlsInTheTableOrder) {
                                        wv::IDC_BGRDIRS,
                                        wv::IDC_ITBMP,
                                        wv::IDC_ITJPEG,
+                                       wv::IDC_OSTARTWITHWINDOWS,
                                        IDOK,
                                        IDCANCEL};
     EXPECT_EQ(visited, expected);
@@ -837,6 +904,7 @@ TEST_F(OptionsWndTest, AcceleratorsMoveTheFocusOrPressTheirControl) {
         {'n', wv::IDC_DORANDOM, wv::IDC_DORANDOM},
         {'c', wv::IDC_DOCYCLED, wv::IDC_DOCYCLED},
         {'m', wv::IDC_OMULTIMON, wv::IDC_OMULTIMON},
+        {'w', wv::IDC_OSTARTWITHWINDOWS, wv::IDC_OSTARTWITHWINDOWS},
         {'r', wv::IDC_BGRDIRS, 0},
         {'b', wv::IDC_ITBMP, 0},
     };
