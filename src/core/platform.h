@@ -68,6 +68,17 @@ struct FoundFile {
     uint32_t attributes = 0;
 };
 
+// Where a folder lives: its volume and its index on that volume. Some file
+// systems and network redirectors (SMB shares) report index 0 for every
+// folder, so index 0 means unknown.
+struct FolderId {
+    uint64_t volume = 0;
+    uint64_t index = 0;
+
+    bool Known() const { return index != 0; }
+    bool operator==(const FolderId&) const = default;
+};
+
 class FileSearch {
 public:
     virtual ~FileSearch() = default;
@@ -78,9 +89,10 @@ public:
     // A search that cannot be made visits nothing and reports nothing.
     virtual void Search(const std::string& pattern, uint32_t attrSet,
                         const std::function<void(const FoundFile&)>& visit) = 0;
-    // An identity of the folder that path leads to (links followed): two paths
-    // that reach the same folder give the same text. Empty when unknown.
-    virtual std::string FolderIdentity(const std::string& path) = 0;
+    // The identity of the folder that path leads to (links followed): two
+    // paths that reach the same folder give the same identity. Index 0 when
+    // the path leads to no folder or the file system cannot tell.
+    virtual FolderId FolderIdentity(const std::string& path) = 0;
 };
 
 // ----------------------------------------------------------------- text

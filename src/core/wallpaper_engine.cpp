@@ -60,15 +60,15 @@ private:
 // throws.
 class ScanLevel {
 public:
-    ScanLevel(std::vector<std::string>& stack, std::string identity) : stack_(stack) {
-        stack_.push_back(std::move(identity));
+    ScanLevel(std::vector<FolderId>& stack, FolderId identity) : stack_(stack) {
+        stack_.push_back(identity);
     }
     ~ScanLevel() { stack_.pop_back(); }
     ScanLevel(const ScanLevel&) = delete;
     ScanLevel& operator=(const ScanLevel&) = delete;
 
 private:
-    std::vector<std::string>& stack_;
+    std::vector<FolderId>& stack_;
 };
 
 } // namespace
@@ -103,12 +103,15 @@ void WallpaperEngine::ScanDirectory(std::string path, Catalogue& catalogue) {
     if (settings_.RecurseDirs) {
         // Links and junctions are followed, but never into a folder the scan
         // is already inside: a link back to an ancestor would otherwise lead
-        // to a search without end. Without an identity there is no check.
-        std::string identity = platform_.search.FolderIdentity(path);
-        if (!identity.empty() &&
+        // to a search without end. Without a known identity (a share that
+        // reports index 0 for every folder would otherwise make every folder
+        // look like the root) there is no check, and the search's limit on
+        // the length of a path ends a loop.
+        const FolderId identity = platform_.search.FolderIdentity(path);
+        if (identity.Known() &&
             std::find(scanFolders_.begin(), scanFolders_.end(), identity) != scanFolders_.end())
             return;
-        ScanLevel level(scanFolders_, std::move(identity));
+        ScanLevel level(scanFolders_, identity);
         platform_.search.Search(path + "\\*", kSubFolderSearch, [&](const FoundFile& entry) {
             if (entry.name != "." && entry.name != ".." && (entry.attributes & kAttrDirectory))
                 ScanDirectory(path + "\\" + entry.name, catalogue);

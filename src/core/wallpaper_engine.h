@@ -57,7 +57,7 @@ private:
     CRandom& random_;
     int screenBitsAtStart_;
     // Identities of the folders the running scan is inside, outermost first.
-    std::vector<std::string> scanFolders_;
+    std::vector<FolderId> scanFolders_;
 };
 
 } // namespace wv

@@ -53,11 +53,11 @@ void PosixFileSearch::Search(const std::string& pattern, uint32_t attrSet,
     }
 }
 
-std::string PosixFileSearch::FolderIdentity(const std::string& path) {
+FolderId PosixFileSearch::FolderIdentity(const std::string& path) {
     struct stat info {};
     if (stat(ToPosixPath(path).c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
-        return std::string();
-    return std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
+        return FolderId{};
+    return FolderId{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
 }
 
 } // namespace wv

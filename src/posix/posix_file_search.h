@@ -14,7 +14,7 @@ public:
     void Search(const std::string& pattern, uint32_t attrSet,
                 const std::function<void(const FoundFile&)>& visit) override;
     // "<device>:<inode>" of the folder path leads to; "" when it is none.
-    std::string FolderIdentity(const std::string& path) override;
+    FolderId FolderIdentity(const std::string& path) override;
 };
 
 } // namespace wv

@@ -5,8 +5,6 @@
 
 #include <windows.h>
 
-#include <cstdio>
-
 namespace wv {
 namespace {
 
@@ -43,7 +41,7 @@ void Win32FileSearch::Search(const std::string& pattern, uint32_t attrSet,
     } while (FindNextFileW(find.Get(), &data));
 }
 
-std::string Win32FileSearch::FolderIdentity(const std::string& path) {
+FolderId Win32FileSearch::FolderIdentity(const std::string& path) {
     // Backup semantics opens a folder as a handle; no access is needed to
     // read its identity.
     const KernelHandle folder(NullWhenInvalid(
@@ -52,11 +50,9 @@ std::string Win32FileSearch::FolderIdentity(const std::string& path) {
     BY_HANDLE_FILE_INFORMATION info{};
     if (!folder || !GetFileInformationByHandle(folder.Get(), &info) ||
         !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-        return std::string();
-    char text[32];
-    std::snprintf(text, sizeof text, "%08lx:%08lx%08lx", info.dwVolumeSerialNumber,
-                  info.nFileIndexHigh, info.nFileIndexLow);
-    return text;
+        return FolderId{};
+    return FolderId{info.dwVolumeSerialNumber,
+                    uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow};
 }
 
 } // namespace wv

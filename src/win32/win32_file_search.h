@@ -20,7 +20,7 @@ public:
                 const std::function<void(const FoundFile&)>& visit) override;
     // "<volume serial>:<file index>" of the folder path leads to, links and
     // junctions followed; "" when it cannot be opened as a folder.
-    std::string FolderIdentity(const std::string& path) override;
+    FolderId FolderIdentity(const std::string& path) override;
 };
 
 } // namespace wv

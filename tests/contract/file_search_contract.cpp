@@ -158,14 +158,15 @@ TEST(FileSearchContract, FolderIdentity) {
     });
     FileSearch& search = tree->Search();
     const std::string root = tree->Root();
-    const std::string a = search.FolderIdentity(root + "\\A");
-    ASSERT_FALSE(a.empty());
-    EXPECT_EQ(search.FolderIdentity(root + "\\a"), a);
-    EXPECT_EQ(search.FolderIdentity(root + "\\\\A"), a);
-    EXPECT_NE(search.FolderIdentity(root + "\\B"), a);
-    EXPECT_NE(search.FolderIdentity(root), a);
-    EXPECT_EQ(search.FolderIdentity(root + "\\Missing"), "");
-    EXPECT_EQ(search.FolderIdentity(root + "\\f.jpg"), "");
+    const FolderId a = search.FolderIdentity(root + "\\A");
+    ASSERT_TRUE(a.Known());
+    EXPECT_TRUE(search.FolderIdentity(root + "\\a") == a);
+    EXPECT_TRUE(search.FolderIdentity(root + "\\\\A") == a);
+    EXPECT_FALSE(search.FolderIdentity(root + "\\B") == a);
+    EXPECT_TRUE(search.FolderIdentity(root).Known());
+    EXPECT_FALSE(search.FolderIdentity(root) == a);
+    EXPECT_FALSE(search.FolderIdentity(root + "\\Missing").Known());
+    EXPECT_FALSE(search.FolderIdentity(root + "\\f.jpg").Known());
 }
 
 } // namespace

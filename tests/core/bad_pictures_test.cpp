@@ -75,7 +75,7 @@ public:
         if (afterSearch)
             afterSearch();
     }
-    std::string FolderIdentity(const std::string& path) override {
+    FolderId FolderIdentity(const std::string& path) override {
         return inner_.FolderIdentity(path);
     }
 

@@ -32,7 +32,7 @@ constexpr const char* kDesktopKey = "Control Panel\\Desktop";
 const std::string kNoJpegMessage = Format("JPEG error #%d", JERR_NO_SOI);
 
 // Passes searches on, recording each pattern with its attribute set; can also
-// withhold folder identities, as a file system that has none.
+// report index 0 for every folder, as SMB shares on some network storage do.
 class RecordingSearch : public FileSearch {
 public:
     explicit RecordingSearch(FileSearch& inner) : inner_(inner) {}
@@ -41,12 +41,15 @@ public:
         searches.push_back(pattern + " " + std::to_string(attrSet));
         inner_.Search(pattern, attrSet, visit);
     }
-    std::string FolderIdentity(const std::string& path) override {
-        return withIdentity ? inner_.FolderIdentity(path) : std::string();
+    FolderId FolderIdentity(const std::string& path) override {
+        FolderId identity = inner_.FolderIdentity(path);
+        if (zeroIndices)
+            identity.index = 0;
+        return identity;
     }
 
     std::vector<std::string> searches;
-    bool withIdentity = true;
+    bool zeroIndices = false;
 
 private:
     FileSearch& inner_;
@@ -510,12 +513,19 @@ TEST_F(ChangeTest, LinksBackIntoTheTreeAreNotFollowedRound) {
                                                 "Sub\\Side\\e.jpg"}));
 }
 
-TEST_F(ChangeTest, ScanWithoutFolderIdentities) {
-    search.withIdentity = false;
+// Every folder with index 0 (on one volume) must not look like the root, or
+// like the folder above: no sub-folder may be lost.
+TEST_F(ChangeTest, ScanWithZeroFolderIndicesLosesNoSubFolder) {
+    search.zeroIndices = true;
     AddPicture("a.jpg");
     AddFolder("Sub");
     AddPicture("Sub\\s.jpg");
-    EXPECT_EQ(Scan(), (std::vector<std::string>{"a.jpg", "Sub\\s.jpg"}));
+    AddFolder("Sub\\Deep");
+    AddPicture("Sub\\Deep\\d.bmp");
+    AddFolder("Other");
+    AddPicture("Other\\o.jpg");
+    EXPECT_EQ(Scan(), (std::vector<std::string>{"a.jpg", "Other\\o.jpg", "Sub\\Deep\\d.bmp",
+                                                "Sub\\s.jpg"}));
 }
 
 } // namespace

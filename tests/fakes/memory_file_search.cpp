@@ -146,11 +146,12 @@ void MemoryFileSearch::Search(const std::string& pattern, uint32_t attrSet,
     }
 }
 
-std::string MemoryFileSearch::FolderIdentity(const std::string& path) {
+FolderId MemoryFileSearch::FolderIdentity(const std::string& path) {
     Node* node = Resolve(path, kMaxLinks);
     if (!node || !node->folder)
-        return std::string();
-    return "mem:" + std::to_string(node->id);
+        return FolderId{};
+    // The root's id is 0, and index 0 means unknown.
+    return FolderId{1, static_cast<uint64_t>(node->id) + 1};
 }
 
 } // namespace wv

@@ -31,7 +31,7 @@ public:
     void Search(const std::string& pattern, uint32_t attrSet,
                 const std::function<void(const FoundFile&)>& visit) override;
     // "mem:<n>" for the folder path leads to; "" when it leads to no folder.
-    std::string FolderIdentity(const std::string& path) override;
+    FolderId FolderIdentity(const std::string& path) override;
 
     // How many searches have been started since construction.
     int SearchCount() const { return searchCount_; }
