@@ -232,19 +232,26 @@ uint8_t Composite::NearestIndex(uint8_t blue, uint8_t green, uint8_t red) const 
     return static_cast<uint8_t>(best);
 }
 
-void Composite::Fill(uint32_t color) {
-    if (rowBytes_ == 0 || height_ == 0) {
+void Composite::FillArea(int64_t left, int64_t top, uint32_t width, uint32_t height,
+                         uint32_t color) {
+    const int64_t firstX = std::max<int64_t>(left, 0);
+    const int64_t endX = std::min<int64_t>(left + width, width_);
+    const int64_t firstY = std::max<int64_t>(top, 0);
+    const int64_t endY = std::min<int64_t>(top + height, height_);
+    if (firstX >= endX || firstY >= endY) {
         return;
     }
     uint8_t pixel[4];
     Encode(static_cast<uint8_t>(color >> 16), static_cast<uint8_t>(color >> 8),
            static_cast<uint8_t>(color), pixel);
-    uint8_t* first = RowPointer(0);
-    for (uint32_t x = 0; x < width_; ++x) {
-        std::memcpy(first + size_t{x} * bytesPerPixel_, pixel, bytesPerPixel_);
+    const size_t offset = static_cast<size_t>(firstX) * bytesPerPixel_;
+    const size_t bytes = static_cast<size_t>(endX - firstX) * bytesPerPixel_;
+    uint8_t* first = RowPointer(static_cast<uint32_t>(firstY)) + offset;
+    for (size_t at = 0; at < bytes; at += bytesPerPixel_) {
+        std::memcpy(first + at, pixel, bytesPerPixel_);
     }
-    for (uint32_t y = 1; y < height_; ++y) {
-        std::memcpy(RowPointer(y), first, rowBytes_);
+    for (int64_t y = firstY + 1; y < endY; ++y) {
+        std::memcpy(RowPointer(static_cast<uint32_t>(y)) + offset, first, bytes);
     }
 }
 

@@ -46,7 +46,10 @@ public:
 
     // Sets every pixel to color (0x00BBGGRR; on 8 bits or fewer the nearest
     // palette entry).
-    void Fill(uint32_t color);
+    void Fill(uint32_t color) { FillArea(0, 0, width_, height_, color); }
+    // The same for the pixels of the rectangle of width × height whose top-left
+    // corner is at (left, top), clipped to the composite.
+    void FillArea(int64_t left, int64_t top, uint32_t width, uint32_t height, uint32_t color);
 
     // A sink that draws the picture it is given into the area of a display
     // whose top-left corner is at (left, top) in composite pixels, of

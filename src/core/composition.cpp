@@ -5,6 +5,7 @@
 #include "bmp_reader.h"
 #include "composite.h"
 #include "desktop_color.h"
+#include "error.h"
 #include "file_name.h"
 #include "file_util.h"
 #include "image.h"
@@ -25,28 +26,39 @@ bool LooksLikeJpeg(const std::vector<uint8_t>& bytes) {
     return bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xD8;
 }
 
-// Draws the picture at path into area. What the file holds decides how it is
-// read, whatever its name: a bitmap that ReadBmp accepts is drawn as such,
-// and a file that begins like a JPEG goes to the JPEG decoder. A ".jpg" or
-// ".jpeg" file that is neither still goes to the decoder, so that it fails
-// as a JPEG error as it does on a single display; any other file that is
-// neither (a damaged ".bmp", say) is left out and its display keeps the
-// desktop colour, as the desktop would simply not show it. A file that
-// cannot be opened or read fails whatever its name.
-void DrawPicture(EnginePlatform& platform, bool screenAbove8Bits, const std::string& path,
+std::vector<uint8_t> ReadPicture(EnginePlatform& platform, const std::string& path) {
+    const std::unique_ptr<InputFile> input = platform.files.OpenRead(path);
+    return ReadWholeFile(*input);
+}
+
+// Draws the picture at path into area. A pick named ".jpg" or ".jpeg" goes
+// to the JPEG decoder whatever it holds, and its failures end the
+// composition, as they end a single-display change. Any other pick is read
+// by what it holds: a bitmap that ReadBmp accepts is drawn as such, a file
+// that begins like a JPEG is decoded, anything else is left out, as the
+// desktop would not show it. Such a pick that cannot be opened, read or
+// decoded (a folder named "x.bmp", a file deleted since the scan or held by
+// another program, a damaged file) returns false, perhaps after part of it
+// was drawn; every other pick returns true.
+bool DrawPicture(EnginePlatform& platform, bool screenAbove8Bits, const std::string& path,
                  ImageSink& area) {
     const std::string extension = platform.text.Lower(FileExtension(path, platform.text));
-    const bool jpegName = extension == ".jpg" || extension == ".jpeg";
-    std::vector<uint8_t> bytes;
-    {
-        const std::unique_ptr<InputFile> input = platform.files.OpenRead(path);
-        bytes = ReadWholeFile(*input);
-    }
-    if (LooksLikeBmp(bytes.data(), bytes.size()) && ReadBmp(bytes.data(), bytes.size(), area)) {
-        return;
-    }
-    if (jpegName || LooksLikeJpeg(bytes)) {
+    if (extension == ".jpg" || extension == ".jpeg") {
+        const std::vector<uint8_t> bytes = ReadPicture(platform, path);
         DecodeJpeg(bytes.data(), bytes.size(), screenAbove8Bits, area);
+        return true;
+    }
+    try {
+        const std::vector<uint8_t> bytes = ReadPicture(platform, path);
+        if (LooksLikeBmp(bytes.data(), bytes.size()) && ReadBmp(bytes.data(), bytes.size(), area)) {
+            return true;
+        }
+        if (LooksLikeJpeg(bytes)) {
+            DecodeJpeg(bytes.data(), bytes.size(), screenAbove8Bits, area);
+        }
+        return true;
+    } catch (const Error&) {
+        return false;
     }
 }
 
@@ -60,7 +72,8 @@ void WallpaperEngine::BuildMultiMonitorWallpaper(const Catalogue& catalogue) {
         auto composite = std::make_unique<Composite>(
             screen.width, screen.height, bits,
             CompositeBits(bits) <= 8 ? displays.Palette() : std::vector<uint32_t>{});
-        composite->Fill(GetDesktopColor());
+        const uint32_t desktopColor = GetDesktopColor();
+        composite->Fill(desktopColor);
 
         DisplayDevice device;
         for (uint32_t index = 0; displays.EnumDevice(index, device); ++index) {
@@ -78,9 +91,12 @@ void WallpaperEngine::BuildMultiMonitorWallpaper(const Catalogue& catalogue) {
                 displays.EnumSettings(device.name, kEnumRegistrySettings, mode);
             }
             const std::string path = PickImage(catalogue);
-            const std::unique_ptr<ImageSink> area = composite->DisplayArea(
-                int64_t{mode.x} - screen.x, int64_t{mode.y} - screen.y, mode.width, mode.height);
-            DrawPicture(platform_, screenBitsAtStart_ > 8, path, *area);
+            const int64_t left = int64_t{mode.x} - screen.x, top = int64_t{mode.y} - screen.y;
+            if (!DrawPicture(platform_, screenBitsAtStart_ > 8, path,
+                             *composite->DisplayArea(left, top, mode.width, mode.height))) {
+                // The composition goes on; the pick stays made.
+                composite->FillArea(left, top, mode.width, mode.height, desktopColor);
+            }
         }
 
         // The desktop tiles its wallpaper from the primary display's top-left

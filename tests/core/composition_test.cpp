@@ -184,6 +184,12 @@ struct World {
         return value;
     }
 
+    // Two displays of size × size, the second right of the first.
+    void TwoDisplays(int32_t size) {
+        displays.AddDisplay(0, 0, size, size);
+        displays.AddDisplay(size, 0, size, size);
+        displays.FitVirtualScreen();
+    }
     void AddPicture(const std::string& name, std::vector<uint8_t> bytes) {
         files.AddFile(std::string(kPictures) + "\\" + name, std::move(bytes));
         catalogue.Add(name);
@@ -600,10 +606,8 @@ TEST(Composition, PictureContentDecidesHowItIsRead) {
         bool drawn; // else the display keeps the desktop colour, silently
     } cases[] = {
         {"a.bmp", bmp.Bmp(), true},
-        {"a.jpg", bmp.Bmp(), true}, // a bitmap whatever its name
-        {"a.JPEG", bmp.Bmp(), true},
-        {"a.jpng", bmp.Bmp(), true},
-        {"a.bmp", jpeg, true}, // a JPEG whatever its name
+        {"a.jpng", bmp.Bmp(), true}, // not named as a JPEG: a bitmap by content
+        {"a.bmp", jpeg, true},       // a JPEG whatever its name
         {"a.jpng", jpeg, true},
         {"a.bmp", Sz("no picture"), false},
         {"a.bmp", {}, false},
@@ -613,9 +617,7 @@ TEST(Composition, PictureContentDecidesHowItIsRead) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.bytes.size()));
         World world;
-        world.displays.AddDisplay(0, 0, 10, 10);
-        world.displays.AddDisplay(10, 0, 10, 10);
-        world.displays.FitVirtualScreen();
+        world.TwoDisplays(10);
         world.AddPicture(c.name, c.bytes);
         world.AddPicture("z.bmp", bmp.Bmp()); // the second display's
         world.Run();
@@ -740,8 +742,63 @@ TEST(Composition, DesktopColourFromTheUsersSettings) {
     }
 }
 
+// A pick not named ".jpg" or ".jpeg" that cannot be opened or read leaves its
+// display in the desktop colour, and the composition goes on with the next
+// display; the pick still counts.
+TEST(Composition, AnUnreadablePickNotNamedJpegLeavesItsDisplayInTheDesktopColour) {
+    const Picture second{4, 4, 2};
+    const struct {
+        const char* name;
+        std::function<void(World&)> setup;
+    } cases[] = {
+        {"folderNamedBmp", [](World& w) { w.files.AddFolder("C:\\Pics\\a.bmp"); }},
+        {"deletedSinceTheScan", [](World&) {}},
+        {"lockedBmp",
+         [](World& w) {
+             w.files.AddFile("C:\\Pics\\a.bmp", Picture{4, 4, 1}.Bmp());
+             w.files.SetLocked("C:\\Pics\\a.bmp", true);
+         }},
+        {"bmpShrinks",
+         [](World& w) {
+             w.files.AddFile("C:\\Pics\\a.bmp", Picture{4, 4, 1}.Bmp());
+             w.files.SetReadLimit("C:\\Pics\\a.bmp", 10);
+         }},
+        {"jpegInABmpCutShort",
+         [](World& w) {
+             std::vector<uint8_t> jpeg =
+                 MakeJpeg(8, 8, JpegColor::Color, FlatPicture(8, 8, {1, 2, 3}));
+             jpeg.resize(20); // its header breaks off: a JPEG error before any row
+             w.files.AddFile("C:\\Pics\\a.bmp", jpeg);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        World world;
+        world.TwoDisplays(4);
+        world.catalogue.Add("a.bmp");
+        world.AddPicture("b.bmp", second.Bmp());
+        c.setup(world);
+        world.Run();
+        const Output out = world.Result();
+        ASSERT_EQ(out.width, 8u);
+        for (uint32_t y = 0; y < 4; ++y) {
+            for (uint32_t x = 0; x < 4; ++x) {
+                EXPECT_EQ(out.At(x, y), kDesktop) << x << "," << y;
+                EXPECT_EQ(out.At(4 + x, y), second.At(x, y)) << x << "," << y;
+            }
+        }
+        EXPECT_EQ(world.engine.LastIndex, 1);
+        EXPECT_EQ(world.engine.CurrentImage, "b.bmp");
+        EXPECT_EQ(world.files.OpenFiles(), 0);
+        EXPECT_EQ(world.Value(kDesktopKey, "TileWallpaper")->data, Sz("1"));
+        EXPECT_EQ(world.desktop.wallpapers, std::vector<std::string>{kTempBitmap});
+    }
+}
+
 TEST(Composition, FailuresLeaveEverythingAsItWas) {
     const std::vector<uint8_t> previous = {'o', 'l', 'd'};
+    const std::vector<uint8_t> jpeg =
+        MakeJpeg(4, 4, JpegColor::Color, FlatPicture(4, 4, {1, 2, 3}));
     const std::string jpegError = "JPEG error #" + std::to_string(JERR_NO_SOI);
     const std::string emptyError = "JPEG error #" + std::to_string(JERR_INPUT_EMPTY);
     const struct {
@@ -761,6 +818,12 @@ TEST(Composition, FailuresLeaveEverythingAsItWas) {
          "Cannot open file C:\\Pics\\a.jpg", 0},
         {"garbageJpeg", [](World& w) { w.files.AddFile("C:\\Pics\\a.jpg", Sz("text")); }, jpegError,
          0},
+        // Named as a JPEG, it goes to the decoder, as on a single display.
+        {"bitmapNamedJpeg",
+         [](World& w) {
+             w.files.AddFile("C:\\Pics\\a.jpg", Picture{4, 4, 1}.Bmp());
+         },
+         jpegError, 0},
         {"emptyJpeg", [](World& w) { w.files.AddFile("C:\\Pics\\a.jpg", {}); }, emptyError, 0},
         {"fileShrinks",
          [](World& w) {
@@ -770,20 +833,20 @@ TEST(Composition, FailuresLeaveEverythingAsItWas) {
          },
          "Stream read error", 0},
         {"cannotCreate",
-         [](World& w) {
-             w.files.AddFile("C:\\Pics\\a.jpg", Picture{4, 4, 1}.Bmp());
+         [&](World& w) {
+             w.files.AddFile("C:\\Pics\\a.jpg", jpeg);
              w.files.SetCreateFails(true);
          },
          std::string("Cannot create file ") + kTempBitmap, 1},
         {"tempFileReadOnly",
-         [](World& w) {
-             w.files.AddFile("C:\\Pics\\a.jpg", Picture{4, 4, 1}.Bmp());
+         [&](World& w) {
+             w.files.AddFile("C:\\Pics\\a.jpg", jpeg);
              w.files.SetReadOnly(kTempBitmap, true);
          },
          std::string("Cannot create file ") + kTempBitmap, 1},
         {"diskFull",
-         [](World& w) {
-             w.files.AddFile("C:\\Pics\\a.jpg", Picture{4, 4, 1}.Bmp());
+         [&](World& w) {
+             w.files.AddFile("C:\\Pics\\a.jpg", jpeg);
              w.files.SetWriteLimit(100);
          },
          "Stream write error", 1},
@@ -796,9 +859,7 @@ TEST(Composition, FailuresLeaveEverythingAsItWas) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         World world;
-        world.displays.AddDisplay(0, 0, 4, 4);
-        world.displays.AddDisplay(4, 0, 4, 4);
-        world.displays.FitVirtualScreen();
+        world.TwoDisplays(4);
         world.catalogue.Add("a.jpg");
         world.AddPicture("b.bmp", Picture{4, 4, 2}.Bmp());
         world.files.AddFile(kTempBitmap, previous);

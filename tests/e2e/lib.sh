@@ -236,6 +236,15 @@ wv_settings() {
     wv_log "settings: $*"
 }
 
+# wv_desktop_values BACKGROUND TILE: sets the desktop colour (HKCU\Control Panel\Colors, value
+# Background, as "R G B") and the desktop's TileWallpaper value.
+wv_desktop_values() {
+    wv_wine 30 reg add 'HKCU\Control Panel\Colors' /v Background /t REG_SZ /d "$1" /f >/dev/null ||
+        wv_fail "could not set the desktop colour"
+    wv_wine 30 reg add 'HKCU\Control Panel\Desktop' /v TileWallpaper /t REG_SZ /d "$2" /f >/dev/null ||
+        wv_fail "could not set TileWallpaper"
+}
+
 # The desktop's wallpaper as the registry holds it (HKCU\Control Panel\Desktop\Wallpaper).
 wv_wallpaper() {
     wv_wine 30 reg query 'HKCU\Control Panel\Desktop' /v Wallpaper 2>/dev/null | tr -d '\r' |

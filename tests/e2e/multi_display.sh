@@ -30,10 +30,7 @@ convert "$WV_PICTURES/sample-2-plasma.jpg" -resize 400x300! -quality 92 "$WV_PIC
     wv_fail "could not make the small picture"
 rm -f "$WV_PICTURES/sample-2-plasma.jpg"
 
-wv_wine 30 reg add 'HKCU\Control Panel\Colors' /v Background /t REG_SZ /d '58 110 165' /f >/dev/null ||
-    wv_fail "could not set the desktop colour"
-wv_wine 30 reg add "$desktop_key" /v TileWallpaper /t REG_SZ /d 0 /f >/dev/null ||
-    wv_fail "could not set TileWallpaper"
+wv_desktop_values '58 110 165' 0
 wv_settings BackgroundPath="$WV_PICTURES_WIN" TempBitmap="$WV_TEMP_BITMAP_WIN" Interval=60 \
     MultiMon=1
 
