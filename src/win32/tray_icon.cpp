@@ -16,6 +16,12 @@ void CopyTip(NOTIFYICONDATAA& data, const std::string& tip) {
 
 } // namespace
 
+#if defined(__i386__)
+// The record the shell is given is the version-2 record (Windows 2000 and later, balloon
+// fields included), whatever version the headers describe.
+static_assert(NOTIFYICONDATAA_V2_SIZE == 488, "the 32-bit tray-icon record is 488 bytes");
+#endif
+
 bool TrayIcon::ShellNotify(DWORD message, NOTIFYICONDATAA& data) {
     return Shell_NotifyIconA(message, &data) != FALSE;
 }
@@ -25,7 +31,7 @@ TrayIcon::TrayIcon(Notify notify) : notify_(std::move(notify)) {}
 void TrayIcon::Setup(HWND window, UINT id, UINT callbackMessage, HICON icon,
                      const std::string& tip) {
     data_ = {};
-    data_.cbSize = sizeof data_;
+    data_.cbSize = NOTIFYICONDATAA_V2_SIZE;
     data_.hWnd = window;
     data_.uID = id;
     data_.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
@@ -45,7 +51,7 @@ void TrayIcon::SetTip(const std::string& tip) {
     if (added_) {
         notify_(NIM_MODIFY, data_);
     } else if (!removed_ && data_.hWnd != nullptr) {
-        added_ = notify_(NIM_ADD, data_);
+        AddOrModify();
     }
 }
 
@@ -61,6 +67,13 @@ void TrayIcon::Restore() {
     }
     // A shell that kept the icon refuses a second add; then it is there all the same.
     added_ = notify_(NIM_ADD, data_) || notify_(NIM_MODIFY, data_);
+}
+
+void TrayIcon::AddOrModify() {
+    // An add the shell refused may still have created the icon (it reports a time-out
+    // while Explorer is busy); a second add would then be refused for ever, so the icon
+    // is first assumed to be there.
+    added_ = notify_(NIM_MODIFY, data_) || notify_(NIM_ADD, data_);
 }
 
 UINT TrayIcon::TaskbarCreatedMessage() {

@@ -18,15 +18,17 @@ public:
 
     explicit TrayIcon(Notify notify = ShellNotify);
 
-    // Fills the record (size of this target's record, NIF_MESSAGE | NIF_ICON | NIF_TIP);
-    // does not add the icon.
+    // Fills the record (the version-2 size, NOTIFYICONDATAA_V2_SIZE; NIF_MESSAGE | NIF_ICON |
+    // NIF_TIP); does not add the icon.
     void Setup(HWND window, UINT id, UINT callbackMessage, HICON icon, const std::string& tip);
 
     // NIM_ADD. Returns and remembers whether the shell took the icon.
     bool Add();
     // Copies tip (cut to the record's buffer on a character boundary) into the record, then
-    // NIM_MODIFY; while the shell has not taken the icon yet, tries NIM_ADD instead, so that an
-    // icon refused at start (no notification area yet) appears as soon as the shell can take it.
+    // NIM_MODIFY. While the shell has not confirmed the icon, a refused NIM_MODIFY is followed by
+    // NIM_ADD, so that an icon refused at start (no notification area yet) appears as soon as the
+    // shell can take it, and one whose add was reported as failed although it was made gets its
+    // tips.
     void SetTip(const std::string& tip);
     // NIM_DELETE; the icon counts as absent afterwards.
     void Remove();
@@ -42,6 +44,9 @@ public:
     static UINT TaskbarCreatedMessage();
 
 private:
+    // NIM_MODIFY, and NIM_ADD when that is refused; remembers whether either was taken.
+    void AddOrModify();
+
     Notify notify_;
     NOTIFYICONDATAA data_ = {};
     bool added_ = false;

@@ -168,7 +168,7 @@ protected:
 TEST_F(MainWndTest, CreationAddsTheIconAndStartsTheCountDown) {
     Start();
     const NOTIFYICONDATAA& data = mainWnd.TrayIconData();
-    EXPECT_EQ(data.cbSize, sizeof(NOTIFYICONDATAA));
+    EXPECT_EQ(data.cbSize, static_cast<DWORD>(NOTIFYICONDATAA_V2_SIZE));
     EXPECT_EQ(data.hWnd, mainWnd.Handle());
     EXPECT_EQ(data.uID, 1u);
     EXPECT_EQ(data.uFlags, static_cast<UINT>(NIF_MESSAGE | NIF_ICON | NIF_TIP));
@@ -261,7 +261,8 @@ TEST_F(MainWndTest, AChangeThatFailsIsReportedAfterThePriorityIsBackToNormal) {
     EXPECT_EQ(options.captions.back(), "Time remaining: 9:59");
 }
 
-TEST_F(MainWndTest, ATrayIconRefusedAtStartIsAddedByALaterTick) {
+// Both orders of the shell's refusals are in tray_icon_test.cpp; here the tick's part.
+TEST_F(MainWndTest, ATrayIconRefusedAtStartGetsTheTipOfALaterTick) {
     services.shellTakesIcon = false;
     Start();
     EXPECT_FALSE(mainWnd.TrayIconAdded());
@@ -269,7 +270,7 @@ TEST_F(MainWndTest, ATrayIconRefusedAtStartIsAddedByALaterTick) {
     services.shellTakesIcon = true;
     Tick();
     ASSERT_EQ(services.notifications.size(), 2u);
-    EXPECT_EQ(services.notifications[1].message, static_cast<DWORD>(NIM_ADD));
+    EXPECT_EQ(services.notifications[1].message, static_cast<DWORD>(NIM_MODIFY));
     EXPECT_EQ(services.notifications[1].tip, " - 0:00");
     EXPECT_TRUE(mainWnd.TrayIconAdded());
     Tick();
