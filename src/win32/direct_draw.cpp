@@ -5,10 +5,11 @@ namespace wv {
 const GUID kIID_IDirectDraw4 = {
     0x9c59509a, 0x39bd, 0x11d1, {0x8c, 0x4a, 0x00, 0xc0, 0x4f, 0xd9, 0x30, 0xc5}};
 
-bool DirectDraw::Create(const char* library) {
+bool DirectDraw::Create() {
     using DirectDrawCreateFn = HRESULT(WINAPI*)(GUID*, LPDIRECTDRAW*, IUnknown*);
     directDraw4_.Reset();
-    library_.Reset(LoadLibraryA(library));
+    created_ = false;
+    library_.Reset(LoadLibraryA(libraryName_));
     if (!library_) {
         return false;
     }
@@ -30,10 +31,14 @@ bool DirectDraw::Create(const char* library) {
     if (directDraw4_) {
         directDraw4_->SetCooperativeLevel(nullptr, DDSCL_NORMAL);
     }
+    created_ = true;
     return true;
 }
 
 HRESULT DirectDraw::TestCooperativeLevel() {
+    if (!created_) {
+        return DDERR_WRONGMODE;
+    }
     return directDraw4_ ? directDraw4_->TestCooperativeLevel() : DD_OK;
 }
 

@@ -10,23 +10,41 @@
 
 namespace wv {
 
-class DirectDraw {
+// The DirectDraw object that the first guard of a timed change asks.
+class CooperationProbe {
 public:
-    // Loads library and calls its DirectDrawCreate for the primary display driver, asks
+    virtual ~CooperationProbe() = default;
+    // Releases the object held, if any, and makes it afresh. False when it cannot be made.
+    virtual bool Create() = 0;
+    // The object's TestCooperativeLevel.
+    virtual HRESULT TestCooperativeLevel() = 0;
+};
+
+class DirectDraw : public CooperationProbe {
+public:
+    // library: the DLL that Create loads.
+    explicit DirectDraw(const char* library = "ddraw.dll") : libraryName_(library) {}
+
+    // Loads the library and calls its DirectDrawCreate for the primary display driver, asks
     // the object for IDirectDraw4, releases the first interface and sets normal,
     // non-exclusive cooperation. False when the library, its DirectDrawCreate or the
-    // creation fails. A DirectDraw without IDirectDraw4 still counts as created.
-    bool Create(const char* library = "ddraw.dll");
+    // creation fails. A DirectDraw without IDirectDraw4 still counts as created. Called
+    // again, it releases the interface held and starts over.
+    bool Create() override;
 
     bool HasDirectDraw4() const { return static_cast<bool>(directDraw4_); }
-    // TestCooperativeLevel of IDirectDraw4; DD_OK when there is no such interface, so that
-    // the guard then lets every change through.
-    HRESULT TestCooperativeLevel();
+    // TestCooperativeLevel of IDirectDraw4; DD_OK when the object has no such interface, so
+    // that the guard then lets every change through. DDERR_WRONGMODE while there is no
+    // object at all (the last Create failed), so that the guard makes it again.
+    HRESULT TestCooperativeLevel() override;
 
 private:
-    // Declared first so that the interface is released before the library is freed.
+    const char* libraryName_;
+    // Declared before the interface so that the interface is released before the library
+    // is freed.
     ModuleHandle library_;
     ComPtr<IDirectDraw4> directDraw4_;
+    bool created_ = false;
 };
 
 // {9C59509A-39BD-11D1-8C4A-00C04FD930C5}

@@ -41,6 +41,14 @@ bool UserIsBusy() {
            state == kQunsPresentationMode;
 }
 
+bool DirectDrawAllowsChange(CooperationProbe& directDraw) {
+    HRESULT answer = directDraw.TestCooperativeLevel();
+    if (answer == DDERR_WRONGMODE) {
+        answer = directDraw.Create() ? directDraw.TestCooperativeLevel() : DDERR_WRONGMODE;
+    }
+    return answer == DD_OK;
+}
+
 bool SystemMainWndServices::StartDirectDraw() { return directDraw_.Create(); }
 
 void SystemMainWndServices::ReportNoDirectX() {
@@ -49,7 +57,7 @@ void SystemMainWndServices::ReportNoDirectX() {
 }
 
 bool SystemMainWndServices::ChangeAllowed() {
-    if (directDraw_.TestCooperativeLevel() != DD_OK) {
+    if (!DirectDrawAllowsChange(directDraw_)) {
         return false;
     }
     if (GetSystemMetrics(SM_REMOTESESSION) != 0) {

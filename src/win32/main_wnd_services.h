@@ -13,8 +13,19 @@ constexpr const char* kNoDirectXMessage = "This program requires DirectX 3 or hi
 // False when the shell cannot tell (SHQueryUserNotificationState is missing before Vista).
 bool UserIsBusy();
 
+// The first guard of a timed change: true when DirectDraw's cooperative level is DD_OK. An
+// object made before the display mode changed (a new resolution, a docking, a projector, a
+// game that switched modes) answers DDERR_WRONGMODE for good; it is then made afresh as at
+// start-up, and the fresh object's answer counts. A re-creation that fails says no for this
+// change only; the next change tries again.
+bool DirectDrawAllowsChange(CooperationProbe& directDraw);
+
 class SystemMainWndServices : public MainWndServices {
 public:
+    SystemMainWndServices() : SystemMainWndServices(ownDirectDraw_) {}
+    // directDraw: the object the first guard asks (tests substitute it); must outlive this.
+    explicit SystemMainWndServices(CooperationProbe& directDraw) : directDraw_(directDraw) {}
+
     bool StartDirectDraw() override;
     // The message box (caption "Wallvane", error icon), then exit(1).
     void ReportNoDirectX() override;
@@ -22,10 +33,9 @@ public:
     bool NotifyIcon(DWORD message, NOTIFYICONDATAA& data) override;
     uint32_t Now() override;
 
-    DirectDraw& Display() { return directDraw_; }
-
 private:
-    DirectDraw directDraw_;
+    DirectDraw ownDirectDraw_;
+    CooperationProbe& directDraw_;
 };
 
 } // namespace wv
