@@ -185,9 +185,8 @@ int Form::ShowModal() {
     HWND window = Handle();
     ReleaseCapture();
     {
-        DisabledWindows others(window);
-        modal_ = true;
-        ModalResult = mrNone;
+        // Declared before the disabled windows, so that it runs after they are enabled
+        // again: the modal one hides last, and the activation goes back to them.
         struct EndModal {
             Form& form;
             ~EndModal() {
@@ -195,6 +194,9 @@ int Form::ShowModal() {
                 form.Hide();
             }
         } endModal{*this};
+        DisabledWindows others(window);
+        modal_ = true;
+        ModalResult = mrNone;
         Show();
         for (;;) {
             if (App().Terminated()) {
@@ -211,8 +213,6 @@ int Form::ShowModal() {
             }
             App().HandleMessage();
         }
-        // The other windows are enabled again before the modal one hides, so that the
-        // activation goes back to them.
     }
     return ModalResult;
 }

@@ -24,6 +24,8 @@ public:
     bool refuseClose = false;
     int closes = 0;
     int shows = 0;
+    // Runs when the window is being hidden.
+    std::function<void()> onHide;
 
     void Post() { PostMessageA(Handle(), kStep, 0, 0); }
 
@@ -63,6 +65,9 @@ protected:
                 step(*this);
             }
             return;
+        }
+        if (message.msg == WM_SHOWWINDOW && message.wParam == FALSE && onHide) {
+            onHide();
         }
         Form::Dispatch(message);
     }
@@ -144,8 +149,12 @@ TEST_P(FormTest, OtherVisibleWindowsAreDisabledWhileModal) {
         enabledWhileModal = IsWindowEnabled(other);
         f.ModalResult = mrOk;
     });
+    // Enabled again before the modal form hides, so that the activation can go back to it.
+    bool enabledAtHide = false;
+    form.onHide = [&] { enabledAtHide = IsWindowEnabled(other); };
     form.ShowModal();
     EXPECT_FALSE(enabledWhileModal);
+    EXPECT_TRUE(enabledAtHide);
     EXPECT_TRUE(IsWindowEnabled(other));
     DestroyWindow(other);
 }
