@@ -426,16 +426,22 @@ void TOptionsWnd::FitLabelToText(int id, bool rightAligned) {
     HDC dc = GetDC(label);
     HGDIOBJ old =
         SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(label, WM_GETFONT, 0, 0)));
-    SIZE size = {};
-    GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    // Measured as the label draws it: the "&" of an accelerator takes no room.
+    UINT format = DT_CALCRECT | DT_SINGLELINE;
+    if ((spec.style & SS_NOPREFIX) != 0) {
+        format |= DT_NOPREFIX;
+    }
+    RECT bounds = {};
+    DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &bounds, format);
     SelectObject(dc, old);
     ReleaseDC(label, dc);
+    const int width = bounds.right - bounds.left;
 
     int left = Scale(spec.originX + spec.x);
     if (rightAligned) {
-        left = Scale(spec.originX + spec.x + spec.width) - size.cx;
+        left = Scale(spec.originX + spec.x + spec.width) - width;
     }
-    SetWindowPos(label, nullptr, left, Scale(spec.originY + spec.y), size.cx, Scale(spec.height),
+    SetWindowPos(label, nullptr, left, Scale(spec.originY + spec.y), width, Scale(spec.height),
                  SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

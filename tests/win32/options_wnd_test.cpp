@@ -819,6 +819,26 @@ TEST_F(OptionsWndTest, EveryControlSitsWhereTheLayoutPutsIt) {
     }
 }
 
+// A label's accelerator "&" takes no room: a label measured with it would reach into the
+// edit beside it. Run at 96 dpi here and at 144 dpi by tests/e2e/options_dialog_dpi.sh.
+TEST_F(OptionsWndTest, NoLabelOverlapsTheControlToItsRight) {
+    for (const wv::OptionsControlLayout& label : wv::OptionsLayout()) {
+        if (!label.sizedToText) {
+            continue;
+        }
+        const RECT labelRect = ClientRectOf(C(label.id));
+        for (const wv::OptionsControlLayout& other : wv::OptionsLayout()) {
+            const RECT otherRect = ClientRectOf(C(other.id));
+            const bool sameRow =
+                otherRect.top < labelRect.bottom && labelRect.top < otherRect.bottom;
+            if (other.id == label.id || !sameRow || otherRect.left < labelRect.left) {
+                continue;
+            }
+            EXPECT_LE(labelRect.right, otherRect.left) << label.name << " reaches " << other.name;
+        }
+    }
+}
+
 TEST_F(OptionsWndTest, CreditLinesFitTheirPlaces) {
     // Our own texts: they must fit the room the layout gives them, whatever else may grow.
     for (int id : {wv::IDC_LABEL4, wv::IDC_LABEL5}) {
