@@ -1,5 +1,6 @@
 // The program's entry point: one instance, the two windows, the message loop.
 #include "application.h"
+#include "com_apartment.h"
 #include "main_wnd.h"
 #include "main_wnd_services.h"
 #include "options_link.h"
@@ -32,6 +33,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     if (mutex == nullptr || GetLastError() == ERROR_ALREADY_EXISTS) {
         return 0;
     }
+    // For the program's life, before the first window: the web link's ShellExecute may
+    // load COM objects.
+    wv::ComApartment com;
     wv::Application& app = wv::App();
     try {
         app.Title = "Wallvane";
