@@ -6,8 +6,9 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 wv_begin
 
 wv_settings BackgroundPath="$WV_PICTURES_WIN" TempBitmap="$WV_TEMP_BITMAP_WIN" Interval=60
+# The log wv_start is about to write.
+log=$WALLVANE_ARTEFACTS/$WV_TEST-program-${#WV_PIDS[@]}.log
 wv_start WINEDEBUG=trace+ole,trace+win
-log=$WALLVANE_ARTEFACTS/$WV_TEST-program-0.log
 wv_driver 30 wait-tip "$WV_TIP_PATTERN" 20 >/dev/null || wv_fail "no tray icon within 20 s"
 wv_driver 30 command exit || wv_fail "could not choose Exit"
 wv_wait_exit 30 || wv_fail "the program did not end after Exit"
