@@ -48,15 +48,9 @@ void SystemMainWndServices::ReportNoDirectX() {
     std::exit(1);
 }
 
-bool SystemMainWndServices::ChangeAllowed() {
-    if (directDraw_.TestCooperativeLevel() != DD_OK) {
-        return false;
-    }
-    if (GetSystemMetrics(SM_REMOTESESSION) != 0) {
-        return false;
-    }
-    return !UserIsBusy();
-}
+bool SystemMainWndServices::DisplayReady() { return directDraw_.TestCooperativeLevel() == DD_OK; }
+
+bool SystemMainWndServices::RemoteSession() { return GetSystemMetrics(SM_REMOTESESSION) != 0; }
 
 bool SystemMainWndServices::NotifyIcon(DWORD message, NOTIFYICONDATAA& data) {
     return TrayIcon::ShellNotify(message, data);

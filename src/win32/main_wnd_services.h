@@ -1,8 +1,9 @@
 #pragma once
-// The real system behind the main window: DirectDraw, the guards of a timed change, the
-// shell's notification area, the clock.
+// The real system behind the main window and the tray controller: DirectDraw, the guards of a
+// timed change, the shell's notification area, the clock.
 #include "direct_draw.h"
 #include "main_wnd.h"
+#include "tray_platform.h"
 
 namespace wv {
 
@@ -13,16 +14,18 @@ constexpr const char* kNoDirectXMessage = "This program requires DirectX 3 or hi
 // False when the shell cannot tell (SHQueryUserNotificationState is missing before Vista).
 bool UserIsBusy();
 
-class SystemMainWndServices : public MainWndServices {
+class SystemMainWndServices : public MainWndServices, public ChangeGuards {
 public:
     bool StartDirectDraw() override;
     // The message box (caption "Wallvane", error icon), then exit(1).
     void ReportNoDirectX() override;
-    bool ChangeAllowed() override;
+    // DirectDraw's cooperative level is DD_OK.
+    bool DisplayReady() override;
+    // GetSystemMetrics(SM_REMOTESESSION).
+    bool RemoteSession() override;
+    bool UserBusy() override { return UserIsBusy(); }
     bool NotifyIcon(DWORD message, NOTIFYICONDATAA& data) override;
     uint32_t Now() override;
-
-    DirectDraw& Display() { return directDraw_; }
 
 private:
     DirectDraw directDraw_;

@@ -3,6 +3,7 @@
 #include "bmp_file.h"
 #include "error.h"
 #include "image.h"
+#include "jpeg_decoder.h"
 #include "jpeg_fixtures.h"
 #include "memory_files.h"
 

@@ -26,9 +26,9 @@ TEST(DirectDrawTest, FailsWithoutTheLibraryOrItsEntryPoint) {
 TEST(DirectDrawTest, TheGuardsLetAChangeThroughOnAnIdleLocalDesktop) {
     SystemMainWndServices services;
     ASSERT_TRUE(services.StartDirectDraw());
-    EXPECT_EQ(GetSystemMetrics(SM_REMOTESESSION), 0);
-    EXPECT_FALSE(UserIsBusy());
-    EXPECT_TRUE(services.ChangeAllowed());
+    EXPECT_TRUE(services.DisplayReady());
+    EXPECT_FALSE(services.RemoteSession());
+    EXPECT_FALSE(services.UserBusy());
 }
 
 } // namespace
