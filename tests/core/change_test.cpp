@@ -1,4 +1,5 @@
 // One wallpaper change with in-memory folders, files, registry and desktop.
+#include "bmp_fixtures.h"
 #include "catalogue.h"
 #include "desktop_registry.h"
 #include "engine_fixture.h"
@@ -30,11 +31,6 @@ std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text
 
 std::vector<uint8_t> ColorJpeg(uint32_t width = 3, uint32_t height = 2) {
     return MakeJpeg(width, height, JpegColor::Color, TestPicture(width, height, 3));
-}
-
-uint32_t Le32(const std::vector<uint8_t>& bytes, size_t offset) {
-    return bytes[offset] | bytes[offset + 1] << 8 | bytes[offset + 2] << 16 |
-           static_cast<uint32_t>(bytes[offset + 3]) << 24;
 }
 
 class ChangeTest : public ::testing::Test, protected MemoryEngine {
@@ -170,8 +166,8 @@ TEST_F(ChangeTest, JpegsAreDecodedOtherPicturesHandedOver) {
             ASSERT_EQ(written->size(), 54u + 24u) << c.name;
             EXPECT_EQ((*written)[0], 'B');
             EXPECT_EQ((*written)[1], 'M');
-            EXPECT_EQ(Le32(*written, 18), 3u);
-            EXPECT_EQ(Le32(*written, 22), 2u);
+            EXPECT_EQ(U32(*written, 18), 3u);
+            EXPECT_EQ(U32(*written, 22), 2u);
         }
         EXPECT_EQ(files.OpenFiles(), 0) << c.name;
     }
@@ -426,7 +422,7 @@ TEST_F(ChangeTest, FailedChangeKeepsTheOldBitmap) {
     // A file cut short is no failure: the library completes the picture.
     AddPicture("p.jpg", cut);
     EXPECT_EQ(ChangeMessage(), "");
-    EXPECT_EQ(Le32(*files.Content(kTempBitmap), 18), 64u);
+    EXPECT_EQ(U32(*files.Content(kTempBitmap), 18), 64u);
 }
 
 TEST_F(ChangeTest, LinksBackIntoTheTreeAreNotFollowedRound) {
