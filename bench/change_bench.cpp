@@ -9,6 +9,7 @@
 #include "error.h"
 #include "file_util.h"
 #include "image.h"
+#include "jpeg_decoder.h"
 #include "jpeg_fixtures.h"
 #include "posix_files.h"
 

@@ -35,7 +35,7 @@ endif()
 
 # Every tests/e2e/NAME.sh is the test NAME, run with bash in the build folder; lib.sh is the
 # functions they share, not a test.
-file(GLOB _wallvane_e2e_scripts CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/e2e/*.sh")
+wallvane_glob(_wallvane_e2e_scripts "tests/e2e/*.sh")
 list(FILTER _wallvane_e2e_scripts EXCLUDE REGEX "/lib\\.sh$")
 foreach(_script IN LISTS _wallvane_e2e_scripts)
   get_filename_component(_name "${_script}" NAME_WE)

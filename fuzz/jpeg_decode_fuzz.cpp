@@ -7,6 +7,7 @@
 #include "error.h"
 #include "fuzz_check.h"
 #include "image.h"
+#include "jpeg_decoder.h"
 #include "platform.h"
 
 #include <algorithm>

@@ -12,7 +12,7 @@ WALLVANE_PACKAGES="
     libjpeg62-turbo-dev libjpeg-turbo-progs
     g++-multilib qemu-user-static
     googletest libgtest-dev libbenchmark-dev
-    clang llvm libclang-rt-14-dev
+    clang llvm libclang-rt-14-dev clang-format
     wixl msitools
 "
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs every test suite: installs the dependencies, builds native, native32, win64, win32 and
+# Runs every test suite: installs the dependencies, checks the C++ formatting (one result), builds native, native32, win64, win32 and
 # native-asan, starts a private X server, then runs ctest in native (core and contract tests),
 # native32 (the same tests built for 32-bit x86, run under qemu-i386-static), win64 (the Windows
 # tests and end-to-end tests under wine64), win32 (checks of the product executable) and
@@ -21,6 +21,16 @@ trap cleanup EXIT
 
 passed=0 failed=0 skipped=0
 problems=()
+
+# The formatting of the tracked C++ files (.clang-format), counted as one test.
+echo "=== format"
+if bash scripts/check-format.sh; then
+    echo "formatted"
+    passed=$((passed + 1))
+else
+    problems+=("format")
+    failed=$((failed + 1))
+fi
 
 presets=(native native32 win64 win32 native-asan fuzz)
 declare -A built

@@ -302,23 +302,4 @@ void Composite::Write(OutputFile& file, int64_t shiftX, int64_t shiftY) const {
     }
 }
 
-uint32_t Composite::PixelColor(uint32_t x, uint32_t y) const {
-    const uint8_t* p = RowPointer(y) + size_t{x} * bytesPerPixel_;
-    switch (bits_) {
-    case 32:
-    case 24:
-        return uint32_t{p[2]} | uint32_t{p[1]} << 8 | uint32_t{p[0]} << 16;
-    case 16: {
-        const uint32_t value = uint32_t{p[0]} | uint32_t{p[1]} << 8;
-        const uint32_t red = (value >> 10 & 31) << 3, green = (value >> 5 & 31) << 3,
-                       blue = (value & 31) << 3;
-        return red | green << 8 | blue << 16;
-    }
-    default: {
-        const uint32_t rgb = palette_[*p];
-        return (rgb >> 16 & 0xFF) | (rgb & 0xFF00) | (rgb & 0xFF) << 16;
-    }
-    }
-}
-
 } // namespace wv

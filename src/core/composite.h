@@ -68,10 +68,6 @@ public:
     // file throws.
     void Write(OutputFile& file, int64_t shiftX, int64_t shiftY) const;
 
-    // Composite pixel (x, y) as 0x00BBGGRR (through the palette on 8 bits
-    // or fewer); for checks.
-    uint32_t PixelColor(uint32_t x, uint32_t y) const;
-
 private:
     class AreaSink;
 

@@ -5,10 +5,11 @@
 #include "bmp_reader.h"
 #include "composite.h"
 #include "desktop_color.h"
+#include "desktop_registry.h"
 #include "error.h"
 #include "file_name.h"
 #include "file_util.h"
-#include "image.h"
+#include "jpeg_decoder.h"
 #include "registry.h"
 
 #include <memory>
@@ -16,11 +17,6 @@
 
 namespace wv {
 namespace {
-
-constexpr const char* kColorsKey = "Control Panel\\Colors";
-constexpr const char* kBackgroundValue = "Background";
-constexpr const char* kDesktopKey = "Control Panel\\Desktop";
-constexpr const char* kTileWallpaperValue = "TileWallpaper";
 
 bool LooksLikeJpeg(const std::vector<uint8_t>& bytes) {
     return bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xD8;

@@ -5,8 +5,9 @@
 // between that frame and the library's own (C) frames owns anything, so no
 // C++ destructor is skipped. The C++ side then turns the message code into a
 // wv::Error once the library call is behind it.
+#include "jpeg_decoder.h"
+
 #include "error.h"
-#include "image.h"
 
 #include <algorithm>
 #include <climits>

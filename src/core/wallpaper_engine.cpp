@@ -2,10 +2,11 @@
 
 #include "bmp_file.h"
 #include "catalogue.h"
+#include "desktop_registry.h"
 #include "error.h"
 #include "file_name.h"
 #include "file_util.h"
-#include "image.h"
+#include "jpeg_decoder.h"
 #include "registry.h"
 
 #include <algorithm>
@@ -14,8 +15,6 @@
 namespace wv {
 namespace {
 
-constexpr const char* kDesktopKey = "Control Panel\\Desktop";
-constexpr const char* kTileWallpaperValue = "TileWallpaper";
 // The attribute sets of the searches: sub-folders (hidden, system and volume
 // entries skipped) and pictures (nothing skipped).
 constexpr uint32_t kSubFolderSearch = kAttrDirectory;

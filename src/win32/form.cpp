@@ -3,6 +3,7 @@
 #include "application.h"
 #include "error.h"
 #include "popup_menu.h"
+#include "win32_util.h"
 
 #include <set>
 #include <vector>
@@ -30,34 +31,6 @@ void RegisterFormClass(const FormParams& params, WNDPROC procedure) {
     RegisterClassExA(&windowClass);
     registered.insert(params.className);
 }
-
-// The thread's visible, enabled top-level windows other than the modal one, disabled while
-// it runs and enabled again afterwards.
-class DisabledWindows {
-public:
-    explicit DisabledWindows(HWND modal) : modal_(modal) {
-        EnumThreadWindows(GetCurrentThreadId(), Visit, reinterpret_cast<LPARAM>(this));
-    }
-    ~DisabledWindows() {
-        for (HWND window : windows_) {
-            EnableWindow(window, TRUE);
-        }
-    }
-    DisabledWindows(const DisabledWindows&) = delete;
-    DisabledWindows& operator=(const DisabledWindows&) = delete;
-
-private:
-    static BOOL CALLBACK Visit(HWND window, LPARAM self) {
-        auto* list = reinterpret_cast<DisabledWindows*>(self);
-        if (window != list->modal_ && IsWindowVisible(window) && IsWindowEnabled(window)) {
-            EnableWindow(window, FALSE);
-            list->windows_.push_back(window);
-        }
-        return TRUE;
-    }
-    HWND modal_;
-    std::vector<HWND> windows_;
-};
 
 } // namespace
 

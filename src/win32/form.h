@@ -122,7 +122,6 @@ private:
     bool dialogKeys_ = false;
     bool visible_ = false;
     bool modal_ = false;
-    bool defaultUsed_ = false;
     friend class Application;
 };
 

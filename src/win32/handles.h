@@ -57,7 +57,6 @@ using IconHandle = UniqueHandle<HICON, CloseIcon>;
 using MenuHandle = UniqueHandle<HMENU, CloseMenu>;
 // A kernel object handle; null (not INVALID_HANDLE_VALUE) means none.
 using KernelHandle = UniqueHandle<HANDLE, CloseKernelHandle>;
-using BitmapHandle = UniqueHandle<HBITMAP, CloseGdiObject>;
 using ModuleHandle = UniqueHandle<HMODULE, CloseModule>;
 
 // Holds one reference to a COM interface and releases it.

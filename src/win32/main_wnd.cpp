@@ -4,20 +4,6 @@
 
 namespace wv {
 
-namespace {
-
-// Sets the process to the idle priority class for its lifetime, and back to the normal
-// class when it ends, also by an exception.
-class IdlePriority {
-public:
-    IdlePriority() { SetPriorityClass(GetCurrentProcess(), IDLE_PRIORITY_CLASS); }
-    ~IdlePriority() { SetPriorityClass(GetCurrentProcess(), NORMAL_PRIORITY_CLASS); }
-    IdlePriority(const IdlePriority&) = delete;
-    IdlePriority& operator=(const IdlePriority&) = delete;
-};
-
-} // namespace
-
 TMainWnd::TMainWnd(MainWndServices& services)
     : TMOptions(TrayMenu.Add("&Options...")), N1(TrayMenu.Add("-")),
       TMChangeNow(TrayMenu.Add("&Change Now")), TMPause(TrayMenu.Add("&Pause")),
@@ -28,11 +14,11 @@ TMainWnd::TMainWnd(MainWndServices& services)
       }) {
     TrayMenu.SetDefault(TMOptions);
     TMOptions.OnClick = [this] { TMOptionsClick(); };
-    TMChangeNow.OnClick = [this] { TMChangeNowClick(); };
-    TMPause.OnClick = [this] { TMPauseClick(); };
-    TMResetTimer.OnClick = [this] { TMResetTimerClick(); };
+    TMChangeNow.OnClick = [this] { controller_->ChangeNow(); };
+    TMPause.OnClick = [this] { controller_->TogglePause(); };
+    TMResetTimer.OnClick = [this] { controller_->ResetTimer(); };
     TMExit.OnClick = [this] { TMExitClick(); };
-    Timer.OnTimer = [this] { TimerTimer(); };
+    Timer.OnTimer = [this] { controller_->Tick(); };
 }
 
 void TMainWnd::CreateParams(FormParams& params) {
@@ -49,10 +35,6 @@ void TMainWnd::CreateParams(FormParams& params) {
     params.clientSize = true;
 }
 
-std::string TMainWnd::CurrentImage() const {
-    return engine_ != nullptr ? engine_->CurrentImage() : std::string();
-}
-
 void TMainWnd::FormCreate() {
     if (!services_.StartDirectDraw()) {
         services_.ReportNoDirectX();
@@ -67,9 +49,7 @@ void TMainWnd::FormCreate() {
         icon_ ? icon_.Get() : LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_APPLICATION));
     trayIcon_.Setup(Handle(), kTrayIconId, kTrayIconMessage, icon, kLoadingTip);
     trayIcon_.Add();
-    random_.Seed(services_.Now());
-    Timer.SetEnabled(true);
-    countdown_.SecondsLeft = 1;
+    controller_->Start(services_.Now());
 }
 
 void TMainWnd::FormClose(CloseAction& action) {
@@ -100,22 +80,15 @@ void TMainWnd::Dispatch(Message& message) {
     Form::Dispatch(message);
 }
 
-void TMainWnd::TimerTimer() {
-    if (options_ == nullptr) {
-        return;
-    }
-    TickResult tick = countdown_.Tick(CurrentImage(), options_->IntervalMinutes());
-    trayIcon_.SetTip(tick.tip);
-    options_->SetRemainingCaption(tick.label);
-    if (!tick.runOut || !services_.ChangeAllowed()) {
-        return;
-    }
-    trayIcon_.SetTip(kChangingTip);
-    options_->SetRemainingCaption(kChangingLabel);
-    // The change blocks the thread: show the label now.
-    options_->RefreshRemaining();
-    IdlePriority idle;
-    ChangeBackground();
+void TMainWnd::ShowTip(const std::string& tip) { trayIcon_.SetTip(tip); }
+
+void TMainWnd::ShowLabel(const std::string& label) { options_->SetRemainingCaption(label); }
+
+void TMainWnd::PaintLabelNow() { options_->RefreshRemaining(); }
+
+void TMainWnd::ShowPaused(bool paused) {
+    TMPause.SetChecked(paused);
+    Timer.SetEnabled(!paused);
 }
 
 void TMainWnd::TrayIconMessage(Message& message) {
@@ -138,9 +111,6 @@ void TMainWnd::TrayIconMessage(Message& message) {
 }
 
 void TMainWnd::TMOptionsClick() {
-    if (options_ == nullptr) {
-        return;
-    }
     if (options_->Visible()) {
         SetForegroundWindow(options_->Handle());
         return;
@@ -153,40 +123,11 @@ void TMainWnd::TMOptionsClick() {
     options_->ShowModal();
 }
 
-void TMainWnd::TMChangeNowClick() { ChangeBackground(); }
-
-void TMainWnd::TMPauseClick() {
-    bool paused = !TMPause.Checked();
-    TMPause.SetChecked(paused);
-    if (!paused) {
-        // The paused texts stay until the next tick replaces them.
-        Timer.SetEnabled(true);
-        return;
-    }
-    Timer.SetEnabled(false);
-    trayIcon_.SetTip(PausedTip(CurrentImage(), countdown_.SecondsLeft));
-    if (options_ != nullptr) {
-        options_->SetRemainingCaption(PausedLabel(countdown_.SecondsLeft));
-    }
-}
-
-void TMainWnd::TMResetTimerClick() {
-    if (options_ != nullptr) {
-        countdown_.Reset(options_->IntervalMinutes());
-    }
-}
-
 void TMainWnd::TMExitClick() {
-    if (options_ != nullptr && options_->Visible()) {
+    if (options_->Visible()) {
         options_->CloseAsCancel();
     }
     Close();
-}
-
-void TMainWnd::ChangeBackground() {
-    if (engine_ != nullptr) {
-        engine_->ChangeBackground();
-    }
 }
 
 } // namespace wv

@@ -56,15 +56,9 @@ void SystemMainWndServices::ReportNoDirectX() {
     std::exit(1);
 }
 
-bool SystemMainWndServices::ChangeAllowed() {
-    if (!DirectDrawAllowsChange(directDraw_)) {
-        return false;
-    }
-    if (GetSystemMetrics(SM_REMOTESESSION) != 0) {
-        return false;
-    }
-    return !UserIsBusy();
-}
+bool SystemMainWndServices::DisplayReady() { return DirectDrawAllowsChange(directDraw_); }
+
+bool SystemMainWndServices::RemoteSession() { return GetSystemMetrics(SM_REMOTESESSION) != 0; }
 
 bool SystemMainWndServices::NotifyIcon(DWORD message, NOTIFYICONDATAA& data) {
     return TrayIcon::ShellNotify(message, data);

@@ -1,8 +1,9 @@
 #pragma once
-// The real system behind the main window: DirectDraw, the guards of a timed change, the
-// shell's notification area, the clock.
+// The real system behind the main window and the tray controller: DirectDraw, the guards of a
+// timed change, the shell's notification area, the clock.
 #include "direct_draw.h"
 #include "main_wnd.h"
+#include "tray_platform.h"
 
 namespace wv {
 
@@ -20,7 +21,7 @@ bool UserIsBusy();
 // change only; the next change tries again.
 bool DirectDrawAllowsChange(CooperationProbe& directDraw);
 
-class SystemMainWndServices : public MainWndServices {
+class SystemMainWndServices : public MainWndServices, public ChangeGuards {
 public:
     SystemMainWndServices() : SystemMainWndServices(ownDirectDraw_) {}
     // directDraw: the object the first guard asks (tests substitute it); must outlive this.
@@ -29,7 +30,11 @@ public:
     bool StartDirectDraw() override;
     // The message box (caption "Wallvane", error icon), then exit(1).
     void ReportNoDirectX() override;
-    bool ChangeAllowed() override;
+    // DirectDraw's cooperative level is DD_OK.
+    bool DisplayReady() override;
+    // GetSystemMetrics(SM_REMOTESESSION).
+    bool RemoteSession() override;
+    bool UserBusy() override { return UserIsBusy(); }
     bool NotifyIcon(DWORD message, NOTIFYICONDATAA& data) override;
     uint32_t Now() override;
 

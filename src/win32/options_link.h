@@ -1,6 +1,6 @@
 #pragma once
 // The options dialog as the main window sees it.
-#include "main_wnd.h"
+#include "options_dialog.h"
 #include "options_wnd.h"
 
 namespace wv {
@@ -8,7 +8,6 @@ namespace wv {
 class TOptionsWndLink : public OptionsDialog {
 public:
     explicit TOptionsWndLink(TOptionsWnd& window) : window_(window) {}
-    int32_t IntervalMinutes() override { return window_.settings.IntervalMinutes; }
     void SetRemainingCaption(const std::string& text) override {
         window_.SetRemainingCaption(text);
     }

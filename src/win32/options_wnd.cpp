@@ -7,6 +7,7 @@
 #include "sign_in_entry.h"
 #include "version.h"
 #include "web_page.h"
+#include "win32_util.h"
 
 #include <commctrl.h>
 #include <commdlg.h>
@@ -177,9 +178,7 @@ int WindowDpi(HWND window) {
             return static_cast<int>(dpi);
         }
     }
-    HDC screen = GetDC(nullptr);
-    int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
+    int dpi = GetDeviceCaps(WindowDc().Get(), LOGPIXELSY);
     return dpi > 0 ? dpi : 96;
 }
 
@@ -218,32 +217,6 @@ void OpenWithShell(const std::string& url) {
     ShellExecuteA(nullptr, "open", url.c_str(), nullptr, nullptr, SW_SHOWMAXIMIZED);
 }
 
-// The thread's visible, enabled top-level windows, disabled for the lifetime of
-// the object.
-class DisabledThreadWindows {
-public:
-    DisabledThreadWindows() {
-        EnumThreadWindows(GetCurrentThreadId(), Visit, reinterpret_cast<LPARAM>(this));
-    }
-    ~DisabledThreadWindows() {
-        for (HWND window : windows_) {
-            EnableWindow(window, TRUE);
-        }
-    }
-    DisabledThreadWindows(const DisabledThreadWindows&) = delete;
-    DisabledThreadWindows& operator=(const DisabledThreadWindows&) = delete;
-
-private:
-    static BOOL CALLBACK Visit(HWND window, LPARAM self) {
-        if (IsWindowVisible(window) && IsWindowEnabled(window)) {
-            EnableWindow(window, FALSE);
-            reinterpret_cast<DisabledThreadWindows*>(self)->windows_.push_back(window);
-        }
-        return TRUE;
-    }
-    std::vector<HWND> windows_;
-};
-
 // COM for the shell's folder browser, initialised for the call and released
 // afterwards.
 class ComScope {
@@ -275,7 +248,9 @@ const std::vector<OptionsControlLayout>& OptionsLayout() {
     return layout;
 }
 
-TOptionsWnd::TOptionsWnd() : PageOpener(OpenWithShell), template_(MakeDialogTemplate()) {}
+TOptionsWnd::TOptionsWnd(Settings& settings, OptionsEvents& events)
+    : PageOpener(OpenWithShell), template_(MakeDialogTemplate()), settings_(settings),
+      events_(events) {}
 
 TOptionsWnd::~TOptionsWnd() {
     // The controls go before the fonts they use.
@@ -423,18 +398,18 @@ void TOptionsWnd::FitLabelToText(int id, bool rightAligned) {
     }
     const ControlSpec& spec = Spec(id);
     std::string text = ControlText(id);
-    HDC dc = GetDC(label);
-    HGDIOBJ old =
-        SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(label, WM_GETFONT, 0, 0)));
-    // Measured as the label draws it: the "&" of an accelerator takes no room.
-    UINT format = DT_CALCRECT | DT_SINGLELINE;
-    if ((spec.style & SS_NOPREFIX) != 0) {
-        format |= DT_NOPREFIX;
-    }
     RECT bounds = {};
-    DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &bounds, format);
-    SelectObject(dc, old);
-    ReleaseDC(label, dc);
+    {
+        WindowDc dc(label);
+        SelectedObject font(dc.Get(),
+                            reinterpret_cast<HGDIOBJ>(SendMessageA(label, WM_GETFONT, 0, 0)));
+        // Measured as the label draws it: the "&" of an accelerator takes no room.
+        UINT format = DT_CALCRECT | DT_SINGLELINE;
+        if ((spec.style & SS_NOPREFIX) != 0) {
+            format |= DT_NOPREFIX;
+        }
+        DrawTextA(dc.Get(), text.c_str(), static_cast<int>(text.size()), &bounds, format);
+    }
     const int width = bounds.right - bounds.left;
 
     int left = Scale(spec.originX + spec.x);
@@ -473,12 +448,6 @@ void TOptionsWnd::CloseAsCancel() {
     }
 }
 
-void TOptionsWnd::LoadSettings() { wv::LoadSettings(settings, registry_, environment_); }
-
-void TOptionsWnd::SaveSettings() { wv::SaveSettings(settings, registry_); }
-
-void TOptionsWnd::FormCreate() { LoadSettings(); }
-
 void TOptionsWnd::FormShow() {
     HWND dialog = Handle();
     // Centred on the primary screen.
@@ -491,16 +460,16 @@ void TOptionsWnd::FormShow() {
     SetWindowPos(dialog, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 
     SetForegroundWindow(dialog);
-    LoadSettings();
-    SetControlText(IDC_INTERVAL, std::to_string(settings.IntervalMinutes));
-    SetControlText(IDC_TEMPORARYBITMAP, settings.TempBitmapPath);
-    SetControlText(IDC_BGPATH, settings.BackgroundPath);
-    SetChecked(IDC_BGRDIRS, settings.RecurseDirs);
-    SetChecked(IDC_ITBMP, settings.ImageTypeBMP);
-    SetChecked(IDC_ITJPEG, settings.ImageTypeJPEG);
-    SetChecked(IDC_OMULTIMON, settings.MultiMon);
-    SetChecked(IDC_DORANDOM, settings.OrderRandom);
-    SetChecked(IDC_DOCYCLED, !settings.OrderRandom);
+    events_.DialogShown();
+    SetControlText(IDC_INTERVAL, std::to_string(settings_.IntervalMinutes));
+    SetControlText(IDC_TEMPORARYBITMAP, settings_.TempBitmapPath);
+    SetControlText(IDC_BGPATH, settings_.BackgroundPath);
+    SetChecked(IDC_BGRDIRS, settings_.RecurseDirs);
+    SetChecked(IDC_ITBMP, settings_.ImageTypeBMP);
+    SetChecked(IDC_ITJPEG, settings_.ImageTypeJPEG);
+    SetChecked(IDC_OMULTIMON, settings_.MultiMon);
+    SetChecked(IDC_DORANDOM, settings_.OrderRandom);
+    SetChecked(IDC_DOCYCLED, !settings_.OrderRandom);
     SetChecked(IDC_OSTARTWITHWINDOWS, StartsAtSignIn(registry_, ProgramPath()));
     UpdateRadioTabStops();
     SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Control(IDOK)), TRUE);
@@ -540,7 +509,7 @@ bool TOptionsWnd::Command(WORD id, WORD code, HWND control) {
 void TOptionsWnd::ValidateInput() {
     int32_t interval = ReadLeadingNumber(ControlText(IDC_INTERVAL));
     if (interval < kIntervalMin || interval > kIntervalMax) {
-        SetControlText(IDC_INTERVAL, std::to_string(settings.IntervalMinutes));
+        SetControlText(IDC_INTERVAL, std::to_string(settings_.IntervalMinutes));
     }
     if (!Checked(IDC_ITBMP) && !Checked(IDC_ITJPEG)) {
         SetChecked(IDC_ITBMP, true);
@@ -550,15 +519,15 @@ void TOptionsWnd::ValidateInput() {
 
 void TOptionsWnd::ButtonOKClick() {
     ValidateInput();
-    settings.IntervalMinutes = ReadLeadingNumber(ControlText(IDC_INTERVAL));
-    settings.TempBitmapPath = ControlText(IDC_TEMPORARYBITMAP);
-    settings.BackgroundPath = ControlText(IDC_BGPATH);
-    settings.RecurseDirs = Checked(IDC_BGRDIRS);
-    settings.ImageTypeBMP = Checked(IDC_ITBMP);
-    settings.ImageTypeJPEG = Checked(IDC_ITJPEG);
-    settings.OrderRandom = Checked(IDC_DORANDOM);
-    settings.MultiMon = Checked(IDC_OMULTIMON);
-    SaveSettings();
+    settings_.IntervalMinutes = ReadLeadingNumber(ControlText(IDC_INTERVAL));
+    settings_.TempBitmapPath = ControlText(IDC_TEMPORARYBITMAP);
+    settings_.BackgroundPath = ControlText(IDC_BGPATH);
+    settings_.RecurseDirs = Checked(IDC_BGRDIRS);
+    settings_.ImageTypeBMP = Checked(IDC_ITBMP);
+    settings_.ImageTypeJPEG = Checked(IDC_ITJPEG);
+    settings_.OrderRandom = Checked(IDC_DORANDOM);
+    settings_.MultiMon = Checked(IDC_OMULTIMON);
+    events_.DialogConfirmed();
     // Not a setting: the entry itself records the choice. A refusal is as silent as the settings'.
     SetStartAtSignIn(registry_, ProgramPath(), Checked(IDC_OSTARTWITHWINDOWS));
 }
@@ -570,7 +539,7 @@ HWND TOptionsWnd::SystemDialogOwner() {
 
 template <typename Body> void TOptionsWnd::RunSystemDialog(Body&& body) {
     {
-        DisabledThreadWindows disabled;
+        DisabledWindows disabled;
         body(SystemDialogOwner());
     }
     if (Visible()) {

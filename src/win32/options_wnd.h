@@ -1,17 +1,19 @@
 #pragma once
-// TOptionsWnd: the options dialog, and the holder of the program's settings.
+// TOptionsWnd: the options dialog over the program's settings.
 //
 // One instance lives from start-up to exit. It is created hidden; each showing
-// reloads the settings from the registry and fills the controls (the "Start
-// with Windows" box from the sign-in entry), OK validates and saves them (and
-// writes or deletes the entry), Cancel (also Esc, the close box, Alt+F4) closes without
-// saving. Between showings the window is hidden, not destroyed, so the
+// has the settings reloaded (OptionsEvents::DialogShown) and fills the controls
+// from them (the "Start with Windows" box from the sign-in entry), OK validates
+// the controls, writes them into the settings and has them saved
+// (DialogConfirmed), and writes or deletes the entry; Cancel (also Esc, the
+// close box, Alt+F4) closes without writing. Between showings the window is
+// hidden, not destroyed, so the
 // Remaining label can be written at any time.
 #include "form.h"
 #include "handles.h"
+#include "options_events.h"
 #include "settings.h"
 #include "win32_registry.h"
-#include "win32_settings_environment.h"
 
 #include <windows.h>
 
@@ -69,23 +71,14 @@ const std::vector<OptionsControlLayout>& OptionsLayout();
 
 class TOptionsWnd : public Form {
 public:
-    TOptionsWnd();
+    // settings and events must outlive the window. The dialog writes settings
+    // only on OK.
+    TOptionsWnd(Settings& settings, OptionsEvents& events);
     ~TOptionsWnd() override;
-
-    // The eight settings. Written only by LoadSettings and ButtonOKClick;
-    // everybody else reads them.
-    Settings settings;
-
-    // Replaces the fields by what the registry holds (defaults for what is
-    // missing).
-    void LoadSettings();
-    // Writes all eight fields to the registry; failures are silent.
-    void SaveSettings();
 
     // The Remaining label: its text, set by the count-down at any time (also
     // while hidden). The label sizes itself to the text and keeps its right edge.
     void SetRemainingCaption(const std::string& text);
-    const std::string& RemainingCaption() const { return remainingCaption_; }
     // Repaints the label (and what it uncovered) now, before the thread gets
     // busy.
     void RefreshRemaining();
@@ -111,7 +104,6 @@ public:
 
 protected:
     void CreateParams(FormParams& params) override;
-    void FormCreate() override;
     void FormShow() override;
     bool Command(WORD id, WORD code, HWND control) override;
     void Dispatch(Message& message) override;
@@ -137,8 +129,9 @@ private:
     HWND SystemDialogOwner();
 
     std::vector<DWORD> template_; // the empty dialog template, kept while the window exists
+    Settings& settings_;
+    OptionsEvents& events_;
     Win32Registry registry_;
-    Win32SettingsEnvironment environment_;
     FontHandle font_;
     FontHandle linkFont_;
     int dpi_ = 96;

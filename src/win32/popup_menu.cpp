@@ -21,12 +21,6 @@ UINT NextCommandId() {
 
 } // namespace
 
-std::string MenuItem::Caption() const {
-    char text[256] = {};
-    GetMenuStringA(menu_.Handle(), id_, text, sizeof text, MF_BYCOMMAND);
-    return text;
-}
-
 bool MenuItem::Enabled() const {
     UINT state = GetMenuState(menu_.Handle(), id_, MF_BYCOMMAND);
     return (state & (MF_DISABLED | MF_GRAYED)) == 0;
@@ -51,7 +45,7 @@ PopupMenu::~PopupMenu() {
     menus.erase(std::remove(menus.begin(), menus.end(), this), menus.end());
 }
 
-MenuItem& PopupMenu::Add(const std::string& caption, std::function<void()> onClick) {
+MenuItem& PopupMenu::Add(const std::string& caption) {
     bool separator = caption == "-";
     UINT id = NextCommandId();
     if (separator) {
@@ -60,22 +54,11 @@ MenuItem& PopupMenu::Add(const std::string& caption, std::function<void()> onCli
         AppendMenuA(menu_.Get(), MF_STRING, id, caption.c_str());
     }
     items_.push_back(std::unique_ptr<MenuItem>(new MenuItem(*this, id, separator)));
-    items_.back()->OnClick = std::move(onClick);
     return *items_.back();
 }
 
 void PopupMenu::SetDefault(const MenuItem& item) {
     SetMenuDefaultItem(menu_.Get(), item.Id(), FALSE);
-}
-
-const MenuItem* PopupMenu::Default() const {
-    UINT id = GetMenuDefaultItem(menu_.Get(), FALSE, 0);
-    for (const auto& item : items_) {
-        if (item->Id() == id) {
-            return item.get();
-        }
-    }
-    return nullptr;
 }
 
 void PopupMenu::Popup(HWND owner, POINT point) {

@@ -17,7 +17,6 @@ class PopupMenu;
 class MenuItem {
 public:
     UINT Id() const { return id_; }
-    std::string Caption() const;
     bool Enabled() const;
     void SetEnabled(bool enabled);
     bool Checked() const;
@@ -44,14 +43,11 @@ public:
     PopupMenu& operator=(const PopupMenu&) = delete;
 
     // Appends an item; "-" makes a separator. The item lives as long as the menu.
-    MenuItem& Add(const std::string& caption, std::function<void()> onClick = {});
+    MenuItem& Add(const std::string& caption);
     // The item drawn in bold, chosen by a double click.
     void SetDefault(const MenuItem& item);
-    // Null when there is no default item.
-    const MenuItem* Default() const;
 
     HMENU Handle() const { return menu_.Get(); }
-    const std::vector<std::unique_ptr<MenuItem>>& Items() const { return items_; }
 
     // Shows the menu with its top-left corner at point (screen coordinates), tracked with
     // the right button as well, and returns when it has closed. The chosen item's command

@@ -19,7 +19,6 @@ public:
     // Off when constructed.
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
-    UINT Interval() const { return interval_; }
     // Restarts the period when the timer runs.
     void SetInterval(UINT milliseconds);
 

@@ -38,7 +38,6 @@ public:
 
     bool Added() const { return added_; }
     const NOTIFYICONDATAA& Data() const { return data_; }
-    std::string Tip() const { return data_.szTip; }
 
     // The registered message the shell broadcasts when the taskbar is (re)created.
     static UINT TaskbarCreatedMessage();

@@ -1,30 +1,12 @@
 #include "win32_displays.h"
 
+#include "win32_util.h"
+
 #include <windows.h>
 
 #include <cstring>
 
 namespace wv {
-namespace {
-
-// The screen's device context for as long as it is in scope.
-class ScreenDc {
-public:
-    ScreenDc() : dc_(GetDC(nullptr)) {}
-    ~ScreenDc() {
-        if (dc_ != nullptr) {
-            ReleaseDC(nullptr, dc_);
-        }
-    }
-    ScreenDc(const ScreenDc&) = delete;
-    ScreenDc& operator=(const ScreenDc&) = delete;
-    HDC Get() const { return dc_; }
-
-private:
-    HDC dc_;
-};
-
-} // namespace
 
 VirtualScreen Win32Displays::GetVirtualScreen() {
     VirtualScreen screen;
@@ -68,14 +50,11 @@ bool Win32Displays::EnumSettings(const std::string& deviceName, int32_t modeNumb
     return found != FALSE;
 }
 
-int Win32Displays::BitsPerPixel() {
-    ScreenDc screen;
-    return GetDeviceCaps(screen.Get(), BITSPIXEL) * GetDeviceCaps(screen.Get(), PLANES);
-}
+int Win32Displays::BitsPerPixel() { return DeviceBits(WindowDc().Get()); }
 
 std::vector<uint32_t> Win32Displays::Palette() {
-    ScreenDc screen;
-    const int bits = GetDeviceCaps(screen.Get(), BITSPIXEL) * GetDeviceCaps(screen.Get(), PLANES);
+    WindowDc screen;
+    const int bits = DeviceBits(screen.Get());
     if (bits <= 0 || bits > 8) {
         return {};
     }

@@ -2,6 +2,7 @@
 
 #include "ansi_text.h"
 #include "handles.h"
+#include "win32_util.h"
 
 #include <windows.h>
 
@@ -12,8 +13,6 @@ struct CloseFind {
     void operator()(HANDLE handle) const { FindClose(handle); }
 };
 using FindHandle = UniqueHandle<HANDLE, CloseFind>;
-
-HANDLE NullWhenInvalid(HANDLE handle) { return handle == INVALID_HANDLE_VALUE ? nullptr : handle; }
 
 } // namespace
 

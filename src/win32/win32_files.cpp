@@ -2,6 +2,7 @@
 
 #include "error.h"
 #include "handles.h"
+#include "win32_util.h"
 
 #include <windows.h>
 
@@ -14,8 +15,6 @@ namespace {
 
 // ReadFile and WriteFile take at most a DWORD of bytes; stay well below.
 constexpr size_t kMaxTransfer = size_t{1} << 30;
-
-HANDLE NullWhenInvalid(HANDLE handle) { return handle == INVALID_HANDLE_VALUE ? nullptr : handle; }
 
 class Win32InputFile : public InputFile {
 public:

@@ -1,30 +1,23 @@
-// The program's entry point: one instance, the two windows, the message loop.
+// The program's entry point: one instance, the settings, the controller and the two windows,
+// the message loop.
 #include "application.h"
 #include "com_apartment.h"
+#include "engine_changer.h"
 #include "main_wnd.h"
 #include "main_wnd_services.h"
 #include "options_link.h"
 #include "options_wnd.h"
+#include "tray_controller.h"
 #include "win32_desktop.h"
 #include "win32_displays.h"
 #include "win32_file_search.h"
 #include "win32_files.h"
+#include "win32_priority.h"
 #include "win32_registry.h"
+#include "win32_settings_environment.h"
 #include "win32_text_rules.h"
 
 #include <windows.h>
-
-namespace {
-
-// The screen's colour depth, read once at start.
-int ScreenBits() {
-    HDC screen = GetDC(nullptr);
-    int bits = GetDeviceCaps(screen, BITSPIXEL) * GetDeviceCaps(screen, PLANES);
-    ReleaseDC(nullptr, screen);
-    return bits;
-}
-
-} // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     // Held until the process ends; a second instance finds it and leaves
@@ -40,26 +33,33 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     try {
         app.Title = "Wallvane";
 
-        wv::SystemMainWndServices services;
-        wv::TMainWnd mainWnd(services);
-        app.CreateForm(mainWnd);
-        int screenBits = ScreenBits();
-
-        wv::TOptionsWnd optionsWnd;
-        app.CreateForm(optionsWnd);
-        wv::TOptionsWndLink options(optionsWnd);
-        mainWnd.AttachOptions(options);
-
         wv::Win32Registry registry;
         wv::Win32FileSearch search;
         wv::Win32TextRules text;
         wv::Win32FileSystem files;
         wv::Win32Desktop desktop;
         wv::Win32Displays displays;
-        wv::EngineChanger engine({registry, search, text, files, desktop, displays},
-                                 optionsWnd.settings, mainWnd.Random(), screenBits);
-        mainWnd.AttachEngine(engine);
+        wv::Win32SettingsEnvironment environment;
+        wv::Win32Priority priority;
+        wv::SystemMainWndServices services;
 
+        // Live from start to exit: the dialog edits them, the engine and the count-down read
+        // them.
+        wv::Settings settings;
+        wv::CRandom random;
+        wv::EngineChanger engine({registry, search, text, files, desktop, displays}, settings,
+                                 random, displays.BitsPerPixel());
+
+        wv::TMainWnd mainWnd(services);
+        wv::TrayController controller({mainWnd, services, priority, engine, registry, environment},
+                                      settings, random);
+        wv::TOptionsWnd optionsWnd(settings, controller);
+        wv::TOptionsWndLink options(optionsWnd);
+        mainWnd.AttachController(controller);
+        mainWnd.AttachOptions(options);
+
+        app.CreateForm(mainWnd);
+        app.CreateForm(optionsWnd);
         app.Run();
     } catch (...) {
         app.HandleException();

@@ -3,15 +3,11 @@
 // did, and that the bitmap on the desktop so far stays as it was, with no
 // partly written file left beside it.
 #include "bmp_fixtures.h"
+#include "desktop_registry.h"
+#include "engine_fixture.h"
 #include "error.h"
-#include "fake_desktop.h"
-#include "fake_displays.h"
-#include "fake_text_rules.h"
 #include "image.h"
 #include "jpeg_fixtures.h"
-#include "memory_file_search.h"
-#include "memory_files.h"
-#include "memory_registry.h"
 #include "settings.h"
 #include "wallpaper_engine.h"
 
@@ -36,17 +32,10 @@ constexpr const char* kFirstFolder = "C:\\First";
 constexpr const char* kPictures = "C:\\Pics";
 constexpr const char* kTempFolder = "C:\\Temp";
 constexpr const char* kTempBitmap = "C:\\Temp\\wallpaper.bmp";
-constexpr const char* kDesktopKey = "Control Panel\\Desktop";
 
 std::string JpegError(int code) { return Format("JPEG error #%d", code); }
 
 std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
-
-std::vector<uint8_t> Sz(const std::string& text) {
-    std::vector<uint8_t> bytes = Bytes(text);
-    bytes.push_back(0);
-    return bytes;
-}
 
 uint32_t Le(const std::vector<uint8_t>& bytes, size_t at, int size) {
     uint32_t value = 0;
@@ -64,60 +53,26 @@ std::vector<uint8_t> Cut(std::vector<uint8_t> bytes, size_t size) {
     return bytes;
 }
 
-// Passes searches on and runs afterSearch once each has ended: a file can go
-// away between the scan and the pick.
-class HookedSearch : public FileSearch {
-public:
-    explicit HookedSearch(FileSearch& inner) : inner_(inner) {}
-    void Search(const std::string& pattern, uint32_t attrSet,
-                const std::function<void(const FoundFile&)>& visit) override {
-        inner_.Search(pattern, attrSet, visit);
-        if (afterSearch)
-            afterSearch();
-    }
-    FolderId FolderIdentity(const std::string& path) override {
-        return inner_.FolderIdentity(path);
-    }
-
-    std::function<void()> afterSearch;
-
-private:
-    FileSearch& inner_;
-};
-
 // Everything one change needs, in memory, after a first good change has put
 // a bitmap of first-b.jpg at kTempBitmap and made it the wallpaper
 // (LastIndex 1, cycled order). The picture folder for what follows is
 // kPictures, empty until the test fills it.
-struct World {
-    MemoryRegistry registry;
-    MemoryFileSearch folders;
-    HookedSearch search{folders};
-    FakeTextRules text;
-    MemoryFileSystem files;
-    FakeDesktop desktop;
-    FakeDisplays displays;
-    Settings settings;
-    CRandom random;
-    WallpaperEngine engine;
+struct World : MemoryEngine {
     std::vector<uint8_t> previous; // the bitmap of the first change
 
-    explicit World(int screenBitsAtStart)
-        : engine(EnginePlatform{registry, search, text, files, desktop, displays}, settings, random,
-                 screenBitsAtStart) {
+    explicit World(int screenBitsAtStart) : MemoryEngine(screenBitsAtStart) {
         settings.TempBitmapPath = kTempBitmap;
         settings.OrderRandom = false;
         files.AddFolder(kTempFolder);
         files.AddFolder(kPictures);
         folders.AddFolder(kPictures);
-        registry.Open(RootKey::CurrentUser, kDesktopKey, true)
-            ->Set("TileWallpaper", kRegSz, Sz("0"));
+        SetString(kDesktopKey, "TileWallpaper", "0");
 
         settings.BackgroundPath = kFirstFolder;
         Add(kFirstFolder, "first-a.jpg", ColorJpeg(6, 5));
         Add(kFirstFolder, "first-b.jpg", ColorJpeg(5, 4));
         engine.LastIndex = 0;
-        const std::string message = Change();
+        const std::string message = ChangeMessage();
         if (!message.empty() || !files.Content(kTempBitmap))
             ADD_FAILURE() << "the first change failed: " << message;
         previous = files.Content(kTempBitmap).value_or(std::vector<uint8_t>{});
@@ -125,26 +80,7 @@ struct World {
     }
 
     void Add(const std::string& folder, const std::string& name, std::vector<uint8_t> bytes) {
-        folders.AddFile(folder + "\\" + name);
-        files.AddFile(folder + "\\" + name, std::move(bytes));
-    }
-
-    // What ChangeBackground throws; "" when it returns.
-    std::string Change() {
-        try {
-            engine.ChangeBackground();
-        } catch (const Error& error) {
-            return error.what();
-        }
-        return "";
-    }
-
-    std::optional<RegistryValue> Value(const std::string& key, const std::string& name) {
-        RegistryValue value;
-        const auto open = registry.Open(RootKey::CurrentUser, key, false);
-        if (!open || !open->Query(name, value))
-            return std::nullopt;
-        return value;
+        AddFile(folder + "\\" + name, std::move(bytes));
     }
 
     // After a failed change: the first change's bitmap is still the one file
@@ -304,7 +240,7 @@ TEST_P(BadPictures, ThroughAWholeChange) {
 
         const std::string expected =
             screenBits <= 8 && c.messageOn8BitScreen ? *c.messageOn8BitScreen : c.message;
-        EXPECT_EQ(world.Change(), expected);
+        EXPECT_EQ(world.ChangeMessage(), expected);
 
         // The one entry was picked, whatever came of it.
         EXPECT_EQ(world.engine.CurrentImage, c.name);
@@ -352,7 +288,7 @@ TEST(BadPicturesCut, EveryCutEitherDecodesOrKeepsTheOldBitmap) {
                 world.desktop.wallpapers = {kTempBitmap};
                 world.Add(kPictures, "cut.jpg", Cut(picture.jpeg, size));
 
-                const std::string message = world.Change();
+                const std::string message = world.ChangeMessage();
 
                 if (size == 0)
                     EXPECT_EQ(message, JpegError(JERR_INPUT_EMPTY));
@@ -409,7 +345,7 @@ TEST(FullDisk, SingleDisplayJpeg) {
             world.Add(kPictures, "big.jpg", jpeg);
             world.files.SetWriteLimit(limit);
 
-            EXPECT_EQ(world.Change(), "Stream write error");
+            EXPECT_EQ(world.ChangeMessage(), "Stream write error");
 
             EXPECT_EQ(world.engine.CurrentImage, "big.jpg");
             EXPECT_EQ(world.engine.LastIndex, 0);
@@ -419,7 +355,7 @@ TEST(FullDisk, SingleDisplayJpeg) {
         World world(screenBits);
         world.Add(kPictures, "big.jpg", jpeg);
         world.files.SetWriteLimit(size);
-        EXPECT_EQ(world.Change(), "");
+        EXPECT_EQ(world.ChangeMessage(), "");
         world.ExpectNewBitmap(kWidth, kHeight, bits);
     }
 }
@@ -451,7 +387,7 @@ TEST(FullDisk, MultiDisplayComposite) {
                       MakeBmp24(80, 60, std::vector<uint32_t>(80 * 60, 0x3A6EA5)));
             world.files.SetWriteLimit(limit);
 
-            const std::string message = world.Change();
+            const std::string message = world.ChangeMessage();
 
             // Both displays took their pick: a.jpg, then b.bmp.
             EXPECT_EQ(world.engine.LastIndex, 1);

@@ -1,4 +1,5 @@
 #include "bmp_file.h"
+#include "bmp_fixtures.h"
 #include "error.h"
 #include "memory_files.h"
 
@@ -11,14 +12,6 @@
 
 namespace wv {
 namespace {
-
-uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
-    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t{b[at + 3]} << 24;
-}
-
-uint16_t U16(const std::vector<uint8_t>& b, size_t at) {
-    return static_cast<uint16_t>(b[at] | b[at + 1] << 8);
-}
 
 TEST(BmpFile, StrideIsTheRowRoundedUpToFourBytes) {
     const struct {

@@ -1,14 +1,11 @@
 // One wallpaper change with in-memory folders, files, registry and desktop.
+#include "bmp_fixtures.h"
 #include "catalogue.h"
+#include "desktop_registry.h"
+#include "engine_fixture.h"
 #include "error.h"
-#include "fake_desktop.h"
-#include "fake_displays.h"
-#include "fake_text_rules.h"
 #include "file_name.h"
 #include "jpeg_fixtures.h"
-#include "memory_file_search.h"
-#include "memory_files.h"
-#include "memory_registry.h"
 #include "settings.h"
 #include "wallpaper_engine.h"
 
@@ -27,33 +24,8 @@ namespace {
 
 constexpr const char* kRoot = "C:\\Pics";
 constexpr const char* kTempBitmap = "C:\\Temp\\wallpaper.bmp";
-constexpr const char* kDesktopKey = "Control Panel\\Desktop";
 // What the library says about data that does not start like a JPEG.
 const std::string kNoJpegMessage = Format("JPEG error #%d", JERR_NO_SOI);
-
-// Passes searches on, recording each pattern with its attribute set; can also
-// report index 0 for every folder, as SMB shares on some network storage do.
-class RecordingSearch : public FileSearch {
-public:
-    explicit RecordingSearch(FileSearch& inner) : inner_(inner) {}
-    void Search(const std::string& pattern, uint32_t attrSet,
-                const std::function<void(const FoundFile&)>& visit) override {
-        searches.push_back(pattern + " " + std::to_string(attrSet));
-        inner_.Search(pattern, attrSet, visit);
-    }
-    FolderId FolderIdentity(const std::string& path) override {
-        FolderId identity = inner_.FolderIdentity(path);
-        if (zeroIndices)
-            identity.index = 0;
-        return identity;
-    }
-
-    std::vector<std::string> searches;
-    bool zeroIndices = false;
-
-private:
-    FileSearch& inner_;
-};
 
 std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
 
@@ -61,12 +33,7 @@ std::vector<uint8_t> ColorJpeg(uint32_t width = 3, uint32_t height = 2) {
     return MakeJpeg(width, height, JpegColor::Color, TestPicture(width, height, 3));
 }
 
-uint32_t Le32(const std::vector<uint8_t>& bytes, size_t offset) {
-    return bytes[offset] | bytes[offset + 1] << 8 | bytes[offset + 2] << 16 |
-           static_cast<uint32_t>(bytes[offset + 3]) << 24;
-}
-
-class ChangeTest : public ::testing::Test {
+class ChangeTest : public ::testing::Test, protected MemoryEngine {
 protected:
     ChangeTest() {
         settings.BackgroundPath = kRoot;
@@ -90,47 +57,9 @@ protected:
         files.AddFolder(path);
     }
 
-    std::vector<std::string> Scan() {
-        Catalogue catalogue(text);
-        engine.ScanDirectory(settings.BackgroundPath, catalogue);
-        std::vector<std::string> entries;
-        for (size_t i = 0; i < catalogue.Count(); ++i)
-            entries.push_back(catalogue[i]);
-        return entries;
-    }
-
     void SetMarker(uint32_t type, std::vector<uint8_t> data) {
         registry.Open(RootKey::CurrentUser, kSettingsKey, true)->Set(kResetTileValue, type, data);
     }
-    std::optional<RegistryValue> Value(const std::string& key, const std::string& name) {
-        RegistryValue value;
-        const auto open = registry.Open(RootKey::CurrentUser, key, false);
-        if (!open || !open->Query(name, value))
-            return std::nullopt;
-        return value;
-    }
-
-    // What ChangeBackground throws; "" when it returns.
-    std::string ChangeMessage() {
-        try {
-            engine.ChangeBackground();
-        } catch (const Error& error) {
-            return error.what();
-        }
-        return "";
-    }
-
-    MemoryRegistry registry;
-    MemoryFileSearch folders;
-    RecordingSearch search{folders};
-    FakeTextRules text;
-    MemoryFileSystem files;
-    FakeDesktop desktop;
-    FakeDisplays displays;
-    Settings settings;
-    CRandom random;
-    WallpaperEngine engine{EnginePlatform{registry, search, text, files, desktop, displays},
-                           settings, random, 32};
 };
 
 TEST(CRandom, ReproducesTheRuntimeGenerator) {
@@ -237,8 +166,8 @@ TEST_F(ChangeTest, JpegsAreDecodedOtherPicturesHandedOver) {
             ASSERT_EQ(written->size(), 54u + 24u) << c.name;
             EXPECT_EQ((*written)[0], 'B');
             EXPECT_EQ((*written)[1], 'M');
-            EXPECT_EQ(Le32(*written, 18), 3u);
-            EXPECT_EQ(Le32(*written, 22), 2u);
+            EXPECT_EQ(U32(*written, 18), 3u);
+            EXPECT_EQ(U32(*written, 22), 2u);
         }
         EXPECT_EQ(files.OpenFiles(), 0) << c.name;
     }
@@ -493,7 +422,7 @@ TEST_F(ChangeTest, FailedChangeKeepsTheOldBitmap) {
     // A file cut short is no failure: the library completes the picture.
     AddPicture("p.jpg", cut);
     EXPECT_EQ(ChangeMessage(), "");
-    EXPECT_EQ(Le32(*files.Content(kTempBitmap), 18), 64u);
+    EXPECT_EQ(U32(*files.Content(kTempBitmap), 18), 64u);
 }
 
 TEST_F(ChangeTest, LinksBackIntoTheTreeAreNotFollowedRound) {

@@ -4,14 +4,10 @@
 #include "bmp_fixtures.h"
 #include "catalogue.h"
 #include "composite.h"
+#include "desktop_registry.h"
+#include "engine_fixture.h"
 #include "error.h"
-#include "fake_desktop.h"
-#include "fake_displays.h"
-#include "fake_text_rules.h"
 #include "jpeg_fixtures.h"
-#include "memory_file_search.h"
-#include "memory_files.h"
-#include "memory_registry.h"
 #include "settings.h"
 #include "wallpaper_engine.h"
 
@@ -35,16 +31,8 @@ using Rgb = uint32_t; // 0x00RRGGBB, as in a bitmap's colour table
 
 constexpr const char* kPictures = "C:\\Pics";
 constexpr const char* kTempBitmap = "C:\\Temp\\wallpaper.bmp";
-constexpr const char* kDesktopKey = "Control Panel\\Desktop";
-constexpr const char* kColorsKey = "Control Panel\\Colors";
 // "58 110 165", the desktop colour of most cases.
 constexpr Rgb kDesktop = 0x3A6EA5;
-
-std::vector<uint8_t> Sz(const std::string& text) {
-    std::vector<uint8_t> bytes(text.begin(), text.end());
-    bytes.push_back(0);
-    return bytes;
-}
 
 // A picture whose every pixel tells where it came from: any shift, mirror
 // or crop of it shows. Channels are multiples of 8, so that 16-bit files
@@ -148,21 +136,10 @@ Output ReadOutput(const std::vector<uint8_t>& file) {
 }
 
 // Everything one composition needs, in memory.
-struct World {
-    MemoryRegistry registry;
-    MemoryFileSearch search;
-    FakeTextRules text;
-    MemoryFileSystem files;
-    FakeDesktop desktop;
-    FakeDisplays displays;
-    Settings settings;
-    CRandom random;
-    WallpaperEngine engine;
+struct World : MemoryEngine {
     Catalogue catalogue{text};
 
-    explicit World(int screenBitsAtStart = 32)
-        : engine(EnginePlatform{registry, search, text, files, desktop, displays}, settings, random,
-                 screenBitsAtStart) {
+    explicit World(int screenBitsAtStart = 32) : MemoryEngine(screenBitsAtStart) {
         settings.BackgroundPath = kPictures;
         settings.TempBitmapPath = kTempBitmap;
         settings.OrderRandom = false;
@@ -170,18 +147,6 @@ struct World {
         files.AddFolder("C:\\Temp");
         SetString(kColorsKey, "Background", "58 110 165");
         SetString(kDesktopKey, "TileWallpaper", "0");
-    }
-
-    void SetString(const std::string& key, const std::string& name, const std::string& value) {
-        registry.Open(RootKey::CurrentUser, key, true)->Set(name, kRegSz, Sz(value));
-    }
-    std::optional<RegistryValue> Value(const std::string& key, const std::string& name) {
-        auto opened = registry.Open(RootKey::CurrentUser, key, false);
-        RegistryValue value;
-        if (!opened || !opened->Query(name, value)) {
-            return std::nullopt;
-        }
-        return value;
     }
 
     // Two displays of size × size, the second right of the first.

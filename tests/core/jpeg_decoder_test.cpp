@@ -1,8 +1,10 @@
 // DecodeJpeg through BmpFileSink, checked against the bitmap layout and, pixel
 // for pixel, against djpeg (the same library's own decoder program).
 #include "bmp_file.h"
+#include "bmp_fixtures.h"
 #include "error.h"
 #include "image.h"
+#include "jpeg_decoder.h"
 #include "jpeg_fixtures.h"
 #include "memory_files.h"
 
@@ -19,14 +21,6 @@
 
 namespace wv {
 namespace {
-
-uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
-    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t{b[at + 3]} << 24;
-}
-
-uint16_t U16(const std::vector<uint8_t>& b, size_t at) {
-    return static_cast<uint16_t>(b[at] | b[at + 1] << 8);
-}
 
 std::vector<uint8_t> DecodeToBmp(const std::vector<uint8_t>& jpeg, bool screenAbove8Bits) {
     MemoryFileSystem files;

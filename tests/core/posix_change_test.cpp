@@ -1,6 +1,6 @@
 // The change cycle on real folders with the POSIX implementations, as the
 // benchmark runs it.
-#include "catalogue.h"
+#include "engine_fixture.h"
 #include "fake_displays.h"
 #include "jpeg_fixtures.h"
 #include "memory_registry.h"
@@ -33,8 +33,8 @@ protected:
         dir_ = pattern;
         fs::create_directory(dir_ / "pics");
         fs::create_directory(dir_ / "temp");
-        settings.BackgroundPath = (dir_ / "pics").string();
-        settings.TempBitmapPath = (dir_ / "temp" / "wallpaper.bmp").string();
+        rig.settings.BackgroundPath = (dir_ / "pics").string();
+        rig.settings.TempBitmapPath = (dir_ / "temp" / "wallpaper.bmp").string();
     }
     ~PosixChangeTest() override { fs::remove_all(dir_); }
 
@@ -46,15 +46,6 @@ protected:
     }
     fs::path Pics() const { return dir_ / "pics"; }
 
-    std::vector<std::string> Scan() {
-        Catalogue catalogue(text);
-        engine.ScanDirectory(settings.BackgroundPath, catalogue);
-        std::vector<std::string> entries;
-        for (size_t i = 0; i < catalogue.Count(); ++i)
-            entries.push_back(catalogue[i]);
-        return entries;
-    }
-
     fs::path dir_;
     MemoryRegistry registry;
     PosixFileSearch search;
@@ -62,10 +53,7 @@ protected:
     PosixFileSystem files;
     PosixDesktop desktop;
     FakeDisplays displays;
-    Settings settings;
-    CRandom random;
-    WallpaperEngine engine{EnginePlatform{registry, search, text, files, desktop, displays},
-                           settings, random, 32};
+    EngineRig rig{{registry, search, text, files, desktop, displays}};
 };
 
 TEST_F(PosixChangeTest, ScanFollowsLinksButNeverRoundInACircle) {
@@ -78,17 +66,17 @@ TEST_F(PosixChangeTest, ScanFollowsLinksButNeverRoundInACircle) {
     fs::create_directories(dir_ / "elsewhere");
     std::ofstream(dir_ / "elsewhere" / "e.jpg").put('x');
     fs::create_directory_symlink(dir_ / "elsewhere", Pics() / "Sub" / "Side");
-    EXPECT_EQ(Scan(), (std::vector<std::string>{"a.JPG", "Sub\\b.bmp", "Sub\\Deep\\c.jpeg",
-                                                "Sub\\Side\\e.jpg"}));
+    EXPECT_EQ(rig.Scan(text), (std::vector<std::string>{"a.JPG", "Sub\\b.bmp", "Sub\\Deep\\c.jpeg",
+                                                        "Sub\\Side\\e.jpg"}));
 }
 
 TEST_F(PosixChangeTest, JpegBecomesTheTemporaryBitmap) {
     Write("Holiday/beach.jpg", MakeJpeg(5, 4, JpegColor::Color, TestPicture(5, 4, 3)));
-    engine.ChangeBackground();
-    EXPECT_EQ(engine.CurrentImage, "Holiday\\beach.jpg");
-    EXPECT_EQ(desktop.Wallpaper(), settings.TempBitmapPath);
+    rig.engine.ChangeBackground();
+    EXPECT_EQ(rig.engine.CurrentImage, "Holiday\\beach.jpg");
+    EXPECT_EQ(desktop.Wallpaper(), rig.settings.TempBitmapPath);
     // 24 bits, rows of 16 bytes.
-    EXPECT_EQ(fs::file_size(settings.TempBitmapPath), 54u + 4u * 16u);
+    EXPECT_EQ(fs::file_size(rig.settings.TempBitmapPath), 54u + 4u * 16u);
     // Only the bitmap is left in its folder.
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "temp"), fs::directory_iterator()), 1);
 }

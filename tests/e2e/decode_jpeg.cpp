@@ -7,6 +7,7 @@
 #include "bmp_file.h"
 #include "error.h"
 #include "image.h"
+#include "jpeg_decoder.h"
 
 #include <cstdio>
 #include <cstring>

@@ -3,6 +3,14 @@
 #include <cstdlib>
 
 namespace wv {
+
+uint16_t U16(const std::vector<uint8_t>& bytes, size_t at) {
+    return static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8);
+}
+
+uint32_t U32(const std::vector<uint8_t>& bytes, size_t at) {
+    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | uint32_t{bytes[at + 3]} << 24;
+}
 namespace {
 
 void Put16(std::vector<uint8_t>& out, size_t at, uint32_t value) {

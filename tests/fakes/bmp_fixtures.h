@@ -1,9 +1,14 @@
 #pragma once
 // Bitmap files of every layout the bitmap reader meets, made at test time.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 namespace wv {
+
+// The little-endian 16- and 32-bit fields of a file's bytes at offset at.
+uint16_t U16(const std::vector<uint8_t>& bytes, size_t at);
+uint32_t U32(const std::vector<uint8_t>& bytes, size_t at);
 
 struct BmpSpec {
     uint32_t width = 1;

@@ -3,6 +3,7 @@
 // is told why, the wallpaper stays, and the bitmap it shows stays byte for
 // byte, with no temporary file left beside it.
 #include "desktop_values.h"
+#include "engine_fixture.h"
 #include "error.h"
 #include "fake_displays.h"
 #include "jpeg_fixtures.h"
@@ -97,7 +98,7 @@ private:
 // One scratch folder with a first good change behind it: First\first.jpg
 // decoded into Temp\wallpaper.bmp, which is the wallpaper. Pictures is the
 // picture folder from then on, empty until the test fills it.
-struct Scene {
+struct ScenePlatform {
     DesktopValues keep;
     ScratchFolder scratch;
     const std::string first = scratch.Path() + "\\First";
@@ -109,13 +110,12 @@ struct Scene {
     FullDiskFiles files;
     RecordingDesktop desktop;
     FakeDisplays displays;
-    Settings settings;
-    CRandom random;
-    WallpaperEngine engine{EnginePlatform{registry, search, text, files, desktop, displays},
-                           settings, random, 32};
+};
+
+struct Scene : ScenePlatform, EngineRig {
     std::vector<uint8_t> previous;
 
-    Scene() {
+    Scene() : EngineRig({registry, search, text, files, desktop, displays}) {
         for (const std::string& folder : {first, pictures, temp})
             CreateDirectoryA(folder.c_str(), nullptr);
         settings.TempBitmapPath = temp + "\\wallpaper.bmp";
@@ -123,22 +123,13 @@ struct Scene {
         settings.BackgroundPath = first;
         WriteFile(first + "\\first.jpg", MakeJpeg(5, 4, JpegColor::Color, TestPicture(5, 4, 3)));
         random.Seed(1);
-        const std::string message = Change();
+        const std::string message = ChangeMessage();
         if (!message.empty())
             ADD_FAILURE() << "the first change failed: " << message;
         previous = ReadFile(settings.TempBitmapPath).value_or(std::vector<uint8_t>{});
         if (previous.size() != 54u + 4u * 16u)
             ADD_FAILURE() << "the first bitmap has " << previous.size() << " bytes";
         settings.BackgroundPath = pictures;
-    }
-
-    std::string Change() {
-        try {
-            engine.ChangeBackground();
-        } catch (const Error& error) {
-            return error.what();
-        }
-        return "";
     }
 
     // The first change's bitmap is still there, byte for byte, alone in its
@@ -184,7 +175,7 @@ TEST(BadPictures, FailuresKeepTheWallpaperAndItsBitmap) {
 
         const std::string expected =
             c.message == "Cannot open file " ? c.message + path : c.message;
-        EXPECT_EQ(scene.Change(), expected);
+        EXPECT_EQ(scene.ChangeMessage(), expected);
 
         EXPECT_EQ(scene.engine.CurrentImage, c.name);
         EXPECT_EQ(scene.engine.LastIndex, 0);
@@ -201,13 +192,13 @@ TEST(BadPictures, FileHeldOpenWithoutSharing) {
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
 
-    EXPECT_EQ(scene.Change(), "Cannot open file " + path);
+    EXPECT_EQ(scene.ChangeMessage(), "Cannot open file " + path);
     EXPECT_EQ(scene.engine.CurrentImage, "busy.jpg");
     scene.ExpectNothingChanged();
 
     // Once the other program lets go, the same picture is shown.
     CloseHandle(held);
-    EXPECT_EQ(scene.Change(), "");
+    EXPECT_EQ(scene.ChangeMessage(), "");
     EXPECT_EQ(ReadFile(scene.settings.TempBitmapPath)->size(), 54u + 8u * 24u);
     EXPECT_EQ(scene.desktop.wallpapers.size(), 2u);
 }
@@ -219,7 +210,7 @@ TEST(BadPictures, JpegCutInItsScanIsCompleted) {
     jpeg.resize((scan + jpeg.size()) / 2);
     WriteFile(scene.pictures + "\\cut.jpg", jpeg);
 
-    EXPECT_EQ(scene.Change(), "");
+    EXPECT_EQ(scene.ChangeMessage(), "");
     EXPECT_EQ(ReadFile(scene.settings.TempBitmapPath)->size(), 54u + 30u * 120u);
     EXPECT_EQ(ListFolder(scene.temp), std::vector<std::string>{"wallpaper.bmp"});
     EXPECT_EQ(scene.desktop.wallpapers.size(), 2u);
@@ -237,7 +228,7 @@ TEST(BadPictures, FullDisk) {
         WriteFile(scene.pictures + "\\big.jpg", jpeg);
         scene.files.limit = limit;
 
-        EXPECT_EQ(scene.Change(), "Stream write error");
+        EXPECT_EQ(scene.ChangeMessage(), "Stream write error");
 
         EXPECT_EQ(scene.engine.CurrentImage, "big.jpg");
         scene.ExpectNothingChanged();
@@ -246,7 +237,7 @@ TEST(BadPictures, FullDisk) {
     Scene scene;
     WriteFile(scene.pictures + "\\big.jpg", jpeg);
     scene.files.limit = size;
-    EXPECT_EQ(scene.Change(), "");
+    EXPECT_EQ(scene.ChangeMessage(), "");
     EXPECT_EQ(ReadFile(scene.settings.TempBitmapPath)->size(), size);
     EXPECT_EQ(ListFolder(scene.temp), std::vector<std::string>{"wallpaper.bmp"});
 }

@@ -1,6 +1,7 @@
 // One complete change with the Windows implementations: real folders, the
 // system's search and collation, the registry and the desktop.
 #include "desktop_values.h"
+#include "engine_fixture.h"
 #include "fake_displays.h"
 #include "jpeg_fixtures.h"
 #include "scratch_folder.h"
@@ -49,13 +50,10 @@ TEST(Win32Change, JpegPickBecomesTheDesktopWallpaper) {
     Win32FileSystem files;
     Win32Desktop desktop;
     FakeDisplays displays;
-    Settings settings;
-    settings.BackgroundPath = pics;
-    settings.TempBitmapPath = temp + "\\wallpaper.bmp";
-    CRandom random;
-    random.Seed(1);
-    WallpaperEngine engine(EnginePlatform{registry, search, text, files, desktop, displays},
-                           settings, random, 32);
+    EngineRig rig{{registry, search, text, files, desktop, displays}};
+    rig.settings.BackgroundPath = pics;
+    rig.settings.TempBitmapPath = temp + "\\wallpaper.bmp";
+    rig.random.Seed(1);
 
     WriteString(kDesktopKey, "TileWallpaper", "1");
     {
@@ -69,15 +67,15 @@ TEST(Win32Change, JpegPickBecomesTheDesktopWallpaper) {
         RegCloseKey(key);
     }
 
-    engine.ChangeBackground();
+    rig.engine.ChangeBackground();
 
     // The hidden folder is not searched, so the one picture is picked.
-    EXPECT_EQ(engine.CurrentImage, "Holiday\\Beach.JPG");
-    const std::vector<uint8_t> bitmap = ReadFile(settings.TempBitmapPath);
+    EXPECT_EQ(rig.engine.CurrentImage, "Holiday\\Beach.JPG");
+    const std::vector<uint8_t> bitmap = ReadFile(rig.settings.TempBitmapPath);
     ASSERT_EQ(bitmap.size(), 54u + 3u * 16u); // 24 bits, rows of 16 bytes
     EXPECT_EQ(bitmap[0], 'B');
     EXPECT_EQ(bitmap[1], 'M');
-    EXPECT_EQ(ReadString(kDesktopKey, "Wallpaper"), settings.TempBitmapPath);
+    EXPECT_EQ(ReadString(kDesktopKey, "Wallpaper"), rig.settings.TempBitmapPath);
     EXPECT_EQ(ReadString(kDesktopKey, "TileWallpaper"), "0");
     EXPECT_EQ(ReadString(kSettingsKey, kResetTileValue), std::nullopt);
     HKEY key = nullptr;

@@ -1,14 +1,14 @@
 #pragma once
 // The desktop's wallpaper values in the current user's registry, read and
 // written directly, and kept for the life of a test that changes them.
+#include "desktop_registry.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace wv {
-
-inline constexpr const char* kDesktopKey = "Control Panel\\Desktop";
 
 // The REG_SZ value name under HKEY_CURRENT_USER\key; nullopt when it is
 // missing or of another type.

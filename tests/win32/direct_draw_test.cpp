@@ -109,9 +109,9 @@ TEST(DirectDrawTest, RecreationYieldsAWorkingInterface) {
 TEST(DirectDrawTest, TheGuardsLetAChangeThroughOnAnIdleLocalDesktop) {
     SystemMainWndServices services;
     ASSERT_TRUE(services.StartDirectDraw());
-    EXPECT_EQ(GetSystemMetrics(SM_REMOTESESSION), 0);
-    EXPECT_FALSE(UserIsBusy());
-    EXPECT_TRUE(services.ChangeAllowed());
+    EXPECT_TRUE(services.DisplayReady());
+    EXPECT_FALSE(services.RemoteSession());
+    EXPECT_FALSE(services.UserBusy());
 }
 
 } // namespace

@@ -1,8 +1,14 @@
-// The main window in process: tray icon record, count-down ticks, guards, the priority
-// class around a change, the menu and its commands, and failures reaching the message box.
+// The main window in process with the real controller: the tray icon record, ticks through
+// the real timer, the priority class around a change, the menu and its commands, the options
+// dialog's modal loop, and failures reaching the message box. What the controller decides is
+// tested natively (tests/core/tray_controller_test.cpp).
 #include "application.h"
 #include "error.h"
+#include "fake_settings_environment.h"
+#include "fake_tray.h"
 #include "main_wnd.h"
+#include "memory_registry.h"
+#include "win32_priority.h"
 
 #include <gtest/gtest.h>
 
@@ -21,39 +27,17 @@ struct NotifyCall {
 class FakeServices : public MainWndServices {
 public:
     bool directDraw = true;
-    bool allowChange = true;
     bool shellTakesIcon = true;
     int noDirectXReports = 0;
-    int guardQuestions = 0;
     std::vector<NotifyCall> notifications;
 
     bool StartDirectDraw() override { return directDraw; }
     void ReportNoDirectX() override { ++noDirectXReports; }
-    bool ChangeAllowed() override {
-        ++guardQuestions;
-        return allowChange;
-    }
     bool NotifyIcon(DWORD message, NOTIFYICONDATAA& data) override {
         notifications.push_back({message, data.szTip});
         return shellTakesIcon;
     }
     uint32_t Now() override { return 12345; }
-};
-
-class FakeChanger : public BackgroundChanger {
-public:
-    std::string image;
-    // Runs inside ChangeBackground; may throw.
-    std::function<void()> onChange;
-    std::vector<DWORD> priorityDuringChange;
-
-    void ChangeBackground() override {
-        priorityDuringChange.push_back(GetPriorityClass(GetCurrentProcess()));
-        if (onChange) {
-            onChange();
-        }
-    }
-    std::string CurrentImage() const override { return image; }
 };
 
 // A small real form standing in for the options dialog.
@@ -89,7 +73,6 @@ protected:
 
 class StandInOptions : public OptionsDialog {
 public:
-    int32_t interval = 10;
     std::vector<std::string> captions;
     int refreshes = 0;
     int showModals = 0;
@@ -97,7 +80,6 @@ public:
     int lastResult = -1;
     StandInForm form;
 
-    int32_t IntervalMinutes() override { return interval; }
     void SetRemainingCaption(const std::string& text) override { captions.push_back(text); }
     void RefreshRemaining() override { ++refreshes; }
     bool Visible() override { return form.Visible(); }
@@ -134,14 +116,20 @@ protected:
         App().Reset();
     }
 
-    // Creates the main window as the application's main form, with the engine and the
+    // Creates the main window as the application's main form, with the controller and the
     // stand-in dialog attached. The real one-second timer stays enabled but is slowed down
     // so that only the ticks a test sends arrive.
     void Start() {
-        App().CreateForm(mainWnd);
-        mainWnd.AttachEngine(changer);
+        mainWnd.AttachController(controller);
         mainWnd.AttachOptions(options);
+        App().CreateForm(mainWnd);
         mainWnd.Timer.SetInterval(USER_TIMER_MAXIMUM);
+        changer.onChange = [this] {
+            priorityDuringChange.push_back(GetPriorityClass(GetCurrentProcess()));
+            if (onChange) {
+                onChange();
+            }
+        };
     }
 
     // A tick the way the loop delivers it: through the timer's window.
@@ -159,9 +147,20 @@ protected:
     }
 
     FakeServices services;
+    FakeGuards guards;
+    Win32Priority priority;
     FakeChanger changer;
+    // Runs inside each change, after its priority class is recorded; may throw.
+    std::function<void()> onChange;
+    std::vector<DWORD> priorityDuringChange;
+    MemoryRegistry registry;
+    FakeSettingsEnvironment environment;
+    Settings settings;
+    CRandom random;
     StandInOptions options;
     TMainWnd mainWnd{services};
+    TrayController controller{
+        {mainWnd, guards, priority, changer, registry, environment}, settings, random};
     std::vector<Box> boxes;
 };
 
@@ -179,10 +178,11 @@ TEST_F(MainWndTest, CreationAddsTheIconAndStartsTheCountDown) {
     ASSERT_EQ(services.notifications.size(), 1u);
     EXPECT_EQ(services.notifications[0].message, static_cast<DWORD>(NIM_ADD));
 
+    // The controller started: the timer runs, the generator is seeded with the clock.
     EXPECT_TRUE(mainWnd.Timer.Enabled());
-    EXPECT_EQ(mainWnd.SecondsLeft(), 1);
-    EXPECT_EQ(mainWnd.CurrentImage(), "");
-    EXPECT_EQ(mainWnd.Random().state, 12345u * 22695477u + 1u);
+    EXPECT_FALSE(mainWnd.TMPause.Checked());
+    EXPECT_EQ(controller.SecondsLeft(), 1);
+    EXPECT_EQ(random.state, 12345u * 22695477u + 1u);
 
     // Never shown, no taskbar button.
     EXPECT_FALSE(IsWindowVisible(mainWnd.Handle()));
@@ -200,40 +200,23 @@ TEST_F(MainWndTest, WithoutDirectDrawTheUserIsToldBeforeAnyIconExists) {
     EXPECT_FALSE(mainWnd.Timer.Enabled());
 }
 
-TEST_F(MainWndTest, FirstTickChangesAtIdlePriorityAndTheNextCountsFromTheFullInterval) {
+TEST_F(MainWndTest, FirstTickChangesAtIdlePriorityAndTheTextsReachTheIconAndTheDialog) {
     Start();
-    changer.onChange = [this] { changer.image = "sub\\lake.jpg"; };
+    onChange = [this] { changer.image = "sub\\lake.jpg"; };
     Tick();
     EXPECT_EQ(Tips(),
               (std::vector<std::string>{"Wallvane - Loading", " - 0:00", "Wallvane - (changing)"}));
     EXPECT_EQ(options.captions,
               (std::vector<std::string>{"Time remaining: 0:00", "Time remaining: (changing)"}));
     EXPECT_EQ(options.refreshes, 1);
-    EXPECT_EQ(changer.priorityDuringChange, std::vector<DWORD>{IDLE_PRIORITY_CLASS});
+    EXPECT_EQ(priorityDuringChange, std::vector<DWORD>{IDLE_PRIORITY_CLASS});
     EXPECT_EQ(GetPriorityClass(GetCurrentProcess()), static_cast<DWORD>(NORMAL_PRIORITY_CLASS));
-    EXPECT_EQ(mainWnd.SecondsLeft(), 600);
     EXPECT_EQ(services.notifications.back().message, static_cast<DWORD>(NIM_MODIFY));
 
     Tick();
     EXPECT_EQ(Tips().back(), "sub\\lake.jpg - 9:59");
     EXPECT_EQ(options.captions.back(), "Time remaining: 9:59");
-    EXPECT_EQ(changer.priorityDuringChange.size(), 1u);
-}
-
-TEST_F(MainWndTest, AGuardThatSaysNoLeavesTheCountAtZeroAndChangesNothing) {
-    Start();
-    services.allowChange = false;
-    changer.image = "old.bmp";
-    Tick();
-    EXPECT_EQ(services.guardQuestions, 1);
-    EXPECT_TRUE(changer.priorityDuringChange.empty());
-    EXPECT_EQ(Tips().back(), "old.bmp - 0:00");
-    EXPECT_EQ(options.captions.back(), "Time remaining: 0:00");
-    EXPECT_EQ(options.refreshes, 0);
-    EXPECT_EQ(mainWnd.SecondsLeft(), 600);
-    Tick();
-    EXPECT_EQ(Tips().back(), "old.bmp - 9:59");
-    EXPECT_EQ(services.guardQuestions, 1);
+    EXPECT_EQ(priorityDuringChange.size(), 1u);
 }
 
 TEST_F(MainWndTest, AChangeThatFailsIsReportedAfterThePriorityIsBackToNormal) {
@@ -244,20 +227,19 @@ TEST_F(MainWndTest, AChangeThatFailsIsReportedAfterThePriorityIsBackToNormal) {
         boxes.push_back({text, caption, flags});
         return IDOK;
     };
-    changer.onChange = [] { throw Error("Cannot open file C:\\pictures\\broken.jpg"); };
+    onChange = [] { throw Error("Cannot open file C:\\pictures\\broken.jpg"); };
     Tick();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Cannot open file C:\\pictures\\broken.jpg.");
     EXPECT_EQ(boxes[0].caption, "Wallvane");
     EXPECT_EQ(boxes[0].flags, static_cast<UINT>(MB_OK | MB_ICONERROR));
-    EXPECT_EQ(changer.priorityDuringChange, std::vector<DWORD>{IDLE_PRIORITY_CLASS});
+    EXPECT_EQ(priorityDuringChange, std::vector<DWORD>{IDLE_PRIORITY_CLASS});
     EXPECT_EQ(priorityAtReport, static_cast<DWORD>(NORMAL_PRIORITY_CLASS));
     EXPECT_EQ(GetPriorityClass(GetCurrentProcess()), static_cast<DWORD>(NORMAL_PRIORITY_CLASS));
 
     // The program runs on: the timer still ticks, counting from the full interval.
     EXPECT_TRUE(mainWnd.Timer.Enabled());
     Tick();
-    EXPECT_EQ(mainWnd.SecondsLeft(), 599);
     EXPECT_EQ(options.captions.back(), "Time remaining: 9:59");
 }
 
@@ -266,7 +248,7 @@ TEST_F(MainWndTest, ATrayIconRefusedAtStartGetsTheTipOfALaterTick) {
     services.shellTakesIcon = false;
     Start();
     EXPECT_FALSE(mainWnd.TrayIconAdded());
-    services.allowChange = false;
+    guards.displayReady = false;
     services.shellTakesIcon = true;
     Tick();
     ASSERT_EQ(services.notifications.size(), 2u);
@@ -310,40 +292,29 @@ TEST_F(MainWndTest, TheMenuHasSevenItemsWithOptionsAsDefault) {
     EXPECT_EQ(GetMenuDefaultItem(menu, TRUE, 0), 0u);
 }
 
-TEST_F(MainWndTest, PauseStopsTheCountAndResumeGoesOnWhereItStood) {
+TEST_F(MainWndTest, PauseChecksTheItemAndStopsTheTimerUntilChosenAgain) {
     Start();
     changer.image = "sea.jpg";
-    mainWnd.SetSecondsLeft(125);
-    mainWnd.TMPauseClick();
+    PostMessageA(mainWnd.Handle(), WM_COMMAND, MAKEWPARAM(mainWnd.TMPause.Id(), 0), 0);
+    App().ProcessMessages();
     EXPECT_TRUE(mainWnd.TMPause.Checked());
     EXPECT_FALSE(mainWnd.Timer.Enabled());
-    EXPECT_EQ(Tips().back(), "sea.jpg - 2:05 (paused)");
-    EXPECT_EQ(options.captions.back(), "Time remaining: 2:05 (paused)");
+    EXPECT_EQ(Tips().back(), "sea.jpg - 0:01 (paused)");
+    EXPECT_EQ(options.captions.back(), "Time remaining: 0:01 (paused)");
 
-    // Reset Timer while paused: the texts stay, the count is the full interval.
-    options.interval = 5;
-    size_t notificationsBefore = services.notifications.size();
-    mainWnd.TMResetTimerClick();
-    EXPECT_EQ(mainWnd.SecondsLeft(), 300);
-    EXPECT_EQ(services.notifications.size(), notificationsBefore);
-    EXPECT_EQ(options.captions.back(), "Time remaining: 2:05 (paused)");
-
-    // Change Now while paused: no texts change either.
-    mainWnd.TMChangeNowClick();
-    EXPECT_EQ(changer.priorityDuringChange, std::vector<DWORD>{NORMAL_PRIORITY_CLASS});
-    EXPECT_EQ(services.notifications.size(), notificationsBefore);
-
-    mainWnd.TMPauseClick();
+    PostMessageA(mainWnd.Handle(), WM_COMMAND, MAKEWPARAM(mainWnd.TMPause.Id(), 0), 0);
+    App().ProcessMessages();
     EXPECT_FALSE(mainWnd.TMPause.Checked());
     EXPECT_TRUE(mainWnd.Timer.Enabled());
-    EXPECT_EQ(Tips().back(), "sea.jpg - 2:05 (paused)");
-    Tick();
-    EXPECT_EQ(Tips().back(), "sea.jpg - 4:59");
+    // Reset Timer through the menu: the count is the full interval.
+    PostMessageA(mainWnd.Handle(), WM_COMMAND, MAKEWPARAM(mainWnd.TMResetTimer.Id(), 0), 0);
+    App().ProcessMessages();
+    EXPECT_EQ(controller.SecondsLeft(), 600);
 }
 
 TEST_F(MainWndTest, AFailingMenuCommandIsReportedAndTheProgramRunsOn) {
     Start();
-    changer.onChange = [] { throw Error("Is this a picture?"); };
+    onChange = [] { throw Error("Is this a picture?"); };
     // The command as the menu posts it when the item is chosen.
     PostMessageA(mainWnd.Handle(), WM_COMMAND, MAKEWPARAM(mainWnd.TMChangeNow.Id(), 0), 0);
     App().ProcessMessages();
@@ -360,7 +331,7 @@ TEST_F(MainWndTest, AFailingMenuCommandIsReportedAndTheProgramRunsOn) {
 
 TEST_F(MainWndTest, OptionsIsGreyedWhileTheDialogIsOpenAndTicksGoOn) {
     Start();
-    mainWnd.SetSecondsLeft(100);
+    Tick(); // the first change; 600 seconds to the next
     bool greyedWhileOpen = false;
     options.form.whileOpen = [&] {
         greyedWhileOpen = !mainWnd.TMOptions.Enabled();
@@ -377,8 +348,8 @@ TEST_F(MainWndTest, OptionsIsGreyedWhileTheDialogIsOpenAndTicksGoOn) {
     EXPECT_EQ(options.form.closes, 1);
     EXPECT_FALSE(options.form.Visible());
     EXPECT_TRUE(mainWnd.TMOptions.Enabled());
-    EXPECT_EQ(mainWnd.SecondsLeft(), 99);
-    EXPECT_EQ(options.captions.back(), "Time remaining: 1:39");
+    EXPECT_EQ(controller.SecondsLeft(), 599);
+    EXPECT_EQ(options.captions.back(), "Time remaining: 9:59");
 }
 
 TEST_F(MainWndTest, ExitWhileTheDialogIsOpenCancelsItRemovesTheIconAndEnds) {

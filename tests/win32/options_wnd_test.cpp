@@ -1,6 +1,9 @@
 // The options dialog, driven through its real controls inside its real modal
 // loop.
+#include "fake_tray.h"
 #include "options_wnd.h"
+#include "tray_controller.h"
+#include "win32_settings_environment.h"
 
 #include <commctrl.h>
 #include <commdlg.h>
@@ -219,6 +222,21 @@ bool PumpUntil(const std::function<bool()>& done) {
     return true;
 }
 
+// The settings and their keeper as the program has them: the real controller over the real
+// registry, its other parts faked.
+struct SettingsKeeper {
+    wv::FakeTrayView view;
+    wv::FakeGuards guards;
+    wv::FakePriority priority;
+    wv::FakeChanger changer;
+    wv::Win32Registry registry;
+    wv::Win32SettingsEnvironment environment;
+    wv::Settings settings;
+    wv::CRandom random;
+    wv::TrayController controller{
+        {view, guards, priority, changer, registry, environment}, settings, random};
+};
+
 class OptionsWndTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -229,7 +247,8 @@ protected:
 
     HWND C(int id) { return wnd.Control(id); }
 
-    TOptionsWnd wnd;
+    SettingsKeeper keeper;
+    TOptionsWnd wnd{keeper.settings, keeper.controller};
 };
 
 // ------------------------------------------------------------------ settings
@@ -258,7 +277,7 @@ TEST_F(OptionsWndTest, IntervalTextAtOkIsReadAsItsLeadingNumberOrResetToTheLoade
         });
         EXPECT_EQ(result, wv::mrOk);
         EXPECT_EQ(ReadDword(kSettingsKey, "Interval"), c.saved);
-        EXPECT_EQ(wnd.settings.IntervalMinutes, static_cast<int32_t>(c.saved));
+        EXPECT_EQ(keeper.settings.IntervalMinutes, static_cast<int32_t>(c.saved));
         EXPECT_EQ(editAfterOk, c.reset ? "25" : c.text);
         EXPECT_FALSE(wnd.Visible());
     }
@@ -292,8 +311,8 @@ TEST_F(OptionsWndTest, OkSavesEveryControl) {
     EXPECT_EQ(ReadDword(kSettingsKey, "ImageTypeJPEG"), 1u);
     EXPECT_EQ(ReadDword(kSettingsKey, "OrderRandom"), 0u);
     EXPECT_EQ(ReadDword(kSettingsKey, "MultiMon"), 1u);
-    EXPECT_FALSE(wnd.settings.OrderRandom);
-    EXPECT_TRUE(wnd.settings.MultiMon);
+    EXPECT_FALSE(keeper.settings.OrderRandom);
+    EXPECT_TRUE(keeper.settings.MultiMon);
 }
 
 // The names of the values in the settings key.
@@ -420,9 +439,9 @@ TEST_F(OptionsWndTest, EveryWayOfCancellingSavesNothing) {
                                  "ImageTypeJPEG", "OrderRandom", "MultiMon"}) {
             EXPECT_FALSE(ReadValue(kSettingsKey, name)) << name;
         }
-        EXPECT_EQ(wnd.settings.IntervalMinutes, 30);
-        EXPECT_TRUE(wnd.settings.OrderRandom);
-        EXPECT_FALSE(wnd.settings.MultiMon);
+        EXPECT_EQ(keeper.settings.IntervalMinutes, 30);
+        EXPECT_TRUE(keeper.settings.OrderRandom);
+        EXPECT_FALSE(keeper.settings.MultiMon);
     }
 }
 
@@ -437,7 +456,7 @@ TEST_F(OptionsWndTest, EnterInTheIntervalEditPressesOk) {
 
 TEST_F(OptionsWndTest, ChangesMadeOutsideAppearAtTheNextShowingEvenWhenCancelled) {
     RunModal(wnd, [&] { Click(C(IDCANCEL)); });
-    EXPECT_EQ(wnd.settings.IntervalMinutes, 10);
+    EXPECT_EQ(keeper.settings.IntervalMinutes, 10);
 
     WriteDword(kSettingsKey, "Interval", 33);
     WriteDword(kSettingsKey, "MultiMon", 1);
@@ -451,10 +470,10 @@ TEST_F(OptionsWndTest, ChangesMadeOutsideAppearAtTheNextShowingEvenWhenCancelled
         EXPECT_EQ(Text(C(wv::IDC_BGPATH)), "D:\\outside");
         Click(C(IDCANCEL));
     });
-    EXPECT_EQ(wnd.settings.IntervalMinutes, 33);
-    EXPECT_TRUE(wnd.settings.MultiMon);
-    EXPECT_FALSE(wnd.settings.OrderRandom);
-    EXPECT_EQ(wnd.settings.BackgroundPath, "D:\\outside");
+    EXPECT_EQ(keeper.settings.IntervalMinutes, 33);
+    EXPECT_TRUE(keeper.settings.MultiMon);
+    EXPECT_FALSE(keeper.settings.OrderRandom);
+    EXPECT_EQ(keeper.settings.BackgroundPath, "D:\\outside");
 }
 
 TEST_F(OptionsWndTest, UpDownStepsWithinOneTo1440WithoutSeparators) {
@@ -873,7 +892,8 @@ TEST_F(OptionsWndTest, RemainingLabelKeepsItsRightEdgeAsItsTextChanges) {
 }
 
 TEST(OptionsWndCaption, RemainingCaptionSetBeforeTheWindowExistsIsShown) {
-    TOptionsWnd wnd;
+    SettingsKeeper keeper;
+    TOptionsWnd wnd(keeper.settings, keeper.controller);
     wnd.SetRemainingCaption("Time remaining: 3:21");
     wnd.Create();
     EXPECT_EQ(Text(wnd.Control(wv::IDC_REMAINING)), "Time remaining: 3:21");

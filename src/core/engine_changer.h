@@ -1,0 +1,20 @@
+#pragma once
+// The real changer: the wallpaper engine over the given platform, reading the settings live.
+#include "tray_platform.h"
+#include "wallpaper_engine.h"
+
+namespace wv {
+
+class EngineChanger : public BackgroundChanger {
+public:
+    EngineChanger(EnginePlatform platform, const Settings& settings, CRandom& random,
+                  int screenBitsAtStart)
+        : engine_(platform, settings, random, screenBitsAtStart) {}
+    void ChangeBackground() override { engine_.ChangeBackground(); }
+    std::string CurrentImage() const override { return engine_.CurrentImage; }
+
+private:
+    WallpaperEngine engine_;
+};
+
+} // namespace wv

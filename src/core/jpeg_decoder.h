@@ -1,0 +1,26 @@
+#pragma once
+// The JPEG decoder: libjpeg feeding an ImageSink row by row.
+#include "image.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace wv {
+
+// Decodes a whole JPEG held in memory at full size with block smoothing:
+// 24-bit blue-green-red when the screen had more than 8 bits per pixel at
+// start-up, else 8 bits with the two-pass quantiser (236 colours, Floyd-
+// Steinberg); greyscale pictures always 8 bits (one-pass, 236 greys). Four-
+// component pictures (CMYK, YCCK, Adobe-inverted) are converted to 24-bit
+// colour whatever the screen, as the library cannot quantise them.
+// Rows go to the sink top down as they are decoded; a single-scan JPEG is
+// decoded in a few rows of memory, a multi-scan (progressive) one or an 8-bit
+// colour result needs the library's whole-picture buffers, whose size is
+// capped so that a huge picture fails as a JPEG error.
+// Throws Error("JPEG error #<code>") for the library's fatal errors (an empty
+// input and exhausted memory included), Error("Out of system resources") for
+// a picture whose bitmap would not fit (BitmapFits), checked before any large
+// allocation, and whatever the sink throws.
+void DecodeJpeg(const uint8_t* data, size_t size, bool screenAbove8Bits, ImageSink& sink);
+
+} // namespace wv

@@ -1,0 +1,68 @@
+#pragma once
+// What the tray controller asks of the system around it: the view that shows its texts, the
+// guards of a timed change, the process's priority class and the change itself. The Win32
+// implementations are the main window (src/win32/main_wnd.h) and the system services
+// (src/win32/main_wnd_services.h); tests/fakes/fake_tray.h has in-memory ones.
+#include "platform.h"
+#include "settings.h"
+
+#include <string>
+
+namespace wv {
+
+// What the user sees of the count-down.
+class TrayView {
+public:
+    virtual ~TrayView() = default;
+    // The tray icon's tip.
+    virtual void ShowTip(const std::string& tip) = 0;
+    // The options dialog's "Time remaining" label; also while the dialog is hidden.
+    virtual void ShowLabel(const std::string& label) = 0;
+    // Paints the label at once: what follows blocks the thread.
+    virtual void PaintLabelNow() = 0;
+    // Paused: the Pause item checked and no ticks; otherwise unchecked and ticking once a second.
+    virtual void ShowPaused(bool paused) = 0;
+};
+
+// The questions asked before a timed change. The controller asks them in the order declared
+// and stops at the first that forbids the change.
+class ChangeGuards {
+public:
+    virtual ~ChangeGuards() = default;
+    // The display can take a change (DirectDraw's cooperative level is normal).
+    virtual bool DisplayReady() = 0;
+    // The program runs in a remote session.
+    virtual bool RemoteSession() = 0;
+    // The user should not be disturbed: busy, full-screen Direct3D, presenting.
+    virtual bool UserBusy() = 0;
+};
+
+// The process's priority class.
+class ProcessPriority {
+public:
+    virtual ~ProcessPriority() = default;
+    // Idle while true; normal otherwise.
+    virtual void SetIdle(bool idle) = 0;
+};
+
+// One wallpaper change and the name it picked last.
+class BackgroundChanger {
+public:
+    virtual ~BackgroundChanger() = default;
+    // May throw Error.
+    virtual void ChangeBackground() = 0;
+    // Catalogue name of the latest pick; empty before the first.
+    virtual std::string CurrentImage() const = 0;
+};
+
+struct TrayPlatform {
+    TrayView& view;
+    ChangeGuards& guards;
+    ProcessPriority& priority;
+    BackgroundChanger& changer;
+    // Where the settings are loaded from and saved to.
+    Registry& registry;
+    SettingsEnvironment& environment;
+};
+
+} // namespace wv

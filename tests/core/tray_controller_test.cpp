@@ -1,0 +1,235 @@
+// The tray controller on fakes: the texts of each tick, the guards and their order, pause,
+// Change Now, Reset Timer and the dialog's events.
+#include "error.h"
+#include "fake_settings_environment.h"
+#include "fake_tray.h"
+#include "memory_registry.h"
+#include "tray_controller.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace wv {
+namespace {
+
+using Texts = std::vector<std::string>;
+
+class TrayControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override { controller.Start(12345); }
+
+    // Counts down to seconds left (which must lie below the interval), the view's records
+    // cleared afterwards.
+    void TickTo(int32_t seconds) {
+        while (controller.SecondsLeft() != seconds) {
+            controller.Tick();
+        }
+        view = FakeTrayView();
+        guards.asked.clear();
+    }
+    // Settings as another program (or an earlier run) left them in the registry.
+    void StoreInterval(int32_t minutes) {
+        Settings stored = settings;
+        stored.IntervalMinutes = minutes;
+        SaveSettings(stored, registry);
+    }
+
+    FakeTrayView view;
+    FakeGuards guards;
+    FakePriority priority;
+    FakeChanger changer;
+    MemoryRegistry registry;
+    FakeSettingsEnvironment environment;
+    Settings settings;
+    CRandom random;
+    TrayController controller{
+        {view, guards, priority, changer, registry, environment}, settings, random};
+};
+
+TEST_F(TrayControllerTest, StartLoadsTheSettingsSeedsTheGeneratorAndTicks) {
+    EXPECT_EQ(random.state, 12345u * 22695477u + 1u);
+    EXPECT_EQ(view.pauseStates, std::vector<bool>{false});
+    EXPECT_FALSE(controller.Paused());
+    EXPECT_EQ(controller.SecondsLeft(), 1);
+    EXPECT_EQ(settings.BackgroundPath, "C:\\Work");
+    EXPECT_TRUE(view.tips.empty());
+}
+
+TEST_F(TrayControllerTest, FirstTickChangesAtIdlePriorityAndTheNextCountsFromTheFullInterval) {
+    bool idleDuringChange = false;
+    changer.onChange = [&] {
+        idleDuringChange = priority.idle;
+        changer.image = "sub\\lake.jpg";
+    };
+    controller.Tick();
+    EXPECT_EQ(view.tips, (Texts{" - 0:00", "Wallvane - (changing)"}));
+    EXPECT_EQ(view.labels, (Texts{"Time remaining: 0:00", "Time remaining: (changing)"}));
+    EXPECT_EQ(view.paints, 1);
+    EXPECT_EQ(guards.asked, (Texts{"display", "remote", "busy"}));
+    EXPECT_EQ(changer.changes, 1);
+    EXPECT_TRUE(idleDuringChange);
+    EXPECT_FALSE(priority.idle);
+    EXPECT_EQ(controller.SecondsLeft(), 600);
+
+    controller.Tick();
+    EXPECT_EQ(view.tips.back(), "sub\\lake.jpg - 9:59");
+    EXPECT_EQ(view.labels.back(), "Time remaining: 9:59");
+    EXPECT_EQ(changer.changes, 1);
+    EXPECT_EQ(guards.asked.size(), 3u);
+}
+
+TEST_F(TrayControllerTest, TheIntervalIsReadAtEachTick) {
+    settings.IntervalMinutes = 60;
+    controller.ResetTimer();
+    TickTo(2400);
+    settings.IntervalMinutes = 5;
+    controller.Tick();
+    EXPECT_EQ(view.labels.back(), "Time remaining: 39:59");
+    EXPECT_EQ(controller.SecondsLeft(), 300);
+    controller.Tick();
+    EXPECT_EQ(view.labels.back(), "Time remaining: 4:59");
+}
+
+TEST_F(TrayControllerTest, EachGuardThatSaysNoStopsTheQuestionsAndTheChange) {
+    struct Case {
+        const char* name;
+        bool displayReady, remoteSession, userBusy;
+        Texts asked;
+    };
+    const Case cases[] = {
+        {"display not ready", false, false, false, {"display"}},
+        {"remote session", true, true, false, {"display", "remote"}},
+        {"user busy", true, false, true, {"display", "remote", "busy"}},
+        {"all three", false, true, true, {"display"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TickTo(1);
+        guards.displayReady = c.displayReady;
+        guards.remoteSession = c.remoteSession;
+        guards.userBusy = c.userBusy;
+        changer.image = "old.bmp";
+        int changesBefore = changer.changes;
+        controller.Tick();
+        EXPECT_EQ(guards.asked, c.asked);
+        EXPECT_EQ(changer.changes, changesBefore);
+        EXPECT_EQ(view.tips, Texts{"old.bmp - 0:00"});
+        EXPECT_EQ(view.labels, Texts{"Time remaining: 0:00"});
+        EXPECT_EQ(view.paints, 0);
+        // The skipped change is not remembered: the count starts over.
+        EXPECT_EQ(controller.SecondsLeft(), 600);
+        controller.Tick();
+        EXPECT_EQ(view.tips.back(), "old.bmp - 9:59");
+        EXPECT_EQ(guards.asked, c.asked);
+    }
+}
+
+TEST_F(TrayControllerTest, AFailingChangeReachesTheCallerAtNormalPriority) {
+    changer.onChange = [] { throw Error("Cannot open file C:\\pictures\\broken.jpg"); };
+    EXPECT_THROW(controller.Tick(), Error);
+    EXPECT_FALSE(priority.idle);
+    // The program goes on counting from the full interval.
+    controller.Tick();
+    EXPECT_EQ(controller.SecondsLeft(), 599);
+    EXPECT_EQ(view.labels.back(), "Time remaining: 9:59");
+}
+
+TEST_F(TrayControllerTest, PauseStopsTheCountAndResumeGoesOnWhereItStood) {
+    changer.image = "sea.jpg";
+    TickTo(125);
+    controller.TogglePause();
+    EXPECT_TRUE(controller.Paused());
+    EXPECT_EQ(view.pauseStates, std::vector<bool>{true});
+    EXPECT_EQ(view.tips, Texts{"sea.jpg - 2:05 (paused)"});
+    EXPECT_EQ(view.labels, Texts{"Time remaining: 2:05 (paused)"});
+
+    // A tick that still arrives changes nothing.
+    controller.Tick();
+    EXPECT_EQ(controller.SecondsLeft(), 125);
+    EXPECT_EQ(view.tips.size(), 1u);
+
+    controller.TogglePause();
+    EXPECT_FALSE(controller.Paused());
+    EXPECT_EQ(view.pauseStates, (std::vector<bool>{true, false}));
+    // The paused texts stay until the next tick replaces them.
+    EXPECT_EQ(view.tips.size(), 1u);
+    EXPECT_EQ(view.labels.size(), 1u);
+    controller.Tick();
+    EXPECT_EQ(view.tips.back(), "sea.jpg - 2:04");
+    EXPECT_TRUE(guards.asked.empty());
+}
+
+TEST_F(TrayControllerTest, ChangeNowAsksNoGuardAndLeavesTheTextsAndTheCount) {
+    guards.displayReady = false;
+    TickTo(300);
+    changer.onChange = [&] { changer.image = "new.jpg"; };
+    controller.ChangeNow();
+    // The one change is this one: the timed change at the first tick was refused.
+    EXPECT_EQ(changer.changes, 1);
+    EXPECT_TRUE(guards.asked.empty());
+    EXPECT_FALSE(priority.idle);
+    EXPECT_TRUE(view.tips.empty());
+    EXPECT_TRUE(view.labels.empty());
+    EXPECT_EQ(controller.SecondsLeft(), 300);
+    controller.Tick();
+    EXPECT_EQ(view.tips.back(), "new.jpg - 4:59");
+}
+
+TEST_F(TrayControllerTest, ChangeNowWhilePausedKeepsThePausedTipWithTheOldName) {
+    changer.image = "old.jpg";
+    TickTo(125);
+    controller.TogglePause();
+    changer.onChange = [&] { changer.image = "new.jpg"; };
+    controller.ChangeNow();
+    EXPECT_EQ(view.tips, Texts{"old.jpg - 2:05 (paused)"});
+    EXPECT_EQ(view.labels, Texts{"Time remaining: 2:05 (paused)"});
+    EXPECT_TRUE(controller.Paused());
+    controller.TogglePause();
+    controller.Tick();
+    EXPECT_EQ(view.tips.back(), "new.jpg - 2:04");
+}
+
+TEST_F(TrayControllerTest, ResetTimerWhilePausedCountsTheFullIntervalFromTheNextTick) {
+    changer.image = "sea.jpg";
+    TickTo(125);
+    controller.TogglePause();
+    settings.IntervalMinutes = 5;
+    controller.ResetTimer();
+    EXPECT_EQ(controller.SecondsLeft(), 300);
+    EXPECT_EQ(view.tips.size(), 1u);
+    EXPECT_EQ(view.labels.back(), "Time remaining: 2:05 (paused)");
+    controller.TogglePause();
+    controller.Tick();
+    EXPECT_EQ(view.tips.back(), "sea.jpg - 4:59");
+}
+
+TEST_F(TrayControllerTest, CommandsWhileTheDialogIsOpenUseTheSettingsLoadedAtItsShowing) {
+    TickTo(100);
+    StoreInterval(3);
+    controller.DialogShown();
+    EXPECT_EQ(settings.IntervalMinutes, 3);
+    // Ticks go on while the dialog is open, the count lowered to the reloaded interval.
+    controller.Tick();
+    EXPECT_EQ(view.labels.back(), "Time remaining: 1:39");
+    controller.ResetTimer();
+    EXPECT_EQ(controller.SecondsLeft(), 180);
+    controller.ChangeNow();
+    EXPECT_EQ(changer.changes, 2);
+    controller.TogglePause();
+    EXPECT_EQ(view.labels.back(), "Time remaining: 3:00 (paused)");
+
+    // OK: what the dialog wrote into the settings is saved, and counts from then on.
+    settings.IntervalMinutes = 7;
+    controller.DialogConfirmed();
+    Settings saved;
+    LoadSettings(saved, registry, environment);
+    EXPECT_EQ(saved.IntervalMinutes, 7);
+    controller.TogglePause();
+    controller.ResetTimer();
+    EXPECT_EQ(controller.SecondsLeft(), 420);
+}
+
+} // namespace
+} // namespace wv
