@@ -75,8 +75,8 @@ TEST(DirectDrawTest, WrongModeMakesTheObjectAfreshAndItsAnswerCounts) {
         directDraw.createSucceeds = c.createSucceeds;
         directDraw.freshAnswer = c.freshAnswer;
         SystemMainWndServices services(directDraw);
-        EXPECT_EQ(services.ChangeAllowed(), c.first) << c.name;
-        EXPECT_EQ(services.ChangeAllowed(), c.second) << c.name;
+        EXPECT_EQ(services.DisplayReady(), c.first) << c.name;
+        EXPECT_EQ(services.DisplayReady(), c.second) << c.name;
         EXPECT_EQ(directDraw.creations, c.creations) << c.name;
     }
 }
@@ -97,7 +97,7 @@ TEST(DirectDrawTest, RecreationYieldsAWorkingInterface) {
     DirectDraw real;
     StaleDirectDraw directDraw(&real);
     SystemMainWndServices services(directDraw);
-    EXPECT_TRUE(services.ChangeAllowed());
+    EXPECT_TRUE(services.DisplayReady());
     EXPECT_EQ(directDraw.creations, 1);
     EXPECT_TRUE(real.HasDirectDraw4());
     // Made a second time over the first object, it works as well.
