@@ -30,7 +30,7 @@ public:
     bool StartDirectDraw() override;
     // The message box (caption "Wallvane", error icon), then exit(1).
     void ReportNoDirectX() override;
-    // DirectDraw's cooperative level is DD_OK.
+    // DirectDraw answers DD_OK; see DirectDrawAllowsChange.
     bool DisplayReady() override;
     // GetSystemMetrics(SM_REMOTESESSION).
     bool RemoteSession() override;
