@@ -2,51 +2,18 @@
 // bitmap of the whole virtual screen that the desktop shows tiled.
 #include "wallpaper_engine.h"
 
-#include "bmp_reader.h"
 #include "composite.h"
 #include "desktop_color.h"
 #include "desktop_registry.h"
 #include "file_name.h"
 #include "file_util.h"
-#include "jpeg_decoder.h"
+#include "picture_format.h"
 #include "registry.h"
 
 #include <memory>
 #include <vector>
 
 namespace wv {
-namespace {
-
-bool LooksLikeJpeg(const std::vector<uint8_t>& bytes) {
-    return bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xD8;
-}
-
-// Draws the picture at path into area. What the file holds decides how it is
-// read, whatever its name: a bitmap that ReadBmp accepts is drawn as such,
-// and a file that begins like a JPEG goes to the JPEG decoder. A ".jpg" or
-// ".jpeg" file that is neither still goes to the decoder, so that it fails
-// as a JPEG error as it does on a single display; any other file that is
-// neither (a damaged ".bmp", say) is left out and its display keeps the
-// desktop colour, as the desktop would simply not show it. A file that
-// cannot be opened or read fails whatever its name.
-void DrawPicture(EnginePlatform& platform, bool screenAbove8Bits, const std::string& path,
-                 ImageSink& area) {
-    const std::string extension = platform.text.Lower(FileExtension(path, platform.text));
-    const bool jpegName = extension == ".jpg" || extension == ".jpeg";
-    std::vector<uint8_t> bytes;
-    {
-        const std::unique_ptr<InputFile> input = platform.files.OpenRead(path);
-        bytes = ReadWholeFile(*input);
-    }
-    if (LooksLikeBmp(bytes.data(), bytes.size()) && ReadBmp(bytes.data(), bytes.size(), area)) {
-        return;
-    }
-    if (jpegName || LooksLikeJpeg(bytes)) {
-        DecodeJpeg(bytes.data(), bytes.size(), screenAbove8Bits, area);
-    }
-}
-
-} // namespace
 
 void WallpaperEngine::BuildMultiMonitorWallpaper(const Catalogue& catalogue) {
     Displays& displays = platform_.displays;
@@ -76,7 +43,7 @@ void WallpaperEngine::BuildMultiMonitorWallpaper(const Catalogue& catalogue) {
             const std::string path = PickImage(catalogue);
             const std::unique_ptr<ImageSink> area = composite->DisplayArea(
                 int64_t{mode.x} - screen.x, int64_t{mode.y} - screen.y, mode.width, mode.height);
-            DrawPicture(platform_, screenBitsAtStart_ > 8, path, *area);
+            DrawPicture(path, *area);
         }
 
         // The desktop tiles its wallpaper from the primary display's top-left
@@ -109,6 +76,30 @@ void WallpaperEngine::BuildMultiMonitorWallpaper(const Catalogue& catalogue) {
     }
 
     platform_.desktop.SetWallpaper(settings_.TempBitmapPath);
+}
+
+// What the file holds decides how it is read, whatever its name: the first
+// format that recognises the content and accepts it draws it. A file that no
+// format accepts goes to the decoder of the format its name names, so that
+// it fails with that format's error as it does on a single display; any
+// other (a damaged ".bmp", say) is left out and its display keeps the
+// desktop colour, as the desktop would simply not show it. A file that
+// cannot be opened or read fails whatever its name.
+void WallpaperEngine::DrawPicture(const std::string& path, ImageSink& area) {
+    std::vector<uint8_t> bytes;
+    {
+        const std::unique_ptr<InputFile> input = platform_.files.OpenRead(path);
+        bytes = ReadWholeFile(*input);
+    }
+    for (const PictureFormat& format : PictureFormats()) {
+        if (format.looksLike(bytes.data(), bytes.size()) &&
+            format.draw(bytes.data(), bytes.size(), DecodeOptionsFor(format), area))
+            return;
+    }
+    const PictureFormat* named =
+        FormatByExtension(platform_.text.Lower(FileExtension(path, platform_.text)));
+    if (named && named->decodedForDesktop)
+        named->draw(bytes.data(), bytes.size(), DecodeOptionsFor(*named), area);
 }
 
 uint32_t WallpaperEngine::GetDesktopColor() {

@@ -95,7 +95,7 @@ TEST_F(ChangeTest, CatalogueOfTheFolderTree) {
     }
 }
 
-TEST_F(ChangeTest, SearchesDepthFirstWithBitmapsBeforeJpegs) {
+TEST_F(ChangeTest, SearchesDepthFirstWithBitmapsBeforeJpegsBeforePngs) {
     AddFolder("Sub");
     AddFolder("Sub\\Deep");
     AddFolder("Other");
@@ -106,19 +106,38 @@ TEST_F(ChangeTest, SearchesDepthFirstWithBitmapsBeforeJpegs) {
                                    "C:\\Pics\\Sub\\Deep\\* 16",
                                    "C:\\Pics\\Sub\\Deep\\*.bmp 63",
                                    "C:\\Pics\\Sub\\Deep\\*.jp*g 63",
+                                   "C:\\Pics\\Sub\\Deep\\*.png 63",
                                    "C:\\Pics\\Sub\\*.bmp 63",
                                    "C:\\Pics\\Sub\\*.jp*g 63",
+                                   "C:\\Pics\\Sub\\*.png 63",
                                    "C:\\Pics\\Other\\* 16",
                                    "C:\\Pics\\Other\\*.bmp 63",
                                    "C:\\Pics\\Other\\*.jp*g 63",
+                                   "C:\\Pics\\Other\\*.png 63",
                                    "C:\\Pics\\*.bmp 63",
                                    "C:\\Pics\\*.jp*g 63",
+                                   "C:\\Pics\\*.png 63",
                                }));
-    search.searches.clear();
-    settings.ImageTypeBMP = false;
+    // Each type's setting leaves its search out.
+    struct Case {
+        bool bmp, jpeg, png;
+        std::vector<std::string> searches;
+    };
+    const Case cases[] = {
+        {false, true, true, {"C:\\Pics\\*.jp*g 63", "C:\\Pics\\*.png 63"}},
+        {true, false, true, {"C:\\Pics\\*.bmp 63", "C:\\Pics\\*.png 63"}},
+        {true, true, false, {"C:\\Pics\\*.bmp 63", "C:\\Pics\\*.jp*g 63"}},
+        {false, false, true, {"C:\\Pics\\*.png 63"}},
+    };
     settings.RecurseDirs = false;
-    Scan();
-    EXPECT_EQ(search.searches, (std::vector<std::string>{"C:\\Pics\\*.jp*g 63"}));
+    for (const Case& c : cases) {
+        search.searches.clear();
+        settings.ImageTypeBMP = c.bmp;
+        settings.ImageTypeJPEG = c.jpeg;
+        settings.ImageTypePNG = c.png;
+        Scan();
+        EXPECT_EQ(search.searches, c.searches);
+    }
 }
 
 TEST_F(ChangeTest, HiddenAndSystemFilesAndMatchingFoldersAreCatalogued) {
@@ -275,7 +294,7 @@ TEST_F(ChangeTest, DriveRootKeepsItsSeparator) {
     EXPECT_EQ(search.searches[0], "D:\\\\* 16");
     EXPECT_EQ(search.searches[1], "D:\\\\Sub\\* 16");
     EXPECT_EQ(search.searches[2], "D:\\\\Sub\\*.bmp 63");
-    EXPECT_EQ(search.searches.back(), "D:\\\\*.jp*g 63");
+    EXPECT_EQ(search.searches.back(), "D:\\\\*.png 63");
 
     engine.LastIndex = 1;
     EXPECT_EQ(ChangeMessage(), "");
