@@ -60,7 +60,10 @@ PngDecoder::Context PngDecoder::Open() {
     Context ctx(spng_ctx_new(0));
     if (!ctx)
         throw Error("Out of system resources");
-    Check(spng_set_png_buffer(ctx.get(), data_, size_));
+    // An empty file may come without a buffer, which the library takes for a
+    // fault of the caller; given one, it reports the data missing.
+    static const uint8_t kNoData = 0;
+    Check(spng_set_png_buffer(ctx.get(), size_ ? data_ : &kNoData, size_));
     Check(spng_set_chunk_limits(ctx.get(), kMaxPngChunkBytes, kMaxPngChunkCache));
     // A damaged ancillary chunk is dropped, as it does not change the picture.
     Check(spng_set_crc_action(ctx.get(), SPNG_CRC_ERROR, SPNG_CRC_DISCARD));

@@ -6,6 +6,7 @@
 #include "error.h"
 #include "file_name.h"
 #include "jpeg_fixtures.h"
+#include "png_fixtures.h"
 #include "settings.h"
 #include "wallpaper_engine.h"
 
@@ -189,6 +190,46 @@ TEST_F(ChangeTest, JpegsAreDecodedOtherPicturesHandedOver) {
             EXPECT_EQ(U32(*written, 22), 2u);
         }
         EXPECT_EQ(files.OpenFiles(), 0) << c.name;
+    }
+}
+
+// A PNG pick is decoded like a JPEG, by its name alone, into a 24-bit
+// temporary bitmap with its transparent parts blended over the desktop colour,
+// on any screen.
+TEST_F(ChangeTest, PngsAreDecodedOverTheDesktopColour) {
+    registry.Open(RootKey::CurrentUser, kColorsKey, true)
+        ->Set(kBackgroundValue, kRegSz, {'5', '8', ' ', '1', '1', '0', ' ', '1', '6', '5', 0});
+    PngSpec spec;
+    spec.width = 3;
+    spec.height = 1;
+    spec.colorType = 6;
+    // Opaque red, red at half opacity, fully transparent.
+    const std::vector<uint8_t> png = MakePng(spec, {200, 0, 0, 255, 200, 0, 0, 128, 9, 9, 9, 0});
+    for (const int screenBits : {32, 8}) {
+        WallpaperEngine screenEngine(
+            EnginePlatform{registry, search, text, files, desktop, displays}, settings, random,
+            screenBits);
+        for (const char* name : {"pic.png", "PIC.PNG", "Sub.png\\x.Png"}) {
+            SCOPED_TRACE(std::string(name) + ", screen " + std::to_string(screenBits));
+            AddPicture(name, png);
+            files.Remove(kTempBitmap);
+            desktop.wallpapers.clear();
+            screenEngine.SetWallpaper(std::string(kRoot) + "\\" + name);
+            EXPECT_EQ(desktop.wallpapers, std::vector<std::string>{kTempBitmap});
+            const auto written = files.Content(kTempBitmap);
+            ASSERT_TRUE(written.has_value());
+            // Blue, green, red per pixel, the row padded to 12 bytes.
+            const std::vector<uint8_t> pixels(written->begin() + 54, written->end());
+            EXPECT_EQ(pixels,
+                      (std::vector<uint8_t>{0, 0, 200, 82, 55, 129, 165, 110, 58, 0, 0, 0}));
+        }
+    }
+    // Names the format does not claim are handed over as they are.
+    for (const char* name : {"a.pngx", "a.png.bak"}) {
+        AddPicture(name, png);
+        desktop.wallpapers.clear();
+        engine.SetWallpaper(std::string(kRoot) + "\\" + name);
+        EXPECT_EQ(desktop.wallpapers, std::vector<std::string>{std::string(kRoot) + "\\" + name});
     }
 }
 

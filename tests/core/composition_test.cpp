@@ -8,6 +8,7 @@
 #include "engine_fixture.h"
 #include "error.h"
 #include "jpeg_fixtures.h"
+#include "png_fixtures.h"
 #include "settings.h"
 #include "wallpaper_engine.h"
 
@@ -559,11 +560,24 @@ TEST(Composition, PictureContentDecidesHowItIsRead) {
     const Picture bmp{6, 4, 1};
     const std::vector<uint8_t> jpeg =
         MakeJpeg(8, 8, JpegColor::Color, FlatPicture(8, 8, {0, 0, 200}));
+    PngSpec spec;
+    spec.width = 8;
+    spec.height = 8;
+    const std::vector<uint8_t> png = MakePng(spec, FlatPicture(8, 8, {0, 0, 200}));
+    // Red at half opacity, over the desktop colour 58, 110, 165.
+    spec.colorType = 6;
+    const std::vector<uint8_t> alphaPng = MakePng(spec, FlatPicture(8, 8, {200, 0, 0, 128}));
     const struct {
         const char* name;
         std::vector<uint8_t> bytes;
         bool drawn; // else the display keeps the desktop colour, silently
     } cases[] = {
+        {"a.png", png, true},
+        {"a.bmp", png, true}, // a PNG whatever its name
+        {"a.jpg", png, true},
+        {"a.png", jpeg, true},
+        {"a.png", bmp.Bmp(), true},
+        {"a.PNG", alphaPng, true},
         {"a.bmp", bmp.Bmp(), true},
         {"a.jpg", bmp.Bmp(), true}, // a bitmap whatever its name
         {"a.JPEG", bmp.Bmp(), true},
@@ -591,6 +605,10 @@ TEST(Composition, PictureContentDecidesHowItIsRead) {
             EXPECT_EQ(out.rgb[3 * 20 + 5], kDesktop);
         } else if (c.bytes == jpeg) {
             EXPECT_TRUE(Near(out.At(5, 5), 0x0000C8, 8)) << std::hex << out.At(5, 5);
+        } else if (c.bytes == png) {
+            EXPECT_EQ(out.At(5, 5), 0x0000C8u);
+        } else if (c.bytes == alphaPng) {
+            EXPECT_EQ(out.At(5, 5), 0x813752u) << std::hex << out.At(5, 5);
         } else {
             EXPECT_EQ(out.At(2, 3), bmp.At(0, 0));
         }
