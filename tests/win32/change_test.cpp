@@ -30,6 +30,17 @@ std::vector<uint8_t> ReadFile(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The engine over the Windows implementations, with displays of the test's choice.
+struct Win32Engine {
+    Win32Registry registry;
+    Win32FileSearch search;
+    Win32TextRules text;
+    Win32FileSystem files;
+    Win32Desktop desktop;
+    FakeDisplays displays;
+    EngineRig rig{{registry, search, text, files, desktop, displays}};
+};
+
 TEST(Win32Change, JpegPickBecomesTheDesktopWallpaper) {
     DesktopValues keep;
     ScratchFolder scratch;
@@ -45,13 +56,8 @@ TEST(Win32Change, JpegPickBecomesTheDesktopWallpaper) {
               MakeJpeg(2, 2, JpegColor::Color, TestPicture(2, 2, 3)));
     SetFileAttributesA((pics + "\\Hidden").c_str(), FILE_ATTRIBUTE_HIDDEN);
 
-    Win32Registry registry;
-    Win32FileSearch search;
-    Win32TextRules text;
-    Win32FileSystem files;
-    Win32Desktop desktop;
-    FakeDisplays displays;
-    EngineRig rig{{registry, search, text, files, desktop, displays}};
+    Win32Engine win;
+    EngineRig& rig = win.rig;
     rig.settings.BackgroundPath = pics;
     rig.settings.TempBitmapPath = temp + "\\wallpaper.bmp";
     rig.random.Seed(1);
@@ -91,9 +97,8 @@ TEST(Win32Change, JpegPickBecomesTheDesktopWallpaper) {
 // picture per display it is drawn on the composite the same way.
 TEST(Win32Change, PngWithAlphaBecomesTheWallpaperOnOneAndOnSeveralDisplays) {
     DesktopValues keep;
-    const char* const colorsKey = "Control Panel\\Colors";
-    const std::optional<std::string> oldColour = ReadString(colorsKey, "Background");
-    WriteString(colorsKey, "Background", "58 110 165");
+    const std::optional<std::string> oldColour = ReadString(kColorsKey, kBackgroundValue);
+    WriteString(kColorsKey, kBackgroundValue, "58 110 165");
     ScratchFolder scratch;
     const std::string pics = scratch.Path() + "\\Pictures";
     ASSERT_TRUE(CreateDirectoryA(pics.c_str(), nullptr));
@@ -105,19 +110,14 @@ TEST(Win32Change, PngWithAlphaBecomesTheWallpaperOnOneAndOnSeveralDisplays) {
     WriteFile(pics + "\\Alpha.png", MakePng(spec, {200, 0, 0, 255, 200, 0, 0, 128, 9, 9, 9, 0}));
     const std::vector<uint8_t> blended = {0, 0, 200, 82, 55, 129, 165, 110, 58};
 
-    Win32Registry registry;
-    Win32FileSearch search;
-    Win32TextRules text;
-    Win32FileSystem files;
-    Win32Desktop desktop;
-    FakeDisplays displays;
-    Settings settings;
+    Win32Engine win;
+    EngineRig& rig = win.rig;
+    FakeDisplays& displays = win.displays;
+    Settings& settings = rig.settings;
     settings.BackgroundPath = pics;
     settings.TempBitmapPath = scratch.Path() + "\\wallpaper.bmp";
-    CRandom random;
-    random.Seed(1);
-    WallpaperEngine engine(EnginePlatform{registry, search, text, files, desktop, displays},
-                           settings, random, 32);
+    rig.random.Seed(1);
+    WallpaperEngine& engine = rig.engine;
 
     engine.ChangeBackground();
     EXPECT_EQ(engine.CurrentImage, "Alpha.png");
@@ -139,7 +139,7 @@ TEST(Win32Change, PngWithAlphaBecomesTheWallpaperOnOneAndOnSeveralDisplays) {
     EXPECT_EQ(std::vector<uint8_t>(bitmap.begin() + 54, bitmap.begin() + 63), blended);
     EXPECT_EQ(std::vector<uint8_t>(bitmap.begin() + 63, bitmap.begin() + 72), blended);
     EXPECT_EQ(ReadString(kDesktopKey, "Wallpaper"), settings.TempBitmapPath);
-    WriteString(colorsKey, "Background", oldColour);
+    WriteString(kColorsKey, kBackgroundValue, oldColour);
 }
 
 } // namespace
