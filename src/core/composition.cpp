@@ -78,26 +78,31 @@ void WallpaperEngine::BuildMultiMonitorWallpaper(const Catalogue& catalogue) {
     platform_.desktop.SetWallpaper(settings_.TempBitmapPath);
 }
 
-// What the file holds decides how it is read, whatever its name: the first
-// format that recognises the content and accepts it draws it. A file that no
-// format accepts goes to the decoder of the format its name names, so that
-// it fails with that format's error as it does on a single display; any
-// other (a damaged ".bmp", say) is left out and its display keeps the
-// desktop colour, as the desktop would simply not show it. A file that
-// cannot be opened or read fails whatever its name.
+// A file named as a format whose row says nameDecides (".jpg", ".jpeg") goes
+// to that format's reader whatever it holds, as on a single display, so that
+// a bitmap or PNG so named fails with the JPEG error here too. For any other
+// name, what the file holds decides how it is read: the first format that
+// recognises the content and accepts it draws it. A file that no format
+// accepts goes to the decoder of the format its name names, so that it fails
+// with that format's error as it does on a single display; any other (a
+// damaged ".bmp", say) is left out and its display keeps the desktop colour,
+// as the desktop would simply not show it. A file that cannot be opened or
+// read fails whatever its name.
 void WallpaperEngine::DrawPicture(const std::string& path, ImageSink& area) {
     std::vector<uint8_t> bytes;
     {
         const std::unique_ptr<InputFile> input = platform_.files.OpenRead(path);
         bytes = ReadWholeFile(*input);
     }
-    for (const PictureFormat& format : PictureFormats()) {
-        if (format.looksLike(bytes.data(), bytes.size()) &&
-            format.draw(bytes.data(), bytes.size(), DecodeOptionsFor(format), area))
-            return;
-    }
     const PictureFormat* named =
         FormatByExtension(platform_.text.Lower(FileExtension(path, platform_.text)));
+    if (!named || !named->nameDecides) {
+        for (const PictureFormat& format : PictureFormats()) {
+            if (format.looksLike(bytes.data(), bytes.size()) &&
+                format.draw(bytes.data(), bytes.size(), DecodeOptionsFor(format), area))
+                return;
+        }
+    }
     if (named && named->decodedForDesktop)
         named->draw(bytes.data(), bytes.size(), DecodeOptionsFor(*named), area);
 }

@@ -32,9 +32,10 @@ constexpr const char* kJpegExtensions[] = {".jpg", ".jpeg"};
 constexpr const char* kPngExtensions[] = {".png"};
 
 const std::array<PictureFormat, 3> kFormats = {{
-    {&Settings::ImageTypeBMP, "*.bmp", kBmpExtensions, LooksLikeBmp, DrawBmp, false, false},
-    {&Settings::ImageTypeJPEG, "*.jp*g", kJpegExtensions, LooksLikeJpeg, DrawJpeg, true, false},
-    {&Settings::ImageTypePNG, "*.png", kPngExtensions, LooksLikePng, DrawPng, true, true},
+    {&Settings::ImageTypeBMP, "*.bmp", kBmpExtensions, LooksLikeBmp, DrawBmp, false, false, false},
+    {&Settings::ImageTypeJPEG, "*.jp*g", kJpegExtensions, LooksLikeJpeg, DrawJpeg, true, true,
+     false},
+    {&Settings::ImageTypePNG, "*.png", kPngExtensions, LooksLikePng, DrawPng, true, false, true},
 }};
 
 } // namespace

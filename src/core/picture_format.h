@@ -41,6 +41,10 @@ struct PictureFormat {
     // desktop as it is, and a file the reader does not accept is left out of
     // the composition.
     bool decodedForDesktop;
+    // True when a file named with one of the extensions goes to this
+    // format's reader whatever it holds, on the composite as on one display,
+    // so that it fails with this format's error there too.
+    bool nameDecides;
     bool blendsOverBackground;
 };
 

@@ -556,6 +556,8 @@ TEST(Composition, NoDisplayStillSetsAPlainTiledWallpaper) {
     EXPECT_EQ(world.desktop.wallpapers, std::vector<std::string>{kTempBitmap});
 }
 
+// A ".jpg" or ".jpeg" pick always goes to the JPEG decoder (see
+// FailuresLeaveEverythingAsItWas); for any other name the content decides.
 TEST(Composition, PictureContentDecidesHowItIsRead) {
     const Picture bmp{6, 4, 1};
     const std::vector<uint8_t> jpeg =
@@ -574,15 +576,12 @@ TEST(Composition, PictureContentDecidesHowItIsRead) {
     } cases[] = {
         {"a.png", png, true},
         {"a.bmp", png, true}, // a PNG whatever its name
-        {"a.jpg", png, true},
         {"a.png", jpeg, true},
         {"a.png", bmp.Bmp(), true},
         {"a.PNG", alphaPng, true},
         {"a.bmp", bmp.Bmp(), true},
-        {"a.jpg", bmp.Bmp(), true}, // a bitmap whatever its name
-        {"a.JPEG", bmp.Bmp(), true},
-        {"a.jpng", bmp.Bmp(), true},
-        {"a.bmp", jpeg, true}, // a JPEG whatever its name
+        {"a.jpng", bmp.Bmp(), true}, // a bitmap whatever its name
+        {"a.bmp", jpeg, true},       // a JPEG whatever its name
         {"a.jpng", jpeg, true},
         {"a.bmp", Sz("no picture"), false},
         {"a.bmp", {}, false},
@@ -727,6 +726,13 @@ TEST(Composition, FailuresLeaveEverythingAsItWas) {
     const std::vector<uint8_t> previous = {'o', 'l', 'd'};
     const std::string jpegError = "JPEG error #" + std::to_string(JERR_NO_SOI);
     const std::string emptyError = "JPEG error #" + std::to_string(JERR_INPUT_EMPTY);
+    // A picture that is drawn, so that the operation gets past the first display.
+    const std::vector<uint8_t> jpeg =
+        MakeJpeg(4, 4, JpegColor::Color, FlatPicture(4, 4, {1, 2, 3}));
+    PngSpec spec;
+    spec.width = 4;
+    spec.height = 4;
+    const std::vector<uint8_t> png = MakePng(spec, FlatPicture(4, 4, {1, 2, 3}));
     const struct {
         const char* name;
         std::function<void(World&)> setup;
@@ -737,14 +743,22 @@ TEST(Composition, FailuresLeaveEverythingAsItWas) {
         {"folderNamedJpeg", [](World& w) { w.files.AddFolder("C:\\Pics\\a.jpg"); },
          "Cannot open file C:\\Pics\\a.jpg", 0},
         {"lockedJpeg",
-         [](World& w) {
-             w.files.AddFile("C:\\Pics\\a.jpg", Picture{4, 4, 1}.Bmp());
+         [&](World& w) {
+             w.files.AddFile("C:\\Pics\\a.jpg", jpeg);
              w.files.SetLocked("C:\\Pics\\a.jpg", true);
          },
          "Cannot open file C:\\Pics\\a.jpg", 0},
         {"garbageJpeg", [](World& w) { w.files.AddFile("C:\\Pics\\a.jpg", Sz("text")); }, jpegError,
          0},
         {"emptyJpeg", [](World& w) { w.files.AddFile("C:\\Pics\\a.jpg", {}); }, emptyError, 0},
+        // The name decides, as on a single display: a bitmap or a PNG named as a
+        // JPEG fails as one.
+        {"bitmapNamedJpeg",
+         [](World& w) {
+             w.files.AddFile("C:\\Pics\\a.jpg", Picture{4, 4, 1}.Bmp());
+         },
+         jpegError, 0},
+        {"pngNamedJpeg", [&](World& w) { w.files.AddFile("C:\\Pics\\a.jpg", png); }, jpegError, 0},
         {"fileShrinks",
          [](World& w) {
              w.files.AddFile("C:\\Pics\\a.jpg",
@@ -753,20 +767,20 @@ TEST(Composition, FailuresLeaveEverythingAsItWas) {
          },
          "Stream read error", 0},
         {"cannotCreate",
-         [](World& w) {
-             w.files.AddFile("C:\\Pics\\a.jpg", Picture{4, 4, 1}.Bmp());
+         [&](World& w) {
+             w.files.AddFile("C:\\Pics\\a.jpg", jpeg);
              w.files.SetCreateFails(true);
          },
          std::string("Cannot create file ") + kTempBitmap, 1},
         {"tempFileReadOnly",
-         [](World& w) {
-             w.files.AddFile("C:\\Pics\\a.jpg", Picture{4, 4, 1}.Bmp());
+         [&](World& w) {
+             w.files.AddFile("C:\\Pics\\a.jpg", jpeg);
              w.files.SetReadOnly(kTempBitmap, true);
          },
          std::string("Cannot create file ") + kTempBitmap, 1},
         {"diskFull",
-         [](World& w) {
-             w.files.AddFile("C:\\Pics\\a.jpg", Picture{4, 4, 1}.Bmp());
+         [&](World& w) {
+             w.files.AddFile("C:\\Pics\\a.jpg", jpeg);
              w.files.SetWriteLimit(100);
          },
          "Stream write error", 1},
