@@ -1,8 +1,12 @@
 // The picture side of a wallpaper change, run on its own so that it can be
-// timed and weighed against djpeg by bench/run.sh.
+// timed and weighed against djpeg and pngtopnm by bench/run.sh.
 //
 //   change_bench make OUT.jpg WIDTH HEIGHT   a colour test photo, quality 90
+//   change_bench make-png OUT.png W H        the same photo as a truecolour PNG
 //   change_bench decode IN.jpg OUT.bmp       read whole, decode, write the bitmap
+//   change_bench decode-png IN.png OUT.bmp   the same for a PNG
+//   change_bench plain-png IN.png            libspng's own decoding of the
+//                                            whole picture into memory
 //   change_bench measure -- COMMAND...       run COMMAND once; print
 //                                            "<wall ms> <peak KiB> <CPU ms>"
 #include "bmp_file.h"
@@ -11,6 +15,8 @@
 #include "image.h"
 #include "jpeg_decoder.h"
 #include "jpeg_fixtures.h"
+#include "png_decoder.h"
+#include "png_fixtures.h"
 #include "posix_files.h"
 
 #include <algorithm>
@@ -24,12 +30,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <spng.h>
+
 namespace {
 
 // A photo-like picture: smooth colour ramps under a fine grain strong enough
 // that, as in a camera picture, the file is not much smaller than a real
 // photo of that size.
-int Make(const char* path, uint32_t width, uint32_t height) {
+std::vector<uint8_t> PhotoPixels(uint32_t width, uint32_t height) {
     std::vector<uint8_t> pixels(size_t{width} * height * 3);
     uint32_t state = 12345;
     size_t i = 0;
@@ -45,32 +53,69 @@ int Make(const char* path, uint32_t width, uint32_t height) {
             }
         }
     }
-    const std::vector<uint8_t> jpeg =
-        wv::MakeJpeg(width, height, wv::JpegColor::Color, pixels, {.quality = 90});
+    return pixels;
+}
+
+int Save(const char* path, const std::vector<uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(jpeg.data()),
-              static_cast<std::streamsize>(jpeg.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     return out ? 0 : 1;
 }
 
-// What SetWallpaper does with a JPEG pick, on a true-colour screen.
-int Decode(const char* in, const char* out) {
+int Make(const char* path, uint32_t width, uint32_t height) {
+    return Save(path, wv::MakeJpeg(width, height, wv::JpegColor::Color, PhotoPixels(width, height),
+                                   {.quality = 90}));
+}
+
+int MakePng(const char* path, uint32_t width, uint32_t height) {
+    wv::PngSpec spec;
+    spec.width = width;
+    spec.height = height;
+    return Save(path, wv::MakePng(spec, PhotoPixels(width, height)));
+}
+
+// What SetWallpaper does with a JPEG or PNG pick, on a true-colour screen.
+int Decode(const char* in, const char* out, bool png) {
     try {
         wv::PosixFileSystem files;
-        std::vector<uint8_t> jpeg;
+        std::vector<uint8_t> picture;
         {
             auto file = files.OpenRead(in);
-            jpeg = wv::ReadWholeFile(*file);
+            picture = wv::ReadWholeFile(*file);
         }
         auto bitmap = files.CreateReplacing(out);
         wv::BmpFileSink sink(*bitmap);
-        wv::DecodeJpeg(jpeg.data(), jpeg.size(), true, sink);
+        if (png)
+            wv::DecodePng(picture.data(), picture.size(), 0, sink);
+        else
+            wv::DecodeJpeg(picture.data(), picture.size(), true, sink);
         bitmap->Commit();
         return 0;
     } catch (const wv::Error& error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;
     }
+}
+
+// The library's plain decoding: the file read whole, the picture decoded
+// whole into one buffer of red, green, blue, nothing written.
+int PlainPng(const char* in) {
+    std::ifstream file(in, std::ios::binary);
+    const std::vector<uint8_t> png{std::istreambuf_iterator<char>(file),
+                                   std::istreambuf_iterator<char>()};
+    spng_ctx* ctx = spng_ctx_new(0);
+    size_t size = 0;
+    int result = spng_set_png_buffer(ctx, png.data(), png.size());
+    if (!result)
+        result = spng_decoded_image_size(ctx, SPNG_FMT_RGB8, &size);
+    std::vector<uint8_t> pixels(size);
+    if (!result)
+        result = spng_decode_image(ctx, pixels.data(), size, SPNG_FMT_RGB8, 0);
+    spng_ctx_free(ctx);
+    if (result)
+        std::fprintf(stderr, "%s\n", spng_strerror(result));
+    return result ? 1 : 0;
 }
 
 // Runs the command as a child process: its wall time, its own peak resident
@@ -102,11 +147,20 @@ int main(int argc, char** argv) {
     if (argc == 5 && std::strcmp(argv[1], "make") == 0)
         return Make(argv[2], static_cast<uint32_t>(std::atoi(argv[3])),
                     static_cast<uint32_t>(std::atoi(argv[4])));
+    if (argc == 5 && std::strcmp(argv[1], "make-png") == 0)
+        return MakePng(argv[2], static_cast<uint32_t>(std::atoi(argv[3])),
+                       static_cast<uint32_t>(std::atoi(argv[4])));
     if (argc == 4 && std::strcmp(argv[1], "decode") == 0)
-        return Decode(argv[2], argv[3]);
+        return Decode(argv[2], argv[3], false);
+    if (argc == 4 && std::strcmp(argv[1], "decode-png") == 0)
+        return Decode(argv[2], argv[3], true);
+    if (argc == 3 && std::strcmp(argv[1], "plain-png") == 0)
+        return PlainPng(argv[2]);
     if (argc >= 4 && std::strcmp(argv[1], "measure") == 0 && std::strcmp(argv[2], "--") == 0)
         return Measure(argv + 3);
-    std::fprintf(stderr, "usage: %s make OUT.jpg W H | decode IN.jpg OUT.bmp | measure -- CMD...\n",
+    std::fprintf(stderr,
+                 "usage: %s make|make-png OUT W H | decode|decode-png IN OUT.bmp | "
+                 "plain-png IN.png | measure -- CMD...\n",
                  argv[0]);
     return 2;
 }

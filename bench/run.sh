@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Benchmarks, each run side by side with its reference in one run of this script.
 #
-# usage: bench/run.sh [BENCHMARK...]      benchmarks: decode, scan, compose (default: all)
+# usage: bench/run.sh [BENCHMARK...]      benchmarks: decode, png, scan, compose (default: all)
 # Environment: BENCH_BUILD (build folder, default build/native), BENCH_RUNS (timed runs of each
 # contender, default 5), BENCH_WORK (scratch folder, default a new one under /tmp, removed after).
 #
@@ -113,6 +113,33 @@ bench_decode() {
         "$(awk -v r="$rss" 'BEGIN { print (r <= 32 * 1024) }')"
 }
 
+# The PNG side of a change: a 24-megapixel truecolour PNG decoded into the temporary bitmap, against
+# libspng's plain decoding of the whole picture into memory and against pngtopnm writing PPM.
+bench_png() {
+    local width=6000 height=4000 photo=$WORK/photo.png
+    "$BENCH" make-png "$photo" $width $height
+    echo "png: ${width} x ${height} truecolour PNG, $(($(stat -c %s "$photo") / 1024)) KiB;" \
+        "median of $RUNS runs"
+
+    cmd_png_ours=("$BENCH" decode-png "$photo" "$WORK/ours.bmp")
+    cmd_png_plain=("$BENCH" plain-png "$photo")
+    cmd_pngtopnm=(sh -c 'pngtopnm "$1" >"$2"' sh "$photo" "$WORK/pngtopnm.ppm")
+    race png_ours png_plain pngtopnm
+
+    report png_ours "ours: decode to temporary bitmap"
+    report png_plain "libspng: whole picture to memory"
+    report pngtopnm "pngtopnm x.png > x.ppm"
+    local ours plain rss
+    ours=$(median "$WORK/png_ours.times" 1)
+    plain=$(median "$WORK/png_plain.times" 1)
+    rss=$(median "$WORK/png_ours.times" 2)
+    verdict "time <= 1.3 x libspng's plain decoding   ($(ratio "$ours" "$plain") x; CPU $(ratio \
+        "$(median "$WORK/png_ours.times" 3)" "$(median "$WORK/png_plain.times" 3)") x)" \
+        "$(awk -v a="$ours" -v b="$plain" 'BEGIN { print (a <= 1.3 * b) }')"
+    verdict "peak memory <= 32 MB   ($(awk -v r="$rss" 'BEGIN { printf "%.1f", r / 1024 }') MB)" \
+        "$(awk -v r="$rss" 'BEGIN { print (r <= 32 * 1024) }')"
+}
+
 # The scan side of a change: the catalogue of 100,000 (empty) pictures in 1,000 folders, built by
 # ScanDirectory with the POSIX search and sorted with case ignored, against find listing the same
 # pictures piped into sort -f. Both write their list to a file.
@@ -185,7 +212,7 @@ bench_compose() {
 }
 
 benchmarks=("$@")
-[[ ${#benchmarks[@]} -gt 0 ]] || benchmarks=(decode scan compose)
+[[ ${#benchmarks[@]} -gt 0 ]] || benchmarks=(decode png scan compose)
 build
 for benchmark in "${benchmarks[@]}"; do
     "bench_$benchmark"

@@ -47,35 +47,9 @@ upstream=${version#*:}
 upstream=${upstream%-*}
 srcdir=$deps/src/libjpeg-turbo-${upstream:-current}
 
-enable_deb_src() {
-    # Source packages are off by default on Debian 12; add deb-src next to every deb entry.
-    local f=/etc/apt/sources.list.d/debian.sources
-    if [[ -f $f ]] && grep -q '^Types: deb$' "$f"; then
-        $SUDO sed -i 's/^Types: deb$/Types: deb deb-src/' "$f"
-    fi
-    if [[ -f /etc/apt/sources.list ]] && grep -q '^deb ' /etc/apt/sources.list &&
-        ! grep -q '^deb-src ' /etc/apt/sources.list; then
-        sed -n 's/^deb /deb-src /p' /etc/apt/sources.list | $SUDO tee -a /etc/apt/sources.list >/dev/null
-    fi
-    $SUDO apt-get update -qq
-}
+source "$here/debian-source.sh"
 
-fetch_source() {
-    local spec=libjpeg-turbo${version:+=$version}
-    local dl=$deps/src/download
-    rm -rf "$dl" && mkdir -p "$dl"
-    echo "build-libjpeg: fetching source package $spec"
-    if ! (cd "$dl" && apt-get source -qq --download-only "$spec" >/dev/null 2>&1); then
-        enable_deb_src
-        (cd "$dl" && apt-get source -qq --download-only "$spec" >/dev/null)
-    fi
-    rm -rf "$srcdir"
-    # dpkg-source unpacks the original tarball and applies Debian's patches.
-    dpkg-source --no-check -x "$dl"/libjpeg-turbo_*.dsc "$srcdir" >/dev/null
-    rm -rf "$dl"
-}
-
-[[ -f $srcdir/CMakeLists.txt ]] || fetch_source
+[[ -f $srcdir/CMakeLists.txt ]] || fetch_source libjpeg-turbo "$version" "$srcdir" "$deps/src"
 
 build=$deps/build-libjpeg-$arch
 rm -rf "$build" "$prefix"

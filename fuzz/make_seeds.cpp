@@ -1,8 +1,9 @@
 // Writes small seed inputs for every fuzz target into <folder>/<target>/:
-// JPEG and bitmap files made by the test fixtures, texts and registry records.
+// JPEG, PNG and bitmap files made by the test fixtures, texts and registry records.
 // Usage: fuzz_make_seeds <folder>   (the seeds kept in fuzz/seeds)
 #include "bmp_fixtures.h"
 #include "jpeg_fixtures.h"
+#include "png_fixtures.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -130,6 +131,42 @@ void BmpSeeds() {
     }
 }
 
+// PNG pictures of several forms, each for both output paths.
+void PngSeeds() {
+    struct Seed {
+        const char* name;
+        uint8_t colorType, bitDepth;
+        bool interlaced;
+        bool trns;
+    };
+    const Seed seeds[] = {
+        {"grey1", 0, 1, false, false},    {"grey16-trns", 0, 16, false, true},
+        {"rgb8", 2, 8, false, false},     {"palette4-trns", 3, 4, false, true},
+        {"ga8-adam7", 4, 8, true, false}, {"rgba16-adam7", 6, 16, true, false},
+    };
+    for (const Seed& seed : seeds) {
+        wv::PngSpec spec;
+        spec.width = 13;
+        spec.height = 9;
+        spec.colorType = seed.colorType;
+        spec.bitDepth = seed.bitDepth;
+        spec.interlaced = seed.interlaced;
+        if (seed.colorType == 3) {
+            for (int i = 0; i < (1 << seed.bitDepth) * 3; ++i)
+                spec.palette.push_back(static_cast<uint8_t>(i * 17));
+        }
+        if (seed.trns)
+            spec.trns = seed.colorType == 3 ? std::vector<uint8_t>{0, 128, 255}
+                                            : std::vector<uint8_t>{0, 0};
+        const std::vector<uint8_t> png = wv::MakePng(spec, wv::PngTestRows(spec));
+        for (const uint8_t path : {0, 1}) {
+            std::vector<uint8_t> input{static_cast<uint8_t>(path | 0x40)};
+            input.insert(input.end(), png.begin(), png.end());
+            Write("png_decode", std::string(seed.name) + (path ? "-composite" : "-bitmap"), input);
+        }
+    }
+}
+
 void TextSeeds() {
     WriteText("desktop_color", "plain", "58 110 165");
     WriteText("desktop_color", "bases", " 0x3A\t0156 -91");
@@ -210,6 +247,7 @@ int main(int argc, char** argv) {
     root = argv[1];
     JpegSeeds();
     BmpSeeds();
+    PngSeeds();
     TextSeeds();
     RegistrySeeds();
     return 0;

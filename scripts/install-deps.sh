@@ -11,6 +11,7 @@ WALLVANE_PACKAGES="
     xvfb xauth x11-utils xdotool imagemagick
     libjpeg62-turbo-dev libjpeg-turbo-progs
     g++-multilib qemu-user-static
+    libspng-dev zlib1g-dev libpng-dev netpbm
     googletest libgtest-dev libbenchmark-dev
     clang llvm libclang-rt-14-dev clang-format
     wixl msitools

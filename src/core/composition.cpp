@@ -2,63 +2,19 @@
 // bitmap of the whole virtual screen that the desktop shows tiled.
 #include "wallpaper_engine.h"
 
-#include "bmp_reader.h"
 #include "composite.h"
 #include "desktop_color.h"
 #include "desktop_registry.h"
 #include "error.h"
 #include "file_name.h"
 #include "file_util.h"
-#include "jpeg_decoder.h"
+#include "picture_format.h"
 #include "registry.h"
 
 #include <memory>
 #include <vector>
 
 namespace wv {
-namespace {
-
-bool LooksLikeJpeg(const std::vector<uint8_t>& bytes) {
-    return bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xD8;
-}
-
-std::vector<uint8_t> ReadPicture(EnginePlatform& platform, const std::string& path) {
-    const std::unique_ptr<InputFile> input = platform.files.OpenRead(path);
-    return ReadWholeFile(*input);
-}
-
-// Draws the picture at path into area. A pick named ".jpg" or ".jpeg" goes
-// to the JPEG decoder whatever it holds, and its failures end the
-// composition, as they end a single-display change. Any other pick is read
-// by what it holds: a bitmap that ReadBmp accepts is drawn as such, a file
-// that begins like a JPEG is decoded, anything else is left out, as the
-// desktop would not show it. Such a pick that cannot be opened, read or
-// decoded (a folder named "x.bmp", a file deleted since the scan or held by
-// another program, a damaged file) returns false, perhaps after part of it
-// was drawn; every other pick returns true.
-bool DrawPicture(EnginePlatform& platform, bool screenAbove8Bits, const std::string& path,
-                 ImageSink& area) {
-    const std::string extension = platform.text.Lower(FileExtension(path, platform.text));
-    if (extension == ".jpg" || extension == ".jpeg") {
-        const std::vector<uint8_t> bytes = ReadPicture(platform, path);
-        DecodeJpeg(bytes.data(), bytes.size(), screenAbove8Bits, area);
-        return true;
-    }
-    try {
-        const std::vector<uint8_t> bytes = ReadPicture(platform, path);
-        if (LooksLikeBmp(bytes.data(), bytes.size()) && ReadBmp(bytes.data(), bytes.size(), area)) {
-            return true;
-        }
-        if (LooksLikeJpeg(bytes)) {
-            DecodeJpeg(bytes.data(), bytes.size(), screenAbove8Bits, area);
-        }
-        return true;
-    } catch (const Error&) {
-        return false;
-    }
-}
-
-} // namespace
 
 void WallpaperEngine::BuildMultiMonitorWallpaper(const Catalogue& catalogue) {
     Displays& displays = platform_.displays;
@@ -88,8 +44,7 @@ void WallpaperEngine::BuildMultiMonitorWallpaper(const Catalogue& catalogue) {
             }
             const std::string path = PickImage(catalogue);
             const int64_t left = int64_t{mode.x} - screen.x, top = int64_t{mode.y} - screen.y;
-            if (!DrawPicture(platform_, screenBitsAtStart_ > 8, path,
-                             *composite->DisplayArea(left, top, mode.width, mode.height))) {
+            if (!DrawPicture(path, *composite->DisplayArea(left, top, mode.width, mode.height))) {
                 // The composition goes on; the pick stays made.
                 composite->FillArea(left, top, mode.width, mode.height, desktopColor);
             }
@@ -125,6 +80,51 @@ void WallpaperEngine::BuildMultiMonitorWallpaper(const Catalogue& catalogue) {
     }
 
     platform_.desktop.SetWallpaper(settings_.TempBitmapPath);
+}
+
+// A file named as a format whose row says nameDecides (".jpg", ".jpeg") goes
+// to that format's reader whatever it holds, as on a single display, so that
+// a bitmap or PNG so named fails with the JPEG error here too. For any other
+// name, what the file holds decides how it is read: the first format that
+// recognises the content and accepts it draws it. A file that no format
+// accepts goes to the decoder of the format its name names, so that it fails
+// with that format's error as it does on a single display; any other (a
+// damaged ".bmp", say) is left out and its display keeps the desktop colour,
+// as the desktop would simply not show it.
+// A pick named as a format that is decoded for the desktop (JPEG, PNG) fails
+// as on a single display, ending the composition. Any other pick that cannot
+// be opened, read or drawn (a folder named "x.bmp", a file deleted since the
+// scan or held by another program, a damaged bitmap) returns false, perhaps
+// after part of it was drawn, and the composition goes on; every other pick
+// returns true.
+bool WallpaperEngine::DrawPicture(const std::string& path, ImageSink& area) {
+    const PictureFormat* named =
+        FormatByExtension(platform_.text.Lower(FileExtension(path, platform_.text)));
+    const bool failsAsNamed = named && named->decodedForDesktop;
+    try {
+        std::vector<uint8_t> bytes;
+        {
+            const std::unique_ptr<InputFile> input = platform_.files.OpenRead(path);
+            bytes = ReadWholeFile(*input);
+        }
+        if (!named || !named->nameDecides) {
+            for (const PictureFormat& format : PictureFormats()) {
+                if (format.looksLike(bytes.data(), bytes.size()) &&
+                    format.draw(bytes.data(), bytes.size(), DecodeOptionsFor(format), area)) {
+                    return true;
+                }
+            }
+        }
+        if (failsAsNamed) {
+            named->draw(bytes.data(), bytes.size(), DecodeOptionsFor(*named), area);
+        }
+        return true;
+    } catch (const Error&) {
+        if (failsAsNamed) {
+            throw;
+        }
+        return false;
+    }
 }
 
 uint32_t WallpaperEngine::GetDesktopColor() {

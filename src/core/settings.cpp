@@ -26,6 +26,7 @@ void LoadSettings(Settings& settings, Registry& registry, SettingsEnvironment& e
     settings.ImageTypeJPEG = true;
     settings.OrderRandom = true;
     settings.MultiMon = false;
+    settings.ImageTypePNG = true;
 
     TSafeRegistry reg(registry);
     reg.RootKey = RootKey::CurrentUser;
@@ -40,6 +41,7 @@ void LoadSettings(Settings& settings, Registry& registry, SettingsEnvironment& e
     settings.ImageTypeJPEG = reg.SafeReadBool("ImageTypeJPEG", settings.ImageTypeJPEG);
     settings.OrderRandom = reg.SafeReadBool("OrderRandom", settings.OrderRandom);
     settings.MultiMon = reg.SafeReadBool("MultiMon", settings.MultiMon);
+    settings.ImageTypePNG = reg.SafeReadBool("ImageTypePNG", settings.ImageTypePNG);
     reg.CloseKey();
 }
 
@@ -56,6 +58,7 @@ void SaveSettings(const Settings& settings, Registry& registry) {
     reg.SafeWriteBool("ImageTypeJPEG", settings.ImageTypeJPEG);
     reg.SafeWriteBool("OrderRandom", settings.OrderRandom);
     reg.SafeWriteBool("MultiMon", settings.MultiMon);
+    reg.SafeWriteBool("ImageTypePNG", settings.ImageTypePNG);
     reg.CloseKey();
 }
 

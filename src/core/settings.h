@@ -1,5 +1,5 @@
 #pragma once
-// The eight settings and their store under HKCU\Software\Kestrow\Wallvane.
+// The settings and their store under HKCU\Software\Kestrow\Wallvane.
 #include "platform.h"
 
 #include <cstdint>
@@ -32,6 +32,7 @@ struct Settings {
     bool ImageTypeJPEG = true;
     bool OrderRandom = true;
     bool MultiMon = false;
+    bool ImageTypePNG = true;
 };
 
 // The default temporary bitmap: <local app data>\Wallvane\wallpaper.bmp, the
@@ -43,7 +44,7 @@ std::string DefaultTempBitmapPath(SettingsEnvironment& environment);
 // is worked out on every load, also when the key holds a path. Registry
 // failures are silent: what cannot be read keeps its default.
 void LoadSettings(Settings& settings, Registry& registry, SettingsEnvironment& environment);
-// Writes all eight values. Failures are silent.
+// Writes every value. Failures are silent.
 void SaveSettings(const Settings& settings, Registry& registry);
 
 } // namespace wv

@@ -6,7 +6,7 @@
 #include "error.h"
 #include "file_name.h"
 #include "file_util.h"
-#include "jpeg_decoder.h"
+#include "picture_format.h"
 #include "registry.h"
 
 #include <algorithm>
@@ -117,10 +117,10 @@ void WallpaperEngine::ScanDirectory(std::string path, Catalogue& catalogue) {
         });
     }
     const auto add = [&](const FoundFile& entry) { catalogue.Add(prefix + entry.name); };
-    if (settings_.ImageTypeBMP)
-        platform_.search.Search(path + "\\*.bmp", kPictureSearch, add);
-    if (settings_.ImageTypeJPEG)
-        platform_.search.Search(path + "\\*.jp*g", kPictureSearch, add);
+    for (const PictureFormat& format : PictureFormats()) {
+        if (settings_.*format.enabled)
+            platform_.search.Search(path + "\\" + format.searchPattern, kPictureSearch, add);
+    }
 }
 
 std::string WallpaperEngine::PickImage(const Catalogue& catalogue) {
@@ -134,8 +134,11 @@ std::string WallpaperEngine::PickImage(const Catalogue& catalogue) {
 }
 
 void WallpaperEngine::SetWallpaper(const std::string& path) {
-    const std::string extension = platform_.text.Lower(FileExtension(path, platform_.text));
-    if (extension != ".jpg" && extension != ".jpeg") {
+    // The name alone decides: a file named as a decoded format goes to that
+    // format's decoder whatever it holds, and fails as such when it is none.
+    const PictureFormat* format =
+        FormatByExtension(platform_.text.Lower(FileExtension(path, platform_.text)));
+    if (!format || !format->decodedForDesktop) {
         platform_.desktop.SetWallpaper(path);
         return;
     }
@@ -144,10 +147,18 @@ void WallpaperEngine::SetWallpaper(const std::string& path) {
         std::unique_ptr<InputFile> input = platform_.files.OpenRead(path);
         const std::vector<uint8_t> bytes = ReadWholeFile(*input);
         PendingBitmapSink sink(platform_.files, target);
-        DecodeJpeg(bytes.data(), bytes.size(), screenBitsAtStart_ > 8, sink);
+        format->draw(bytes.data(), bytes.size(), DecodeOptionsFor(*format), sink);
         sink.Commit();
     }
     platform_.desktop.SetWallpaper(target);
+}
+
+DecodeOptions WallpaperEngine::DecodeOptionsFor(const PictureFormat& format) {
+    DecodeOptions options;
+    options.screenAbove8Bits = screenBitsAtStart_ > 8;
+    if (format.blendsOverBackground)
+        options.background = GetDesktopColor();
+    return options;
 }
 
 void WallpaperEngine::RestoreTileSetting() {

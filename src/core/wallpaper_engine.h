@@ -1,6 +1,7 @@
 #pragma once
 // One wallpaper change: scan, pick, decode, write the temporary bitmap, set
 // the wallpaper; with several displays, the composition of one picture each.
+#include "image.h"
 #include "platform.h"
 #include "settings.h"
 
@@ -11,6 +12,8 @@
 namespace wv {
 
 class Catalogue;
+struct DecodeOptions;
+struct PictureFormat;
 
 // The C runtime's rand/srand, reproduced exactly.
 class CRandom {
@@ -52,6 +55,11 @@ public:
     std::string CurrentImage;
 
 private:
+    // What a decoder of format needs for this change.
+    DecodeOptions DecodeOptionsFor(const PictureFormat& format);
+    // Draws the picture at path into one display's area of the composite.
+    bool DrawPicture(const std::string& path, ImageSink& area);
+
     EnginePlatform platform_;
     const Settings& settings_;
     CRandom& random_;

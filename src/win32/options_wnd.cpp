@@ -102,6 +102,10 @@ const ControlSpec kControls[] = {
      17},
     {IDC_ITJPEG, "ITJPEG", "BUTTON", "&JPG/JPEG", kCheckBox, 0, kImageTypesX, kImageTypesY, 72, 24,
      73, 17},
+    // Below BMP: the row above is full. 15 high so that it stays inside the
+    // group box's frame.
+    {IDC_ITPNG, "ITPNG", "BUTTON", "PN&G", kCheckBox, 0, kImageTypesX, kImageTypesY, 16, 40, 49,
+     15},
 
     {IDC_DISPLAYORDER, "DisplayOrder", "BUTTON", "Display order", kGroupBox, 0, 0, 0, 184, 208, 161,
      57},
@@ -467,6 +471,7 @@ void TOptionsWnd::FormShow() {
     SetChecked(IDC_BGRDIRS, settings_.RecurseDirs);
     SetChecked(IDC_ITBMP, settings_.ImageTypeBMP);
     SetChecked(IDC_ITJPEG, settings_.ImageTypeJPEG);
+    SetChecked(IDC_ITPNG, settings_.ImageTypePNG);
     SetChecked(IDC_OMULTIMON, settings_.MultiMon);
     SetChecked(IDC_DORANDOM, settings_.OrderRandom);
     SetChecked(IDC_DOCYCLED, !settings_.OrderRandom);
@@ -511,9 +516,10 @@ void TOptionsWnd::ValidateInput() {
     if (interval < kIntervalMin || interval > kIntervalMax) {
         SetControlText(IDC_INTERVAL, std::to_string(settings_.IntervalMinutes));
     }
-    if (!Checked(IDC_ITBMP) && !Checked(IDC_ITJPEG)) {
+    if (!Checked(IDC_ITBMP) && !Checked(IDC_ITJPEG) && !Checked(IDC_ITPNG)) {
         SetChecked(IDC_ITBMP, true);
         SetChecked(IDC_ITJPEG, true);
+        SetChecked(IDC_ITPNG, true);
     }
 }
 
@@ -525,6 +531,7 @@ void TOptionsWnd::ButtonOKClick() {
     settings_.RecurseDirs = Checked(IDC_BGRDIRS);
     settings_.ImageTypeBMP = Checked(IDC_ITBMP);
     settings_.ImageTypeJPEG = Checked(IDC_ITJPEG);
+    settings_.ImageTypePNG = Checked(IDC_ITPNG);
     settings_.OrderRandom = Checked(IDC_DORANDOM);
     settings_.MultiMon = Checked(IDC_OMULTIMON);
     events_.DialogConfirmed();

@@ -54,6 +54,7 @@ enum OptionsControlId : int {
     IDC_LABEL4,
     IDC_LABEL5,
     IDC_OSTARTWITHWINDOWS,
+    IDC_ITPNG,
 };
 
 // One control of the dialog as laid out at 96 dpi: the rectangle is relative to

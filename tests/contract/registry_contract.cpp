@@ -31,7 +31,7 @@ constexpr const char* kDefaultBitmap = "C:\\Users\\tester\\AppData\\Local\\Wallv
 
 const char* const kSettingNames[] = {"Interval",    "TempBitmap",   "BackgroundPath",
                                      "RecurseDirs", "ImageTypeBMP", "ImageTypeJPEG",
-                                     "OrderRandom", "MultiMon"};
+                                     "OrderRandom", "MultiMon",     "ImageTypePNG"};
 
 Settings DefaultSettings() {
     Settings settings;
@@ -43,6 +43,7 @@ Settings DefaultSettings() {
     settings.ImageTypeJPEG = true;
     settings.OrderRandom = true;
     settings.MultiMon = false;
+    settings.ImageTypePNG = true;
     return settings;
 }
 
@@ -57,6 +58,7 @@ Settings SampleSettings() {
     settings.ImageTypeJPEG = true;
     settings.OrderRandom = false;
     settings.MultiMon = true;
+    settings.ImageTypePNG = false;
     return settings;
 }
 
@@ -69,6 +71,7 @@ void ExpectSettings(const Settings& expected, const Settings& actual) {
     EXPECT_EQ(expected.ImageTypeJPEG, actual.ImageTypeJPEG);
     EXPECT_EQ(expected.OrderRandom, actual.OrderRandom);
     EXPECT_EQ(expected.MultiMon, actual.MultiMon);
+    EXPECT_EQ(expected.ImageTypePNG, actual.ImageTypePNG);
 }
 
 class RegistryContract : public ::testing::Test {
@@ -308,6 +311,9 @@ TEST_F(RegistryContract, LoadSettingsTakesWhatTheKeyHoldsUnchecked) {
          [](Settings& s) { s.ImageTypeBMP = false; }},
         {"jpeg off", "ImageTypeJPEG", kRegDword, Dword(0),
          [](Settings& s) { s.ImageTypeJPEG = false; }},
+        {"png off", "ImageTypePNG", kRegDword, Dword(0),
+         [](Settings& s) { s.ImageTypePNG = false; }},
+        {"png as text 0", "ImageTypePNG", kRegSz, Text("0\0"sv), [](Settings&) {}},
         {"expand sz kept literal", "BackgroundPath", kRegExpandSz, Text("%TEMP%\\x\0"sv),
          [](Settings& s) { s.BackgroundPath = "%TEMP%\\x"; }},
         {"path as dword", "BackgroundPath", kRegDword, Dword(1), [](Settings&) {}},
@@ -336,7 +342,7 @@ TEST_F(RegistryContract, LoadSettingsTakesWhatTheKeyHoldsUnchecked) {
     }
 }
 
-TEST_F(RegistryContract, SaveSettingsWritesAllEightValuesWithTheirTypes) {
+TEST_F(RegistryContract, SaveSettingsWritesEveryValueWithItsType) {
     Store("Interval", kRegSz, Text("15\0"sv)); // the wrong type is overwritten
     SaveSettings(SampleSettings(), *registry);
     const struct {
@@ -352,6 +358,7 @@ TEST_F(RegistryContract, SaveSettingsWritesAllEightValuesWithTheirTypes) {
         {"ImageTypeJPEG", kRegDword, Dword(1)},
         {"OrderRandom", kRegDword, Dword(0)},
         {"MultiMon", kRegDword, Dword(1)},
+        {"ImageTypePNG", kRegDword, Dword(0)},
     };
     for (const auto& e : expected) {
         SCOPED_TRACE(e.name);

@@ -8,6 +8,8 @@
 #include "error.h"
 #include "image.h"
 #include "jpeg_fixtures.h"
+#include "png_decoder.h"
+#include "png_fixtures.h"
 #include "settings.h"
 #include "wallpaper_engine.h"
 
@@ -172,8 +174,64 @@ std::vector<BadPicture> BadPictureTable() {
     if (BitmapFits(65500, 65500, 8))
         huge.messageOn8BitScreen = JpegError(JERR_NO_BACKING_STORE);
 
+    // PNG: a picture with alpha, and the same damaged in each part.
+    PngSpec spec;
+    spec.width = 40;
+    spec.height = 30;
+    spec.colorType = 6;
+    const std::vector<uint8_t> png = MakePng(spec, PngTestRows(spec));
+    const size_t idat = FindPngChunk(png, "IDAT");
+    std::vector<uint8_t> badCrc = png;
+    badCrc[8 + 8 + 13] ^= 0x55; // the header chunk's checksum
+    std::vector<uint8_t> badZlib = png;
+    badZlib[idat + 8] = 0x78;
+    badZlib[idat + 9] = 0x00; // a zlib header whose check bits are wrong
+    FixPngCrc(badZlib, idat);
+    // Headers announcing pictures no bitmap can hold, in a file of a few
+    // hundred bytes.
+    std::vector<uint8_t> bomb = png;
+    const auto setSize = [](std::vector<uint8_t>& file, uint32_t width, uint32_t height) {
+        for (int i = 0; i < 4; ++i) {
+            file[16 + static_cast<size_t>(i)] = static_cast<uint8_t>(width >> (24 - 8 * i));
+            file[20 + static_cast<size_t>(i)] = static_cast<uint8_t>(height >> (24 - 8 * i));
+        }
+        FixPngCrc(file, 8);
+    };
+    setSize(bomb, 100000, 100000);
+    std::vector<uint8_t> tooWide = png;
+    setSize(tooWide, kMaxPngWidth + 1, 1);
+    // Ancillary chunks that decompress far past the limits: a colour profile
+    // and a compressed text of zeros.
+    const std::vector<uint8_t> zeros = ZlibCompress(std::vector<uint8_t>(kMaxPngChunkBytes + 1));
+    std::vector<uint8_t> iccp = Bytes("sRGB");
+    iccp.push_back(0); // end of the name
+    iccp.push_back(0); // compression method
+    iccp.insert(iccp.end(), zeros.begin(), zeros.end());
+    std::vector<uint8_t> ztxt = Bytes("Comment");
+    ztxt.push_back(0);
+    ztxt.push_back(0);
+    ztxt.insert(ztxt.end(), zeros.begin(), zeros.end());
+    PngSpec interlacedSpec = spec;
+    interlacedSpec.interlaced = true;
+    const std::string pngLimits = "PNG error: reached chunk/cache limits";
+
     const std::string cannotOpen = "Cannot open file C:\\Pics\\";
     return {
+        // PNG pictures always become 24 bits.
+        {"PNG with alpha", "alpha.png", png, "", Put::File, 40, 30, 24},
+        {"interlaced PNG", "interlaced.png", MakePng(interlacedSpec, PngTestRows(interlacedSpec)),
+         "", Put::File, 40, 30, 24},
+        {"PNG empty", "empty.png", {}, "PNG error: end of stream"},
+        {"PNG noise", "noise.png", NoiseBytes(), "PNG error: invalid signature"},
+        {"JPEG named PNG", "photo.png", jpeg, "PNG error: invalid signature"},
+        {"PNG cut in the header", "cut.png", Cut(png, 20), "PNG error: end of stream"},
+        {"PNG cut in the pixel data", "cut.png", Cut(png, idat + 30), "PNG error: end of stream"},
+        {"PNG with a bad checksum", "crc.png", badCrc, "PNG error: invalid chunk checksum"},
+        {"PNG with a bad zlib stream", "zlib.png", badZlib, "PNG error: IDAT stream error"},
+        {"PNG bomb header", "bomb.png", bomb, "Out of system resources"},
+        {"PNG too wide", "wide.png", tooWide, "Out of system resources"},
+        {"PNG huge iCCP", "iccp.png", InsertBeforeIdat(png, PngChunk("iCCP", iccp)), pngLimits},
+        {"PNG huge zTXt", "ztxt.png", InsertBeforeIdat(png, PngChunk("zTXt", ztxt)), pngLimits},
         {"empty", "empty.jpg", {}, JpegError(JERR_INPUT_EMPTY)},
         {"noise", "noise.jpg", NoiseBytes(), JpegError(JERR_NO_SOI)},
         {"bitmap", "bitmap.jpg", bitmap, JpegError(JERR_NO_SOI)},

@@ -6,6 +6,7 @@
 #include "error.h"
 #include "file_name.h"
 #include "jpeg_fixtures.h"
+#include "png_fixtures.h"
 #include "settings.h"
 #include "wallpaper_engine.h"
 
@@ -95,7 +96,7 @@ TEST_F(ChangeTest, CatalogueOfTheFolderTree) {
     }
 }
 
-TEST_F(ChangeTest, SearchesDepthFirstWithBitmapsBeforeJpegs) {
+TEST_F(ChangeTest, SearchesDepthFirstWithBitmapsBeforeJpegsBeforePngs) {
     AddFolder("Sub");
     AddFolder("Sub\\Deep");
     AddFolder("Other");
@@ -106,19 +107,38 @@ TEST_F(ChangeTest, SearchesDepthFirstWithBitmapsBeforeJpegs) {
                                    "C:\\Pics\\Sub\\Deep\\* 16",
                                    "C:\\Pics\\Sub\\Deep\\*.bmp 63",
                                    "C:\\Pics\\Sub\\Deep\\*.jp*g 63",
+                                   "C:\\Pics\\Sub\\Deep\\*.png 63",
                                    "C:\\Pics\\Sub\\*.bmp 63",
                                    "C:\\Pics\\Sub\\*.jp*g 63",
+                                   "C:\\Pics\\Sub\\*.png 63",
                                    "C:\\Pics\\Other\\* 16",
                                    "C:\\Pics\\Other\\*.bmp 63",
                                    "C:\\Pics\\Other\\*.jp*g 63",
+                                   "C:\\Pics\\Other\\*.png 63",
                                    "C:\\Pics\\*.bmp 63",
                                    "C:\\Pics\\*.jp*g 63",
+                                   "C:\\Pics\\*.png 63",
                                }));
-    search.searches.clear();
-    settings.ImageTypeBMP = false;
+    // Each type's setting leaves its search out.
+    struct Case {
+        bool bmp, jpeg, png;
+        std::vector<std::string> searches;
+    };
+    const Case cases[] = {
+        {false, true, true, {"C:\\Pics\\*.jp*g 63", "C:\\Pics\\*.png 63"}},
+        {true, false, true, {"C:\\Pics\\*.bmp 63", "C:\\Pics\\*.png 63"}},
+        {true, true, false, {"C:\\Pics\\*.bmp 63", "C:\\Pics\\*.jp*g 63"}},
+        {false, false, true, {"C:\\Pics\\*.png 63"}},
+    };
     settings.RecurseDirs = false;
-    Scan();
-    EXPECT_EQ(search.searches, (std::vector<std::string>{"C:\\Pics\\*.jp*g 63"}));
+    for (const Case& c : cases) {
+        search.searches.clear();
+        settings.ImageTypeBMP = c.bmp;
+        settings.ImageTypeJPEG = c.jpeg;
+        settings.ImageTypePNG = c.png;
+        Scan();
+        EXPECT_EQ(search.searches, c.searches);
+    }
 }
 
 TEST_F(ChangeTest, HiddenAndSystemFilesAndMatchingFoldersAreCatalogued) {
@@ -170,6 +190,46 @@ TEST_F(ChangeTest, JpegsAreDecodedOtherPicturesHandedOver) {
             EXPECT_EQ(U32(*written, 22), 2u);
         }
         EXPECT_EQ(files.OpenFiles(), 0) << c.name;
+    }
+}
+
+// A PNG pick is decoded like a JPEG, by its name alone, into a 24-bit
+// temporary bitmap with its transparent parts blended over the desktop colour,
+// on any screen.
+TEST_F(ChangeTest, PngsAreDecodedOverTheDesktopColour) {
+    registry.Open(RootKey::CurrentUser, kColorsKey, true)
+        ->Set(kBackgroundValue, kRegSz, {'5', '8', ' ', '1', '1', '0', ' ', '1', '6', '5', 0});
+    PngSpec spec;
+    spec.width = 3;
+    spec.height = 1;
+    spec.colorType = 6;
+    // Opaque red, red at half opacity, fully transparent.
+    const std::vector<uint8_t> png = MakePng(spec, {200, 0, 0, 255, 200, 0, 0, 128, 9, 9, 9, 0});
+    for (const int screenBits : {32, 8}) {
+        WallpaperEngine screenEngine(
+            EnginePlatform{registry, search, text, files, desktop, displays}, settings, random,
+            screenBits);
+        for (const char* name : {"pic.png", "PIC.PNG", "Sub.png\\x.Png"}) {
+            SCOPED_TRACE(std::string(name) + ", screen " + std::to_string(screenBits));
+            AddPicture(name, png);
+            files.Remove(kTempBitmap);
+            desktop.wallpapers.clear();
+            screenEngine.SetWallpaper(std::string(kRoot) + "\\" + name);
+            EXPECT_EQ(desktop.wallpapers, std::vector<std::string>{kTempBitmap});
+            const auto written = files.Content(kTempBitmap);
+            ASSERT_TRUE(written.has_value());
+            // Blue, green, red per pixel, the row padded to 12 bytes.
+            const std::vector<uint8_t> pixels(written->begin() + 54, written->end());
+            EXPECT_EQ(pixels,
+                      (std::vector<uint8_t>{0, 0, 200, 82, 55, 129, 165, 110, 58, 0, 0, 0}));
+        }
+    }
+    // Names the format does not claim are handed over as they are.
+    for (const char* name : {"a.pngx", "a.png.bak"}) {
+        AddPicture(name, png);
+        desktop.wallpapers.clear();
+        engine.SetWallpaper(std::string(kRoot) + "\\" + name);
+        EXPECT_EQ(desktop.wallpapers, std::vector<std::string>{std::string(kRoot) + "\\" + name});
     }
 }
 
@@ -275,7 +335,7 @@ TEST_F(ChangeTest, DriveRootKeepsItsSeparator) {
     EXPECT_EQ(search.searches[0], "D:\\\\* 16");
     EXPECT_EQ(search.searches[1], "D:\\\\Sub\\* 16");
     EXPECT_EQ(search.searches[2], "D:\\\\Sub\\*.bmp 63");
-    EXPECT_EQ(search.searches.back(), "D:\\\\*.jp*g 63");
+    EXPECT_EQ(search.searches.back(), "D:\\\\*.png 63");
 
     engine.LastIndex = 1;
     EXPECT_EQ(ChangeMessage(), "");

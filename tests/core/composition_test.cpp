@@ -8,6 +8,7 @@
 #include "engine_fixture.h"
 #include "error.h"
 #include "jpeg_fixtures.h"
+#include "png_fixtures.h"
 #include "settings.h"
 #include "wallpaper_engine.h"
 
@@ -561,15 +562,29 @@ TEST(Composition, NoDisplayStillSetsAPlainTiledWallpaper) {
     EXPECT_EQ(world.desktop.wallpapers, std::vector<std::string>{kTempBitmap});
 }
 
+// A ".jpg" or ".jpeg" pick always goes to the JPEG decoder (see
+// FailuresLeaveEverythingAsItWas); for any other name the content decides.
 TEST(Composition, PictureContentDecidesHowItIsRead) {
     const Picture bmp{6, 4, 1};
     const std::vector<uint8_t> jpeg =
         MakeJpeg(8, 8, JpegColor::Color, FlatPicture(8, 8, {0, 0, 200}));
+    PngSpec spec;
+    spec.width = 8;
+    spec.height = 8;
+    const std::vector<uint8_t> png = MakePng(spec, FlatPicture(8, 8, {0, 0, 200}));
+    // Red at half opacity, over the desktop colour 58, 110, 165.
+    spec.colorType = 6;
+    const std::vector<uint8_t> alphaPng = MakePng(spec, FlatPicture(8, 8, {200, 0, 0, 128}));
     const struct {
         const char* name;
         std::vector<uint8_t> bytes;
         bool drawn; // else the display keeps the desktop colour, silently
     } cases[] = {
+        {"a.png", png, true},
+        {"a.bmp", png, true}, // a PNG whatever its name
+        {"a.png", jpeg, true},
+        {"a.png", bmp.Bmp(), true},
+        {"a.PNG", alphaPng, true},
         {"a.bmp", bmp.Bmp(), true},
         {"a.jpng", bmp.Bmp(), true}, // not named as a JPEG: a bitmap by content
         {"a.bmp", jpeg, true},       // a JPEG whatever its name
@@ -593,6 +608,10 @@ TEST(Composition, PictureContentDecidesHowItIsRead) {
             EXPECT_EQ(out.rgb[3 * 20 + 5], kDesktop);
         } else if (c.bytes == jpeg) {
             EXPECT_TRUE(Near(out.At(5, 5), 0x0000C8, 8)) << std::hex << out.At(5, 5);
+        } else if (c.bytes == png) {
+            EXPECT_EQ(out.At(5, 5), 0x0000C8u);
+        } else if (c.bytes == alphaPng) {
+            EXPECT_EQ(out.At(5, 5), 0x813752u) << std::hex << out.At(5, 5);
         } else {
             EXPECT_EQ(out.At(2, 3), bmp.At(0, 0));
         }
@@ -762,10 +781,15 @@ TEST(Composition, AnUnreadablePickNotNamedJpegLeavesItsDisplayInTheDesktopColour
 
 TEST(Composition, FailuresLeaveEverythingAsItWas) {
     const std::vector<uint8_t> previous = {'o', 'l', 'd'};
-    const std::vector<uint8_t> jpeg =
-        MakeJpeg(4, 4, JpegColor::Color, FlatPicture(4, 4, {1, 2, 3}));
     const std::string jpegError = "JPEG error #" + std::to_string(JERR_NO_SOI);
     const std::string emptyError = "JPEG error #" + std::to_string(JERR_INPUT_EMPTY);
+    // A picture that is drawn, so that the operation gets past the first display.
+    const std::vector<uint8_t> jpeg =
+        MakeJpeg(4, 4, JpegColor::Color, FlatPicture(4, 4, {1, 2, 3}));
+    PngSpec spec;
+    spec.width = 4;
+    spec.height = 4;
+    const std::vector<uint8_t> png = MakePng(spec, FlatPicture(4, 4, {1, 2, 3}));
     const struct {
         const char* name;
         std::function<void(World&)> setup;
@@ -776,20 +800,22 @@ TEST(Composition, FailuresLeaveEverythingAsItWas) {
         {"folderNamedJpeg", [](World& w) { w.files.AddFolder("C:\\Pics\\a.jpg"); },
          "Cannot open file C:\\Pics\\a.jpg", 0},
         {"lockedJpeg",
-         [](World& w) {
-             w.files.AddFile("C:\\Pics\\a.jpg", Picture{4, 4, 1}.Bmp());
+         [&](World& w) {
+             w.files.AddFile("C:\\Pics\\a.jpg", jpeg);
              w.files.SetLocked("C:\\Pics\\a.jpg", true);
          },
          "Cannot open file C:\\Pics\\a.jpg", 0},
         {"garbageJpeg", [](World& w) { w.files.AddFile("C:\\Pics\\a.jpg", Sz("text")); }, jpegError,
          0},
-        // Named as a JPEG, it goes to the decoder, as on a single display.
+        {"emptyJpeg", [](World& w) { w.files.AddFile("C:\\Pics\\a.jpg", {}); }, emptyError, 0},
+        // The name decides, as on a single display: a bitmap or a PNG named as a
+        // JPEG fails as one.
         {"bitmapNamedJpeg",
          [](World& w) {
              w.files.AddFile("C:\\Pics\\a.jpg", Picture{4, 4, 1}.Bmp());
          },
          jpegError, 0},
-        {"emptyJpeg", [](World& w) { w.files.AddFile("C:\\Pics\\a.jpg", {}); }, emptyError, 0},
+        {"pngNamedJpeg", [&](World& w) { w.files.AddFile("C:\\Pics\\a.jpg", png); }, jpegError, 0},
         {"fileShrinks",
          [](World& w) {
              w.files.AddFile("C:\\Pics\\a.jpg",

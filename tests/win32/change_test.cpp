@@ -4,6 +4,7 @@
 #include "engine_fixture.h"
 #include "fake_displays.h"
 #include "jpeg_fixtures.h"
+#include "png_fixtures.h"
 #include "scratch_folder.h"
 #include "settings.h"
 #include "wallpaper_engine.h"
@@ -29,6 +30,17 @@ std::vector<uint8_t> ReadFile(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The engine over the Windows implementations, with displays of the test's choice.
+struct Win32Engine {
+    Win32Registry registry;
+    Win32FileSearch search;
+    Win32TextRules text;
+    Win32FileSystem files;
+    Win32Desktop desktop;
+    FakeDisplays displays;
+    EngineRig rig{{registry, search, text, files, desktop, displays}};
+};
+
 TEST(Win32Change, JpegPickBecomesTheDesktopWallpaper) {
     DesktopValues keep;
     ScratchFolder scratch;
@@ -44,13 +56,8 @@ TEST(Win32Change, JpegPickBecomesTheDesktopWallpaper) {
               MakeJpeg(2, 2, JpegColor::Color, TestPicture(2, 2, 3)));
     SetFileAttributesA((pics + "\\Hidden").c_str(), FILE_ATTRIBUTE_HIDDEN);
 
-    Win32Registry registry;
-    Win32FileSearch search;
-    Win32TextRules text;
-    Win32FileSystem files;
-    Win32Desktop desktop;
-    FakeDisplays displays;
-    EngineRig rig{{registry, search, text, files, desktop, displays}};
+    Win32Engine win;
+    EngineRig& rig = win.rig;
     rig.settings.BackgroundPath = pics;
     rig.settings.TempBitmapPath = temp + "\\wallpaper.bmp";
     rig.random.Seed(1);
@@ -83,6 +90,56 @@ TEST(Win32Change, JpegPickBecomesTheDesktopWallpaper) {
     EXPECT_EQ(RegQueryValueExA(key, kResetTileValue, nullptr, nullptr, nullptr, nullptr),
               ERROR_FILE_NOT_FOUND);
     RegCloseKey(key);
+}
+
+// A folder of one PNG with alpha: on one display it becomes the wallpaper as
+// a 24-bit temporary bitmap blended over the desktop colour; with one
+// picture per display it is drawn on the composite the same way.
+TEST(Win32Change, PngWithAlphaBecomesTheWallpaperOnOneAndOnSeveralDisplays) {
+    DesktopValues keep;
+    const std::optional<std::string> oldColour = ReadString(kColorsKey, kBackgroundValue);
+    WriteString(kColorsKey, kBackgroundValue, "58 110 165");
+    ScratchFolder scratch;
+    const std::string pics = scratch.Path() + "\\Pictures";
+    ASSERT_TRUE(CreateDirectoryA(pics.c_str(), nullptr));
+    PngSpec spec;
+    spec.width = 3;
+    spec.height = 1;
+    spec.colorType = 6;
+    // Opaque red, red at half opacity, fully transparent.
+    WriteFile(pics + "\\Alpha.png", MakePng(spec, {200, 0, 0, 255, 200, 0, 0, 128, 9, 9, 9, 0}));
+    const std::vector<uint8_t> blended = {0, 0, 200, 82, 55, 129, 165, 110, 58};
+
+    Win32Engine win;
+    EngineRig& rig = win.rig;
+    FakeDisplays& displays = win.displays;
+    Settings& settings = rig.settings;
+    settings.BackgroundPath = pics;
+    settings.TempBitmapPath = scratch.Path() + "\\wallpaper.bmp";
+    rig.random.Seed(1);
+    WallpaperEngine& engine = rig.engine;
+
+    engine.ChangeBackground();
+    EXPECT_EQ(engine.CurrentImage, "Alpha.png");
+    EXPECT_EQ(ReadString(kDesktopKey, "Wallpaper"), settings.TempBitmapPath);
+    std::vector<uint8_t> bitmap = ReadFile(settings.TempBitmapPath);
+    ASSERT_EQ(bitmap.size(), 54u + 12u);
+    EXPECT_EQ(bitmap[28], 24); // bits per pixel
+    EXPECT_EQ(std::vector<uint8_t>(bitmap.begin() + 54, bitmap.begin() + 63), blended);
+
+    // Two displays of 3 x 1 side by side, a 24-bit screen: each shows it.
+    settings.MultiMon = true;
+    displays.bitsPerPixel = 24;
+    displays.AddDisplay(0, 0, 3, 1);
+    displays.AddDisplay(3, 0, 3, 1);
+    displays.FitVirtualScreen();
+    engine.ChangeBackground();
+    bitmap = ReadFile(settings.TempBitmapPath);
+    ASSERT_EQ(bitmap.size(), 54u + 20u);
+    EXPECT_EQ(std::vector<uint8_t>(bitmap.begin() + 54, bitmap.begin() + 63), blended);
+    EXPECT_EQ(std::vector<uint8_t>(bitmap.begin() + 63, bitmap.begin() + 72), blended);
+    EXPECT_EQ(ReadString(kDesktopKey, "Wallpaper"), settings.TempBitmapPath);
+    WriteString(kColorsKey, kBackgroundValue, oldColour);
 }
 
 } // namespace

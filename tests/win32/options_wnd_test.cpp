@@ -289,16 +289,18 @@ TEST_F(OptionsWndTest, OkSavesEveryControl) {
     RunModal(wnd, [&] {
         EXPECT_EQ(Text(C(wv::IDC_TEMPORARYBITMAP)), "C:\\temp\\shown.bmp");
         EXPECT_EQ(Text(C(wv::IDC_BGPATH)), "C:\\pictures");
-        // Defaults of a fresh key: recurse, both types, random, one display.
+        // Defaults of a fresh key: recurse, every type, random, one display.
         EXPECT_TRUE(IsChecked(C(wv::IDC_BGRDIRS)));
         EXPECT_TRUE(IsChecked(C(wv::IDC_ITBMP)));
         EXPECT_TRUE(IsChecked(C(wv::IDC_ITJPEG)));
+        EXPECT_TRUE(IsChecked(C(wv::IDC_ITPNG)));
         EXPECT_TRUE(IsChecked(C(wv::IDC_DORANDOM)));
         EXPECT_FALSE(IsChecked(C(wv::IDC_DOCYCLED)));
         EXPECT_FALSE(IsChecked(C(wv::IDC_OMULTIMON)));
         SetWindowTextA(C(wv::IDC_INTERVAL), "42");
         Click(C(wv::IDC_BGRDIRS));
         Click(C(wv::IDC_ITBMP));
+        Click(C(wv::IDC_ITPNG));
         Click(C(wv::IDC_DOCYCLED));
         Click(C(wv::IDC_OMULTIMON));
         Click(C(IDOK));
@@ -309,6 +311,7 @@ TEST_F(OptionsWndTest, OkSavesEveryControl) {
     EXPECT_EQ(ReadDword(kSettingsKey, "RecurseDirs"), 0u);
     EXPECT_EQ(ReadDword(kSettingsKey, "ImageTypeBMP"), 0u);
     EXPECT_EQ(ReadDword(kSettingsKey, "ImageTypeJPEG"), 1u);
+    EXPECT_EQ(ReadDword(kSettingsKey, "ImageTypePNG"), 0u);
     EXPECT_EQ(ReadDword(kSettingsKey, "OrderRandom"), 0u);
     EXPECT_EQ(ReadDword(kSettingsKey, "MultiMon"), 1u);
     EXPECT_FALSE(keeper.settings.OrderRandom);
@@ -381,18 +384,40 @@ TEST_F(OptionsWndTest, StartWithWindowsWritesAndDeletesTheSignInEntry) {
     EXPECT_EQ(ValueNames(kSettingsKey), settingsWithout);
 }
 
-TEST_F(OptionsWndTest, BothImageTypesUncheckedBecomeBothCheckedAndSaved) {
+TEST_F(OptionsWndTest, AllImageTypesUncheckedBecomeAllCheckedAndSaved) {
     WriteDword(kSettingsKey, "ImageTypeBMP", 0);
     WriteDword(kSettingsKey, "ImageTypeJPEG", 1);
+    WriteDword(kSettingsKey, "ImageTypePNG", 0);
     RunModal(wnd, [&] {
         EXPECT_FALSE(IsChecked(C(wv::IDC_ITBMP)));
+        EXPECT_FALSE(IsChecked(C(wv::IDC_ITPNG)));
         Click(C(wv::IDC_ITJPEG));
         Click(C(IDOK));
     });
     EXPECT_TRUE(IsChecked(C(wv::IDC_ITBMP)));
     EXPECT_TRUE(IsChecked(C(wv::IDC_ITJPEG)));
+    EXPECT_TRUE(IsChecked(C(wv::IDC_ITPNG)));
     EXPECT_EQ(ReadDword(kSettingsKey, "ImageTypeBMP"), 1u);
     EXPECT_EQ(ReadDword(kSettingsKey, "ImageTypeJPEG"), 1u);
+    EXPECT_EQ(ReadDword(kSettingsKey, "ImageTypePNG"), 1u);
+}
+
+TEST_F(OptionsWndTest, PngAloneIsEnoughAndIsSavedAndLoaded) {
+    RunModal(wnd, [&] {
+        Click(C(wv::IDC_ITBMP));
+        Click(C(wv::IDC_ITJPEG));
+        Click(C(IDOK));
+    });
+    EXPECT_EQ(ReadDword(kSettingsKey, "ImageTypeBMP"), 0u);
+    EXPECT_EQ(ReadDword(kSettingsKey, "ImageTypeJPEG"), 0u);
+    EXPECT_EQ(ReadDword(kSettingsKey, "ImageTypePNG"), 1u);
+    // Shown as stored when the dialog opens again.
+    RunModal(wnd, [&] {
+        EXPECT_FALSE(IsChecked(C(wv::IDC_ITBMP)));
+        EXPECT_FALSE(IsChecked(C(wv::IDC_ITJPEG)));
+        EXPECT_TRUE(IsChecked(C(wv::IDC_ITPNG)));
+        Click(C(IDCANCEL));
+    });
 }
 
 TEST_F(OptionsWndTest, StoredIntervalOutsideTheRangeIsShownAndSavedUnchanged) {
@@ -426,6 +451,7 @@ TEST_F(OptionsWndTest, EveryWayOfCancellingSavesNothing) {
             SetWindowTextA(C(wv::IDC_INTERVAL), "99");
             SetWindowTextA(C(wv::IDC_BGPATH), "C:\\elsewhere");
             Click(C(wv::IDC_ITJPEG));
+            Click(C(wv::IDC_ITPNG));
             Click(C(wv::IDC_DOCYCLED));
             Click(C(wv::IDC_OMULTIMON));
             way.close(wnd);
@@ -436,7 +462,7 @@ TEST_F(OptionsWndTest, EveryWayOfCancellingSavesNothing) {
         // Nothing else was written either: the key holds only what the test put
         // there.
         for (const char* name : {"TempBitmap", "BackgroundPath", "RecurseDirs", "ImageTypeBMP",
-                                 "ImageTypeJPEG", "OrderRandom", "MultiMon"}) {
+                                 "ImageTypeJPEG", "OrderRandom", "MultiMon", "ImageTypePNG"}) {
             EXPECT_FALSE(ReadValue(kSettingsKey, name)) << name;
         }
         EXPECT_EQ(keeper.settings.IntervalMinutes, 30);
@@ -905,7 +931,7 @@ TEST_F(OptionsWndTest, TabVisitsTheControlsInTheTableOrder) {
     RunModal(wnd, [&] {
         HWND dialog = wnd.Handle();
         HWND at = C(IDOK);
-        for (int i = 0; i < 14; ++i) {
+        for (int i = 0; i < 15; ++i) {
             at = GetNextDlgTabItem(dialog, at, FALSE);
             visited.push_back(GetDlgCtrlID(at));
         }
@@ -924,6 +950,7 @@ TEST_F(OptionsWndTest, TabVisitsTheControlsInTheTableOrder) {
                                        wv::IDC_BGRDIRS,
                                        wv::IDC_ITBMP,
                                        wv::IDC_ITJPEG,
+                                       wv::IDC_ITPNG,
                                        wv::IDC_OSTARTWITHWINDOWS,
                                        IDOK,
                                        IDCANCEL};
@@ -947,6 +974,7 @@ TEST_F(OptionsWndTest, AcceleratorsMoveTheFocusOrPressTheirControl) {
         {'w', wv::IDC_OSTARTWITHWINDOWS, wv::IDC_OSTARTWITHWINDOWS},
         {'r', wv::IDC_BGRDIRS, 0},
         {'b', wv::IDC_ITBMP, 0},
+        {'g', wv::IDC_ITPNG, 0},
     };
     RunModal(wnd, [&] {
         HWND dialog = wnd.Handle();

@@ -1,0 +1,37 @@
+# Fetching and unpacking Debian source packages, for the scripts that build third-party libraries
+# from them. Sourced, not run; needs SUDO set ("" as root, else "sudo").
+
+# Source packages are off by default on Debian 12: adds deb-src next to every deb entry.
+enable_deb_src() {
+    local f=/etc/apt/sources.list.d/debian.sources
+    if [[ -f $f ]] && grep -q '^Types: deb$' "$f"; then
+        $SUDO sed -i 's/^Types: deb$/Types: deb deb-src/' "$f"
+    fi
+    if [[ -f /etc/apt/sources.list ]] && grep -q '^deb ' /etc/apt/sources.list &&
+        ! grep -q '^deb-src ' /etc/apt/sources.list; then
+        sed -n 's/^deb /deb-src /p' /etc/apt/sources.list | $SUDO tee -a /etc/apt/sources.list >/dev/null
+    fi
+    $SUDO apt-get update -qq
+}
+
+# fetch_source PACKAGE VERSION DEST WORKDIR: unpacks source package PACKAGE (at VERSION, or the
+# newest one apt offers when VERSION is empty or cannot be had) into DEST, Debian's patches
+# applied. WORKDIR holds the download meanwhile.
+fetch_source() {
+    local package=$1 version=$2 dest=$3 dl=$4/download
+    rm -rf "$dl" && mkdir -p "$dl"
+    echo "fetching source package $package${version:+ $version}"
+    local spec
+    for spec in ${version:+$package=$version} "$package" retry-after-deb-src; do
+        if [[ $spec == retry-after-deb-src ]]; then
+            enable_deb_src
+            spec=$package
+        fi
+        (cd "$dl" && apt-get source -qq --download-only "$spec" >/dev/null 2>&1) && break
+        rm -f "$dl"/*
+    done
+    ls "$dl"/*.dsc >/dev/null 2>&1 || { echo "cannot fetch source package $package" >&2; return 1; }
+    rm -rf "$dest"
+    dpkg-source --no-check -x "$dl"/*.dsc "$dest" >/dev/null
+    rm -rf "$dl"
+}

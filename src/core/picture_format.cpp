@@ -1,0 +1,55 @@
+#include "picture_format.h"
+
+#include "bmp_reader.h"
+#include "jpeg_decoder.h"
+#include "png_decoder.h"
+
+#include <array>
+
+namespace wv {
+namespace {
+
+bool LooksLikeJpeg(const uint8_t* data, size_t size) {
+    return size >= 2 && data[0] == 0xFF && data[1] == 0xD8;
+}
+
+bool DrawBmp(const uint8_t* data, size_t size, const DecodeOptions&, ImageSink& sink) {
+    return ReadBmp(data, size, sink);
+}
+
+bool DrawJpeg(const uint8_t* data, size_t size, const DecodeOptions& options, ImageSink& sink) {
+    DecodeJpeg(data, size, options.screenAbove8Bits, sink);
+    return true;
+}
+
+bool DrawPng(const uint8_t* data, size_t size, const DecodeOptions& options, ImageSink& sink) {
+    DecodePng(data, size, options.background, sink);
+    return true;
+}
+
+constexpr const char* kBmpExtensions[] = {".bmp"};
+constexpr const char* kJpegExtensions[] = {".jpg", ".jpeg"};
+constexpr const char* kPngExtensions[] = {".png"};
+
+const std::array<PictureFormat, 3> kFormats = {{
+    {&Settings::ImageTypeBMP, "*.bmp", kBmpExtensions, LooksLikeBmp, DrawBmp, false, false, false},
+    {&Settings::ImageTypeJPEG, "*.jp*g", kJpegExtensions, LooksLikeJpeg, DrawJpeg, true, true,
+     false},
+    {&Settings::ImageTypePNG, "*.png", kPngExtensions, LooksLikePng, DrawPng, true, false, true},
+}};
+
+} // namespace
+
+std::span<const PictureFormat> PictureFormats() { return kFormats; }
+
+const PictureFormat* FormatByExtension(const std::string& lowerExtension) {
+    for (const PictureFormat& format : kFormats) {
+        for (const char* extension : format.extensions) {
+            if (lowerExtension == extension)
+                return &format;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace wv

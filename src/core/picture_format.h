@@ -1,0 +1,57 @@
+#pragma once
+// The picture formats the program shows, one row each: the file names the
+// scan looks for, how a file's content is recognised, and how it is drawn.
+// The scan, the single-display change and the composition all go through this
+// table, so a new format is one row and one decoder.
+#include "image.h"
+#include "settings.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace wv {
+
+// What a decoder may need besides the file's bytes.
+struct DecodeOptions {
+    // The screen had more than 8 bits per pixel at start-up.
+    bool screenAbove8Bits = true;
+    // The desktop colour (0x00BBGGRR) that transparent pixels are blended
+    // over; read only for a format whose row says blendsOverBackground.
+    uint32_t background = 0;
+};
+
+struct PictureFormat {
+    // The setting that includes the format in the scan.
+    bool Settings::*enabled;
+    // The scan's search pattern, matched by the file system.
+    const char* searchPattern;
+    // The lower-case extensions, dot included, that name a file of the format
+    // exactly (the pattern may let in more).
+    std::span<const char* const> extensions;
+    // True when data begins like a file of the format.
+    bool (*looksLike)(const uint8_t* data, size_t size);
+    // Delivers the picture in data to sink. Returns false when the data holds
+    // no picture of the format that this reader accepts and nothing was
+    // delivered; throws the format's own error when it is decoded and fails.
+    bool (*draw)(const uint8_t* data, size_t size, const DecodeOptions& options, ImageSink& sink);
+    // True when the desktop cannot show the file itself: on one display it is
+    // decoded into the temporary bitmap. False: the file is handed to the
+    // desktop as it is, and a file the reader does not accept is left out of
+    // the composition.
+    bool decodedForDesktop;
+    // True when a file named with one of the extensions goes to this
+    // format's reader whatever it holds, on the composite as on one display,
+    // so that it fails with this format's error there too.
+    bool nameDecides;
+    bool blendsOverBackground;
+};
+
+// The formats in the order the scan searches for them: BMP, JPEG, PNG.
+std::span<const PictureFormat> PictureFormats();
+
+// The format whose extensions include lowerExtension; nullptr when none.
+const PictureFormat* FormatByExtension(const std::string& lowerExtension);
+
+} // namespace wv

@@ -1,0 +1,167 @@
+#include "png_decoder.h"
+
+#include "error.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include <spng.h>
+
+namespace wv {
+namespace {
+
+constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+void Check(int result) {
+    if (result != 0)
+        throw Error(std::string("PNG error: ") + spng_strerror(result));
+}
+
+uint8_t Blend(unsigned color, unsigned background, unsigned alpha) {
+    return static_cast<uint8_t>((color * alpha + background * (255 - alpha) + 127) / 255);
+}
+
+// One decoded row (red, green, blue and, with alpha, an opacity per pixel)
+// as blue, green, red, blended over background (0x00BBGGRR).
+void ToBgr(const uint8_t* in, uint8_t* out, uint32_t width, bool alpha, uint32_t background) {
+    if (!alpha) {
+        for (uint32_t x = 0; x < width; ++x, in += 3, out += 3) {
+            out[0] = in[2];
+            out[1] = in[1];
+            out[2] = in[0];
+        }
+        return;
+    }
+    const unsigned red = background & 0xFF, green = background >> 8 & 0xFF,
+                   blue = background >> 16 & 0xFF;
+    for (uint32_t x = 0; x < width; ++x, in += 4, out += 3) {
+        const unsigned a = in[3];
+        out[0] = Blend(in[2], blue, a);
+        out[1] = Blend(in[1], green, a);
+        out[2] = Blend(in[0], red, a);
+    }
+}
+
+} // namespace
+
+bool LooksLikePng(const uint8_t* data, size_t size) {
+    return size >= sizeof kSignature && std::memcmp(data, kSignature, sizeof kSignature) == 0;
+}
+
+void PngDecoder::ContextFree::operator()(spng_ctx* ctx) const { spng_ctx_free(ctx); }
+
+PngDecoder::PngDecoder(const uint8_t* data, size_t size, size_t bandBytes)
+    : data_(data), size_(size), bandBytes_(bandBytes) {}
+
+PngDecoder::~PngDecoder() = default;
+
+PngDecoder::Context PngDecoder::Open() {
+    Context ctx(spng_ctx_new(0));
+    if (!ctx)
+        throw Error("Out of system resources");
+    // An empty file may come without a buffer, which the library takes for a
+    // fault of the caller; given one, it reports the data missing.
+    static const uint8_t kNoData = 0;
+    Check(spng_set_png_buffer(ctx.get(), size_ ? data_ : &kNoData, size_));
+    Check(spng_set_chunk_limits(ctx.get(), kMaxPngChunkBytes, kMaxPngChunkCache));
+    // A damaged ancillary chunk is dropped, as it does not change the picture.
+    Check(spng_set_crc_action(ctx.get(), SPNG_CRC_ERROR, SPNG_CRC_DISCARD));
+    return ctx;
+}
+
+PngDecoder::Size PngDecoder::Header() {
+    if (ctx_)
+        return size2d_;
+    Context ctx = Open();
+    spng_ihdr ihdr{};
+    Check(spng_get_ihdr(ctx.get(), &ihdr));
+    if (ihdr.width > kMaxPngWidth || !BitmapFits(ihdr.width, ihdr.height, 24))
+        throw Error("Out of system resources");
+    // Reads the chunks before the pixel data, where a tRNS chunk would be.
+    spng_trns trns{};
+    const int trnsResult = spng_get_trns(ctx.get(), &trns);
+    if (trnsResult != SPNG_ECHUNKAVAIL)
+        Check(trnsResult);
+    alpha_ = ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA ||
+             ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA || trnsResult == 0;
+    interlaced_ = ihdr.interlace_method != 0;
+    size2d_ = {ihdr.width, ihdr.height};
+    ctx_ = std::move(ctx);
+    return size2d_;
+}
+
+void PngDecoder::Decode(uint32_t background, ImageSink& sink) {
+    Header();
+    const int pixelBytes = alpha_ ? 4 : 3;
+    const int format = alpha_ ? SPNG_FMT_RGBA8 : SPNG_FMT_RGB8;
+    const int flags = SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE;
+    const uint32_t width = size2d_.width, height = size2d_.height;
+    const size_t rowBytes = size_t{width} * static_cast<size_t>(pixelBytes);
+    ImageFormat imageFormat;
+    imageFormat.width = width;
+    imageFormat.height = height;
+    imageFormat.bitsPerPixel = 24;
+    std::vector<uint8_t> bgr(size_t{width} * 3);
+
+    if (!interlaced_) {
+        Check(spng_decode_image(ctx_.get(), nullptr, 0, format, flags));
+        std::vector<uint8_t> row(rowBytes);
+        sink.Begin(imageFormat);
+        for (uint32_t y = 0; y < height; ++y) {
+            const int result = spng_decode_row(ctx_.get(), row.data(), row.size());
+            // The library reports the end of the picture with its last row.
+            if (result != 0 && (result != SPNG_EOI || y + 1 != height))
+                Check(result);
+            ToBgr(row.data(), bgr.data(), width, alpha_, background);
+            sink.Row(y, bgr.data());
+        }
+        sink.End();
+        return;
+    }
+
+    // Every pass of an interlaced picture adds pixels to rows all over it, so
+    // rows are complete only after the last pass. The rows of one band are
+    // collected; the rows of the other bands go to a scratch row and are
+    // decoded again when their band's turn comes.
+    const uint32_t bandRows = static_cast<uint32_t>(
+        std::clamp<size_t>(bandBytes_ / std::max<size_t>(rowBytes, 1), 1, height));
+    std::vector<uint8_t> band(size_t{bandRows} * rowBytes);
+    std::vector<uint8_t> scratch(rowBytes);
+    for (uint32_t top = 0; top < height; top += bandRows) {
+        Context ctx = top == 0 ? std::move(ctx_) : Open();
+        Check(spng_decode_image(ctx.get(), nullptr, 0, format, flags));
+        if (top == 0)
+            sink.Begin(imageFormat);
+        const uint32_t end =
+            static_cast<uint32_t>(std::min<uint64_t>(height, uint64_t{top} + bandRows));
+        int result = 0;
+        do {
+            spng_row_info info{};
+            result = spng_get_row_info(ctx.get(), &info);
+            if (result != 0)
+                break;
+            // The last pass fills rows in order: past the band, it is complete.
+            if (info.pass == 6 && info.row_num >= end)
+                break;
+            uint8_t* out = info.row_num >= top && info.row_num < end
+                               ? band.data() + size_t{info.row_num - top} * rowBytes
+                               : scratch.data();
+            result = spng_decode_row(ctx.get(), out, rowBytes);
+        } while (result == 0);
+        if (result != SPNG_EOI)
+            Check(result);
+        for (uint32_t y = top; y < end; ++y) {
+            ToBgr(band.data() + size_t{y - top} * rowBytes, bgr.data(), width, alpha_, background);
+            sink.Row(y, bgr.data());
+        }
+    }
+    sink.End();
+}
+
+void DecodePng(const uint8_t* data, size_t size, uint32_t background, ImageSink& sink) {
+    PngDecoder decoder(data, size);
+    decoder.Decode(background, sink);
+}
+
+} // namespace wv

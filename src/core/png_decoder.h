@@ -1,0 +1,86 @@
+#pragma once
+// PNG decoding with libspng, row by row into an ImageSink.
+#include "image.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+struct spng_ctx;
+
+namespace wv {
+
+// True when data begins with the PNG signature.
+bool LooksLikePng(const uint8_t* data, size_t size);
+
+constexpr uint32_t kMaxPngWidth = 1u << 20;
+constexpr size_t kMaxPngChunkBytes = size_t{8} << 20;
+constexpr size_t kMaxPngChunkCache = size_t{32} << 20;
+constexpr size_t kInterlacedBandBytes = size_t{16} << 20;
+
+// A PNG file held in memory, decoded in two steps: Header reads the picture's
+// size, Decode delivers it. Every form of the format decodes (grey, grey with
+// alpha, palette with or without transparency, truecolour with or without
+// alpha; 1 to 16 bits per sample; interlaced or not) to 24-bit blue-green-red
+// rows, whatever the screen: 16-bit samples keep their high byte, and
+// transparent or half-transparent pixels are blended over the background
+// colour. No gamma correction is applied.
+//
+// Failures throw Error("PNG error: <libspng's description>") for data the
+// library cannot read (no PNG, a cut file, a bad checksum or zlib stream,
+// chunks past the limits below) and Error("Out of system resources") for a
+// picture whose bitmap would not fit (BitmapFits, 24 bits) or wider than
+// kMaxPngWidth, both checked before any allocation of the picture's size.
+//
+// Limits: ancillary chunks (text, colour profile, ...) are the only chunks
+// the library keeps in memory; one may take at most kMaxPngChunkBytes once
+// decompressed, all of them kMaxPngChunkCache; at most 1000 of them are read.
+// The pixel data decompresses only as far as the picture's own rows.
+class PngDecoder {
+public:
+    // data[0, size) must outlive the decoder. bandBytes: see Decode.
+    PngDecoder(const uint8_t* data, size_t size, size_t bandBytes = kInterlacedBandBytes);
+    ~PngDecoder();
+    PngDecoder(const PngDecoder&) = delete;
+    PngDecoder& operator=(const PngDecoder&) = delete;
+
+    struct Size {
+        uint32_t width = 0;
+        uint32_t height = 0;
+    };
+    // Reads the header, checking it as described above.
+    Size Header();
+
+    // Decodes the picture into sink (Begin, every row top down once, End),
+    // pixels of partial opacity blended over background (0x00BBGGRR). Called
+    // once. A non-interlaced picture is decoded in a few rows of memory. An
+    // interlaced one (Adam7) delivers no row before its last pass, so it is
+    // decoded into a band of at most bandBytes (one row at least) and the file read
+    // again for every further band: memory stays bounded, at the cost of one
+    // decoding per band for pictures larger than the band.
+    void Decode(uint32_t background, ImageSink& sink);
+
+private:
+    struct ContextFree {
+        void operator()(spng_ctx* ctx) const;
+    };
+    using Context = std::unique_ptr<spng_ctx, ContextFree>;
+
+    // A new library context over the data, its limits set.
+    Context Open();
+    void DecodeRows(uint32_t background, ImageSink& sink);
+    void DecodeInterlaced(uint32_t background, ImageSink& sink);
+
+    const uint8_t* data_;
+    size_t size_;
+    size_t bandBytes_;
+    Context ctx_;
+    Size size2d_;
+    bool alpha_ = false;
+    bool interlaced_ = false;
+};
+
+// PngDecoder's Header and Decode in one.
+void DecodePng(const uint8_t* data, size_t size, uint32_t background, ImageSink& sink);
+
+} // namespace wv
