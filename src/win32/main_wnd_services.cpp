@@ -41,14 +41,20 @@ bool UserIsBusy() {
            state == kQunsPresentationMode;
 }
 
-bool SystemMainWndServices::StartDirectDraw() { return directDraw_.Create(); }
+bool SystemMainWndServices::StartDirectDraw() {
+    DirectDraw directDraw;
+    return directDraw.Create();
+}
 
 void SystemMainWndServices::ReportNoDirectX() {
     App().ShowMessageBox(kNoDirectXMessage, "Wallvane", MB_OK | MB_ICONERROR);
     std::exit(1);
 }
 
-bool SystemMainWndServices::DisplayReady() { return directDraw_.TestCooperativeLevel() == DD_OK; }
+bool SystemMainWndServices::DisplayReady() {
+    DirectDraw directDraw;
+    return directDraw.Create() && directDraw.TestCooperativeLevel() == DD_OK;
+}
 
 bool SystemMainWndServices::RemoteSession() { return GetSystemMetrics(SM_REMOTESESSION) != 0; }
 

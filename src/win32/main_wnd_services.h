@@ -14,21 +14,22 @@ constexpr const char* kNoDirectXMessage = "This program requires DirectX 3 or hi
 // False when the shell cannot tell (SHQueryUserNotificationState is missing before Vista).
 bool UserIsBusy();
 
+// DirectDraw is held only while it is asked: about 11 MB of the process under Wine, needed
+// once before each timed change. A fresh object also cannot carry a stale display mode.
 class SystemMainWndServices : public MainWndServices, public ChangeGuards {
 public:
+    // Creates DirectDraw and releases it again, its library unloaded.
     bool StartDirectDraw() override;
     // The message box (caption "Wallvane", error icon), then exit(1).
     void ReportNoDirectX() override;
-    // DirectDraw's cooperative level is DD_OK.
+    // A DirectDraw created for the question has the cooperative level DD_OK; false when it
+    // cannot be created. Released, its library unloaded, before returning.
     bool DisplayReady() override;
     // GetSystemMetrics(SM_REMOTESESSION).
     bool RemoteSession() override;
     bool UserBusy() override { return UserIsBusy(); }
     bool NotifyIcon(DWORD message, NOTIFYICONDATAA& data) override;
     uint32_t Now() override;
-
-private:
-    DirectDraw directDraw_;
 };
 
 } // namespace wv

@@ -26,6 +26,9 @@ TEST(DirectDrawTest, FailsWithoutTheLibraryOrItsEntryPoint) {
 TEST(DirectDrawTest, TheGuardsLetAChangeThroughOnAnIdleLocalDesktop) {
     SystemMainWndServices services;
     ASSERT_TRUE(services.StartDirectDraw());
+    // Each question creates DirectDraw afresh. (Wine keeps ddraw.dll mapped after its last
+    // FreeLibrary, so whether it was unloaded cannot be seen here.)
+    EXPECT_TRUE(services.DisplayReady());
     EXPECT_TRUE(services.DisplayReady());
     EXPECT_FALSE(services.RemoteSession());
     EXPECT_FALSE(services.UserBusy());
