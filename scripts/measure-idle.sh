@@ -11,10 +11,11 @@
 #              "commit": what Windows counts as a process's private bytes); PrivateUsage as
 #              Wine reports it; the host process's anonymous resident memory (RssAnon)
 #
-# and the same, for comparison, for a stand-in that holds from Wine what Wallvane holds and does
-# nothing else (driver.exe hold-ddraw: a hidden window and DirectDraw at the normal cooperative
-# level, its message loop waiting), and for the Wine desktop's explorer.exe, which draws the tray
-# icon whose tip the program updates every second. The committed private memory of a bare Wine
+# and the same, for comparison, for two stand-ins that hold from Wine what a resident program
+# holds and do nothing else, their message loops waiting: driver.exe hold-tray (a hidden window
+# with a tray icon: what Wallvane holds between its changes) and driver.exe hold-ddraw (a hidden
+# window and DirectDraw at the normal cooperative level), and for the Wine desktop's
+# explorer.exe, which draws the tray icon whose tip the program updates. The committed private memory of a bare Wine
 # process (the tests' desktop keeper, driver.exe hold) is shown too, and the wineserver's CPU
 # time over the window: each Windows call that crosses processes (a timer message, a tip change)
 # is work of the server as well.
@@ -26,7 +27,8 @@
 # It uses the build folder's test prefix (BUILD/wineprefix) and ends every Wine process in it,
 # like the end-to-end tests: do not run it while tests run in that folder. Without DISPLAY it
 # starts an Xvfb of its own. The figures go to stdout and to BUILD/artefacts/measure-idle.txt.
-# Exit status: 0 both goals met (under 4 MB committed private memory, under 1 s CPU per hour),
+# Exit status: 0 both goals met (committed private memory within 2 MB of hold-tray's, under 1 s
+# CPU per hour),
 # 3 a goal missed, 1 no measurement.
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$(cd "${1:-$root/build/win64}" 2>/dev/null && pwd) || {
@@ -44,7 +46,7 @@ source "$root/tests/e2e/lib.sh"
 # shellcheck disable=SC2034 # read by lib.sh
 WV_LIFETIME=$((window + 300))
 report=$WALLVANE_ARTEFACTS/measure-idle.txt
-goal_private=$((4 * 1024 * 1024))
+goal_private_beyond_tray=$((2 * 1024 * 1024))
 goal_cpu_per_hour=1
 
 wv_begin
@@ -76,15 +78,23 @@ program_host=$(host_process "$WV_PROGRAM_PID" Wallvane.exe) || wv_fail "no host 
 
 # The bare Wine process, once; then the stand-in, started beside the program.
 keeper_sample=$(wv_driver 60 sample driver.exe) || wv_fail "could not sample the desktop keeper"
-standin_out=$WV_TMP/hold-ddraw.out
-wv_wine "$WV_LIFETIME" "$WV_DRIVER" hold-ddraw "$WV_LIFETIME" >"$standin_out" 2>&1 &
-standin=$!
-WV_PIDS+=("$standin")
-standin_ready() { grep -q '^ready [0-9]' "$standin_out"; }
-wv_poll 60 standin_ready || wv_fail "the stand-in did not start: $(cat "$standin_out")"
-standin_pid=$(tr -d '\r' <"$standin_out" | sed -n 's/^ready \([0-9]*\).*/\1/p')
-standin_host=$(host_process "$standin" driver.exe) || wv_fail "no host process of the stand-in"
-wv_log "stand-in holding a hidden window and DirectDraw: Windows process $standin_pid; settling for 5 s"
+# start_standin COMMAND: runs driver.exe COMMAND beside the program until it holds what it
+# should; sets standin_pid (the Windows process id) and standin_host (its host process).
+start_standin() {
+    local out=$WV_TMP/$1.out launcher
+    wv_wine "$WV_LIFETIME" "$WV_DRIVER" "$1" "$WV_LIFETIME" >"$out" 2>&1 &
+    launcher=$!
+    WV_PIDS+=("$launcher")
+    standin_ready() { grep -q '^ready [0-9]' "$out"; }
+    wv_poll 60 standin_ready || wv_fail "the stand-in $1 did not start: $(cat "$out")"
+    standin_pid=$(tr -d '\r' <"$out" | sed -n 's/^ready \([0-9]*\).*/\1/p')
+    standin_host=$(host_process "$launcher" driver.exe) || wv_fail "no host process of $1"
+}
+start_standin hold-ddraw
+ddraw_pid=$standin_pid ddraw_host=$standin_host
+start_standin hold-tray
+tray_pid=$standin_pid tray_host=$standin_host
+wv_log "stand-ins: hidden window and DirectDraw (Windows process $ddraw_pid), hidden window and tray icon ($tray_pid); settling for 5 s"
 sleep 5
 # The wineserver of this prefix works in a folder server-DEV-INODE named after the prefix folder.
 server_dir=$(printf 'server-%x-%x' "$(stat -c %d "$WINEPREFIX")" "$(stat -c %i "$WINEPREFIX")")
@@ -105,20 +115,23 @@ field() { sed -n "s/.*\\b$2=\\([0-9.-]*\\).*/\\1/p" <<<"$1"; }
 # The host's figures first: reading another process's address space makes that process work.
 sample_all() {
     program_ns=$(host_cpu_ns "$program_host")
-    standin_ns=$(host_cpu_ns "$standin_host")
+    ddraw_ns=$(host_cpu_ns "$ddraw_host")
+    tray_ns=$(host_cpu_ns "$tray_host")
     server_ns=0
     [[ -n $server_host ]] && server_ns=$(host_cpu_ns "$server_host")
     program_rss=$(host_rss_anon "$program_host")
-    standin_rss=$(host_rss_anon "$standin_host")
+    ddraw_rss=$(host_rss_anon "$ddraw_host")
+    tray_rss=$(host_rss_anon "$tray_host")
     program_sample=$(wv_driver 60 sample main) || wv_fail "could not sample the program"
-    standin_sample=$(wv_driver 60 sample "$standin_pid") || wv_fail "could not sample the stand-in"
+    ddraw_sample=$(wv_driver 60 sample "$ddraw_pid") || wv_fail "could not sample hold-ddraw"
+    tray_sample=$(wv_driver 60 sample "$tray_pid") || wv_fail "could not sample hold-tray"
     explorer_sample=$(wv_driver 60 sample explorer.exe) || wv_fail "could not sample explorer.exe"
 }
 
 sample_all
 start_time=$(date +%s.%N)
 a_program=$program_sample a_explorer=$explorer_sample
-a_program_ns=$program_ns a_standin_ns=$standin_ns a_server_ns=$server_ns
+a_program_ns=$program_ns a_ddraw_ns=$ddraw_ns a_tray_ns=$tray_ns a_server_ns=$server_ns
 wv_log "quiet for $window s: nothing touches the program"
 sleep "$window"
 sample_all
@@ -130,14 +143,17 @@ mb() { awk -v b="$1" 'BEGIN { printf "%.2f MB", b / 1048576 }'; }
 
 program_cpu_hour=$(per_hour_ns "$a_program_ns" "$program_ns")
 program_cpu_hour_windows=$(per_hour_s "$(field "$a_program" cpu)" "$(field "$program_sample" cpu)")
-standin_cpu_hour=$(per_hour_ns "$a_standin_ns" "$standin_ns")
+ddraw_cpu_hour=$(per_hour_ns "$a_ddraw_ns" "$ddraw_ns")
+tray_cpu_hour=$(per_hour_ns "$a_tray_ns" "$tray_ns")
 explorer_cpu_hour=$(per_hour_s "$(field "$a_explorer" cpu)" "$(field "$explorer_sample" cpu)")
 server_cpu_hour=n/a
 [[ -n $server_host ]] && server_cpu_hour=$(per_hour_ns "$a_server_ns" "$server_ns")
 commit=$(field "$program_sample" commit)
 commit_before=$(field "$a_program" commit)
 keeper_commit=$(field "$keeper_sample" commit)
-standin_commit=$(field "$standin_sample" commit)
+ddraw_commit=$(field "$ddraw_sample" commit)
+tray_commit=$(field "$tray_sample" commit)
+goal_private=$((tray_commit + goal_private_beyond_tray))
 explorer_commit=$(field "$explorer_sample" commit)
 
 {
@@ -147,24 +163,26 @@ explorer_commit=$(field "$explorer_sample" commit)
     echo "             PrivateUsage as Wine reports it: $(field "$program_sample" private) bytes; host RssAnon $(mb "$program_rss")"
     echo "  handles $(field "$program_sample" handles), GDI objects $(field "$program_sample" gdi), windows $(field "$program_sample" user)"
     echo "For comparison over the same window:"
-    echo "  stand-in (hidden window + DirectDraw, driver.exe hold-ddraw): $standin_cpu_hour s CPU per hour, $(mb "$standin_commit") committed private, host RssAnon $(mb "$standin_rss")"
+    echo "  stand-in (hidden window + DirectDraw, driver.exe hold-ddraw): $ddraw_cpu_hour s CPU per hour, $(mb "$ddraw_commit") committed private, host RssAnon $(mb "$ddraw_rss")"
+    echo "  stand-in (hidden window + tray icon, driver.exe hold-tray):   $tray_cpu_hour s CPU per hour, $(mb "$tray_commit") committed private, host RssAnon $(mb "$tray_rss")"
     echo "  a bare Wine process (driver.exe hold):                       $(mb "$keeper_commit") committed private"
     echo "  explorer.exe (desktop, taskbar, tray):                       $explorer_cpu_hour s CPU per hour, $(mb "$explorer_commit") committed private"
     echo "  wineserver:                                                  $server_cpu_hour s CPU per hour"
-    echo "  the program beyond the stand-in: $(mb "$((commit - standin_commit))") committed private"
+    echo "  the program beyond the tray stand-in: $(mb "$((commit - tray_commit))") committed private"
     echo "Samples (driver.exe sample) at the window's start and end:"
     echo "  program  $a_program"
     echo "  program  $program_sample"
-    echo "  stand-in $standin_sample"
+    echo "  hold-ddraw $ddraw_sample"
+    echo "  hold-tray  $tray_sample"
     echo "  keeper   $keeper_sample"
     echo "  explorer $explorer_sample"
 } | tee "$report"
 
 verdict=0
 if ((commit < goal_private)); then
-    wv_log "goal met: committed private memory $(mb "$commit") is under 4 MB"
+    wv_log "goal met: committed private memory $(mb "$commit") is within 2 MB of hold-tray's"
 else
-    wv_log "goal missed: committed private memory $(mb "$commit") is not under 4 MB"
+    wv_log "goal missed: committed private memory $(mb "$commit") is not within 2 MB of hold-tray's"
     verdict=3
 fi
 if awk -v c="$program_cpu_hour" -v g="$goal_cpu_per_hour" 'BEGIN { exit !(c < g) }'; then

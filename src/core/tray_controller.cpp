@@ -29,6 +29,8 @@ void TrayController::Start(uint32_t now) {
     random_.Seed(now);
     countdown_.SecondsLeft = 1;
     paused_ = false;
+    tipStale_ = true;
+    hoverTicks_ = 0;
     platform_.view.ShowPaused(false);
 }
 
@@ -36,17 +38,51 @@ void TrayController::Tick() {
     if (paused_) {
         return;
     }
-    TickResult tick = countdown_.Tick(platform_.changer.CurrentImage(), settings_.IntervalMinutes);
-    platform_.view.ShowTip(tick.tip);
+    const std::string image = platform_.changer.CurrentImage();
+    const int32_t before = countdown_.SecondsLeft;
+    TickResult tick = countdown_.Tick(image, settings_.IntervalMinutes);
+    UpdateTip(tick.tip, image);
     platform_.view.ShowLabel(tick.label);
+    // Started over or lowered to a shorter interval: the next tip jumps.
+    if (countdown_.SecondsLeft != before - 1) {
+        tipStale_ = true;
+    }
     if (!tick.runOut || !ChangeAllowed()) {
         return;
     }
-    platform_.view.ShowTip(kChangingTip);
+    SendTip(kChangingTip, true);
     platform_.view.ShowLabel(kChangingLabel);
     platform_.view.PaintLabelNow();
     IdlePriority idle(platform_.priority);
     platform_.changer.ChangeBackground();
+}
+
+void TrayController::PointerOverIcon() {
+    hoverTicks_ = kHoverTipTicks;
+    if (tip_ != sentTip_) {
+        SendTip(tip_, tipStale_);
+    }
+}
+
+void TrayController::UpdateTip(const std::string& tip, const std::string& image) {
+    tip_ = tip;
+    ++ticksSinceSent_;
+    const bool hovering = hoverTicks_ > 0;
+    if (hovering) {
+        --hoverTicks_;
+    }
+    if (hovering || tipStale_ || image != sentImage_ || ticksSinceSent_ >= kTipRefreshTicks) {
+        SendTip(tip, false);
+        sentImage_ = image;
+    }
+}
+
+void TrayController::SendTip(const std::string& tip, bool stale) {
+    platform_.view.ShowTip(tip);
+    tip_ = tip;
+    sentTip_ = tip;
+    tipStale_ = stale;
+    ticksSinceSent_ = 0;
 }
 
 bool TrayController::ChangeAllowed() {
@@ -60,12 +96,15 @@ void TrayController::TogglePause() {
     paused_ = !paused_;
     platform_.view.ShowPaused(paused_);
     if (paused_) {
-        platform_.view.ShowTip(PausedTip(platform_.changer.CurrentImage(), countdown_.SecondsLeft));
+        SendTip(PausedTip(platform_.changer.CurrentImage(), countdown_.SecondsLeft), true);
         platform_.view.ShowLabel(PausedLabel(countdown_.SecondsLeft));
     }
 }
 
-void TrayController::ResetTimer() { countdown_.Reset(settings_.IntervalMinutes); }
+void TrayController::ResetTimer() {
+    countdown_.Reset(settings_.IntervalMinutes);
+    tipStale_ = true;
+}
 
 void TrayController::DialogShown() {
     LoadSettings(settings_, platform_.registry, platform_.environment);

@@ -8,6 +8,7 @@
 #include "wallpaper_engine.h"
 
 #include <cstdint>
+#include <string>
 
 namespace wv {
 
@@ -21,11 +22,21 @@ public:
     // calendar time in seconds) and starts ticking, the first change due at the first tick.
     void Start(uint32_t now);
 
-    // One second passed. Shows the counting tip and label; when the count ran out and every
-    // guard allows it, shows the changing texts and changes at the idle priority class. An
-    // exception from the change reaches the caller after the priority is normal again. Nothing
-    // while paused.
+    // One second passed. Shows the counting label, and the counting tip when it matters (see
+    // below); when the count ran out and every guard allows it, shows the changing texts and
+    // changes at the idle priority class. An exception from the change reaches the caller
+    // after the priority is normal again. Nothing while paused.
+    //
+    // The tip goes to the shell, a call into another process, only when somebody may read it:
+    // at each tick while the pointer rests on the icon and for kHoverTipTicks ticks after its
+    // last move there; at the first tick after a state change (start, a skipped or attempted
+    // change, resume, Reset Timer, a new picture, a count lowered to a shorter interval); at
+    // least every kTipRefreshTicks ticks otherwise. The changing and paused tips are sent at
+    // once.
     void Tick();
+    // The pointer moved over the tray icon: the tip as of the last tick is sent at once when
+    // the shell holds another, and at each tick for kHoverTipTicks ticks from now.
+    void PointerOverIcon();
     // Changes at once: no guard is asked, no text changes, the count goes on.
     void ChangeNow();
     // Pauses (the paused tip and label from the count as it stands) or resumes (the paused
@@ -41,14 +52,34 @@ public:
     // Ticks until the next timed change.
     int32_t SecondsLeft() const { return countdown_.SecondsLeft; }
 
+    // A tooltip closes on its own after its autopop delay, ten times the double-click time
+    // (5 s at the default 500 ms); 30 ticks also cover double-click times up to 3 s, and cost
+    // at most 30 sends per hover.
+    static constexpr int32_t kHoverTipTicks = 30;
+    // The longest run of ticks without sending the tip.
+    static constexpr int32_t kTipRefreshTicks = 60;
+
 private:
     bool ChangeAllowed();
+    // The counting tip of a tick, sent when it matters.
+    void UpdateTip(const std::string& tip, const std::string& image);
+    // Sends tip to the shell; stale makes the next tick send its counting tip.
+    void SendTip(const std::string& tip, bool stale);
 
     TrayPlatform platform_;
     Settings& settings_;
     CRandom& random_;
     Countdown countdown_;
     bool paused_ = false;
+    // The latest tip and the one the shell holds.
+    std::string tip_;
+    std::string sentTip_;
+    // The picture named by the latest counting tip sent.
+    std::string sentImage_;
+    // The shell's tip must be replaced at the next tick.
+    bool tipStale_ = true;
+    int32_t ticksSinceSent_ = 0;
+    int32_t hoverTicks_ = 0;
 };
 
 } // namespace wv

@@ -29,7 +29,8 @@ public:
 class ChangeGuards {
 public:
     virtual ~ChangeGuards() = default;
-    // The display can take a change (DirectDraw's cooperative level is normal).
+    // The display can take a change (DirectDraw's cooperative level is normal); false also
+    // when DirectDraw cannot be created, which skips the change without a message.
     virtual bool DisplayReady() = 0;
     // The program runs in a remote session.
     virtual bool RemoteSession() = 0;

@@ -105,6 +105,9 @@ void TMainWnd::TrayIconMessage(Message& message) {
     case WM_LBUTTONUP:
         TMOptionsClick();
         break;
+    case WM_MOUSEMOVE:
+        controller_->PointerOverIcon();
+        break;
     default:
         break;
     }

@@ -24,8 +24,8 @@ constexpr UINT kTrayIconId = 1;
 class MainWndServices {
 public:
     virtual ~MainWndServices() = default;
-    // Obtains DirectDraw. False when it cannot be created (no ddraw.dll, DirectDrawCreate
-    // failed).
+    // Whether DirectDraw can be created (it is released again). False when it cannot (no
+    // ddraw.dll, DirectDrawCreate failed).
     virtual bool StartDirectDraw() = 0;
     // Tells the user that DirectX is missing and ends the process with exit code 1; the
     // real one does not return.
@@ -74,7 +74,7 @@ public:
 
 protected:
     void CreateParams(FormParams& params) override;
-    // Obtains DirectDraw (or reports its absence and ends the program), adds the tray icon,
+    // Checks for DirectDraw (or reports its absence and ends the program), adds the tray icon,
     // then starts the controller.
     void FormCreate() override;
     // Removes the tray icon; the application then ends.

@@ -41,22 +41,20 @@ bool UserIsBusy() {
            state == kQunsPresentationMode;
 }
 
-bool DirectDrawAllowsChange(CooperationProbe& directDraw) {
-    HRESULT answer = directDraw.TestCooperativeLevel();
-    if (answer == DDERR_WRONGMODE) {
-        answer = directDraw.Create() ? directDraw.TestCooperativeLevel() : DDERR_WRONGMODE;
-    }
-    return answer == DD_OK;
+bool SystemMainWndServices::StartDirectDraw() {
+    DirectDraw directDraw;
+    return directDraw.Create();
 }
-
-bool SystemMainWndServices::StartDirectDraw() { return directDraw_.Create(); }
 
 void SystemMainWndServices::ReportNoDirectX() {
     App().ShowMessageBox(kNoDirectXMessage, "Wallvane", MB_OK | MB_ICONERROR);
     std::exit(1);
 }
 
-bool SystemMainWndServices::DisplayReady() { return DirectDrawAllowsChange(directDraw_); }
+bool SystemMainWndServices::DisplayReady() {
+    DirectDraw directDraw;
+    return directDraw.Create() && directDraw.TestCooperativeLevel() == DD_OK;
+}
 
 bool SystemMainWndServices::RemoteSession() { return GetSystemMetrics(SM_REMOTESESSION) != 0; }
 

@@ -14,33 +14,22 @@ constexpr const char* kNoDirectXMessage = "This program requires DirectX 3 or hi
 // False when the shell cannot tell (SHQueryUserNotificationState is missing before Vista).
 bool UserIsBusy();
 
-// The first guard of a timed change: true when DirectDraw's cooperative level is DD_OK. An
-// object made before the display mode changed (a new resolution, a docking, a projector, a
-// game that switched modes) answers DDERR_WRONGMODE for good; it is then made afresh as at
-// start-up, and the fresh object's answer counts. A re-creation that fails says no for this
-// change only; the next change tries again.
-bool DirectDrawAllowsChange(CooperationProbe& directDraw);
-
+// DirectDraw is held only while it is asked: about 11 MB of the process under Wine, needed
+// once before each timed change. A fresh object also cannot carry a stale display mode.
 class SystemMainWndServices : public MainWndServices, public ChangeGuards {
 public:
-    SystemMainWndServices() : SystemMainWndServices(ownDirectDraw_) {}
-    // directDraw: the object the first guard asks (tests substitute it); must outlive this.
-    explicit SystemMainWndServices(CooperationProbe& directDraw) : directDraw_(directDraw) {}
-
+    // Creates DirectDraw and releases it again, its library unloaded.
     bool StartDirectDraw() override;
     // The message box (caption "Wallvane", error icon), then exit(1).
     void ReportNoDirectX() override;
-    // DirectDraw answers DD_OK; see DirectDrawAllowsChange.
+    // A DirectDraw created for the question has the cooperative level DD_OK; false when it
+    // cannot be created. Released, its library unloaded, before returning.
     bool DisplayReady() override;
     // GetSystemMetrics(SM_REMOTESESSION).
     bool RemoteSession() override;
     bool UserBusy() override { return UserIsBusy(); }
     bool NotifyIcon(DWORD message, NOTIFYICONDATAA& data) override;
     uint32_t Now() override;
-
-private:
-    DirectDraw ownDirectDraw_;
-    CooperationProbe& directDraw_;
 };
 
 } // namespace wv

@@ -8,6 +8,24 @@ namespace {
 
 constexpr const char* kTimerClass = "WallvaneTimer";
 constexpr UINT_PTR kTimerId = 1;
+// How late a tick may come so that the system can wake for it together with others: a tenth
+// of the one-second period, which no shown count-down can tell.
+constexpr ULONG kCoalescingTolerance = 100;
+
+// SetCoalescableTimer (Windows 8 and later), or SetTimer where user32 lacks it.
+UINT_PTR StartTimer(HWND window, UINT milliseconds) {
+    using SetCoalescableTimerFn = UINT_PTR(WINAPI*)(HWND, UINT_PTR, UINT, TIMERPROC, ULONG);
+    static const SetCoalescableTimerFn coalescable = [] {
+        HMODULE user32 = GetModuleHandleA("user32.dll");
+        return user32 == nullptr ? nullptr
+                                 : reinterpret_cast<SetCoalescableTimerFn>(reinterpret_cast<void*>(
+                                       GetProcAddress(user32, "SetCoalescableTimer")));
+    }();
+    if (coalescable != nullptr) {
+        return coalescable(window, kTimerId, milliseconds, nullptr, kCoalescingTolerance);
+    }
+    return SetTimer(window, kTimerId, milliseconds, nullptr);
+}
 
 void RegisterTimerClass(WNDPROC procedure) {
     static bool registered = false;
@@ -55,7 +73,7 @@ void Timer::SetInterval(UINT milliseconds) {
 void Timer::Update() {
     KillTimer(window_, kTimerId);
     if (enabled_ && interval_ != 0) {
-        SetTimer(window_, kTimerId, interval_, nullptr);
+        StartTimer(window_, interval_);
     }
 }
 

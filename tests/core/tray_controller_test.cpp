@@ -1,5 +1,5 @@
-// The tray controller on fakes: the texts of each tick, the guards and their order, pause,
-// Change Now, Reset Timer and the dialog's events.
+// The tray controller on fakes: the texts of each tick and when the tip is sent, the guards
+// and their order, pause, Change Now, Reset Timer and the dialog's events.
 #include "error.h"
 #include "fake_settings_environment.h"
 #include "fake_tray.h"
@@ -7,6 +7,8 @@
 #include "tray_controller.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <string>
 #include <vector>
@@ -107,6 +109,9 @@ TEST_F(TrayControllerTest, EachGuardThatSaysNoStopsTheQuestionsAndTheChange) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TickTo(1);
+        // The pointer rests on the icon: every tick's tip is sent.
+        controller.PointerOverIcon();
+        view.tips.clear();
         guards.displayReady = c.displayReady;
         guards.remoteSession = c.remoteSession;
         guards.userBusy = c.userBusy;
@@ -122,6 +127,7 @@ TEST_F(TrayControllerTest, EachGuardThatSaysNoStopsTheQuestionsAndTheChange) {
         EXPECT_EQ(controller.SecondsLeft(), 600);
         controller.Tick();
         EXPECT_EQ(view.tips.back(), "old.bmp - 9:59");
+        EXPECT_EQ(view.tips.size(), 2u);
         EXPECT_EQ(guards.asked, c.asked);
     }
 }
@@ -229,6 +235,135 @@ TEST_F(TrayControllerTest, CommandsWhileTheDialogIsOpenUseTheSettingsLoadedAtIts
     controller.TogglePause();
     controller.ResetTimer();
     EXPECT_EQ(controller.SecondsLeft(), 420);
+}
+
+TEST_F(TrayControllerTest, WithoutAStateChangeOrThePointerTheTipIsSentOnceAMinute) {
+    changer.image = "sea.jpg";
+    // A tip went out at 9:59, the first count after the change, and each minute since, the
+    // last at 7:59.
+    TickTo(479);
+    std::vector<int> sentAt;
+    for (int tick = 1; tick <= 150; ++tick) {
+        controller.Tick();
+        if (!view.tips.empty()) {
+            sentAt.push_back(tick);
+            EXPECT_EQ(view.tips.back(), CountingTip("sea.jpg", controller.SecondsLeft()));
+            view.tips.clear();
+        }
+    }
+    EXPECT_EQ(sentAt, (std::vector<int>{60, 120}));
+    // The label is shown at every tick.
+    EXPECT_EQ(view.labels.size(), 150u);
+}
+
+TEST_F(TrayControllerTest, ThePointerOnTheIconSendsTheTipAtOnceAndEachTickForAWhile) {
+    changer.image = "sea.jpg";
+    TickTo(500);
+    controller.Tick();
+    // The shell holds the tip for 500; the pointer arrives after the tick for 499.
+    controller.PointerOverIcon();
+    EXPECT_EQ(view.tips, Texts{"sea.jpg - 8:19"});
+    // More moves in the same second send nothing more.
+    controller.PointerOverIcon();
+    EXPECT_EQ(view.tips.size(), 1u);
+    for (int tick = 1; tick <= TrayController::kHoverTipTicks; ++tick) {
+        controller.Tick();
+        ASSERT_EQ(view.tips.size(), 1u + static_cast<size_t>(tick));
+        EXPECT_EQ(view.tips.back(), CountingTip("sea.jpg", controller.SecondsLeft()));
+        // A move halfway renews the while.
+        if (tick == 10) {
+            controller.PointerOverIcon();
+        }
+    }
+    EXPECT_EQ(view.tips.size(), 1u + TrayController::kHoverTipTicks);
+    // Ten ticks of the renewed while are left, then the minute's rhythm again.
+    for (int tick = 1; tick <= 10; ++tick) {
+        controller.Tick();
+    }
+    EXPECT_EQ(view.tips.size(), 11u + TrayController::kHoverTipTicks);
+    for (int tick = 1; tick < TrayController::kTipRefreshTicks; ++tick) {
+        controller.Tick();
+    }
+    EXPECT_EQ(view.tips.size(), 11u + TrayController::kHoverTipTicks);
+    controller.Tick();
+    EXPECT_EQ(view.tips.size(), 12u + TrayController::kHoverTipTicks);
+}
+
+TEST_F(TrayControllerTest, EachStateChangeSendsTheTipAtOnceOrAtTheNextTick) {
+    struct Case {
+        const char* name;
+        std::function<void(TrayController&, Settings&, FakeChanger&)> act;
+        // Sent by the command itself, then by the next tick.
+        Texts atOnce;
+        Texts nextTick;
+    };
+    const Case cases[] = {
+        {"pause", [](TrayController& c, Settings&, FakeChanger&) { c.TogglePause(); },
+         Texts{"sea.jpg - 5:10 (paused)"}, Texts{}},
+        {"resume",
+         [](TrayController& c, Settings&, FakeChanger&) {
+             c.TogglePause();
+             c.TogglePause();
+         },
+         Texts{"sea.jpg - 5:10 (paused)"}, Texts{"sea.jpg - 5:09"}},
+        {"reset timer", [](TrayController& c, Settings&, FakeChanger&) { c.ResetTimer(); }, Texts{},
+         Texts{"sea.jpg - 9:59"}},
+        {"new picture",
+         [](TrayController& c, Settings&, FakeChanger& changer) {
+             changer.onChange = [&changer] { changer.image = "lake.jpg"; };
+             c.ChangeNow();
+         },
+         Texts{}, Texts{"lake.jpg - 5:09"}},
+        {"shorter interval",
+         [](TrayController& c, Settings& settings, FakeChanger&) {
+             settings.IntervalMinutes = 2;
+             c.Tick();
+         },
+         Texts{}, Texts{"sea.jpg - 1:59"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings.IntervalMinutes = 10;
+        changer.image = "sea.jpg";
+        changer.onChange = nullptr;
+        controller.ResetTimer();
+        TickTo(310);
+        c.act(controller, settings, changer);
+        EXPECT_EQ(view.tips, c.atOnce);
+        view.tips.clear();
+        controller.Tick();
+        EXPECT_EQ(view.tips, c.nextTick);
+        // Then quiet again.
+        view.tips.clear();
+        controller.Tick();
+        EXPECT_TRUE(view.tips.empty());
+        if (controller.Paused()) {
+            controller.TogglePause();
+        }
+    }
+}
+
+TEST_F(TrayControllerTest, TheTimedChangeComesAtTheSameTickWithOrWithoutThePointer) {
+    for (bool hovering : {false, true}) {
+        SCOPED_TRACE(hovering ? "pointer on the icon" : "nobody looking");
+        changer.image = "sea.jpg";
+        TickTo(599);
+        int changesBefore = changer.changes;
+        int ticks = 0;
+        while (changer.changes == changesBefore) {
+            if (hovering) {
+                controller.PointerOverIcon();
+            }
+            controller.Tick();
+            ++ticks;
+        }
+        EXPECT_EQ(ticks, 599);
+        // The changing texts are sent with the change, and the new count at the next tick.
+        EXPECT_EQ(view.tips.back(), kChangingTip);
+        EXPECT_EQ(view.labels.back(), kChangingLabel);
+        controller.Tick();
+        EXPECT_EQ(view.tips.back(), "sea.jpg - 9:59");
+    }
 }
 
 } // namespace

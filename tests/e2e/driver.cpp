@@ -21,7 +21,7 @@
 // buffer inside explorer's process (VirtualAllocEx), has the control fill them (TTM_ENUMTOOLSW)
 // and reads them back (ReadProcessMemory). That is the tip a person sees when the mouse rests
 // on the icon. The tooltips do not name the icon's owner, so "icons" are all icons shown; in the
-// test prefix only Wallvane adds icons.
+// test prefix only Wallvane adds icons (and hold-tray, beside it in scripts/measure-idle.sh).
 #include <windows.h>
 // After windows.h, which they need.
 #include <commctrl.h>
@@ -289,7 +289,9 @@ int Usage() {
         "                            workingset, cpu (kernel + user seconds), and where each\n"
         "                            count came from\n"
         "  hold-ddraw SECONDS        hold a hidden window and DirectDraw as Wallvane does, and\n"
-        "                            nothing else; print ready PID, then stay SECONDS\n",
+        "                            nothing else; print ready PID, then stay SECONDS\n"
+        "  hold-tray SECONDS         hold a hidden window with a tray icon and no DirectDraw,\n"
+        "                            and nothing else; print ready PID, then stay SECONDS\n",
         stderr);
     return 2;
 }
@@ -904,10 +906,25 @@ int Sample(const std::string& target) {
 
 // --- What Wine costs a program at rest.
 
-// Holds what Wallvane holds from the system while it waits, and nothing of its own: a hidden
-// window and DirectDraw (its IDirectDraw4 at the normal cooperative level), the message loop
-// running. Prints "ready PID" once it holds them, then stays SECONDS. Measured beside the
-// program, it shows how much of the program's cost at rest is the system's.
+// Prints "ready PID", then runs the message loop for seconds.
+void WaitReady(double seconds) {
+    std::printf("ready %lu\n", static_cast<unsigned long>(GetCurrentProcessId()));
+    std::fflush(stdout);
+    const auto deadline =
+        Clock::now() + std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
+    MSG message;
+    for (auto now = Clock::now(); now < deadline; now = Clock::now()) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(left.count()) + 1,
+                                  QS_ALLINPUT);
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&message);
+    }
+}
+
+// Holds a hidden window and DirectDraw (its IDirectDraw4 at the normal cooperative level), the
+// message loop running. Prints "ready PID" once it holds them, then stays SECONDS. Measured beside
+// the program, it shows how much of the program's cost at rest is the system's.
 int HoldDirectDraw(double seconds) {
     HWND window = CreateWindowExA(WS_EX_TOOLWINDOW, "STATIC", "", WS_POPUP, 0, 0, 0, 0, nullptr,
                                   nullptr, GetModuleHandleA(nullptr), nullptr);
@@ -925,19 +942,32 @@ int HoldDirectDraw(double seconds) {
     }
     directDraw->Release();
     static_cast<IDirectDraw4*>(directDraw4)->SetCooperativeLevel(nullptr, DDSCL_NORMAL);
-    std::printf("ready %lu\n", static_cast<unsigned long>(GetCurrentProcessId()));
-    std::fflush(stdout);
-    const auto deadline =
-        Clock::now() + std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
-    MSG message;
-    for (auto now = Clock::now(); now < deadline; now = Clock::now()) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(left.count()) + 1,
-                                  QS_ALLINPUT);
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageA(&message);
-    }
+    WaitReady(seconds);
     static_cast<IDirectDraw4*>(directDraw4)->Release();
+    DestroyWindow(window);
+    return 0;
+}
+
+// Holds what Wallvane holds from the system between its changes: a hidden window with a tray
+// icon (its tip set once), the message loop running, and no DirectDraw. Prints "ready PID",
+// then stays SECONDS.
+int HoldTray(double seconds) {
+    HWND window = CreateWindowExA(WS_EX_TOOLWINDOW, "STATIC", "", WS_POPUP, 0, 0, 0, 0, nullptr,
+                                  nullptr, GetModuleHandleA(nullptr), nullptr);
+    NOTIFYICONDATAA icon = {};
+    icon.cbSize = sizeof icon;
+    icon.hWnd = window;
+    icon.uID = 1;
+    icon.uFlags = NIF_ICON | NIF_MESSAGE | NIF_TIP;
+    icon.uCallbackMessage = WM_USER + 1;
+    icon.hIcon = LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_APPLICATION));
+    std::snprintf(icon.szTip, sizeof icon.szTip, "%s", "stand-in - 59:59");
+    if (!window || !Shell_NotifyIconA(NIM_ADD, &icon)) {
+        std::fputs("driver: no hidden window with a tray icon\n", stderr);
+        return 1;
+    }
+    WaitReady(seconds);
+    Shell_NotifyIconA(NIM_DELETE, &icon);
     DestroyWindow(window);
     return 0;
 }
@@ -992,5 +1022,7 @@ int main(int argc, char** argv) {
         return Sample(args[1]);
     if (command == "hold-ddraw" && n == 1)
         return HoldDirectDraw(Seconds(args[1].c_str()));
+    if (command == "hold-tray" && n == 1)
+        return HoldTray(Seconds(args[1].c_str()));
     return Usage();
 }

@@ -403,9 +403,24 @@ TEST_F(MainWndTest, TheSessionEndWhileTheDialogIsOpenCancelsItAndEnds) {
     EXPECT_TRUE(App().Terminated());
 }
 
+TEST_F(MainWndTest, ThePointerOverTheIconBringsTheCountDownToTheTip) {
+    Start();
+    guards.displayReady = false;
+    Tick();
+    Tick();
+    // Nothing changed since the last tick's tip: this one stays with the window.
+    Tick();
+    EXPECT_EQ(Tips().back(), " - 9:59");
+    SendMessageA(mainWnd.Handle(), kTrayIconMessage, 1, WM_MOUSEMOVE);
+    EXPECT_EQ(Tips().back(), " - 9:58");
+    EXPECT_EQ(services.notifications.back().message, static_cast<DWORD>(NIM_MODIFY));
+    Tick();
+    EXPECT_EQ(Tips().back(), " - 9:57");
+}
+
 TEST_F(MainWndTest, OtherTrayMouseMessagesDoNothing) {
     Start();
-    for (LPARAM mouse : {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_LBUTTONDBLCLK}) {
+    for (LPARAM mouse : {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_LBUTTONDBLCLK}) {
         SendMessageA(mainWnd.Handle(), kTrayIconMessage, 1, mouse);
     }
     EXPECT_EQ(options.showModals, 0);
