@@ -245,6 +245,19 @@ wv_desktop_values() {
         wv_fail "could not set TileWallpaper"
 }
 
+# wv_start_multi_display: with the desktop colour 58 110 165 and tiling off, starts Wallvane
+# with one picture per display over the pictures folder (interval 60) and waits for its first
+# composite to become the wallpaper.
+wv_start_multi_display() {
+    wv_desktop_values '58 110 165' 0
+    wv_settings BackgroundPath="$WV_PICTURES_WIN" TempBitmap="$WV_TEMP_BITMAP_WIN" Interval=60 \
+        MultiMon=1
+    wv_start
+    wv_poll 30 wv_wallpaper_is "$WV_TEMP_BITMAP_WIN" ||
+        wv_fail "no multi-display change within 30 s (the wallpaper is \"$(wv_wallpaper)\")"
+    wv_ok "multi-display change $(wv_elapsed) s after start"
+}
+
 # The desktop's wallpaper as the registry holds it (HKCU\Control Panel\Desktop\Wallpaper).
 wv_wallpaper() {
     wv_wine 30 reg query 'HKCU\Control Panel\Desktop' /v Wallpaper 2>/dev/null | tr -d '\r' |

@@ -30,14 +30,7 @@ convert "$WV_PICTURES/sample-2-plasma.jpg" -resize 400x300! -quality 92 "$WV_PIC
     wv_fail "could not make the small picture"
 rm -f "$WV_PICTURES/sample-2-plasma.jpg"
 
-wv_desktop_values '58 110 165' 0
-wv_settings BackgroundPath="$WV_PICTURES_WIN" TempBitmap="$WV_TEMP_BITMAP_WIN" Interval=60 \
-    MultiMon=1
-
-wv_start
-wv_poll 30 wv_wallpaper_is "$WV_TEMP_BITMAP_WIN" ||
-    wv_fail "no multi-display change within 30 s (the wallpaper is \"$(wv_wallpaper)\")"
-wv_ok "multi-display change $(wv_elapsed) s after start"
+wv_start_multi_display
 wv_check "the composite is a 1024x768 bitmap" wv_is_bmp "$WV_TEMP_BITMAP" 1024 768
 [[ $(reg_value "$desktop_key" TileWallpaper) == 1 ]] ||
     wv_fail "TileWallpaper is \"$(reg_value "$desktop_key" TileWallpaper)\", not 1"

@@ -7,14 +7,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 wv_begin
 
 mkdir -p "$WV_PICTURES/x.bmp" || wv_fail "could not make the folder x.bmp"
-wv_desktop_values '58 110 165' 0
-wv_settings BackgroundPath="$WV_PICTURES_WIN" TempBitmap="$WV_TEMP_BITMAP_WIN" Interval=60 \
-    MultiMon=1
-
-wv_start
-wv_poll 30 wv_wallpaper_is "$WV_TEMP_BITMAP_WIN" ||
-    wv_fail "no multi-display change within 30 s (the wallpaper is \"$(wv_wallpaper)\")"
-wv_ok "multi-display change $(wv_elapsed) s after start"
+wv_start_multi_display
 wv_driver 30 no-msgbox 3 >/dev/null || wv_fail "a message box showed: \"$(wv_driver 20 msgbox 1)\""
 wv_ok "no message box"
 

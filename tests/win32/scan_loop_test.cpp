@@ -103,8 +103,14 @@ TEST(ScanLoop, ALoopIsCutAtOnceWithIdentitiesAndEndsAtThePathLimitWithout) {
     }
     EXPECT_EQ(entries.size(), 2 * rounds) << "every entry lies on the loop";
     EXPECT_GT(rounds, 2u);
-    EXPECT_LT(std::string(root).size() + prefix.size(), size_t{MAX_PATH} + level.size());
-    EXPECT_LT(withoutIdentities.longestPattern, size_t{MAX_PATH} + level.size());
+    // The search ends the loop: on Windows at the path limit of its calls (MAX_PATH); under
+    // Wine, whose wide calls do not enforce that limit, at the host's limit of 40 symbolic
+    // links in one path, whichever comes first.
+    const bool atPathLimit =
+        std::string(root).size() + prefix.size() < size_t{MAX_PATH} + level.size() &&
+        withoutIdentities.longestPattern < size_t{MAX_PATH} + level.size();
+    EXPECT_TRUE(atPathLimit || rounds <= 41)
+        << rounds << " rounds, longest pattern " << withoutIdentities.longestPattern;
     std::printf("loop without identities: %zu rounds, %d searches, longest pattern %zu "
                 "characters, %.1f ms\n",
                 rounds, withoutIdentities.searches, withoutIdentities.longestPattern, milliseconds);
