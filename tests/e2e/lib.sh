@@ -412,11 +412,11 @@ wv_pictures() {
     done
 }
 
-# wv_click_icon BUTTON: moves the X pointer onto the program's tray icon and clicks BUTTON
-# (1 left, 3 right) there, as a person does; then moves the pointer away from the taskbar.
-wv_click_icon() {
+# Moves the X pointer onto the middle of the program's tray icon, as a person does who rests it
+# there to read the tip.
+wv_point_at_icon() {
     local rect left top right bottom window offset_x=0 offset_y=0 geometry
-    rect=$(wv_driver 20 icon-rect "$WV_TIP_PATTERN") || wv_fail "no tray icon to click"
+    rect=$(wv_driver 20 icon-rect "$WV_TIP_PATTERN") || wv_fail "no tray icon to point at"
     read -r left top right bottom <<<"$rect"
     window=$(xdotool search --name "^$WV_DESKTOP_TITLE\$" 2>/dev/null | head -n 1)
     if [[ -n $window ]] && geometry=$(wv_window_geometry "$window"); then
@@ -424,8 +424,15 @@ wv_click_icon() {
         offset_y=${offset_x#*+}
         offset_x=${offset_x%+*}
     fi
-    xdotool mousemove $((offset_x + (left + right) / 2)) $((offset_y + (top + bottom) / 2)) \
-        click "$1" || wv_fail "xdotool could not click the tray icon"
+    xdotool mousemove $((offset_x + (left + right) / 2)) $((offset_y + (top + bottom) / 2)) ||
+        wv_fail "xdotool could not move the pointer onto the tray icon"
+}
+
+# wv_click_icon BUTTON: moves the X pointer onto the program's tray icon and clicks BUTTON
+# (1 left, 3 right) there.
+wv_click_icon() {
+    wv_point_at_icon
+    xdotool click "$1" || wv_fail "xdotool could not click the tray icon"
 }
 
 # Moves the X pointer to the middle of the desktop, away from icons and their tips.

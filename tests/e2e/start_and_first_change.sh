@@ -48,12 +48,16 @@ wv_wait_exit 30 || wv_fail "the second start still runs after 30 s"
 wv_ok "a second start ends at once with exit code 0 ($(wv_elapsed) s)"
 wv_check "the first instance still runs" wv_running "$first"
 wv_driver 20 main-window 5 >/dev/null || wv_fail "the first instance's main window is gone"
+# The tip is sent to the shell while somebody may read it: with the pointer resting on the icon
+# it follows the count each second.
+wv_point_at_icon
 counting() {
     local now
     now=$(wv_tip_seconds "$(wv_tip)") && ((now < seconds_before))
 }
 wv_poll 30 counting || wv_fail "the first instance's tip no longer counts down (was \"$tip\", now \"$(wv_tip)\")"
 wv_ok "the first instance's icon counts on: \"$(wv_tip)\""
+wv_pointer_away
 wv_screenshot after-second-start >/dev/null
 
 # Closing the main window from outside (taskkill without /f posts WM_CLOSE to the process's
