@@ -79,17 +79,15 @@ int MakePng(const char* path, uint32_t width, uint32_t height) {
 int Decode(const char* in, const char* out, bool png) {
     try {
         wv::PosixFileSystem files;
-        std::vector<uint8_t> picture;
-        {
-            auto file = files.OpenRead(in);
-            picture = wv::ReadWholeFile(*file);
-        }
+        auto file = files.OpenRead(in);
         auto bitmap = files.CreateReplacing(out);
         wv::BmpFileSink sink(*bitmap);
-        if (png)
-            wv::DecodePng(picture.data(), picture.size(), 0, sink);
-        else
+        if (png) {
+            wv::DecodePng(*file, 0, sink);
+        } else {
+            const std::vector<uint8_t> picture = wv::ReadWholeFile(*file);
             wv::DecodeJpeg(picture.data(), picture.size(), true, sink);
+        }
         bitmap->Commit();
         return 0;
     } catch (const wv::Error& error) {

@@ -9,6 +9,7 @@
 #include "error.h"
 #include "fuzz_check.h"
 #include "image.h"
+#include "memory_files.h"
 #include "platform.h"
 #include "png_decoder.h"
 
@@ -49,10 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     const bool composite = (data[0] & 1) != 0;
     const uint32_t background = static_cast<uint32_t>(data[0] >> 1) * 0x020406u;
-    const uint8_t* png = data + 1;
-    const size_t pngSize = size - 1;
-
-    wv::PngDecoder decoder(png, pngSize);
+    wv::BytesInputFile file({data + 1, data + size});
+    wv::PngDecoder decoder(file);
     wv::PngDecoder::Size header;
     try {
         header = decoder.Header();

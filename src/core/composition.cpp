@@ -102,21 +102,18 @@ bool WallpaperEngine::DrawPicture(const std::string& path, ImageSink& area) {
         FormatByExtension(platform_.text.Lower(FileExtension(path, platform_.text)));
     const bool failsAsNamed = named && named->decodedForDesktop;
     try {
-        std::vector<uint8_t> bytes;
-        {
-            const std::unique_ptr<InputFile> input = platform_.files.OpenRead(path);
-            bytes = ReadWholeFile(*input);
-        }
+        const std::unique_ptr<InputFile> input = platform_.files.OpenRead(path);
         if (!named || !named->nameDecides) {
+            const std::vector<uint8_t> head = ReadFileStart(*input, kPictureHeadBytes);
             for (const PictureFormat& format : PictureFormats()) {
-                if (format.looksLike(bytes.data(), bytes.size()) &&
-                    format.draw(bytes.data(), bytes.size(), DecodeOptionsFor(format), area)) {
+                if (format.looksLike(head.data(), head.size()) &&
+                    format.draw(*input, DecodeOptionsFor(format), area)) {
                     return true;
                 }
             }
         }
         if (failsAsNamed) {
-            named->draw(bytes.data(), bytes.size(), DecodeOptionsFor(*named), area);
+            named->draw(*input, DecodeOptionsFor(*named), area);
         }
         return true;
     } catch (const Error&) {

@@ -8,8 +8,11 @@
 
 namespace wv {
 
-std::vector<uint8_t> ReadWholeFile(InputFile& file) {
-    const uint64_t size = file.Size();
+std::vector<uint8_t> ReadWholeFile(InputFile& file) { return ReadFileStart(file, file.Size()); }
+
+std::vector<uint8_t> ReadFileStart(InputFile& file, uint64_t count) {
+    file.Rewind();
+    const uint64_t size = std::min(count, file.Size());
     if (size > std::numeric_limits<size_t>::max() / 2)
         throw Error("Out of system resources");
     std::vector<uint8_t> bytes;

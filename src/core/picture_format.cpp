@@ -1,10 +1,12 @@
 #include "picture_format.h"
 
 #include "bmp_reader.h"
+#include "file_util.h"
 #include "jpeg_decoder.h"
 #include "png_decoder.h"
 
 #include <array>
+#include <vector>
 
 namespace wv {
 namespace {
@@ -13,17 +15,20 @@ bool LooksLikeJpeg(const uint8_t* data, size_t size) {
     return size >= 2 && data[0] == 0xFF && data[1] == 0xD8;
 }
 
-bool DrawBmp(const uint8_t* data, size_t size, const DecodeOptions&, ImageSink& sink) {
-    return ReadBmp(data, size, sink);
+bool DrawBmp(InputFile& file, const DecodeOptions&, ImageSink& sink) {
+    const std::vector<uint8_t> bytes = ReadWholeFile(file);
+    return ReadBmp(bytes.data(), bytes.size(), sink);
 }
 
-bool DrawJpeg(const uint8_t* data, size_t size, const DecodeOptions& options, ImageSink& sink) {
-    DecodeJpeg(data, size, options.screenAbove8Bits, sink);
+bool DrawJpeg(InputFile& file, const DecodeOptions& options, ImageSink& sink) {
+    const std::vector<uint8_t> bytes = ReadWholeFile(file);
+    DecodeJpeg(bytes.data(), bytes.size(), options.screenAbove8Bits, sink);
     return true;
 }
 
-bool DrawPng(const uint8_t* data, size_t size, const DecodeOptions& options, ImageSink& sink) {
-    DecodePng(data, size, options.background, sink);
+// Streamed: the file is never held whole in memory.
+bool DrawPng(InputFile& file, const DecodeOptions& options, ImageSink& sink) {
+    DecodePng(file, options.background, sink);
     return true;
 }
 

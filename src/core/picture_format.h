@@ -4,6 +4,7 @@
 // The scan, the single-display change and the composition all go through this
 // table, so a new format is one row and one decoder.
 #include "image.h"
+#include "platform.h"
 #include "settings.h"
 
 #include <cstddef>
@@ -22,6 +23,9 @@ struct DecodeOptions {
     uint32_t background = 0;
 };
 
+// looksLike needs no more than this many bytes from the start of a file.
+constexpr size_t kPictureHeadBytes = 8;
+
 struct PictureFormat {
     // The setting that includes the format in the scan.
     bool Settings::*enabled;
@@ -30,12 +34,13 @@ struct PictureFormat {
     // The lower-case extensions, dot included, that name a file of the format
     // exactly (the pattern may let in more).
     std::span<const char* const> extensions;
-    // True when data begins like a file of the format.
+    // True when data, a file's first bytes, begins like a file of the format.
     bool (*looksLike)(const uint8_t* data, size_t size);
-    // Delivers the picture in data to sink. Returns false when the data holds
-    // no picture of the format that this reader accepts and nothing was
-    // delivered; throws the format's own error when it is decoded and fails.
-    bool (*draw)(const uint8_t* data, size_t size, const DecodeOptions& options, ImageSink& sink);
+    // Delivers the picture in file, read from its start, to sink. Returns
+    // false when the file holds no picture of the format that this reader
+    // accepts and nothing was delivered; throws the format's own error when
+    // it is decoded and fails, and the file's read errors.
+    bool (*draw)(InputFile& file, const DecodeOptions& options, ImageSink& sink);
     // True when the desktop cannot show the file itself: on one display it is
     // decoded into the temporary bitmap. False: the file is handed to the
     // desktop as it is, and a file the reader does not accept is left out of

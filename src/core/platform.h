@@ -112,8 +112,11 @@ class InputFile {
 public:
     virtual ~InputFile() = default;
     virtual uint64_t Size() = 0;
-    // Reads up to size bytes from the current position; returns how many.
+    // Reads up to size bytes from the current position; returns how many,
+    // 0 at the end or when the read fails. Throws nothing.
     virtual size_t Read(void* buffer, size_t size) = 0;
+    // Goes back to the start. Throws Error("Stream read error") when it cannot.
+    virtual void Rewind() = 0;
 };
 
 // A file being written. Nothing is visible at the target path until Commit;

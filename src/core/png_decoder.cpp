@@ -13,11 +13,6 @@ namespace {
 
 constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
-void Check(int result) {
-    if (result != 0)
-        throw Error(std::string("PNG error: ") + spng_strerror(result));
-}
-
 uint8_t Blend(unsigned color, unsigned background, unsigned alpha) {
     return static_cast<uint8_t>((color * alpha + background * (255 - alpha) + 127) / 255);
 }
@@ -51,19 +46,40 @@ bool LooksLikePng(const uint8_t* data, size_t size) {
 
 void PngDecoder::ContextFree::operator()(spng_ctx* ctx) const { spng_ctx_free(ctx); }
 
-PngDecoder::PngDecoder(const uint8_t* data, size_t size, size_t bandBytes)
-    : data_(data), size_(size), bandBytes_(bandBytes) {}
+PngDecoder::PngDecoder(InputFile& file, size_t bandBytes)
+    : file_(file), fileSize_(file.Size()), bandBytes_(bandBytes) {}
 
 PngDecoder::~PngDecoder() = default;
+
+void PngDecoder::Check(int result) const {
+    // ReadStream's word for a file that ended before its size: it could not
+    // be read, it is not cut.
+    if (result == SPNG_IO_ERROR)
+        throw Error("Stream read error");
+    if (result != 0)
+        throw Error(std::string("PNG error: ") + spng_strerror(result));
+}
+
+int PngDecoder::ReadStream(spng_ctx*, void* decoder, void* buffer, size_t length) {
+    PngDecoder& self = *static_cast<PngDecoder*>(decoder);
+    auto* bytes = static_cast<uint8_t*>(buffer);
+    for (size_t done = 0; done < length;) {
+        const size_t got = self.file_.Read(bytes + done, length - done);
+        if (got == 0)
+            return self.position_ < self.fileSize_ ? SPNG_IO_ERROR : SPNG_IO_EOF;
+        done += got;
+        self.position_ += got;
+    }
+    return 0;
+}
 
 PngDecoder::Context PngDecoder::Open() {
     Context ctx(spng_ctx_new(0));
     if (!ctx)
         throw Error("Out of system resources");
-    // An empty file may come without a buffer, which the library takes for a
-    // fault of the caller; given one, it reports the data missing.
-    static const uint8_t kNoData = 0;
-    Check(spng_set_png_buffer(ctx.get(), size_ ? data_ : &kNoData, size_));
+    file_.Rewind();
+    position_ = 0;
+    Check(spng_set_png_stream(ctx.get(), ReadStream, this));
     Check(spng_set_chunk_limits(ctx.get(), kMaxPngChunkBytes, kMaxPngChunkCache));
     // A damaged ancillary chunk is dropped, as it does not change the picture.
     Check(spng_set_crc_action(ctx.get(), SPNG_CRC_ERROR, SPNG_CRC_DISCARD));
@@ -159,8 +175,8 @@ void PngDecoder::Decode(uint32_t background, ImageSink& sink) {
     sink.End();
 }
 
-void DecodePng(const uint8_t* data, size_t size, uint32_t background, ImageSink& sink) {
-    PngDecoder decoder(data, size);
+void DecodePng(InputFile& file, uint32_t background, ImageSink& sink) {
+    PngDecoder decoder(file);
     decoder.Decode(background, sink);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
-// PNG decoding with libspng, row by row into an ImageSink.
+// PNG decoding with libspng, streamed from the file row by row into an
+// ImageSink.
 #include "image.h"
+#include "platform.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -18,17 +20,17 @@ constexpr size_t kMaxPngChunkBytes = size_t{8} << 20;
 constexpr size_t kMaxPngChunkCache = size_t{32} << 20;
 constexpr size_t kInterlacedBandBytes = size_t{16} << 20;
 
-// A PNG file held in memory, decoded in two steps: Header reads the picture's
-// size, Decode delivers it. Every form of the format decodes (grey, grey with
-// alpha, palette with or without transparency, truecolour with or without
-// alpha; 1 to 16 bits per sample; interlaced or not) to 24-bit blue-green-red
-// rows, whatever the screen: 16-bit samples keep their high byte, and
-// transparent or half-transparent pixels are blended over the background
+// A PNG file, read as a stream in small pieces and decoded in two steps:
+// Header reads the picture's size, Decode delivers it. Every form of the format decodes (grey, grey
+// with alpha, palette with or without transparency, truecolour with or without alpha; 1 to 16 bits
+// per sample; interlaced or not) to 24-bit blue-green-red rows, whatever the screen: 16-bit samples
+// keep their high byte, and transparent or half-transparent pixels are blended over the background
 // colour. No gamma correction is applied.
 //
 // Failures throw Error("PNG error: <libspng's description>") for data the
 // library cannot read (no PNG, a cut file, a bad checksum or zlib stream,
-// chunks past the limits below) and Error("Out of system resources") for a
+// chunks past the limits below), Error("Stream read error") when the file
+// cannot be read as far as its size, and Error("Out of system resources") for a
 // picture whose bitmap would not fit (BitmapFits, 24 bits) or wider than
 // kMaxPngWidth, both checked before any allocation of the picture's size.
 //
@@ -38,8 +40,9 @@ constexpr size_t kInterlacedBandBytes = size_t{16} << 20;
 // The pixel data decompresses only as far as the picture's own rows.
 class PngDecoder {
 public:
-    // data[0, size) must outlive the decoder. bandBytes: see Decode.
-    PngDecoder(const uint8_t* data, size_t size, size_t bandBytes = kInterlacedBandBytes);
+    // file must outlive the decoder; it is read from its start, and again
+    // for every further band of an interlaced picture. bandBytes: see Decode.
+    explicit PngDecoder(InputFile& file, size_t bandBytes = kInterlacedBandBytes);
     ~PngDecoder();
     PngDecoder(const PngDecoder&) = delete;
     PngDecoder& operator=(const PngDecoder&) = delete;
@@ -55,9 +58,10 @@ public:
     // pixels of partial opacity blended over background (0x00BBGGRR). Called
     // once. A non-interlaced picture is decoded in a few rows of memory. An
     // interlaced one (Adam7) delivers no row before its last pass, so it is
-    // decoded into a band of at most bandBytes (one row at least) and the file read
-    // again for every further band: memory stays bounded, at the cost of one
-    // decoding per band for pictures larger than the band.
+    // decoded into a band of at most bandBytes (one row at least) and the
+    // file read again for every further band: memory stays bounded, at the
+    // cost of one reading and decoding per band for pictures larger than the
+    // band.
     void Decode(uint32_t background, ImageSink& sink);
 
 private:
@@ -66,13 +70,20 @@ private:
     };
     using Context = std::unique_ptr<spng_ctx, ContextFree>;
 
-    // A new library context over the data, its limits set.
+    // A new library context reading the file from its start, its limits set.
     Context Open();
+    // The library's stream reader: fills length bytes from the file, or
+    // returns SPNG_IO_EOF at its end and SPNG_IO_ERROR when a read fails
+    // before it. Throws nothing (InputFile::Read throws nothing).
+    static int ReadStream(spng_ctx* ctx, void* decoder, void* buffer, size_t length);
+    // Throws the error for a library result other than 0.
+    void Check(int result) const;
     void DecodeRows(uint32_t background, ImageSink& sink);
     void DecodeInterlaced(uint32_t background, ImageSink& sink);
 
-    const uint8_t* data_;
-    size_t size_;
+    InputFile& file_;
+    uint64_t fileSize_;
+    uint64_t position_ = 0;
     size_t bandBytes_;
     Context ctx_;
     Size size2d_;
@@ -81,6 +92,6 @@ private:
 };
 
 // PngDecoder's Header and Decode in one.
-void DecodePng(const uint8_t* data, size_t size, uint32_t background, ImageSink& sink);
+void DecodePng(InputFile& file, uint32_t background, ImageSink& sink);
 
 } // namespace wv

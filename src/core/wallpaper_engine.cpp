@@ -5,7 +5,6 @@
 #include "desktop_registry.h"
 #include "error.h"
 #include "file_name.h"
-#include "file_util.h"
 #include "picture_format.h"
 #include "registry.h"
 
@@ -145,9 +144,8 @@ void WallpaperEngine::SetWallpaper(const std::string& path) {
     const std::string target = settings_.TempBitmapPath;
     {
         std::unique_ptr<InputFile> input = platform_.files.OpenRead(path);
-        const std::vector<uint8_t> bytes = ReadWholeFile(*input);
         PendingBitmapSink sink(platform_.files, target);
-        format->draw(bytes.data(), bytes.size(), DecodeOptionsFor(*format), sink);
+        format->draw(*input, DecodeOptionsFor(*format), sink);
         sink.Commit();
     }
     platform_.desktop.SetWallpaper(target);

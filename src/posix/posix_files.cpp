@@ -38,6 +38,10 @@ public:
                 return 0;
         }
     }
+    void Rewind() override {
+        if (lseek(fd_, 0, SEEK_SET) != 0)
+            throw Error("Stream read error");
+    }
 
 private:
     int fd_;

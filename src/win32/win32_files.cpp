@@ -28,6 +28,12 @@ public:
             return 0;
         return got;
     }
+    void Rewind() override {
+        LARGE_INTEGER start;
+        start.QuadPart = 0;
+        if (!SetFilePointerEx(handle_.Get(), start, nullptr, FILE_BEGIN))
+            throw Error("Stream read error");
+    }
 
 private:
     KernelHandle handle_;

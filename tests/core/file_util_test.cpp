@@ -20,6 +20,7 @@ struct PieceFile : InputFile {
         position += n;
         return n;
     }
+    void Rewind() override { position = 0; }
     std::vector<uint8_t> bytes;
     uint64_t told;
     size_t position = 0;

@@ -3,6 +3,7 @@
 // test time, blended over the background the same way.
 #include "error.h"
 #include "image.h"
+#include "memory_files.h"
 #include "png_decoder.h"
 #include "png_fixtures.h"
 
@@ -60,7 +61,8 @@ struct PictureSink : ImageSink {
 
 Picture Decode(const std::vector<uint8_t>& png, size_t bandBytes = kInterlacedBandBytes) {
     PictureSink sink;
-    PngDecoder decoder(png.data(), png.size(), bandBytes);
+    BytesInputFile file(png);
+    PngDecoder decoder(file, bandBytes);
     decoder.Decode(kBackground, sink);
     EXPECT_EQ(sink.ends, 1);
     return sink.picture;
@@ -258,7 +260,8 @@ TEST(PngDecoder, HeaderGivesTheSizeBeforeDecoding) {
     spec.width = 21;
     spec.height = 4;
     const std::vector<uint8_t> png = MakePng(spec, PngTestRows(spec));
-    PngDecoder decoder(png.data(), png.size());
+    BytesInputFile file(png);
+    PngDecoder decoder(file);
     const PngDecoder::Size size = decoder.Header();
     EXPECT_EQ(size.width, 21u);
     EXPECT_EQ(size.height, 4u);
@@ -266,6 +269,34 @@ TEST(PngDecoder, HeaderGivesTheSizeBeforeDecoding) {
     decoder.Decode(kBackground, sink);
     EXPECT_EQ(sink.picture.width, 21u);
     EXPECT_EQ(sink.ends, 1);
+}
+
+// A file that ends before its size could not be read: not a cut picture.
+TEST(PngDecoder, FileUnreadableBeforeItsEndIsAReadError) {
+    const auto failure = [](InputFile& file) -> std::string {
+        PictureSink sink;
+        try {
+            PngDecoder(file).Decode(kBackground, sink);
+        } catch (const Error& error) {
+            EXPECT_EQ(sink.ends, 0);
+            return error.what();
+        }
+        return "no failure";
+    };
+    PngSpec spec;
+    spec.width = 30;
+    spec.height = 20;
+    for (const bool interlaced : {false, true}) {
+        spec.interlaced = interlaced;
+        const std::vector<uint8_t> png = MakePng(spec, PngTestRows(spec));
+        for (const size_t readable : {size_t{20}, png.size() - 20}) {
+            SCOPED_TRACE(std::to_string(readable) + (interlaced ? " interlaced" : ""));
+            BytesInputFile unreadable(png, readable);
+            EXPECT_EQ(failure(unreadable), "Stream read error");
+            BytesInputFile cut(std::vector<uint8_t>(png.begin(), png.begin() + readable));
+            EXPECT_EQ(failure(cut), "PNG error: end of stream");
+        }
+    }
 }
 
 TEST(PngDecoder, OnlyThePngSignatureLooksLikePng) {

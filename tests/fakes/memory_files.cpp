@@ -80,12 +80,11 @@ namespace {
 
 using State = MemoryFileSystem::State;
 
-class MemoryInputFile : public InputFile {
+class MemoryInputFile : public BytesInputFile {
 public:
     MemoryInputFile(std::shared_ptr<State> state, std::string key, State::Entry& entry)
-        : state_(std::move(state)), key_(std::move(key)), bytes_(entry.bytes),
-          limit_(std::min<uint64_t>(entry.readLimit.value_or(entry.bytes.size()),
-                                    entry.bytes.size())) {
+        : BytesInputFile(entry.bytes, entry.readLimit), state_(std::move(state)),
+          key_(std::move(key)) {
         ++entry.readers;
     }
     ~MemoryInputFile() override {
@@ -93,20 +92,9 @@ public:
             --entry->readers;
     }
 
-    uint64_t Size() override { return bytes_.size(); }
-    size_t Read(void* buffer, size_t size) override {
-        const size_t count = static_cast<size_t>(std::min<uint64_t>(size, limit_ - position_));
-        std::memcpy(buffer, bytes_.data() + position_, count);
-        position_ += count;
-        return count;
-    }
-
 private:
     std::shared_ptr<State> state_;
     std::string key_;
-    std::vector<uint8_t> bytes_;
-    uint64_t limit_;
-    uint64_t position_ = 0;
 };
 
 class MemoryOutputFile : public OutputFile {
@@ -237,5 +225,21 @@ void MemoryFileSystem::SetReadLimit(const std::string& path, std::optional<uint6
     if (State::Entry* entry = state_->Find(Key(path)))
         entry->readLimit = bytes;
 }
+
+BytesInputFile::BytesInputFile(std::vector<uint8_t> bytes, std::optional<uint64_t> readLimit)
+    : bytes_(std::move(bytes)),
+      limit_(std::min<uint64_t>(readLimit.value_or(bytes_.size()), bytes_.size())) {}
+
+uint64_t BytesInputFile::Size() { return bytes_.size(); }
+
+size_t BytesInputFile::Read(void* buffer, size_t size) {
+    const size_t count = static_cast<size_t>(std::min<uint64_t>(size, limit_ - position_));
+    if (count > 0)
+        std::memcpy(buffer, bytes_.data() + position_, count);
+    position_ += count;
+    return count;
+}
+
+void BytesInputFile::Rewind() { position_ = 0; }
 
 } // namespace wv

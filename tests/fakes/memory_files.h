@@ -63,4 +63,21 @@ private:
     std::shared_ptr<State> state_;
 };
 
+// A file over bytes held in memory, outside any file system. With a read
+// limit, Size() tells all the bytes but reads end after the limit.
+class BytesInputFile : public InputFile {
+public:
+    explicit BytesInputFile(std::vector<uint8_t> bytes,
+                            std::optional<uint64_t> readLimit = std::nullopt);
+
+    uint64_t Size() override;
+    size_t Read(void* buffer, size_t size) override;
+    void Rewind() override;
+
+private:
+    std::vector<uint8_t> bytes_;
+    uint64_t limit_;
+    uint64_t position_ = 0;
+};
+
 } // namespace wv
