@@ -10,6 +10,7 @@
 #include "file_util.h"
 #include "picture_format.h"
 #include "registry.h"
+#include "resampler.h"
 
 #include <memory>
 #include <vector>
@@ -44,7 +45,18 @@ void WallpaperEngine::BuildMultiMonitorWallpaper(const Catalogue& catalogue) {
             }
             const std::string path = PickImage(catalogue);
             const int64_t left = int64_t{mode.x} - screen.x, top = int64_t{mode.y} - screen.y;
-            if (!DrawPicture(path, *composite->DisplayArea(left, top, mode.width, mode.height))) {
+            const std::unique_ptr<ImageSink> area =
+                composite->DisplayArea(left, top, mode.width, mode.height);
+            bool drawn;
+            if (settings_.PictureSize == PictureSizing::Centre) {
+                drawn = DrawPicture(path, false, *area);
+            } else {
+                // Scaled in full colour whatever the screen: the composite
+                // maps the result to its palette.
+                Resampler scaled(*area, settings_.PictureSize, {mode.width, mode.height});
+                drawn = DrawPicture(path, true, scaled);
+            }
+            if (!drawn) {
                 // The composition goes on; the pick stays made.
                 composite->FillArea(left, top, mode.width, mode.height, desktopColor);
             }
@@ -97,7 +109,7 @@ void WallpaperEngine::BuildMultiMonitorWallpaper(const Catalogue& catalogue) {
 // scan or held by another program, a damaged bitmap) returns false, perhaps
 // after part of it was drawn, and the composition goes on; every other pick
 // returns true.
-bool WallpaperEngine::DrawPicture(const std::string& path, ImageSink& area) {
+bool WallpaperEngine::DrawPicture(const std::string& path, bool fullColour, ImageSink& area) {
     const PictureFormat* named =
         FormatByExtension(platform_.text.Lower(FileExtension(path, platform_.text)));
     const bool failsAsNamed = named && named->decodedForDesktop;
@@ -107,13 +119,13 @@ bool WallpaperEngine::DrawPicture(const std::string& path, ImageSink& area) {
             const std::vector<uint8_t> head = ReadFileStart(*input, kPictureHeadBytes);
             for (const PictureFormat& format : PictureFormats()) {
                 if (format.looksLike(head.data(), head.size()) &&
-                    format.draw(*input, DecodeOptionsFor(format), area)) {
+                    format.draw(*input, DecodeOptionsFor(format, fullColour), area)) {
                     return true;
                 }
             }
         }
         if (failsAsNamed) {
-            named->draw(*input, DecodeOptionsFor(*named), area);
+            named->draw(*input, DecodeOptionsFor(*named, fullColour), area);
         }
         return true;
     } catch (const Error&) {

@@ -20,6 +20,16 @@ struct ImageFormat {
 class ImageSink {
 public:
     virtual ~ImageSink() = default;
+    // Asked at most once, before Begin, by a decoder that can hand out the
+    // picture reduced at little cost by a factor of its own choosing: width and
+    // height come in as the picture's size and go out as the least size the
+    // sink can use without losing detail. Begin then describes what the
+    // decoder chose, no smaller than that on either axis. By default the sink
+    // wants the full size.
+    virtual void LeastUsefulSize(uint32_t& width, uint32_t& height) {
+        static_cast<void>(width);
+        static_cast<void>(height);
+    }
     // Called once, before the first row.
     virtual void Begin(const ImageFormat& format) = 0;
     // Row y, counted from the top; width × bitsPerPixel / 8 bytes. The

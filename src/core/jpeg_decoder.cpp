@@ -156,6 +156,28 @@ void CmykToBgr(const JSAMPLE* cmyk, uint8_t* bgr, JDIMENSION width, bool inverte
     }
 }
 
+// The library's scaled decoding by 1/2, 1/4 and 1/8 has SIMD code in
+// libjpeg-turbo and takes less time than a full decoding; the other eighths
+// take more (3/4 more than the full decoding itself), so they are never used.
+constexpr unsigned kFastReductions[] = {8, 4, 2};
+
+// Asks the sink how small a picture it can use and picks the strongest fast
+// reduction that keeps the picture at least that large on both axes (the
+// library rounds reduced sizes up).
+void ReduceForSink(jpeg_decompress_struct& cinfo, ImageSink& sink) {
+    uint32_t width = cinfo.image_width, height = cinfo.image_height;
+    sink.LeastUsefulSize(width, height);
+    for (const unsigned denominator : kFastReductions) {
+        const uint64_t reducedWidth = (uint64_t{cinfo.image_width} + denominator - 1) / denominator;
+        const uint64_t reducedHeight =
+            (uint64_t{cinfo.image_height} + denominator - 1) / denominator;
+        if (reducedWidth >= width && reducedHeight >= height) {
+            cinfo.scale_denom = denominator;
+            return;
+        }
+    }
+}
+
 } // namespace
 
 void DecodeJpeg(const uint8_t* data, size_t size, bool screenAbove8Bits, ImageSink& sink) {
@@ -184,6 +206,7 @@ void DecodeJpeg(const uint8_t* data, size_t size, bool screenAbove8Bits, ImageSi
     jpeg_decompress_struct& cinfo = d.cinfo;
     cinfo.scale_num = 1;
     cinfo.scale_denom = 1;
+    ReduceForSink(cinfo, sink);
     cinfo.do_block_smoothing = TRUE;
     cinfo.buffered_image = FALSE;
 

@@ -7,7 +7,9 @@
 
 namespace wv {
 
-// Decodes a whole JPEG held in memory at full size with block smoothing:
+// Decodes a whole JPEG held in memory with block smoothing, at full size or,
+// when the sink's LeastUsefulSize allows, reduced by 2, 4 or 8 (sizes rounded
+// up) in the library's own decoding:
 // 24-bit blue-green-red when the screen had more than 8 bits per pixel at
 // start-up, else 8 bits with the two-pass quantiser (236 colours, Floyd-
 // Steinberg); greyscale pictures always 8 bits (one-pass, 236 greys). Four-

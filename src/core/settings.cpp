@@ -27,6 +27,7 @@ void LoadSettings(Settings& settings, Registry& registry, SettingsEnvironment& e
     settings.OrderRandom = true;
     settings.MultiMon = false;
     settings.ImageTypePNG = true;
+    settings.PictureSize = PictureSizing::Centre;
 
     TSafeRegistry reg(registry);
     reg.RootKey = RootKey::CurrentUser;
@@ -42,6 +43,8 @@ void LoadSettings(Settings& settings, Registry& registry, SettingsEnvironment& e
     settings.OrderRandom = reg.SafeReadBool("OrderRandom", settings.OrderRandom);
     settings.MultiMon = reg.SafeReadBool("MultiMon", settings.MultiMon);
     settings.ImageTypePNG = reg.SafeReadBool("ImageTypePNG", settings.ImageTypePNG);
+    settings.PictureSize = PictureSizingFromNumber(
+        reg.SafeReadInteger("PictureSize", static_cast<int32_t>(settings.PictureSize)));
     reg.CloseKey();
 }
 
@@ -59,6 +62,7 @@ void SaveSettings(const Settings& settings, Registry& registry) {
     reg.SafeWriteBool("OrderRandom", settings.OrderRandom);
     reg.SafeWriteBool("MultiMon", settings.MultiMon);
     reg.SafeWriteBool("ImageTypePNG", settings.ImageTypePNG);
+    reg.SafeWriteInteger("PictureSize", static_cast<int32_t>(settings.PictureSize));
     reg.CloseKey();
 }
 

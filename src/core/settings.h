@@ -1,5 +1,6 @@
 #pragma once
 // The settings and their store under HKCU\Software\Kestrow\Wallvane.
+#include "picture_placement.h"
 #include "platform.h"
 
 #include <cstdint>
@@ -33,6 +34,8 @@ struct Settings {
     bool OrderRandom = true;
     bool MultiMon = false;
     bool ImageTypePNG = true;
+    // How each display's own picture is sized when MultiMon is on.
+    PictureSizing PictureSize = PictureSizing::Centre;
 };
 
 // The default temporary bitmap: <local app data>\Wallvane\wallpaper.bmp, the

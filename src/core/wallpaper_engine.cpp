@@ -145,15 +145,15 @@ void WallpaperEngine::SetWallpaper(const std::string& path) {
     {
         std::unique_ptr<InputFile> input = platform_.files.OpenRead(path);
         PendingBitmapSink sink(platform_.files, target);
-        format->draw(*input, DecodeOptionsFor(*format), sink);
+        format->draw(*input, DecodeOptionsFor(*format, false), sink);
         sink.Commit();
     }
     platform_.desktop.SetWallpaper(target);
 }
 
-DecodeOptions WallpaperEngine::DecodeOptionsFor(const PictureFormat& format) {
+DecodeOptions WallpaperEngine::DecodeOptionsFor(const PictureFormat& format, bool fullColour) {
     DecodeOptions options;
-    options.screenAbove8Bits = screenBitsAtStart_ > 8;
+    options.screenAbove8Bits = fullColour || screenBitsAtStart_ > 8;
     if (format.blendsOverBackground)
         options.background = GetDesktopColor();
     return options;

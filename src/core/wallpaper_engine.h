@@ -55,10 +55,12 @@ public:
     std::string CurrentImage;
 
 private:
-    // What a decoder of format needs for this change.
-    DecodeOptions DecodeOptionsFor(const PictureFormat& format);
-    // Draws the picture at path into one display's area of the composite.
-    bool DrawPicture(const std::string& path, ImageSink& area);
+    // What a decoder of format needs for this change; fullColour asks for
+    // 24-bit colour whatever the screen's depth at start-up.
+    DecodeOptions DecodeOptionsFor(const PictureFormat& format, bool fullColour);
+    // Draws the picture at path into one display's area of the composite
+    // (fullColour as for DecodeOptionsFor).
+    bool DrawPicture(const std::string& path, bool fullColour, ImageSink& area);
 
     EnginePlatform platform_;
     const Settings& settings_;

@@ -29,9 +29,9 @@ constexpr const char* kWorkingDirectory = "D:\\Pictures\\Start";
 constexpr const char* kAppData = "C:\\Users\\tester\\AppData\\Local";
 constexpr const char* kDefaultBitmap = "C:\\Users\\tester\\AppData\\Local\\Wallvane\\wallpaper.bmp";
 
-const char* const kSettingNames[] = {"Interval",    "TempBitmap",   "BackgroundPath",
-                                     "RecurseDirs", "ImageTypeBMP", "ImageTypeJPEG",
-                                     "OrderRandom", "MultiMon",     "ImageTypePNG"};
+const char* const kSettingNames[] = {
+    "Interval",      "TempBitmap",  "BackgroundPath", "RecurseDirs",  "ImageTypeBMP",
+    "ImageTypeJPEG", "OrderRandom", "MultiMon",       "ImageTypePNG", "PictureSize"};
 
 Settings DefaultSettings() {
     Settings settings;
@@ -59,6 +59,7 @@ Settings SampleSettings() {
     settings.OrderRandom = false;
     settings.MultiMon = true;
     settings.ImageTypePNG = false;
+    settings.PictureSize = PictureSizing::Fit;
     return settings;
 }
 
@@ -72,6 +73,7 @@ void ExpectSettings(const Settings& expected, const Settings& actual) {
     EXPECT_EQ(expected.OrderRandom, actual.OrderRandom);
     EXPECT_EQ(expected.MultiMon, actual.MultiMon);
     EXPECT_EQ(expected.ImageTypePNG, actual.ImageTypePNG);
+    EXPECT_EQ(expected.PictureSize, actual.PictureSize);
 }
 
 class RegistryContract : public ::testing::Test {
@@ -326,6 +328,14 @@ TEST_F(RegistryContract, LoadSettingsTakesWhatTheKeyHoldsUnchecked) {
          [](Settings& s) { s.TempBitmapPath = "relative\\..\\Wall.BMP"; }},
         {"bitmap path as binary", "TempBitmap", kRegBinary, Text("X:\\w.bmp\0"sv),
          [](Settings&) {}},
+        {"picture size fill", "PictureSize", kRegDword, Dword(1),
+         [](Settings& s) { s.PictureSize = PictureSizing::Fill; }},
+        {"picture size fit", "PictureSize", kRegDword, Dword(2),
+         [](Settings& s) { s.PictureSize = PictureSizing::Fit; }},
+        {"picture size past the last", "PictureSize", kRegDword, Dword(3), [](Settings&) {}},
+        {"picture size negative", "PictureSize", kRegDword, Dword(static_cast<uint32_t>(-1)),
+         [](Settings&) {}},
+        {"picture size as text", "PictureSize", kRegSz, Text("1\0"sv), [](Settings&) {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -359,6 +369,7 @@ TEST_F(RegistryContract, SaveSettingsWritesEveryValueWithItsType) {
         {"OrderRandom", kRegDword, Dword(0)},
         {"MultiMon", kRegDword, Dword(1)},
         {"ImageTypePNG", kRegDword, Dword(0)},
+        {"PictureSize", kRegDword, Dword(2)},
     };
     for (const auto& e : expected) {
         SCOPED_TRACE(e.name);

@@ -356,5 +356,39 @@ TEST(JpegDecoder, WhatTheSinkThrowsEndsTheDecoding) {
     EXPECT_EQ(sink.ends, 0);
 }
 
+// A sink that can use less than the whole picture gets it reduced by the
+// strongest of 1/2, 1/4 and 1/8 that keeps at least what it asked for; the
+// library rounds reduced sizes up.
+TEST(JpegDecoder, ReducesThePictureAsFarAsTheSinkAllows) {
+    struct WantingSink : RecordingSink {
+        uint32_t wantWidth = 0, wantHeight = 0;
+        void LeastUsefulSize(uint32_t& width, uint32_t& height) override {
+            width = wantWidth;
+            height = wantHeight;
+        }
+    };
+    struct Case {
+        uint32_t wantWidth, wantHeight;
+        uint32_t width, height; // of the picture handed out
+    };
+    // The picture is 203 x 101.
+    const Case cases[] = {
+        {203, 101, 203, 101}, {150, 10, 203, 101}, {102, 51, 102, 51}, {102, 52, 203, 101},
+        {51, 26, 51, 26},     {40, 20, 51, 26},    {26, 13, 26, 13},   {1, 1, 26, 13},
+    };
+    const std::vector<uint8_t> jpeg =
+        MakeJpeg(203, 101, JpegColor::Color, TestPicture(203, 101, 3));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.wantWidth) + " x " + std::to_string(c.wantHeight));
+        WantingSink sink;
+        sink.wantWidth = c.wantWidth;
+        sink.wantHeight = c.wantHeight;
+        EXPECT_EQ("", DecodeError(jpeg, true, &sink));
+        EXPECT_EQ(c.width, sink.format.width);
+        EXPECT_EQ(c.height, sink.format.height);
+        EXPECT_EQ(c.height, sink.rows.size());
+    }
+}
+
 } // namespace
 } // namespace wv

@@ -1,5 +1,7 @@
 #include "jpeg_fixtures.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -87,6 +89,53 @@ std::vector<uint8_t> TestPicture(uint32_t width, uint32_t height, int components
                 // Folded back at 255, so that the ramps stay smooth.
                 const int value = (ramp + c * 60 + grain) & 0x1FF;
                 pixels[i++] = static_cast<uint8_t>(value > 255 ? 511 - value : value);
+            }
+        }
+    }
+    return pixels;
+}
+
+std::vector<uint8_t> PhotoLikePicture(uint32_t width, uint32_t height, uint32_t seed) {
+    struct Disc {
+        double x, y, radius, edge; // in fractions of the height; edge: the soft rim
+        double red, green, blue;
+    };
+    const Disc discs[] = {
+        {0.3, 0.35, 0.18, 0.0, 230, 200, 60},
+        {0.75, 0.6, 0.25, 0.02, 40, 90, 160},
+        {0.55, 0.25, 0.08, 0.005, 250, 250, 245},
+        {0.15, 0.8, 0.12, 0.0, 120, 30, 30},
+    };
+    std::vector<uint8_t> pixels(size_t{width} * height * 3);
+    uint32_t state = seed;
+    const double scale = height > 0 ? height : 1;
+    size_t i = 0;
+    for (uint32_t y = 0; y < height; ++y) {
+        for (uint32_t x = 0; x < width; ++x) {
+            const double u = x / scale, v = y / scale;
+            // Sky above, ground below, a soft horizon.
+            const double ground = std::clamp((v - 0.55) * 20.0, 0.0, 1.0);
+            double rgb[3] = {110 + 60 * v - 50 * ground, 150 + 40 * v - 40 * ground,
+                             230 - 80 * v - 130 * ground};
+            // Texture on the ground: fine ripples whose rate grows to the right.
+            if (ground > 0.0) {
+                const double rate = 0.02 + 0.3 * x / (width > 1 ? width - 1.0 : 1.0);
+                const double ripple = std::sin(x * rate * 6.2832) * std::sin(y * rate * 4.1);
+                for (double& c : rgb)
+                    c += 40.0 * ground * ripple;
+            }
+            for (const Disc& d : discs) {
+                const double distance = std::hypot(u - d.x, v - d.y) - d.radius;
+                const double cover =
+                    d.edge > 0 ? std::clamp(0.5 - distance / d.edge, 0.0, 1.0) : distance < 0;
+                rgb[0] += (d.red - rgb[0]) * cover;
+                rgb[1] += (d.green - rgb[1]) * cover;
+                rgb[2] += (d.blue - rgb[2]) * cover;
+            }
+            for (const double c : rgb) {
+                state = state * 1664525u + 1013904223u;
+                const double grain = static_cast<double>(state >> 29) - 3.5;
+                pixels[i++] = static_cast<uint8_t>(std::clamp(c + grain, 0.0, 255.0) + 0.5);
             }
         }
     }

@@ -42,6 +42,12 @@ std::vector<uint8_t> MakeJpeg(uint32_t width, uint32_t height, JpegColor color,
 std::vector<uint8_t> TestPicture(uint32_t width, uint32_t height, int components,
                                  uint32_t seed = 1);
 
+// A picture made like a photograph, in red, green, blue: a sky fading into
+// ground, discs with hard and soft edges, patches of fine texture up to a
+// third of the pixel rate, and a little grain; laid out in proportion to the
+// size, so that every size shows the same scene.
+std::vector<uint8_t> PhotoLikePicture(uint32_t width, uint32_t height, uint32_t seed = 1);
+
 // One flat colour: the given component values for every pixel.
 std::vector<uint8_t> FlatPicture(uint32_t width, uint32_t height,
                                  const std::vector<uint8_t>& components);

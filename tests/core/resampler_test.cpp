@@ -1,0 +1,165 @@
+// Scaled pictures against ImageMagick's resize of the same fully decoded
+// picture, and what the resampler hands on.
+#include "error.h"
+#include "image.h"
+#include "jpeg_decoder.h"
+#include "jpeg_fixtures.h"
+#include "resampler.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace wv {
+namespace {
+
+// A whole 24-bit picture, blue, green, red; 8-bit rows are expanded by their table.
+struct Picture {
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> bgr;
+};
+
+class PictureSink : public ImageSink {
+public:
+    explicit PictureSink(Picture& picture) : picture_(picture) {}
+    void Begin(const ImageFormat& format) override {
+        format_ = format;
+        picture_ = {format.width, format.height, {}};
+        picture_.bgr.assign(size_t{format.width} * format.height * 3, 0);
+    }
+    void Row(uint32_t y, const uint8_t* pixels) override {
+        ASSERT_LT(y, picture_.height);
+        uint8_t* out = &picture_.bgr[size_t{y} * picture_.width * 3];
+        for (uint32_t x = 0; x < picture_.width; ++x, out += 3) {
+            if (format_.bitsPerPixel == 24) {
+                std::copy_n(pixels + size_t{x} * 3, 3, out);
+            } else {
+                const uint32_t rgb = format_.colorTable.at(pixels[x]);
+                out[0] = static_cast<uint8_t>(rgb);
+                out[1] = static_cast<uint8_t>(rgb >> 8);
+                out[2] = static_cast<uint8_t>(rgb >> 16);
+            }
+        }
+    }
+    void End() override { ++ends; }
+    int ends = 0;
+
+private:
+    Picture& picture_;
+    ImageFormat format_;
+};
+
+// ImageMagick's `convert -resize W x H!` of the picture (through binary PPM files).
+Picture ImageMagickResize(const Picture& in, uint32_t width, uint32_t height) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path();
+    const std::string stem = (folder / ("wv_resize_" + std::to_string(::getpid()))).string();
+    {
+        std::ofstream ppm(stem + "_in.ppm", std::ios::binary);
+        ppm << "P6\n" << in.width << ' ' << in.height << "\n255\n";
+        for (size_t i = 0; i < in.bgr.size(); i += 3) {
+            const char rgb[3] = {static_cast<char>(in.bgr[i + 2]), static_cast<char>(in.bgr[i + 1]),
+                                 static_cast<char>(in.bgr[i])};
+            ppm.write(rgb, 3);
+        }
+    }
+    const std::string command = "convert '" + stem + "_in.ppm' -resize " + std::to_string(width) +
+                                "x" + std::to_string(height) + "! -depth 8 'ppm:" + stem +
+                                "_out.ppm'";
+    EXPECT_EQ(0, std::system(command.c_str())) << command;
+    std::ifstream ppm(stem + "_out.ppm", std::ios::binary);
+    std::string magic;
+    Picture out;
+    int maximum = 0;
+    ppm >> magic >> out.width >> out.height >> maximum;
+    ppm.get();
+    EXPECT_EQ("P6", magic);
+    EXPECT_EQ(width, out.width);
+    EXPECT_EQ(height, out.height);
+    std::vector<uint8_t> rgb{std::istreambuf_iterator<char>(ppm), std::istreambuf_iterator<char>()};
+    rgb.resize(size_t{out.width} * out.height * 3);
+    out.bgr.resize(rgb.size());
+    for (size_t i = 0; i < rgb.size(); i += 3) {
+        out.bgr[i] = rgb[i + 2];
+        out.bgr[i + 1] = rgb[i + 1];
+        out.bgr[i + 2] = rgb[i];
+    }
+    std::filesystem::remove(stem + "_in.ppm");
+    std::filesystem::remove(stem + "_out.ppm");
+    return out;
+}
+
+Picture Crop(const Picture& in, const AxisPlacement& across, const AxisPlacement& down) {
+    Picture out;
+    out.width = static_cast<uint32_t>(across.sourceTo - across.sourceFrom);
+    out.height = static_cast<uint32_t>(down.sourceTo - down.sourceFrom);
+    for (int64_t y = down.sourceFrom; y < down.sourceTo; ++y) {
+        const auto row = in.bgr.begin() + (y * in.width + across.sourceFrom) * 3;
+        out.bgr.insert(out.bgr.end(), row, row + size_t{out.width} * 3);
+    }
+    return out;
+}
+
+// Peak signal-to-noise ratio in decibels over all channels.
+double Psnr(const Picture& a, const Picture& b) {
+    EXPECT_EQ(a.bgr.size(), b.bgr.size());
+    double sum = 0.0;
+    for (size_t i = 0; i < std::min(a.bgr.size(), b.bgr.size()); ++i) {
+        const double d = static_cast<double>(a.bgr[i]) - b.bgr[i];
+        sum += d * d;
+    }
+    const double mse = sum / static_cast<double>(std::max<size_t>(a.bgr.size(), 1));
+    return mse == 0.0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
+}
+
+// A photo-like JPEG decoded twice: whole, then resized by ImageMagick and
+// cropped to what shows; and through the resampler, which lets the decoder
+// reduce it first where that is allowed. Both must agree to the quality goal.
+TEST(Resampler, MatchesImageMagicksResizeOfTheFullDecoding) {
+    struct Case {
+        const char* label;
+        PictureExtent picture, display;
+        PictureSizing sizing;
+    };
+    const Case cases[] = {
+        {"fill, reduced by the decoder 1/2", {2400, 1600}, {960, 540}, PictureSizing::Fill},
+        {"fit, reduced by the decoder 1/4", {3000, 2000}, {640, 400}, PictureSizing::Fit},
+        {"fill, no decoder reduction", {1500, 1000}, {1280, 720}, PictureSizing::Fill},
+        {"fit, taller picture on a wide display", {900, 1600}, {1280, 720}, PictureSizing::Fit},
+        {"fill, smaller picture scaled up", {400, 300}, {1024, 600}, PictureSizing::Fill},
+        {"fit, odd sizes", {1237, 811}, {999, 333}, PictureSizing::Fit},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::vector<uint8_t> jpeg =
+            MakeJpeg(c.picture.width, c.picture.height, JpegColor::Color,
+                     PhotoLikePicture(c.picture.width, c.picture.height), {.quality = 92});
+        Picture whole;
+        PictureSink wholeSink(whole);
+        DecodeJpeg(jpeg.data(), jpeg.size(), true, wholeSink);
+
+        const PicturePlacement placement = PlacePicture(c.sizing, c.picture, c.display);
+        const Picture expected =
+            Crop(ImageMagickResize(whole, placement.scaled.width, placement.scaled.height),
+                 placement.across, placement.down);
+
+        Picture scaled;
+        PictureSink scaledSink(scaled);
+        Resampler resampler(scaledSink, c.sizing, c.display);
+        DecodeJpeg(jpeg.data(), jpeg.size(), true, resampler);
+        EXPECT_EQ(1, scaledSink.ends);
+        ASSERT_EQ(expected.width, scaled.width);
+        ASSERT_EQ(expected.height, scaled.height);
+        const double psnr = Psnr(expected, scaled);
+        std::printf("  %-40s PSNR %.1f dB\n", c.label, psnr);
+        EXPECT_GE(psnr, 36.0);
+    }
+}
+
+} // namespace
+} // namespace wv
