@@ -1,11 +1,12 @@
 // The multi-display change on its own, so that bench/run.sh can time it and
 // weigh it against djpeg decoding the same pictures.
 //
-//   composition_bench compose OUT.bmp FOLDER NAME...
+//   composition_bench compose SIZE OUT.bmp FOLDER NAME...
 //       one made-up display of 3840 × 2160 per picture, side by side, at 32
 //       bits; the pictures FOLDER/NAME are picked in cycled (sorted) order,
-//       composed and written to OUT.bmp through the POSIX file system; the
-//       registry and the desktop are in memory.
+//       sized by SIZE (centre, fill or fit), composed and written to OUT.bmp
+//       through the POSIX file system; the registry and the desktop are in
+//       memory.
 #include "catalogue.h"
 #include "error.h"
 #include "fake_desktop.h"
@@ -25,7 +26,8 @@ namespace {
 constexpr uint32_t kDisplayWidth = 3840;
 constexpr uint32_t kDisplayHeight = 2160;
 
-int Compose(const char* out, const char* folder, char** names, int count) {
+int Compose(wv::PictureSizing sizing, const char* out, const char* folder, char** names,
+            int count) {
     wv::MemoryRegistry registry;
     wv::MemoryFileSearch search;
     wv::FakeTextRules text;
@@ -44,6 +46,7 @@ int Compose(const char* out, const char* folder, char** names, int count) {
     settings.TempBitmapPath = out;
     settings.OrderRandom = false;
     settings.MultiMon = true;
+    settings.PictureSize = sizing;
     wv::Catalogue catalogue(text);
     wv::CRandom random;
     wv::WallpaperEngine engine({registry, search, text, files, desktop, displays}, settings, random,
@@ -64,9 +67,12 @@ int Compose(const char* out, const char* folder, char** names, int count) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc >= 5 && std::strcmp(argv[1], "compose") == 0) {
-        return Compose(argv[2], argv[3], argv + 4, argc - 4);
+    const char* const sizes[] = {"centre", "fill", "fit"};
+    for (int size = 0; argc >= 6 && std::strcmp(argv[1], "compose") == 0 && size < 3; ++size) {
+        if (std::strcmp(argv[2], sizes[size]) == 0) {
+            return Compose(wv::PictureSizingFromNumber(size), argv[3], argv[4], argv + 5, argc - 5);
+        }
     }
-    std::fprintf(stderr, "usage: %s compose OUT.bmp FOLDER NAME...\n", argv[0]);
+    std::fprintf(stderr, "usage: %s compose centre|fill|fit OUT.bmp FOLDER NAME...\n", argv[0]);
     return 2;
 }

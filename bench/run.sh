@@ -174,10 +174,11 @@ bench_scan() {
 }
 
 # The multi-display change: three displays of 3840 x 2160 side by side at 32 bits, one
-# 24-megapixel photo each (cropped to the middle), composed and written as one bitmap, against
-# three runs of djpeg decoding the same photos to /dev/null.
+# 24-megapixel photo each, composed and written as one bitmap in each picture size (Centre crops
+# the middle, Fill scales to 3840 x 2560 and crops, Fit scales to 3240 x 2160), against three runs
+# of djpeg decoding the same photos to /dev/null.
 bench_compose() {
-    local width=6000 height=4000 compose=$BUILD/bench/composition_bench names=() i
+    local width=6000 height=4000 compose=$BUILD/bench/composition_bench names=() i size
     for i in 1 2 3; do
         "$BENCH" make "$WORK/photo$i.jpg" $width $height
         names+=("photo$i.jpg")
@@ -185,30 +186,36 @@ bench_compose() {
     echo "compose: 3 displays of 3840 x 2160 at 32 bits, 3 photos of ${width} x ${height};" \
         "median of $RUNS runs"
 
-    cmd_compose_ours=("$compose" compose "$WORK/composite.bmp" "$WORK" "${names[@]}")
+    for size in centre fill fit; do
+        local -n command="cmd_compose_$size"
+        command=("$compose" compose $size "$WORK/composite_$size.bmp" "$WORK" "${names[@]}")
+    done
     cmd_compose_djpeg=(sh -c 'for f; do djpeg -outfile /dev/null "$f" || exit 1; done' sh
         "$WORK/photo1.jpg" "$WORK/photo2.jpg" "$WORK/photo3.jpg")
-    race compose_ours compose_djpeg
+    race compose_centre compose_fill compose_fit compose_djpeg
 
     local expected=$((54 + 3 * 3840 * 2160 * 4))
-    if [[ $(stat -c %s "$WORK/composite.bmp") -ne $expected ]]; then
-        echo "  the composite is not ${expected} bytes" >&2
-        return 1
-    fi
-
-    report compose_ours "ours: compose 3 displays + write"
+    for size in centre fill fit; do
+        if [[ $(stat -c %s "$WORK/composite_$size.bmp") -ne $expected ]]; then
+            echo "  the $size composite is not ${expected} bytes" >&2
+            return 1
+        fi
+        report compose_$size "ours: $size 3 displays + write"
+    done
     report compose_djpeg "3 x djpeg -outfile /dev/null"
-    local ours djpeg rss limit
-    ours=$(median "$WORK/compose_ours.times" 1)
+    local ours djpeg rss goal
     djpeg=$(median "$WORK/compose_djpeg.times" 1)
-    rss=$(median "$WORK/compose_ours.times" 2)
-    # The composite, one decoded photo (24 bits) and 16 MB, in KiB.
-    limit=$(((3 * 3840 * 2160 * 4 + width * height * 3) / 1024 + 16 * 1024))
-    verdict "time <= 1.5 x 3 djpeg runs   ($(ratio "$ours" "$djpeg") x; CPU $(ratio \
-        "$(median "$WORK/compose_ours.times" 3)" "$(median "$WORK/compose_djpeg.times" 3)") x)" \
-        "$(awk -v a="$ours" -v b="$djpeg" 'BEGIN { print (a <= 1.5 * b) }')"
-    verdict "peak <= composite + photo + 16 MB   ($(awk -v r="$rss" 'BEGIN { printf "%.1f", r / 1024 }') of $((limit / 1024)) MB)" \
-        "$((rss <= limit))"
+    for size in centre fill fit; do
+        ours=$(median "$WORK/compose_$size.times" 1)
+        rss=$(median "$WORK/compose_$size.times" 2)
+        goal=1.3
+        [[ $size != centre ]] || goal=0.9
+        verdict "$size time <= $goal x 3 djpeg runs   ($(ratio "$ours" "$djpeg") x; CPU $(ratio \
+            "$(median "$WORK/compose_$size.times" 3)" "$(median "$WORK/compose_djpeg.times" 3)") x)" \
+            "$(awk -v a="$ours" -v b="$djpeg" -v g=$goal 'BEGIN { print (a <= g * b) }')"
+        verdict "$size peak <= 48 MB   ($(awk -v r="$rss" 'BEGIN { printf "%.1f", r / 1024 }') MB)" \
+            "$((rss <= 48 * 1024))"
+    done
 }
 
 benchmarks=("$@")

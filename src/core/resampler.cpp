@@ -9,6 +9,8 @@ namespace wv {
 namespace {
 
 constexpr double kLobes = 3.0;
+// Values per pixel in the filter's buffers: blue, green, red and one unused.
+constexpr size_t kLanes = 4;
 constexpr double kPi = 3.14159265358979323846;
 
 double Sinc(double x) {
@@ -20,6 +22,24 @@ double Sinc(double x) {
 }
 
 double Lanczos(double x) { return std::fabs(x) < kLobes ? Sinc(x) * Sinc(x / kLobes) : 0.0; }
+
+// out = (first ? 0 : out) + weight × in, over length values, a multiple of
+// kLanes. Whole pixels of the compilers' vector type become vector
+// instructions where the processor has them.
+void AddWeighted(float* out, const float* in, float weight, size_t length, bool first) {
+    using Pixel = float __attribute__((vector_size(kLanes * sizeof(float))));
+    for (size_t i = 0; i < length; i += kLanes) {
+        Pixel sum, value;
+        std::memcpy(&value, in + i, sizeof value);
+        if (first) {
+            sum = weight * value;
+        } else {
+            std::memcpy(&sum, out + i, sizeof sum);
+            sum += weight * value;
+        }
+        std::memcpy(out + i, &sum, sizeof sum);
+    }
+}
 
 uint8_t ToByte(float value) { return static_cast<uint8_t>(std::clamp(value + 0.5f, 0.0f, 255.0f)); }
 
@@ -110,8 +130,8 @@ void Resampler::Begin(const ImageFormat& format) {
                 colours_[i * 3 + 2] = static_cast<uint8_t>(rgb >> 16);
             }
         }
-        ringStride_ = size_t{columnsEnd_ - columnsFirst_} * 3;
-        ring_.assign(ringStride_ * ringRows_, 0);
+        ringStride_ = size_t{columnsEnd_ - columnsFirst_} * kLanes;
+        ring_.assign(ringStride_ * ringRows_, 0.0f);
         column_.assign(ringStride_, 0.0f);
         out_.assign(size_t{shown.width} * 3, 0);
     }
@@ -122,13 +142,12 @@ void Resampler::Row(uint32_t y, const uint8_t* pixels) {
     if (nextOut_ >= down_.taps.size() || y < down_.taps[nextOut_].first) {
         return; // above what the rows still to come need, or nothing left to make
     }
-    uint8_t* slot = ring_.data() + (y % ringRows_) * ringStride_;
-    if (indexed_) {
-        for (uint32_t x = columnsFirst_; x < columnsEnd_; ++x, slot += 3) {
-            std::memcpy(slot, &colours_[size_t{pixels[x]} * 3], 3);
-        }
-    } else {
-        std::memcpy(slot, pixels + size_t{columnsFirst_} * 3, ringStride_);
+    float* slot = ring_.data() + (y % ringRows_) * ringStride_;
+    for (uint32_t x = columnsFirst_; x < columnsEnd_; ++x, slot += kLanes) {
+        const uint8_t* pixel = indexed_ ? &colours_[size_t{pixels[x]} * 3] : pixels + size_t{x} * 3;
+        slot[0] = pixel[0];
+        slot[1] = pixel[1];
+        slot[2] = pixel[2];
     }
     while (nextOut_ < down_.taps.size() &&
            down_.taps[nextOut_].first + down_.taps[nextOut_].count - 1 <= y) {
@@ -137,31 +156,28 @@ void Resampler::Row(uint32_t y, const uint8_t* pixels) {
 }
 
 void Resampler::EmitRow() {
+    // Both passes work on whole pixels of kLanes values, a shape the compiler
+    // turns into vector instructions.
     const Taps& rows = down_.taps[nextOut_];
     const float* rowWeights = &down_.weights[rows.weights];
     float* column = column_.data();
-    const size_t length = column_.size();
-    std::fill(column_.begin(), column_.end(), 0.0f);
     for (uint32_t k = 0; k < rows.count; ++k) {
-        const uint8_t* source = ring_.data() + ((rows.first + k) % ringRows_) * ringStride_;
-        const float weight = rowWeights[k];
-        for (size_t i = 0; i < length; ++i) {
-            column[i] += weight * source[i];
-        }
+        AddWeighted(column, ring_.data() + ((rows.first + k) % ringRows_) * ringStride_,
+                    rowWeights[k], column_.size(), k == 0);
     }
     uint8_t* out = out_.data();
     for (const Taps& taps : across_.taps) {
         const float* weights = &across_.weights[taps.weights];
-        const float* in = column + size_t{taps.first - columnsFirst_} * 3;
-        float blue = 0.0f, green = 0.0f, red = 0.0f;
-        for (uint32_t k = 0; k < taps.count; ++k, in += 3) {
-            blue += weights[k] * in[0];
-            green += weights[k] * in[1];
-            red += weights[k] * in[2];
+        const float* in = column + size_t{taps.first - columnsFirst_} * kLanes;
+        float sum[kLanes] = {};
+        for (uint32_t k = 0; k < taps.count; ++k, in += kLanes) {
+            for (size_t lane = 0; lane < kLanes; ++lane) {
+                sum[lane] += weights[k] * in[lane];
+            }
         }
-        out[0] = ToByte(blue);
-        out[1] = ToByte(green);
-        out[2] = ToByte(red);
+        out[0] = ToByte(sum[0]);
+        out[1] = ToByte(sum[1]);
+        out[2] = ToByte(sum[2]);
         out += 3;
     }
     next_.Row(static_cast<uint32_t>(nextOut_), out_.data());

@@ -19,7 +19,7 @@ namespace wv {
 // scaled size (LeastUsefulSize); the placement is always worked out from the
 // picture's own size. Rows must come top down, each once, as every decoder
 // gives them. Memory: the rows the vertical filter spans, of the picture's
-// width, and one row of the result. Throws what next throws.
+// width at 16 bytes a pixel, and one row of the result. Throws what next throws.
 class Resampler : public ImageSink {
 public:
     Resampler(ImageSink& next, PictureSizing sizing, PictureExtent display);
@@ -54,7 +54,7 @@ private:
     std::vector<uint8_t> colours_;               // 8-bit pictures: the table as B, G, R
     bool indexed_ = false;
     uint32_t ringRows_ = 0;
-    std::vector<uint8_t> ring_; // source rows (B, G, R) at row % ringRows_
+    std::vector<float> ring_; // source rows (B, G, R, unused) at row % ringRows_
     size_t ringStride_ = 0;
     std::vector<float> column_; // the vertical pass over the columns read
     std::vector<uint8_t> out_;  // one output row
