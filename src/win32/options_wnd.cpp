@@ -30,7 +30,7 @@ namespace {
 
 constexpr const char* kCaption = "Wallvane v" WALLVANE_VERSION_SHORT;
 constexpr int kClientWidth = 353;
-constexpr int kClientHeight = 344;
+constexpr int kClientHeight = 372;
 constexpr int kFontPoints = 8;
 constexpr int kIntervalMin = 1;
 constexpr int kIntervalMax = 1440;
@@ -39,8 +39,8 @@ constexpr COLORREF kLinkColour = RGB(0, 0, 255);
 // Group-box origins in the client area; the controls inside are placed relative
 // to them.
 constexpr int kOptionsBoxX = 8, kOptionsBoxY = 8;
-constexpr int kBackgroundsX = 8, kBackgroundsY = 128;
-constexpr int kImageTypesX = 8, kImageTypesY = 208;
+constexpr int kBackgroundsX = 8, kBackgroundsY = 156;
+constexpr int kImageTypesX = 8, kImageTypesY = 236;
 
 struct ControlSpec {
     int id;
@@ -66,7 +66,7 @@ constexpr DWORD kGroupBox = kChild | WS_GROUP | BS_GROUPBOX;
 // 6, Cycled 7). A label with an accelerator comes right before its focus
 // control, which is how the dialog manager finds it.
 const ControlSpec kControls[] = {
-    {IDC_OPTIONSBOX, "OptionsBox", "BUTTON", "General options", kGroupBox, 0, 0, 0, 8, 8, 337, 113},
+    {IDC_OPTIONSBOX, "OptionsBox", "BUTTON", "General options", kGroupBox, 0, 0, 0, 8, 8, 337, 141},
     {IDC_LABEL1, "Label1", "STATIC", "&Interval (minutes):", kLabel | WS_GROUP, 0, kOptionsBoxX,
      kOptionsBoxY, 16, 24, 90, 13},
     {IDC_INTERVAL, "Interval", "EDIT", "10", kEdit, WS_EX_CLIENTEDGE, kOptionsBoxX, kOptionsBoxY,
@@ -84,10 +84,16 @@ const ControlSpec kControls[] = {
      kOptionsBoxY, 145, 20, 15, 21},
     {IDC_OMULTIMON, "OMultiMon", "BUTTON", "Use a different background for each &monitor",
      kCheckBox, 0, kOptionsBoxX, kOptionsBoxY, 16, 84, 233, 17},
+    // Under the check box it depends on; the height is that of the open list.
+    {IDC_LPICTURESIZE, "LPictureSize", "STATIC", "Picture si&ze:", kLabel | WS_GROUP, 0,
+     kOptionsBoxX, kOptionsBoxY, 34, 112, 66, 13},
+    {IDC_OPICTURESIZE, "OPictureSize", "COMBOBOX", "",
+     kChild | WS_TABSTOP | WS_GROUP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, kOptionsBoxX, kOptionsBoxY,
+     112, 108, 129, 80},
     {IDC_REMAINING, "Remaining", "STATIC", "Time remaining: 0:00 ",
      kChild | WS_GROUP | SS_RIGHT | SS_NOPREFIX, 0, kOptionsBoxX, kOptionsBoxY, 222, 24, 103, 13},
 
-    {IDC_BACKGROUNDS, "Backgrounds", "BUTTON", "Backgrounds", kGroupBox, 0, 0, 0, 8, 128, 337, 73},
+    {IDC_BACKGROUNDS, "Backgrounds", "BUTTON", "Backgrounds", kGroupBox, 0, 0, 0, 8, 156, 337, 73},
     {IDC_LABEL3, "Label3", "STATIC", "Image &path:", kLabel | WS_GROUP, 0, kBackgroundsX,
      kBackgroundsY, 16, 24, 59, 13},
     {IDC_BGPATH, "BGPath", "EDIT", "C:\\wallpapers", kEdit | ES_READONLY, WS_EX_CLIENTEDGE,
@@ -97,7 +103,7 @@ const ControlSpec kControls[] = {
     {IDC_BGRDIRS, "BGRDirs", "BUTTON", "&Recurse subdirectories", kCheckBox, 0, kBackgroundsX,
      kBackgroundsY, 112, 48, 137, 17},
 
-    {IDC_IMAGETYPES, "ImageTypes", "BUTTON", "Image types", kGroupBox, 0, 0, 0, 8, 208, 169, 57},
+    {IDC_IMAGETYPES, "ImageTypes", "BUTTON", "Image types", kGroupBox, 0, 0, 0, 8, 236, 169, 57},
     {IDC_ITBMP, "ITBMP", "BUTTON", "&BMP", kCheckBox, 0, kImageTypesX, kImageTypesY, 16, 24, 49,
      17},
     {IDC_ITJPEG, "ITJPEG", "BUTTON", "&JPG/JPEG", kCheckBox, 0, kImageTypesX, kImageTypesY, 72, 24,
@@ -107,26 +113,26 @@ const ControlSpec kControls[] = {
     {IDC_ITPNG, "ITPNG", "BUTTON", "PN&G", kCheckBox, 0, kImageTypesX, kImageTypesY, 16, 40, 49,
      15},
 
-    {IDC_DISPLAYORDER, "DisplayOrder", "BUTTON", "Display order", kGroupBox, 0, 0, 0, 184, 208, 161,
+    {IDC_DISPLAYORDER, "DisplayOrder", "BUTTON", "Display order", kGroupBox, 0, 0, 0, 184, 236, 161,
      57},
     // Shows and changes the sign-in entry; beside the buttons, where the dialog has room.
     {IDC_OSTARTWITHWINDOWS, "OStartWithWindows", "BUTTON", "Start with &Windows", kCheckBox, 0, 0,
-     0, 8, 314, 150, 17},
-    {IDOK, "ButtonOK", "BUTTON", "OK", kButton | BS_DEFPUSHBUTTON, 0, 0, 0, 192, 310, 75, 25},
-    {IDCANCEL, "ButtonCancel", "BUTTON", "Cancel", kButton, 0, 0, 0, 272, 310, 75, 25},
+     0, 8, 342, 150, 17},
+    {IDOK, "ButtonOK", "BUTTON", "OK", kButton | BS_DEFPUSHBUTTON, 0, 0, 0, 192, 338, 75, 25},
+    {IDCANCEL, "ButtonCancel", "BUTTON", "Cancel", kButton, 0, 0, 0, 272, 338, 75, 25},
     // The dialog's only pair of radio buttons: WS_GROUP on the first, none on
     // the second, and the control after them starts the next group.
     {IDC_DORANDOM, "DORandom", "BUTTON", "Ra&ndom",
-     kChild | WS_GROUP | WS_TABSTOP | BS_AUTORADIOBUTTON, 0, 0, 0, 200, 232, 65, 17},
-    {IDC_DOCYCLED, "DOCycled", "BUTTON", "&Cycled", kChild | BS_AUTORADIOBUTTON, 0, 0, 0, 272, 232,
+     kChild | WS_GROUP | WS_TABSTOP | BS_AUTORADIOBUTTON, 0, 0, 0, 200, 260, 65, 17},
+    {IDC_DOCYCLED, "DOCycled", "BUTTON", "&Cycled", kChild | BS_AUTORADIOBUTTON, 0, 0, 0, 272, 260,
      57, 17},
 
     {IDC_LWEBSITE, "LWebsite", "STATIC", "Wallvane", kLabel | WS_GROUP | SS_NOTIFY | SS_NOPREFIX, 0,
-     0, 0, 8, 272, 98, 13},
+     0, 0, 8, 300, 98, 13},
     {IDC_LABEL4, "Label4", "STATIC", "- a wallpaper changer", kLabel | SS_NOPREFIX, 0, 0, 0, 110,
-     272, 167, 13},
+     300, 167, 13},
     {IDC_LABEL5, "Label5", "STATIC", "Changes your desktop picture at the interval you choose.",
-     kLabel | SS_NOPREFIX, 0, 0, 0, 8, 288, 288, 13},
+     kLabel | SS_NOPREFIX, 0, 0, 0, 8, 316, 288, 13},
 };
 
 // Labels are sized to their text: the right-aligned one keeps its right edge, the others
@@ -353,6 +359,13 @@ void TOptionsWnd::BuildControls() {
     SetControlText(IDC_INTERVAL,
                    "10"); // setting the position may have rewritten it
 
+    // In the order of their numbers in the settings.
+    for (const char* size : {"Centre", "Fill", "Fit"}) {
+        SendMessageA(Control(IDC_OPICTURESIZE), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(size));
+    }
+    SendMessageA(Control(IDC_OPICTURESIZE), CB_SETCURSEL, 0, 0);
+    UpdatePictureSizeEnabled();
+
     SetChecked(IDC_DORANDOM, true);
     UpdateRadioTabStops();
     SetControlText(IDC_REMAINING, remainingCaption_);
@@ -393,6 +406,12 @@ void TOptionsWnd::UpdateRadioTabStops() {
         style = Checked(id) ? (style | WS_TABSTOP) : (style & ~static_cast<LONG_PTR>(WS_TABSTOP));
         SetWindowLongPtrA(radio, GWL_STYLE, style);
     }
+}
+
+void TOptionsWnd::UpdatePictureSizeEnabled() {
+    const BOOL enabled = Checked(IDC_OMULTIMON) ? TRUE : FALSE;
+    EnableWindow(Control(IDC_LPICTURESIZE), enabled);
+    EnableWindow(Control(IDC_OPICTURESIZE), enabled);
 }
 
 void TOptionsWnd::FitLabelToText(int id, bool rightAligned) {
@@ -473,6 +492,9 @@ void TOptionsWnd::FormShow() {
     SetChecked(IDC_ITJPEG, settings_.ImageTypeJPEG);
     SetChecked(IDC_ITPNG, settings_.ImageTypePNG);
     SetChecked(IDC_OMULTIMON, settings_.MultiMon);
+    SendMessageA(Control(IDC_OPICTURESIZE), CB_SETCURSEL,
+                 static_cast<WPARAM>(settings_.PictureSize), 0);
+    UpdatePictureSizeEnabled();
     SetChecked(IDC_DORANDOM, settings_.OrderRandom);
     SetChecked(IDC_DOCYCLED, !settings_.OrderRandom);
     SetChecked(IDC_OSTARTWITHWINDOWS, StartsAtSignIn(registry_, ProgramPath()));
@@ -499,6 +521,9 @@ bool TOptionsWnd::Command(WORD id, WORD code, HWND control) {
         case IDC_DORANDOM:
         case IDC_DOCYCLED:
             UpdateRadioTabStops();
+            return true;
+        case IDC_OMULTIMON:
+            UpdatePictureSizeEnabled();
             return true;
         default:
             break;
@@ -534,6 +559,8 @@ void TOptionsWnd::ButtonOKClick() {
     settings_.ImageTypePNG = Checked(IDC_ITPNG);
     settings_.OrderRandom = Checked(IDC_DORANDOM);
     settings_.MultiMon = Checked(IDC_OMULTIMON);
+    settings_.PictureSize = PictureSizingFromNumber(
+        static_cast<int32_t>(SendMessageA(Control(IDC_OPICTURESIZE), CB_GETCURSEL, 0, 0)));
     events_.DialogConfirmed();
     // Not a setting: the entry itself records the choice. A refusal is as silent as the settings'.
     SetStartAtSignIn(registry_, ProgramPath(), Checked(IDC_OSTARTWITHWINDOWS));

@@ -55,6 +55,8 @@ enum OptionsControlId : int {
     IDC_LABEL5,
     IDC_OSTARTWITHWINDOWS,
     IDC_ITPNG,
+    IDC_LPICTURESIZE,
+    IDC_OPICTURESIZE,
 };
 
 // One control of the dialog as laid out at 96 dpi: the rectangle is relative to
@@ -121,6 +123,9 @@ private:
     // Only the radio button that is on is a tab stop, so Tab enters the pair at
     // it.
     void UpdateRadioTabStops();
+    // The picture size applies to one picture per display only: its list (and
+    // label) are enabled only while that box is ticked.
+    void UpdatePictureSizeEnabled();
     // Sizes a label to its text, keeping its left edge or (rightAligned) its
     // right edge.
     void FitLabelToText(int id, bool rightAligned);

@@ -445,19 +445,55 @@ size_t CheckGreenArea(const Output& out, Rect dest, Rgb green) {
     return wrong;
 }
 
+// In every picture size: the green part of each picture lands where the placement rule puts it
+// (scaled pictures are green all over, so that the filter has no other colour to blend in).
 TEST(Composition, JpegPicturesArePlacedAlike) {
     const struct {
         const char* name;
         uint32_t dw, dh, pw, ph;
         Rect source, dest;
+        PictureSizing sizing = PictureSizing::Centre;
     } cases[] = {
         {"crop", 1024, 768, 1600, 1200, {288, 216, 1312, 984}, {0, 0, 1024, 768}},
         {"cropAcrossCentreDown", 1280, 1024, 2000, 500, {360, 0, 1640, 500}, {0, 262, 1280, 762}},
         {"centre", 1024, 768, 800, 600, {0, 0, 800, 600}, {112, 84, 912, 684}},
+        {"fillWider",
+         1024,
+         768,
+         400,
+         200,
+         {0, 0, 400, 200},
+         {0, 0, 1024, 768},
+         PictureSizing::Fill},
+        {"fillLarger",
+         320,
+         240,
+         1600,
+         1600,
+         {0, 0, 1600, 1600},
+         {0, 0, 320, 240},
+         PictureSizing::Fill},
+        {"fitWider",
+         1024,
+         768,
+         400,
+         200,
+         {0, 0, 400, 200},
+         {0, 128, 1024, 640},
+         PictureSizing::Fit},
+        {"fitTallerAndLarger",
+         1024,
+         768,
+         1500,
+         3000,
+         {0, 0, 1500, 3000},
+         {320, 0, 704, 768},
+         PictureSizing::Fit},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         World world;
+        world.settings.PictureSize = c.sizing;
         world.displays.AddDisplay(0, 0, c.dw, c.dh);
         world.displays.FitVirtualScreen();
         world.AddPicture("p.jpg", FramedJpeg(c.pw, c.ph, c.source));
@@ -848,26 +884,31 @@ TEST(Composition, FailuresLeaveEverythingAsItWas) {
          "Out of system resources", 1 /* as it was: no pick */},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        World world;
-        world.TwoDisplays(4);
-        world.catalogue.Add("a.jpg");
-        world.AddPicture("b.bmp", Picture{4, 4, 2}.Bmp());
-        world.files.AddFile(kTempBitmap, previous);
-        c.setup(world);
-        try {
-            world.Run();
-            ADD_FAILURE() << "no failure";
-        } catch (const Error& error) {
-            EXPECT_EQ(std::string(error.what()), c.message);
+        for (const PictureSizing sizing :
+             {PictureSizing::Centre, PictureSizing::Fill, PictureSizing::Fit}) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(static_cast<int>(sizing));
+            World world;
+            world.settings.PictureSize = sizing;
+            world.TwoDisplays(4);
+            world.catalogue.Add("a.jpg");
+            world.AddPicture("b.bmp", Picture{4, 4, 2}.Bmp());
+            world.files.AddFile(kTempBitmap, previous);
+            c.setup(world);
+            try {
+                world.Run();
+                ADD_FAILURE() << "no failure";
+            } catch (const Error& error) {
+                EXPECT_EQ(std::string(error.what()), c.message);
+            }
+            world.files.SetReadOnly(kTempBitmap, false);
+            EXPECT_EQ(world.engine.LastIndex, c.lastIndex);
+            EXPECT_EQ(world.files.Content(kTempBitmap), previous);
+            EXPECT_EQ(world.files.OpenFiles(), 0);
+            EXPECT_EQ(world.Value(kDesktopKey, "TileWallpaper")->data, Sz("0"));
+            EXPECT_FALSE(world.Value(kSettingsKey, kResetTileValue));
+            EXPECT_TRUE(world.desktop.wallpapers.empty());
         }
-        world.files.SetReadOnly(kTempBitmap, false);
-        EXPECT_EQ(world.engine.LastIndex, c.lastIndex);
-        EXPECT_EQ(world.files.Content(kTempBitmap), previous);
-        EXPECT_EQ(world.files.OpenFiles(), 0);
-        EXPECT_EQ(world.Value(kDesktopKey, "TileWallpaper")->data, Sz("0"));
-        EXPECT_FALSE(world.Value(kSettingsKey, kResetTileValue));
-        EXPECT_TRUE(world.desktop.wallpapers.empty());
     }
 }
 

@@ -384,6 +384,43 @@ TEST_F(OptionsWndTest, StartWithWindowsWritesAndDeletesTheSignInEntry) {
     EXPECT_EQ(ValueNames(kSettingsKey), settingsWithout);
 }
 
+// The picture size goes with one picture per display: its list follows the check box, shows
+// the stored value (a number it does not know as Centre) and saves the one chosen.
+TEST_F(OptionsWndTest, PictureSizeListFollowsTheMultiMonitorBoxAndSavesItsChoice) {
+    struct Case {
+        DWORD stored;
+        int shown;
+        int chosen;
+        DWORD saved;
+    };
+    for (const Case c : {Case{2, 2, 1, 1}, Case{7, 0, 2, 2}, Case{1, 1, 0, 0}}) {
+        SCOPED_TRACE(c.stored);
+        WriteDword(kSettingsKey, "PictureSize", c.stored);
+        WriteDword(kSettingsKey, "MultiMon", 0);
+        RunModal(wnd, [&] {
+            HWND list = C(wv::IDC_OPICTURESIZE);
+            EXPECT_EQ(SendMessageA(list, CB_GETCOUNT, 0, 0), 3);
+            char text[16] = {};
+            SendMessageA(list, CB_GETLBTEXT, 2, reinterpret_cast<LPARAM>(text));
+            EXPECT_STREQ(text, "Fit");
+            EXPECT_EQ(SendMessageA(list, CB_GETCURSEL, 0, 0), c.shown);
+            EXPECT_FALSE(IsWindowEnabled(list));
+            EXPECT_FALSE(IsWindowEnabled(C(wv::IDC_LPICTURESIZE)));
+            Click(C(wv::IDC_OMULTIMON));
+            EXPECT_TRUE(IsWindowEnabled(list));
+            EXPECT_TRUE(IsWindowEnabled(C(wv::IDC_LPICTURESIZE)));
+            SendMessageA(list, CB_SETCURSEL, static_cast<WPARAM>(c.chosen), 0);
+            Click(C(wv::IDC_OMULTIMON));
+            EXPECT_FALSE(IsWindowEnabled(list));
+            Click(C(wv::IDC_OMULTIMON));
+            Click(C(IDOK));
+        });
+        EXPECT_EQ(ReadDword(kSettingsKey, "PictureSize"), c.saved);
+        EXPECT_EQ(ReadDword(kSettingsKey, "MultiMon"), 1u);
+        EXPECT_EQ(static_cast<DWORD>(keeper.settings.PictureSize), c.saved);
+    }
+}
+
 TEST_F(OptionsWndTest, AllImageTypesUncheckedBecomeAllCheckedAndSaved) {
     WriteDword(kSettingsKey, "ImageTypeBMP", 0);
     WriteDword(kSettingsKey, "ImageTypeJPEG", 1);
@@ -813,7 +850,7 @@ TEST_F(OptionsWndTest, FrameCaptionAndSizeAreThoseOfAFixedDialog) {
     RECT client = {};
     GetClientRect(dialog, &client);
     EXPECT_EQ(client.right, Scaled(353));
-    EXPECT_EQ(client.bottom, Scaled(344));
+    EXPECT_EQ(client.bottom, Scaled(372));
     EXPECT_FALSE(IsWindowVisible(dialog)) << "created hidden";
 
     RunModal(wnd, [&] {
@@ -840,7 +877,12 @@ TEST_F(OptionsWndTest, EveryControlSitsWhereTheLayoutPutsIt) {
         EXPECT_TRUE(GetWindowLongA(window, GWL_STYLE) & WS_VISIBLE);
         RECT rect = ClientRectOf(window);
         EXPECT_EQ(rect.top, Scaled(control.y));
-        EXPECT_EQ(rect.bottom - rect.top, Scaled(control.height));
+        // A drop-down list is as high as its font makes it; the layout gives its open list.
+        char className[16] = {};
+        GetClassNameA(window, className, sizeof className);
+        if (std::string(className) != "ComboBox") {
+            EXPECT_EQ(rect.bottom - rect.top, Scaled(control.height));
+        }
         const int width = rect.right - rect.left;
         if (control.keepsRightEdge) {
             EXPECT_EQ(rect.right, Scaled(control.x + control.width));
@@ -972,6 +1014,7 @@ TEST_F(OptionsWndTest, AcceleratorsMoveTheFocusOrPressTheirControl) {
         {'c', wv::IDC_DOCYCLED, wv::IDC_DOCYCLED},
         {'m', wv::IDC_OMULTIMON, wv::IDC_OMULTIMON},
         {'w', wv::IDC_OSTARTWITHWINDOWS, wv::IDC_OSTARTWITHWINDOWS},
+        {'z', wv::IDC_OPICTURESIZE, 0}, // enabled now that the box is ticked
         {'r', wv::IDC_BGRDIRS, 0},
         {'b', wv::IDC_ITBMP, 0},
         {'g', wv::IDC_ITPNG, 0},

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# One picture per display, sized to Wine's one 1024x768 display: "PictureSize" 1 (Fill) scales a
+# 1600x900 picture to 1365x768 and crops its middle 1024 columns; "PictureSize" 2 (Fit) scales a
+# 900x1600 picture to 432x768, centred between bands of the desktop colour. Each composite is
+# checked against ImageMagick's resize of the same picture, to the quality the scaling promises
+# (PSNR of 36 dB or more).
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+wv_begin
+
+# pixel FILE X Y: the colour of one pixel as "r,g,b" (0 to 255).
+pixel() {
+    convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" \
+        info: 2>/dev/null
+}
+
+# matches EXPECTED ACTUAL: true when the two pictures agree to 36 dB or more; says how well.
+matches() {
+    local psnr
+    psnr=$(compare -metric PSNR "$1" "$2" null: 2>&1 | sed -n 's/^\([0-9.]*\|inf\).*/\1/p')
+    echo "${psnr:-unknown}"
+    [[ $psnr == inf ]] || awk -v p="${psnr:-0}" 'BEGIN { exit !(p >= 36) }'
+}
+
+wv_pictures sample-2-plasma.jpg
+source_picture=$WV_TMP/plasma.jpg
+mv "$WV_PICTURES/sample-2-plasma.jpg" "$source_picture"
+wv_wine 30 reg add 'HKCU\Control Panel\Colors' /v Background /t REG_SZ /d '58 110 165' /f >/dev/null ||
+    wv_fail "could not set the desktop colour"
+
+# compose SIZE WIDTH HEIGHT: one change with PictureSize SIZE and a WIDTHxHEIGHT picture, which it
+# leaves in $WV_TMP/picture.png as the program decodes it.
+compose() {
+    rm -f "$WV_PICTURES"/*
+    convert "$source_picture" -resize "$2x$3!" -quality 92 "$WV_PICTURES/picture.jpg" ||
+        wv_fail "could not make the $2x$3 picture"
+    convert "$WV_PICTURES/picture.jpg" "$WV_TMP/picture.png" || wv_fail "could not decode the picture"
+    wv_settings BackgroundPath="$WV_PICTURES_WIN" TempBitmap="$WV_TEMP_BITMAP_WIN" Interval=60 \
+        MultiMon=1
+    wv_wine 30 reg add 'HKCU\Software\Kestrow\Wallvane' /v PictureSize /t REG_DWORD /d "$1" /f \
+        >/dev/null || wv_fail "could not store PictureSize $1"
+    rm -f "$WV_TEMP_BITMAP"
+    wv_start
+    made() { [[ -f $WV_TEMP_BITMAP ]] && wv_wallpaper_is "$WV_TEMP_BITMAP_WIN"; }
+    wv_poll 30 made || wv_fail "no multi-display change within 30 s with PictureSize $1"
+    wv_check "the composite is a 1024x768 bitmap" wv_is_bmp "$WV_TEMP_BITMAP" 1024 768
+    wv_driver 30 command exit || wv_fail "could not choose Exit"
+    wv_wait_exit 30 || wv_fail "the program did not end after Exit"
+}
+
+# Fill: the scaled picture's middle covers the whole display.
+compose 1 1600 900
+convert "$WV_TMP/picture.png" -filter Lanczos -resize 1365x768! -crop 1024x768+170+0 +repage \
+    "$WV_TMP/fill-expected.png" || wv_fail "could not scale the picture"
+psnr=$(matches "$WV_TMP/fill-expected.png" "$WV_TEMP_BITMAP") ||
+    wv_fail "the Fill composite is not the filled picture (PSNR $psnr dB)"
+wv_ok "PictureSize 1 fills the display with the picture's middle (PSNR $psnr dB)"
+
+# Fit: the whole picture at the display's height, the desktop colour either side.
+compose 2 900 1600
+for spot in "0 0" "295 400" "728 400" "1023 767"; do
+    set -- $spot
+    colour=$(pixel "$WV_TEMP_BITMAP" "$1" "$2")
+    [[ $colour == 58,110,165 ]] || wv_fail "the Fit composite's pixel $1,$2 is $colour, not the desktop colour"
+done
+convert "$WV_TMP/picture.png" -filter Lanczos -resize 432x768! "$WV_TMP/fit-expected.png" ||
+    wv_fail "could not scale the picture"
+convert "$WV_TEMP_BITMAP" -crop 432x768+296+0 +repage "$WV_TMP/fit-middle.png" ||
+    wv_fail "could not crop"
+psnr=$(matches "$WV_TMP/fit-expected.png" "$WV_TMP/fit-middle.png") ||
+    wv_fail "the Fit composite is not the fitted picture (PSNR $psnr dB)"
+wv_ok "PictureSize 2 fits the whole picture between bands of the desktop colour (PSNR $psnr dB)"
+wv_screenshot picture-size-fit >/dev/null
+wv_end
