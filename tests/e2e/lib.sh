@@ -217,8 +217,8 @@ wv_desktop_up() {
 wv_desktop_down() { ! wv_desktop_up; }
 
 # wv_settings NAME=VALUE...: stores the program's settings, replacing the whole key. Numbers and
-# booleans (Interval, RecurseDirs, ImageTypeBMP, ImageTypeJPEG, OrderRandom, MultiMon) go in as
-# REG_DWORD, the paths (BackgroundPath, TempBitmap) as REG_SZ.
+# booleans (Interval, RecurseDirs, ImageTypeBMP, ImageTypeJPEG, OrderRandom, MultiMon,
+# PictureSize) go in as REG_DWORD, the paths (BackgroundPath, TempBitmap) as REG_SZ.
 wv_settings() {
     local key='HKCU\Software\Kestrow\Wallvane' pair name value type
     wv_wine 30 reg delete "$key" /f >/dev/null 2>&1
@@ -227,7 +227,8 @@ wv_settings() {
         value=${pair#*=}
         case $name in
             BackgroundPath | TempBitmap) type=REG_SZ ;;
-            Interval | RecurseDirs | ImageTypeBMP | ImageTypeJPEG | OrderRandom | MultiMon) type=REG_DWORD ;;
+            Interval | RecurseDirs | ImageTypeBMP | ImageTypeJPEG | OrderRandom | MultiMon | PictureSize)
+                type=REG_DWORD ;;
             *) wv_fail "wv_settings: unknown setting $name" ;;
         esac
         wv_wine 30 reg add "$key" /v "$name" /t "$type" /d "$value" /f >/dev/null ||
@@ -357,6 +358,12 @@ wv_similar() {
         null: 2>&1 | sed -n 's/.*(\([0-9.e+-]*\)).*/\1/p')
     echo "difference ${difference:-unknown}"
     [[ -n $difference ]] && awk -v d="$difference" 'BEGIN { exit !(d < 0.04) }'
+}
+
+# wv_pixel FILE X Y: the colour of one pixel as "r,g,b" (0 to 255).
+wv_pixel() {
+    convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" \
+        info: 2>/dev/null
 }
 
 # wv_is_bmp FILE [WIDTH HEIGHT]: the file is a Windows bitmap ("BM", a 40-byte information

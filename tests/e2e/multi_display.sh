@@ -17,12 +17,6 @@ reg_value() {
     sed -E "s/^ +$2 +REG_[A-Z_]+ *//" <<<"$line"
 }
 
-# pixel FILE X Y: the colour of one pixel as "r,g,b" (0 to 255).
-pixel() {
-    convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" \
-        info: 2>/dev/null
-}
-
 # A 400x300 picture: centred on the 1024x768 desktop it covers 312..711 x 234..533.
 picture=small.jpg
 wv_pictures sample-2-plasma.jpg
@@ -40,7 +34,7 @@ wv_ok "TileWallpaper is 1 and the ResetTile marker is set ($marker)"
 # The composite: desktop colour around the picture, the picture in the middle.
 for spot in "0 0" "1023 767" "311 400" "712 400" "500 233" "500 534"; do
     set -- $spot
-    colour=$(pixel "$WV_TEMP_BITMAP" "$1" "$2")
+    colour=$(wv_pixel "$WV_TEMP_BITMAP" "$1" "$2")
     [[ $colour == 58,110,165 ]] || wv_fail "the composite's pixel $1,$2 is $colour, not the desktop colour"
 done
 convert "$WV_TEMP_BITMAP" -crop 400x300+312+234 +repage "$WV_TMP/middle.png" || wv_fail "could not crop"
@@ -53,7 +47,7 @@ wv_ok "the composite holds the picture centred in the desktop colour (difference
 # The desktop shows the composite: the colour left of the picture, the picture in the middle.
 shows_composite() {
     shot=$(wv_screenshot multi-display-change)
-    [[ $(pixel "$shot" 150 400) == 58,110,165 ]] || return 1
+    [[ $(wv_pixel "$shot" 150 400) == 58,110,165 ]] || return 1
     convert "$shot" -crop 400x300+312+234 +repage "$WV_TMP/shot-middle.png" &&
         compare -metric RMSE "$WV_PICTURES/$picture" "$WV_TMP/shot-middle.png" null: 2>&1 |
         sed -n 's/.*(\([0-9.e+-]*\)).*/\1/p' | awk '{ exit !($1 < 0.04) }'

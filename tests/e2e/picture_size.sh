@@ -7,12 +7,6 @@
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 wv_begin
 
-# pixel FILE X Y: the colour of one pixel as "r,g,b" (0 to 255).
-pixel() {
-    convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" \
-        info: 2>/dev/null
-}
-
 # matches EXPECTED ACTUAL: true when the two pictures agree to 36 dB or more; says how well.
 matches() {
     local psnr
@@ -24,8 +18,7 @@ matches() {
 wv_pictures sample-2-plasma.jpg
 source_picture=$WV_TMP/plasma.jpg
 mv "$WV_PICTURES/sample-2-plasma.jpg" "$source_picture"
-wv_wine 30 reg add 'HKCU\Control Panel\Colors' /v Background /t REG_SZ /d '58 110 165' /f >/dev/null ||
-    wv_fail "could not set the desktop colour"
+wv_desktop_values '58 110 165' 0
 
 # compose SIZE WIDTH HEIGHT: one change with PictureSize SIZE and a WIDTHxHEIGHT picture, which it
 # leaves in $WV_TMP/picture.png as the program decodes it.
@@ -35,9 +28,7 @@ compose() {
         wv_fail "could not make the $2x$3 picture"
     convert "$WV_PICTURES/picture.jpg" "$WV_TMP/picture.png" || wv_fail "could not decode the picture"
     wv_settings BackgroundPath="$WV_PICTURES_WIN" TempBitmap="$WV_TEMP_BITMAP_WIN" Interval=60 \
-        MultiMon=1
-    wv_wine 30 reg add 'HKCU\Software\Kestrow\Wallvane' /v PictureSize /t REG_DWORD /d "$1" /f \
-        >/dev/null || wv_fail "could not store PictureSize $1"
+        MultiMon=1 PictureSize="$1"
     rm -f "$WV_TEMP_BITMAP"
     wv_start
     made() { [[ -f $WV_TEMP_BITMAP ]] && wv_wallpaper_is "$WV_TEMP_BITMAP_WIN"; }
@@ -59,7 +50,7 @@ wv_ok "PictureSize 1 fills the display with the picture's middle (PSNR $psnr dB)
 compose 2 900 1600
 for spot in "0 0" "295 400" "728 400" "1023 767"; do
     set -- $spot
-    colour=$(pixel "$WV_TEMP_BITMAP" "$1" "$2")
+    colour=$(wv_pixel "$WV_TEMP_BITMAP" "$1" "$2")
     [[ $colour == 58,110,165 ]] || wv_fail "the Fit composite's pixel $1,$2 is $colour, not the desktop colour"
 done
 convert "$WV_TMP/picture.png" -filter Lanczos -resize 432x768! "$WV_TMP/fit-expected.png" ||

@@ -13,7 +13,7 @@ wv_ok "no message box"
 
 wv_check "the composite is a 1024x768 bitmap" wv_is_bmp "$WV_TEMP_BITMAP" 1024 768
 colours=$(convert "$WV_TEMP_BITMAP" -format '%k' info:) || wv_fail "could not read the composite"
-colour=$(convert "$WV_TEMP_BITMAP" -format '%[fx:int(255*p{0,0}.r)],%[fx:int(255*p{0,0}.g)],%[fx:int(255*p{0,0}.b)]' info:)
+colour=$(wv_pixel "$WV_TEMP_BITMAP" 0 0)
 [[ $colours == 1 && $colour == 58,110,165 ]] ||
     wv_fail "the composite has $colours colours, the first $colour; expected only the desktop colour"
 wv_ok "the composite is the desktop colour only"
