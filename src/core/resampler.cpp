@@ -51,9 +51,12 @@ Resampler::Resampler(ImageSink& next, PictureSizing sizing, PictureExtent displa
 void Resampler::LeastUsefulSize(uint32_t& width, uint32_t& height) {
     picture_ = {width, height};
     pictureKnown_ = true;
+    // The library's reduction works within each 8 x 8 block and lets the
+    // finest detail it keeps fold back (false patterns on fine, regular
+    // detail); with twice the size left the filter removes that band.
     const PictureExtent scaled = ScaledExtent(sizing_, picture_, display_);
-    width = std::min(width, scaled.width);
-    height = std::min(height, scaled.height);
+    width = static_cast<uint32_t>(std::min<uint64_t>(width, uint64_t{scaled.width} * 2));
+    height = static_cast<uint32_t>(std::min<uint64_t>(height, uint64_t{scaled.height} * 2));
 }
 
 Resampler::AxisFilter Resampler::MakeFilter(uint32_t sourceLength, uint32_t scaledLength,

@@ -15,9 +15,9 @@ namespace wv {
 // is a Lanczos window of three lobes, widened by the reduction when the
 // picture shrinks (so that nothing aliases), applied across and then down,
 // its weights renormalised at the picture's edges.
-// A decoder that reduces the picture itself is asked for no less than the
-// scaled size (LeastUsefulSize); the placement is always worked out from the
-// picture's own size. Rows must come top down, each once, as every decoder
+// A decoder that reduces the picture itself is asked for no less than twice
+// the scaled size (LeastUsefulSize); the placement is always worked out from
+// the picture's own size. Rows must come top down, each once, as every decoder
 // gives them. Memory: the rows the vertical filter spans, of the picture's
 // width at 16 bytes a pixel, and one row of the result. Throws what next throws.
 class Resampler : public ImageSink {

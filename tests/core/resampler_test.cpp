@@ -117,28 +117,61 @@ double Psnr(const Picture& a, const Picture& b) {
     return mse == 0.0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
 }
 
+// Grey rings around the middle whose rate grows with the distance, to half
+// the pixel rate at the nearest edge: any aliasing shows as false rings.
+std::vector<uint8_t> ZonePlate(uint32_t width, uint32_t height) {
+    std::vector<uint8_t> pixels;
+    const double radius = std::min(width, height) / 2.0;
+    const double rate = 3.14159265358979 / (2.0 * radius); // phase = rate × r², d/dr at radius = pi
+    for (uint32_t y = 0; y < height; ++y) {
+        for (uint32_t x = 0; x < width; ++x) {
+            const double dx = x - width / 2.0, dy = y - height / 2.0;
+            const double grey = 128.0 + 100.0 * std::cos(rate * (dx * dx + dy * dy));
+            pixels.insert(pixels.end(), 3, static_cast<uint8_t>(grey + 0.5));
+        }
+    }
+    return pixels;
+}
+
 // A photo-like JPEG decoded twice: whole, then resized by ImageMagick and
 // cropped to what shows; and through the resampler, which lets the decoder
-// reduce it first where that is allowed. Both must agree to the quality goal.
+// reduce it first where that is allowed. Both must agree to the quality goal
+// (the rings fail it, at 27 dB, when the decoder reduces to the scaled size
+// itself: its reduction folds fine detail back).
 TEST(Resampler, MatchesImageMagicksResizeOfTheFullDecoding) {
     struct Case {
         const char* label;
         PictureExtent picture, display;
         PictureSizing sizing;
+        bool rings = false; // a zone plate: detail up to the picture's own pixel rate
     };
     const Case cases[] = {
-        {"fill, reduced by the decoder 1/2", {2400, 1600}, {960, 540}, PictureSizing::Fill},
-        {"fit, reduced by the decoder 1/4", {3000, 2000}, {640, 400}, PictureSizing::Fit},
+        {"fill, reduced by the decoder 1/2", {2400, 1600}, {480, 270}, PictureSizing::Fill},
+        {"fit, reduced by the decoder 1/4", {3200, 2000}, {400, 250}, PictureSizing::Fit},
         {"fill, no decoder reduction", {1500, 1000}, {1280, 720}, PictureSizing::Fill},
         {"fit, taller picture on a wide display", {900, 1600}, {1280, 720}, PictureSizing::Fit},
         {"fill, smaller picture scaled up", {400, 300}, {1024, 600}, PictureSizing::Fill},
         {"fit, odd sizes", {1237, 811}, {999, 333}, PictureSizing::Fit},
+        // Detail the display cannot show must fade out, not fold back as false patterns.
+        {"fill, rings reduced by the decoder 1/2",
+         {1200, 1200},
+         {240, 135},
+         PictureSizing::Fill,
+         true},
+        {"fit, rings reduced by the decoder 1/2",
+         {1080, 1080},
+         {200, 200},
+         PictureSizing::Fit,
+         true},
+        {"fit, rings, no decoder reduction", {1000, 1000}, {600, 600}, PictureSizing::Fit, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         const std::vector<uint8_t> jpeg =
             MakeJpeg(c.picture.width, c.picture.height, JpegColor::Color,
-                     PhotoLikePicture(c.picture.width, c.picture.height), {.quality = 92});
+                     c.rings ? ZonePlate(c.picture.width, c.picture.height)
+                             : PhotoLikePicture(c.picture.width, c.picture.height),
+                     {.quality = 92, .fullChroma = true});
         Picture whole;
         PictureSink wholeSink(whole);
         DecodeJpeg(jpeg.data(), jpeg.size(), true, wholeSink);
