@@ -401,9 +401,10 @@ TEST(Composition, FileLayoutAtEveryDepth) {
     }
 }
 
-// A JPEG picture marked red outside the part that must show and green
-// inside, on 8-pixel block edges so the decoding keeps the edges sharp.
-std::vector<uint8_t> FramedJpeg(uint32_t width, uint32_t height, Rect inside) {
+// A picture marked red outside the part that must show and green inside, as
+// a JPEG (the part on 8-pixel block edges so the decoding keeps the edges
+// sharp) or as a PNG.
+std::vector<uint8_t> FramedPicture(bool png, uint32_t width, uint32_t height, Rect inside) {
     std::vector<uint8_t> pixels;
     for (uint32_t y = 0; y < height; ++y) {
         for (uint32_t x = 0; x < width; ++x) {
@@ -411,6 +412,12 @@ std::vector<uint8_t> FramedJpeg(uint32_t width, uint32_t height, Rect inside) {
                 x >= inside.left && x < inside.right && y >= inside.top && y < inside.bottom;
             pixels.insert(pixels.end(), {uint8_t(in ? 0 : 200), uint8_t(in ? 200 : 0), 0});
         }
+    }
+    if (png) {
+        PngSpec spec;
+        spec.width = width;
+        spec.height = height;
+        return MakePng(spec, pixels);
     }
     JpegOptions options;
     options.quality = 100;
@@ -445,14 +452,16 @@ size_t CheckGreenArea(const Output& out, Rect dest, Rgb green) {
     return wrong;
 }
 
-// In every picture size: the green part of each picture lands where the placement rule puts it
-// (scaled pictures are green all over, so that the filter has no other colour to blend in).
-TEST(Composition, JpegPicturesArePlacedAlike) {
+// In every picture size and from every decoder: the green part of each picture lands where the
+// placement rule puts it (scaled pictures are green all over, so that the filter has no other
+// colour to blend in).
+TEST(Composition, PicturesArePlacedAlike) {
     const struct {
         const char* name;
         uint32_t dw, dh, pw, ph;
         Rect source, dest;
         PictureSizing sizing = PictureSizing::Centre;
+        bool png = false;
     } cases[] = {
         {"crop", 1024, 768, 1600, 1200, {288, 216, 1312, 984}, {0, 0, 1024, 768}},
         {"cropAcrossCentreDown", 1280, 1024, 2000, 500, {360, 0, 1640, 500}, {0, 262, 1280, 762}},
@@ -489,6 +498,25 @@ TEST(Composition, JpegPicturesArePlacedAlike) {
          {0, 0, 1500, 3000},
          {320, 0, 704, 768},
          PictureSizing::Fit},
+        {"pngCrop", 64, 48, 101, 80, {18, 16, 82, 64}, {0, 0, 64, 48}, PictureSizing::Centre, true},
+        {"pngFillTaller",
+         320,
+         240,
+         300,
+         600,
+         {0, 0, 300, 600},
+         {0, 0, 320, 240},
+         PictureSizing::Fill,
+         true},
+        {"pngFitWider",
+         1024,
+         768,
+         400,
+         200,
+         {0, 0, 400, 200},
+         {0, 128, 1024, 640},
+         PictureSizing::Fit,
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -496,7 +524,7 @@ TEST(Composition, JpegPicturesArePlacedAlike) {
         world.settings.PictureSize = c.sizing;
         world.displays.AddDisplay(0, 0, c.dw, c.dh);
         world.displays.FitVirtualScreen();
-        world.AddPicture("p.jpg", FramedJpeg(c.pw, c.ph, c.source));
+        world.AddPicture(c.png ? "p.png" : "p.jpg", FramedPicture(c.png, c.pw, c.ph, c.source));
         world.Run();
         EXPECT_EQ(CheckGreenArea(world.Result(), c.dest, 0x00C800), 0u);
     }
@@ -792,26 +820,32 @@ TEST(Composition, AnUnreadablePickNotNamedJpegLeavesItsDisplayInTheDesktopColour
          }},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        World world;
-        world.TwoDisplays(4);
-        world.catalogue.Add("a.bmp");
-        world.AddPicture("b.bmp", second.Bmp());
-        c.setup(world);
-        world.Run();
-        const Output out = world.Result();
-        ASSERT_EQ(out.width, 8u);
-        for (uint32_t y = 0; y < 4; ++y) {
-            for (uint32_t x = 0; x < 4; ++x) {
-                EXPECT_EQ(out.At(x, y), kDesktop) << x << "," << y;
-                EXPECT_EQ(out.At(4 + x, y), second.At(x, y)) << x << "," << y;
+        for (const PictureSizing sizing :
+             {PictureSizing::Centre, PictureSizing::Fill, PictureSizing::Fit}) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(static_cast<int>(sizing));
+            World world;
+            world.settings.PictureSize = sizing;
+            world.TwoDisplays(4);
+            world.catalogue.Add("a.bmp");
+            world.AddPicture("b.bmp", second.Bmp());
+            c.setup(world);
+            world.Run();
+            const Output out = world.Result();
+            ASSERT_EQ(out.width, 8u);
+            for (uint32_t y = 0; y < 4; ++y) {
+                for (uint32_t x = 0; x < 4; ++x) {
+                    EXPECT_EQ(out.At(x, y), kDesktop) << x << "," << y;
+                    // The same size in every mode: scaled by one, pixel for pixel.
+                    EXPECT_EQ(out.At(4 + x, y), second.At(x, y)) << x << "," << y;
+                }
             }
+            EXPECT_EQ(world.engine.LastIndex, 1);
+            EXPECT_EQ(world.engine.CurrentImage, "b.bmp");
+            EXPECT_EQ(world.files.OpenFiles(), 0);
+            EXPECT_EQ(world.Value(kDesktopKey, "TileWallpaper")->data, Sz("1"));
+            EXPECT_EQ(world.desktop.wallpapers, std::vector<std::string>{kTempBitmap});
         }
-        EXPECT_EQ(world.engine.LastIndex, 1);
-        EXPECT_EQ(world.engine.CurrentImage, "b.bmp");
-        EXPECT_EQ(world.files.OpenFiles(), 0);
-        EXPECT_EQ(world.Value(kDesktopKey, "TileWallpaper")->data, Sz("1"));
-        EXPECT_EQ(world.desktop.wallpapers, std::vector<std::string>{kTempBitmap});
     }
 }
 
