@@ -2,6 +2,7 @@
 // bitmap of the whole virtual screen that the desktop shows tiled.
 #include "wallpaper_engine.h"
 
+#include "centred_picture.h"
 #include "composite.h"
 #include "desktop_color.h"
 #include "desktop_registry.h"
@@ -49,7 +50,8 @@ void WallpaperEngine::BuildMultiMonitorWallpaper(const Catalogue& catalogue) {
                 composite->DisplayArea(left, top, mode.width, mode.height);
             bool drawn;
             if (settings_.PictureSize == PictureSizing::Centre) {
-                drawn = DrawPicture(path, false, *area);
+                CentredPicture centred(*area, {mode.width, mode.height});
+                drawn = DrawPicture(path, false, centred);
             } else {
                 // Scaled in full colour whatever the screen: the composite
                 // maps the result to its palette.

@@ -17,6 +17,11 @@ struct ImageFormat {
     std::vector<uint32_t> colorTable;
 };
 
+// A part of a picture: columns [left, right) of rows [top, bottom).
+struct PictureWindow {
+    uint32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+
 class ImageSink {
 public:
     virtual ~ImageSink() = default;
@@ -29,6 +34,15 @@ public:
     virtual void LeastUsefulSize(uint32_t& width, uint32_t& height) {
         static_cast<void>(width);
         static_cast<void>(height);
+    }
+    // Asked at most once, after LeastUsefulSize and before Begin, by a decoder
+    // that can leave parts of the picture out at little cost: width and
+    // height are the size Begin will describe; the answer is the part the
+    // sink reads. The decoder may then leave out rows outside it, and in the
+    // rows it hands out the columns outside it may hold anything. By default
+    // the sink reads the whole picture.
+    virtual PictureWindow ShownPart(uint32_t width, uint32_t height) {
+        return {0, 0, width, height};
     }
     // Called once, before the first row.
     virtual void Begin(const ImageFormat& format) = 0;

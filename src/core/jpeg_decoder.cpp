@@ -13,6 +13,7 @@
 #include <climits>
 #include <csetjmp>
 #include <cstdio> // jpeglib.h uses FILE and size_t without including their headers
+#include <optional>
 #include <type_traits>
 #include <vector>
 
@@ -178,6 +179,49 @@ void ReduceForSink(jpeg_decompress_struct& cinfo, ImageSink& sink) {
     }
 }
 
+// How far, in iMCUs, the decoded part reaches past what the sink reads on
+// each side. The library treats the edges of a cropped or skipped-to part as
+// the picture's edges: its fancy upsampling of subsampled colour replicates
+// the last sample there, and right after a skip it has no row above. One iMCU
+// keeps that inside the margin, so that what shows comes out as in a full
+// decoding.
+constexpr JDIMENSION kPartMargin = 1;
+
+// The part of the picture that is decoded: what the sink reads, widened by
+// kPartMargin iMCUs on each side and kept inside the picture.
+struct DecodedPart {
+    JDIMENSION left, width, top, bottom;
+};
+
+// The part to decode when the sink reads less than the whole picture and the
+// library can leave the rest out without changing a pixel of what shows;
+// nullopt when the whole picture is decoded: the sink reads all of it or
+// nothing; the result is quantised (the quantisers' dithering carries its
+// error along each row and into the next, and the two-pass one picks its
+// colours from the whole picture); or the file is progressive (the block
+// smoothing of a file whose last scans are missing gives other pixels in a
+// part, and every scan is read before the first row anyway).
+std::optional<DecodedPart> PartToDecode(const jpeg_decompress_struct& cinfo, ImageSink& sink) {
+    const JDIMENSION width = cinfo.output_width, height = cinfo.output_height;
+    const PictureWindow shown = sink.ShownPart(width, height);
+    const JDIMENSION left = std::min(shown.left, width), right = std::min(shown.right, width);
+    const JDIMENSION top = std::min(shown.top, height), bottom = std::min(shown.bottom, height);
+    if (cinfo.quantize_colors || cinfo.progressive_mode || left >= right || top >= bottom ||
+        (left == 0 && right == width && top == 0 && bottom == height))
+        return std::nullopt;
+    const JDIMENSION across =
+        kPartMargin * static_cast<JDIMENSION>(cinfo.max_h_samp_factor * cinfo.min_DCT_scaled_size);
+    const JDIMENSION down =
+        kPartMargin * static_cast<JDIMENSION>(cinfo.max_v_samp_factor * cinfo.min_DCT_scaled_size);
+    DecodedPart part;
+    part.left = left > across ? left - across : 0;
+    part.width =
+        static_cast<JDIMENSION>(std::min<uint64_t>(width, uint64_t{right} + across) - part.left);
+    part.top = top > down ? top - down : 0;
+    part.bottom = bottom;
+    return part;
+}
+
 } // namespace
 
 void DecodeJpeg(const uint8_t* data, size_t size, bool screenAbove8Bits, ImageSink& sink) {
@@ -239,6 +283,8 @@ void DecodeJpeg(const uint8_t* data, size_t size, bool screenAbove8Bits, ImageSi
     if (!BitmapFits(cinfo.output_width, cinfo.output_height, bitsPerPixel))
         throw Error("Out of system resources");
 
+    const std::optional<DecodedPart> part = PartToDecode(cinfo, sink);
+
     Check(d, Guarded(d, [](Decoder& d) { jpeg_start_decompress(&d.cinfo); }));
 
     ImageFormat format;
@@ -255,20 +301,36 @@ void DecodeJpeg(const uint8_t* data, size_t size, bool screenAbove8Bits, ImageSi
             format.colorTable[i] = r << 16 | g << 8 | b;
         }
     }
+
+    // The library decodes columns [left, left + output_width) of rows
+    // [output_scanline, end): all of the picture, or the part the sink reads.
+    JDIMENSION left = 0, end = cinfo.output_height;
+    if (part) {
+        left = part->left;
+        JDIMENSION width = part->width;
+        Check(d, Guarded(d, [&left, &width](Decoder& d) {
+                  jpeg_crop_scanline(&d.cinfo, &left, &width);
+              }));
+        const JDIMENSION top = part->top;
+        Check(d, Guarded(d, [top](Decoder& d) { jpeg_skip_scanlines(&d.cinfo, top); }));
+        end = part->bottom;
+    }
     sink.Begin(format);
 
     // A few rows at a time: the library hands out at most rec_outbuf_height
-    // rows per call in most cases, and a few more save calls.
-    const size_t sampleBytes =
-        size_t{cinfo.output_width} * static_cast<size_t>(cinfo.output_components);
+    // rows per call in most cases, and a few more save calls. The rows are
+    // the picture's whole width; the library fills in its columns.
+    const size_t components = static_cast<size_t>(cinfo.output_components);
+    const size_t sampleBytes = size_t{format.width} * components;
     const int batch = std::max(cinfo.rec_outbuf_height, 8);
     std::vector<JSAMPLE> samples(sampleBytes * static_cast<size_t>(batch));
     std::vector<JSAMPROW> rows(static_cast<size_t>(batch));
     for (int i = 0; i < batch; ++i)
-        rows[static_cast<size_t>(i)] = samples.data() + sampleBytes * static_cast<size_t>(i);
-    std::vector<uint8_t> converted(fourComponents ? size_t{cinfo.output_width} * 3 : 0);
+        rows[static_cast<size_t>(i)] =
+            samples.data() + sampleBytes * static_cast<size_t>(i) + left * components;
+    std::vector<uint8_t> converted(fourComponents ? size_t{format.width} * 3 : 0);
 
-    while (cinfo.output_scanline < cinfo.output_height) {
+    while (cinfo.output_scanline < end) {
         const JDIMENSION first = cinfo.output_scanline;
         JSAMPARRAY rowArray = rows.data();
         const JDIMENSION wanted = static_cast<JDIMENSION>(batch);
@@ -280,13 +342,21 @@ void DecodeJpeg(const uint8_t* data, size_t size, bool screenAbove8Bits, ImageSi
         if (d.rowsRead == 0)
             break;
         for (JDIMENSION i = 0; i < d.rowsRead; ++i) {
-            const uint8_t* row = rows[i];
+            const uint8_t* row = samples.data() + sampleBytes * i;
             if (fourComponents) {
-                CmykToBgr(row, converted.data(), cinfo.output_width, inverted);
+                CmykToBgr(rows[i], converted.data() + size_t{left} * 3, cinfo.output_width,
+                          inverted);
                 row = converted.data();
             }
             sink.Row(first + i, row);
         }
+    }
+    // Past the last row the sink reads, nothing more is decoded: skipping to
+    // the end leaves the rest of the data unread.
+    if (part && cinfo.output_scanline >= end && cinfo.output_scanline < cinfo.output_height) {
+        Check(d, Guarded(d, [](Decoder& d) {
+                  jpeg_skip_scanlines(&d.cinfo, d.cinfo.output_height - d.cinfo.output_scanline);
+              }));
     }
 
     Check(d, Guarded(d, [](Decoder& d) { jpeg_finish_decompress(&d.cinfo); }));

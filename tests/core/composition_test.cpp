@@ -7,6 +7,7 @@
 #include "desktop_registry.h"
 #include "engine_fixture.h"
 #include "error.h"
+#include "jpeg_decoder.h"
 #include "jpeg_fixtures.h"
 #include "png_fixtures.h"
 #include "settings.h"
@@ -528,6 +529,41 @@ TEST(Composition, PicturesArePlacedAlike) {
         world.Run();
         EXPECT_EQ(CheckGreenArea(world.Result(), c.dest, 0x00C800), 0u);
     }
+}
+
+// Centre decodes a larger picture only where it shows; the display gets the middle of the full
+// decoding, bit for bit. The middle starts and ends on the edges of 16-pixel blocks, where the
+// library's decoding of a part alone would differ.
+TEST(Composition, CentreShowsTheMiddleOfTheFullDecodingBitForBit) {
+    struct WholeSink : ImageSink {
+        void Begin(const ImageFormat& format) override { width = format.width; }
+        void Row(uint32_t, const uint8_t* pixels) override {
+            bgr.insert(bgr.end(), pixels, pixels + size_t{width} * 3);
+        }
+        uint32_t width = 0;
+        std::vector<uint8_t> bgr;
+    };
+    constexpr uint32_t kWidth = 192, kHeight = 112, kLeft = (kWidth - 64) / 2,
+                       kTop = (kHeight - 48) / 2;
+    const std::vector<uint8_t> jpeg =
+        MakeJpeg(kWidth, kHeight, JpegColor::Color, TestPicture(kWidth, kHeight, 3));
+    WholeSink whole;
+    DecodeJpeg(jpeg.data(), jpeg.size(), true, whole);
+    World world;
+    world.displays.AddDisplay(0, 0, 64, 48);
+    world.displays.FitVirtualScreen();
+    world.AddPicture("p.jpg", jpeg);
+    world.Run();
+    const Output out = world.Result();
+    ASSERT_EQ(out.width, 64u);
+    size_t differing = 0;
+    for (uint32_t y = 0; y < 48; ++y) {
+        for (uint32_t x = 0; x < 64; ++x) {
+            const uint8_t* bgr = &whole.bgr[(size_t{kTop + y} * kWidth + kLeft + x) * 3];
+            differing += out.At(x, y) != (Rgb{bgr[2]} << 16 | Rgb{bgr[1]} << 8 | bgr[0]);
+        }
+    }
+    EXPECT_EQ(differing, 0u);
 }
 
 TEST(Composition, EightBitJpegRowsOnATrueColourDisplay) {

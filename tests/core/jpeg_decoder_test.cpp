@@ -390,5 +390,103 @@ TEST(JpegDecoder, ReducesThePictureAsFarAsTheSinkAllows) {
     }
 }
 
+// A sink that reads part of the picture gets there, bit for bit, what a full decoding gives, in
+// every layout the library can crop and skip; whole rows above and below the part are left out.
+// A quantised result (grey pictures, an 8-bit screen) and a progressive file are decoded whole.
+TEST(JpegDecoder, APartIsDecodedAloneAsInTheFullDecoding) {
+    struct PartSink : RecordingSink {
+        PictureWindow part;
+        PictureWindow ShownPart(uint32_t, uint32_t) override { return part; }
+    };
+    struct Layout {
+        const char* name;
+        JpegColor color;
+        JpegOptions options;
+        bool screenAbove8Bits = true;
+        bool whole = false; // decoded whole whatever the sink reads
+        // Cut short to this share of its bytes: the scans of a progressive file that are
+        // missing leave coefficients that the library's block smoothing estimates.
+        double kept = 1.0;
+    };
+    JpegOptions full;
+    full.fullChroma = true;
+    JpegOptions progressive;
+    progressive.progressive = true;
+    JpegOptions progressiveFull = progressive;
+    progressiveFull.fullChroma = true;
+    JpegOptions arithmetic;
+    arithmetic.arithmetic = true;
+    JpegOptions restarts;
+    restarts.restartRows = 1;
+    const Layout layouts[] = {
+        {"4:2:0", JpegColor::Color, {}},
+        {"4:4:4", JpegColor::Color, full},
+        {"progressive 4:2:0", JpegColor::Color, progressive, true, true},
+        {"progressive 4:4:4 cut short", JpegColor::Color, progressiveFull, true, true, 0.4},
+        {"arithmetic", JpegColor::Color, arithmetic},
+        {"restart markers", JpegColor::Color, restarts},
+        {"CMYK", JpegColor::Cmyk, {}},
+        {"YCCK", JpegColor::Ycck, {}},
+        {"grey", JpegColor::Grey, {}, true, true},
+        {"8-bit screen", JpegColor::Color, {}, false, true},
+    };
+    constexpr uint32_t kWidth = 203, kHeight = 157;
+    const PictureWindow parts[] = {
+        {37, 45, 150, 101},   // off every block edge
+        {64, 32, 128, 96},    // on block edges
+        {0, 0, 5, 3},         // the top-left corner
+        {190, 140, 203, 157}, // the bottom-right corner
+        {100, 77, 101, 78},   // one pixel
+        {1, 1, 202, 156},     // all but the outermost pixels
+        {0, 60, 203, 61},     // one row, whole
+        {50, 0, 51, 157},     // one column, whole
+    };
+    for (const Layout& layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        std::vector<uint8_t> jpeg =
+            MakeJpeg(kWidth, kHeight, layout.color,
+                     TestPicture(kWidth, kHeight, JpegComponents(layout.color)), layout.options);
+        jpeg.resize(static_cast<size_t>(static_cast<double>(jpeg.size()) * layout.kept));
+        RecordingSink whole;
+        ASSERT_EQ(DecodeError(jpeg, layout.screenAbove8Bits, &whole), "");
+        for (const PictureWindow& p : parts) {
+            SCOPED_TRACE(Format("part %u,%u to %u,%u", p.left, p.top, p.right, p.bottom));
+            PartSink sink;
+            sink.part = p;
+            ASSERT_EQ(DecodeError(jpeg, layout.screenAbove8Bits, &sink), "");
+            EXPECT_EQ(sink.begins, 1);
+            EXPECT_EQ(sink.ends, 1);
+            EXPECT_EQ(sink.format.width, kWidth);
+            EXPECT_EQ(sink.format.height, kHeight);
+            EXPECT_EQ(sink.format.colorTable, whole.format.colorTable);
+            ASSERT_FALSE(sink.rowsSeen.empty());
+            // Top down, each once, and no gap over the part.
+            for (size_t i = 1; i < sink.rowsSeen.size(); ++i)
+                ASSERT_EQ(sink.rowsSeen[i], sink.rowsSeen[i - 1] + 1);
+            const uint32_t first = sink.rowsSeen.front();
+            ASSERT_LE(first, p.top);
+            ASSERT_GE(sink.rowsSeen.back() + 1, p.bottom);
+            if (layout.whole) {
+                EXPECT_EQ(sink.rows, whole.rows);
+                continue;
+            }
+            // Rows far enough above or below the part are never decoded.
+            if (p.top > 32)
+                EXPECT_GT(first, 0u);
+            if (p.bottom + 8 <= kHeight)
+                EXPECT_LT(sink.rowsSeen.back() + 1, kHeight);
+            const size_t bytes = static_cast<size_t>(sink.format.bitsPerPixel) / 8;
+            size_t differing = 0;
+            for (uint32_t y = p.top; y < p.bottom; ++y) {
+                const std::vector<uint8_t>& got = sink.rows[y - first];
+                const std::vector<uint8_t>& want = whole.rows[y];
+                for (size_t i = p.left * bytes; i < p.right * bytes; ++i)
+                    differing += got[i] != want[i];
+            }
+            EXPECT_EQ(differing, 0u);
+        }
+    }
+}
+
 } // namespace
 } // namespace wv
