@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     wv::BmpFileSink bmp(output);
     // A display a little smaller than most pictures, so that they are cropped.
     BoundedOutput screenOutput;
-    wv::Composite screen(screenOutput, 64, 48, 32, {}, background, 0, 0);
+    wv::Composite screen(&screenOutput, 64, 48, 32, {}, background, 0, 0);
     std::unique_ptr<wv::ImageSink> area;
     if (composite)
         area = screen.DisplayArea(-3, 5, 61, 40);

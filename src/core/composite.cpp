@@ -172,7 +172,7 @@ private:
     std::vector<CacheSlot> cache_;
 };
 
-Composite::Composite(OutputFile& file, int32_t width, int32_t height, int displayBits,
+Composite::Composite(OutputFile* file, int32_t width, int32_t height, int displayBits,
                      std::vector<uint32_t> palette, uint32_t color, int64_t shiftX, int64_t shiftY)
     : file_(file), width_(static_cast<uint32_t>(std::max(width, 0))),
       height_(static_cast<uint32_t>(std::max(height, 0))), bits_(CompositeBits(displayBits)),
@@ -313,7 +313,7 @@ void Composite::PutInFileRow(uint64_t rowOffset, uint32_t fileX, uint32_t count,
     const uint32_t endByte = (fileX + count + perByte - 1) / perByte;
     packed_.assign(endByte - firstByte, 0);
     const auto readBack = [&](uint32_t byte) {
-        Access([&] { file_.ReadAt(rowOffset + byte, &packed_[byte - firstByte], 1); });
+        Access([&] { file_->ReadAt(rowOffset + byte, &packed_[byte - firstByte], 1); });
     };
     if (fileX % perByte != 0) {
         readBack(firstByte);
@@ -328,18 +328,23 @@ void Composite::PutInFileRow(uint64_t rowOffset, uint32_t fileX, uint32_t count,
 }
 
 void Composite::Write(uint64_t offset, const uint8_t* data, size_t size) {
-    Access([&] { file_.WriteAt(offset, data, size); });
+    Access([&] { file_->WriteAt(offset, data, size); });
 }
 
 void Composite::Access(const std::function<void()>& access) {
-    if (!failure_.empty()) {
-        throw Error(failure_);
+    if (file_ == nullptr || !failure_.empty()) {
+        return;
     }
     try {
         access();
     } catch (const Error& error) {
         failure_ = error.what();
-        throw;
+    }
+}
+
+void Composite::Finish() const {
+    if (!failure_.empty()) {
+        throw Error(failure_);
     }
 }
 

@@ -40,8 +40,15 @@ public:
     // is composite pixel ((x + shiftX) mod width, (y + shiftY) mod height),
     // so a shift lets the file start at any point of the composite and wrap
     // around. Throws Error("Out of system resources") when the file would be
-    // too large, checked before anything is written, and what file throws.
-    Composite(OutputFile& file, int32_t width, int32_t height, int displayBits,
+    // too large, checked before anything is written.
+    //
+    // A file that could not be made is null: nothing is written then, and
+    // the caller reports why. A failed read or write of the file is kept,
+    // not thrown, and nothing more is written; Finish() throws it. So the
+    // drawing of every display goes on as far as the pictures allow, and a
+    // failure that the caller passes over (an unreadable pick whose display
+    // it then fills) cannot hide a failed write.
+    Composite(OutputFile* file, int32_t width, int32_t height, int displayBits,
               std::vector<uint32_t> palette, uint32_t color, int64_t shiftX, int64_t shiftY);
     ~Composite();
     Composite(const Composite&) = delete;
@@ -58,13 +65,11 @@ public:
     // outside the composite is clipped; what is drawn covers what was there.
     // The sink takes 24-bit rows and 8-bit rows with a colour table; it keeps
     // one row of the picture at most. It must not outlive the composite.
-    //
-    // Once a write to the file has failed, every later drawing (a row, a
-    // FillArea) throws the same error, so that a failure which the caller
-    // passes over (an unreadable pick whose display it then fills) still ends
-    // the composition.
     std::unique_ptr<ImageSink> DisplayArea(int64_t left, int64_t top, uint32_t displayWidth,
                                            uint32_t displayHeight);
+
+    // Throws the first failed read or write of the file, if any.
+    void Finish() const;
 
 private:
     class AreaSink;
@@ -81,11 +86,11 @@ private:
     void PutInFileRow(uint64_t rowOffset, uint32_t fileX, uint32_t count, const uint8_t* pixels);
     // WriteAt, through Access.
     void Write(uint64_t offset, const uint8_t* data, size_t size);
-    // Runs one reading or writing of the file; the first failure is kept and
-    // thrown again by every later access.
+    // Runs one reading or writing of the file, unless there is no file or
+    // an access has failed; keeps the first failure.
     void Access(const std::function<void()>& access);
 
-    OutputFile& file_;
+    OutputFile* file_;
     uint32_t width_ = 0;
     uint32_t height_ = 0;
     int bits_ = 32;

@@ -12,6 +12,7 @@
 #include "registry.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace wv {
@@ -28,11 +29,19 @@ void WallpaperEngine::BuildMultiMonitorWallpaper(const Catalogue& catalogue) {
         // display shows its own picture once the desktop has tiled it. With
         // no display left of or above the primary one the file is the
         // composite as it stands. The composite is drawn straight into the
-        // new file; until Commit the previous file stays.
-        const std::unique_ptr<OutputFile> file =
-            platform_.files.CreateReplacing(settings_.TempBitmapPath);
+        // new file; until Commit the previous file stays. A file that cannot
+        // be made or written is reported once every display has been picked
+        // and drawn: the picks stay made, and a picture that cannot be read
+        // is reported before it.
+        std::unique_ptr<OutputFile> file;
+        std::string createFailure;
+        try {
+            file = platform_.files.CreateReplacing(settings_.TempBitmapPath);
+        } catch (const Error& error) {
+            createFailure = error.what();
+        }
         auto composite = std::make_unique<Composite>(
-            *file, screen.width, screen.height, bits,
+            file.get(), screen.width, screen.height, bits,
             CompositeBits(bits) <= 8 ? displays.Palette() : std::vector<uint32_t>{}, desktopColor,
             -int64_t{screen.x}, -int64_t{screen.y});
 
@@ -59,6 +68,10 @@ void WallpaperEngine::BuildMultiMonitorWallpaper(const Catalogue& catalogue) {
             }
         }
 
+        if (file == nullptr) {
+            throw Error(createFailure);
+        }
+        composite->Finish();
         composite.reset();
         file->Commit();
     }

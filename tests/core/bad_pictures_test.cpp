@@ -419,9 +419,8 @@ TEST(FullDisk, SingleDisplayJpeg) {
 }
 
 // The same for the composite of two displays, at each depth the composite
-// takes. The new file is written at its full size before the first pick, so
-// a full disk ends the composition before any pick is made; tiling, its
-// marker and the wallpaper stay as they were.
+// takes: the picks are made, and tiling, its marker and the wallpaper stay
+// as they were.
 TEST(FullDisk, MultiDisplayComposite) {
     constexpr uint32_t kDisplayWidth = 640, kDisplayHeight = 480;
     constexpr uint32_t kWidth = 2 * kDisplayWidth;
@@ -448,16 +447,16 @@ TEST(FullDisk, MultiDisplayComposite) {
 
             const std::string message = world.ChangeMessage();
 
+            // Both displays took their pick: a.jpg, then b.bmp.
+            EXPECT_EQ(world.engine.LastIndex, 1);
+            EXPECT_EQ(world.engine.CurrentImage, "b.bmp");
             if (limit < size) {
                 EXPECT_EQ(message, "Stream write error");
-                EXPECT_EQ(world.engine.CurrentImage, "first-b.jpg");
                 world.ExpectNothingChanged();
                 EXPECT_EQ(world.Value(kDesktopKey, "TileWallpaper")->data, Sz("0"));
                 EXPECT_FALSE(world.Value(kSettingsKey, kResetTileValue).has_value());
             } else {
-                // Both displays took their pick: a.jpg, then b.bmp.
                 EXPECT_EQ(message, "");
-                EXPECT_EQ(world.engine.CurrentImage, "b.bmp");
                 world.ExpectNewBitmap(kWidth, kDisplayHeight, displayBits);
                 EXPECT_EQ(world.Value(kDesktopKey, "TileWallpaper")->data, Sz("1"));
                 EXPECT_TRUE(world.Value(kSettingsKey, kResetTileValue).has_value());

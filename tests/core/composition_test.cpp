@@ -836,6 +836,9 @@ TEST(Composition, FailuresLeaveEverythingAsItWas) {
              w.files.SetCreateFails(true);
          },
          std::string("Cannot create file ") + kTempBitmap, 1},
+        // The file is reported where it is written, after the pictures.
+        {"missingJpegAndCannotCreate", [](World& w) { w.files.SetCreateFails(true); },
+         "Cannot open file C:\\Pics\\a.jpg", 0},
         {"tempFileReadOnly",
          [&](World& w) {
              w.files.AddFile("C:\\Pics\\a.jpg", jpeg);
