@@ -37,6 +37,8 @@ public:
         }
         FUZZ_CHECK(offset <= declared_ && size <= declared_ - offset);
     }
+    // Neither the bitmap sink nor a composite at 32 bits reads back.
+    void ReadAt(uint64_t, void*, size_t) override { FUZZ_CHECK(false); }
     void Commit() override {}
 
 private:
@@ -64,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     BoundedOutput output;
     wv::BmpFileSink bmp(output);
     // A display a little smaller than most pictures, so that they are cropped.
-    wv::Composite screen(64, 48, 32, {});
+    BoundedOutput screenOutput;
+    wv::Composite screen(&screenOutput, 64, 48, 32, {}, background, 0, 0);
     std::unique_ptr<wv::ImageSink> area;
     if (composite)
         area = screen.DisplayArea(-3, 5, 61, 40);

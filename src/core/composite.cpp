@@ -4,19 +4,26 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 
 namespace wv {
 namespace {
 
-// How many bytes of rows are gathered before one write.
-constexpr size_t kWriteChunk = size_t{1} << 20;
+// How many bytes of rows the desktop colour is written in at a time.
+constexpr size_t kFillChunk = size_t{1} << 20;
 
-[[noreturn]] void OutOfResources() { throw Error("Out of system resources"); }
+// Sets pixel x of a file row of bits-per-pixel palette indices (bits < 8)
+// to index, leaving the pixels that share its byte as they are.
+void PackPixel(uint8_t* row, uint32_t x, int bits, uint8_t index) {
+    const uint32_t perByte = 8 / static_cast<uint32_t>(bits);
+    const uint32_t shift = (perByte - 1 - x % perByte) * static_cast<uint32_t>(bits);
+    const uint32_t mask = ((1u << bits) - 1) << shift;
+    uint8_t& byte = row[x / perByte];
+    byte = static_cast<uint8_t>((byte & ~mask) | (uint32_t{index} << shift & mask));
+}
 
-int64_t PositiveModulo(int64_t value, int64_t modulus) {
+uint32_t PositiveModulo(int64_t value, int64_t modulus) {
     const int64_t rest = value % modulus;
-    return rest < 0 ? rest + modulus : rest;
+    return static_cast<uint32_t>(rest < 0 ? rest + modulus : rest);
 }
 
 } // namespace
@@ -95,6 +102,7 @@ public:
         } else if (format.bitsPerPixel != 24) {
             columns_ = 0; // no decoder hands out other depths
         }
+        row_.resize(size_t{columns_} * composite_.bytesPerPixel_);
     }
 
     void Row(uint32_t y, const uint8_t* pixels) override {
@@ -102,28 +110,22 @@ public:
             return;
         }
         const uint32_t bpp = composite_.bytesPerPixel_;
-        uint8_t* out =
-            composite_.RowPointer(static_cast<uint32_t>(y + rowOffset_)) + size_t{destX_} * bpp;
+        uint8_t* out = row_.data();
         const uint8_t* in = pixels + size_t{sourceX_} * inputBytes_;
         if (inputBytes_ == 1) {
             for (uint32_t x = 0; x < columns_; ++x) {
                 std::memcpy(out + size_t{x} * bpp, &tableBytes_[size_t{in[x]} * 4], bpp);
             }
-            return;
-        }
-        switch (composite_.bits_) {
-        case 32:
+        } else if (composite_.bits_ == 32) {
             for (uint32_t x = 0; x < columns_; ++x, in += 3, out += 4) {
                 out[0] = in[0];
                 out[1] = in[1];
                 out[2] = in[2];
                 out[3] = 0;
             }
-            break;
-        case 24:
+        } else if (composite_.bits_ == 24) {
             std::memcpy(out, in, size_t{columns_} * 3);
-            break;
-        default:
+        } else {
             for (uint32_t x = 0; x < columns_; ++x, in += 3, out += bpp) {
                 if (bpp == 1) {
                     *out = CachedNearest(in[0], in[1], in[2]);
@@ -131,8 +133,8 @@ public:
                     composite_.Encode(in[0], in[1], in[2], out);
                 }
             }
-            break;
         }
+        composite_.Put(static_cast<uint32_t>(y + rowOffset_), destX_, columns_, row_.data());
     }
 
 private:
@@ -161,6 +163,8 @@ private:
     uint32_t destX_ = 0, columns_ = 0, sourceX_ = 0;
     int64_t sourceFirstRow_ = 0, sourceEndRow_ = 0, rowOffset_ = 0;
     std::vector<uint8_t> tableBytes_;
+    // The visible part of one row in the composite's form.
+    std::vector<uint8_t> row_;
     struct CacheSlot {
         uint32_t key = 0xFFFFFFFF; // no colour has this key
         uint8_t index = 0;
@@ -168,23 +172,46 @@ private:
     std::vector<CacheSlot> cache_;
 };
 
-Composite::Composite(int32_t width, int32_t height, int displayBits, std::vector<uint32_t> palette)
-    : width_(static_cast<uint32_t>(std::max(width, 0))),
+Composite::Composite(OutputFile* file, int32_t width, int32_t height, int displayBits,
+                     std::vector<uint32_t> palette, uint32_t color, int64_t shiftX, int64_t shiftY)
+    : file_(file), width_(static_cast<uint32_t>(std::max(width, 0))),
       height_(static_cast<uint32_t>(std::max(height, 0))), bits_(CompositeBits(displayBits)),
       bytesPerPixel_(bits_ <= 8 ? 1 : static_cast<uint32_t>(bits_ / 8)) {
-    // Below 8 bits a pixel takes more room in memory than in the file.
-    const uint64_t pixelBytes = uint64_t{width_} * bytesPerPixel_ * height_;
-    if (!BitmapFits(width_, height_, bits_) || pixelBytes > kMaxBitmapPixelBytes) {
-        OutOfResources();
-    }
     if (bits_ <= 8) {
         palette.resize(size_t{1} << bits_, 0);
         palette_ = std::move(palette);
     }
-    rowBytes_ = size_t{width_} * bytesPerPixel_;
-    pixels_.reset(new (std::nothrow) uint8_t[std::max<uint64_t>(pixelBytes, 1)]);
-    if (!pixels_) {
-        OutOfResources();
+    const std::vector<uint8_t> headers = BmpHeaders(width_, height_, bits_, palette_);
+    Write(0, headers.data(), headers.size());
+    if (width_ == 0 || height_ == 0) {
+        return;
+    }
+    stride_ = BmpStride(width_, bits_);
+    offBits_ = headers.size();
+    startX_ = PositiveModulo(shiftX, width_);
+    startY_ = PositiveModulo(shiftY, height_);
+
+    // Every row of the file alike: the colour, then zero padding.
+    const size_t stride = static_cast<size_t>(stride_);
+    const uint32_t rowsPerChunk =
+        static_cast<uint32_t>(std::clamp<uint64_t>(kFillChunk / stride, 1, height_));
+    std::vector<uint8_t> chunk(size_t{rowsPerChunk} * stride, 0);
+    uint8_t pixel[4];
+    Encode(static_cast<uint8_t>(color >> 16), static_cast<uint8_t>(color >> 8),
+           static_cast<uint8_t>(color), pixel);
+    for (uint32_t x = 0; x < width_; ++x) {
+        if (bits_ >= 8) {
+            std::memcpy(&chunk[size_t{x} * bytesPerPixel_], pixel, bytesPerPixel_);
+        } else {
+            PackPixel(chunk.data(), x, bits_, pixel[0]);
+        }
+    }
+    for (uint32_t row = 1; row < rowsPerChunk; ++row) {
+        std::memcpy(&chunk[row * stride], chunk.data(), stride);
+    }
+    for (uint32_t row = 0; row < height_; row += rowsPerChunk) {
+        const uint32_t rows = std::min(rowsPerChunk, height_ - row);
+        Write(offBits_ + row * stride_, chunk.data(), rows * stride);
     }
 }
 
@@ -244,14 +271,13 @@ void Composite::FillArea(int64_t left, int64_t top, uint32_t width, uint32_t hei
     uint8_t pixel[4];
     Encode(static_cast<uint8_t>(color >> 16), static_cast<uint8_t>(color >> 8),
            static_cast<uint8_t>(color), pixel);
-    const size_t offset = static_cast<size_t>(firstX) * bytesPerPixel_;
-    const size_t bytes = static_cast<size_t>(endX - firstX) * bytesPerPixel_;
-    uint8_t* first = RowPointer(static_cast<uint32_t>(firstY)) + offset;
-    for (size_t at = 0; at < bytes; at += bytesPerPixel_) {
-        std::memcpy(first + at, pixel, bytesPerPixel_);
+    const uint32_t columns = static_cast<uint32_t>(endX - firstX);
+    std::vector<uint8_t> row(size_t{columns} * bytesPerPixel_);
+    for (size_t at = 0; at < row.size(); at += bytesPerPixel_) {
+        std::memcpy(&row[at], pixel, bytesPerPixel_);
     }
-    for (int64_t y = firstY + 1; y < endY; ++y) {
-        std::memcpy(RowPointer(static_cast<uint32_t>(y)) + offset, first, bytes);
+    for (int64_t y = firstY; y < endY; ++y) {
+        Put(static_cast<uint32_t>(y), static_cast<uint32_t>(firstX), columns, row.data());
     }
 }
 
@@ -260,45 +286,65 @@ std::unique_ptr<ImageSink> Composite::DisplayArea(int64_t left, int64_t top, uin
     return std::make_unique<AreaSink>(*this, left, top, displayWidth, displayHeight);
 }
 
-void Composite::Write(OutputFile& file, int64_t shiftX, int64_t shiftY) const {
-    const std::vector<uint8_t> headers = BmpHeaders(width_, height_, bits_, palette_);
-    file.WriteAt(0, headers.data(), headers.size());
-    if (width_ == 0 || height_ == 0) {
+void Composite::Put(uint32_t y, uint32_t x, uint32_t count, const uint8_t* pixels) {
+    // The file stores the bottom row first; its rows and columns start at
+    // (startX_, startY_) and wrap around.
+    const uint32_t fileRow = static_cast<uint32_t>((uint64_t{y} + height_ - startY_) % height_);
+    const uint64_t rowOffset = offBits_ + uint64_t{height_ - 1 - fileRow} * stride_;
+    const uint32_t fileX = static_cast<uint32_t>((uint64_t{x} + width_ - startX_) % width_);
+    const uint32_t beforeWrap = std::min(count, width_ - fileX);
+    PutInFileRow(rowOffset, fileX, beforeWrap, pixels);
+    if (beforeWrap < count) {
+        PutInFileRow(rowOffset, 0, count - beforeWrap,
+                     pixels + size_t{beforeWrap} * bytesPerPixel_);
+    }
+}
+
+void Composite::PutInFileRow(uint64_t rowOffset, uint32_t fileX, uint32_t count,
+                             const uint8_t* pixels) {
+    if (bits_ >= 8) {
+        Write(rowOffset + uint64_t{fileX} * bytesPerPixel_, pixels, size_t{count} * bytesPerPixel_);
         return;
     }
+    // Several pixels to a byte: the bytes at either end may hold pixels of
+    // other areas, or the row's padding, which keep what the file holds.
+    const uint32_t perByte = 8 / static_cast<uint32_t>(bits_);
+    const uint32_t firstByte = fileX / perByte;
+    const uint32_t endByte = (fileX + count + perByte - 1) / perByte;
+    packed_.assign(endByte - firstByte, 0);
+    const auto readBack = [&](uint32_t byte) {
+        Access([&] { file_->ReadAt(rowOffset + byte, &packed_[byte - firstByte], 1); });
+    };
+    if (fileX % perByte != 0) {
+        readBack(firstByte);
+    }
+    if ((fileX + count) % perByte != 0 && (endByte - 1 > firstByte || fileX % perByte == 0)) {
+        readBack(endByte - 1);
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        PackPixel(packed_.data(), fileX % perByte + i, bits_, pixels[i]);
+    }
+    Write(rowOffset + firstByte, packed_.data(), packed_.size());
+}
 
-    const size_t stride = static_cast<size_t>(BmpStride(width_, bits_));
-    const size_t rowsPerChunk = std::max<size_t>(1, kWriteChunk / stride);
-    std::vector<uint8_t> chunk(std::min<size_t>(rowsPerChunk, height_) * stride);
-    const uint32_t startX = static_cast<uint32_t>(PositiveModulo(shiftX, width_));
-    const uint32_t startY = static_cast<uint32_t>(PositiveModulo(shiftY, height_));
-    uint64_t offset = headers.size();
-    size_t filled = 0;
-    for (uint32_t fileRow = 0; fileRow < height_; ++fileRow) {
-        // The file stores the bottom row first.
-        const uint32_t y = height_ - 1 - fileRow;
-        const uint8_t* source = RowPointer(static_cast<uint32_t>((uint64_t{y} + startY) % height_));
-        uint8_t* out = chunk.data() + filled * stride;
-        std::memset(out, 0, stride);
-        if (bits_ >= 8) {
-            const size_t split = size_t{startX} * bytesPerPixel_;
-            std::memcpy(out, source + split, rowBytes_ - split);
-            std::memcpy(out + (rowBytes_ - split), source, split);
-        } else {
-            const uint32_t perByte = 8 / static_cast<uint32_t>(bits_);
-            for (uint32_t x = 0, from = startX; x < width_; ++x) {
-                const uint32_t shift = (perByte - 1 - x % perByte) * static_cast<uint32_t>(bits_);
-                out[x / perByte] |= static_cast<uint8_t>(source[from] << shift);
-                if (++from == width_) {
-                    from = 0;
-                }
-            }
-        }
-        if (++filled == rowsPerChunk || fileRow + 1 == height_) {
-            file.WriteAt(offset, chunk.data(), filled * stride);
-            offset += filled * stride;
-            filled = 0;
-        }
+void Composite::Write(uint64_t offset, const uint8_t* data, size_t size) {
+    Access([&] { file_->WriteAt(offset, data, size); });
+}
+
+void Composite::Access(const std::function<void()>& access) {
+    if (file_ == nullptr || !failure_.empty()) {
+        return;
+    }
+    try {
+        access();
+    } catch (const Error& error) {
+        failure_ = error.what();
+    }
+}
+
+void Composite::Finish() const {
+    if (!failure_.empty()) {
+        throw Error(failure_);
     }
 }
 

@@ -1,13 +1,14 @@
 #pragma once
 // The picture of the whole virtual screen that the multi-display wallpaper is
-// made of: one buffer at the display's colour depth, filled with the desktop
-// colour, each display's picture drawn into its area, written once as a
-// bitmap file.
+// made of, at the display's colour depth: a bitmap file filled with the
+// desktop colour, each display's picture drawn into its area row by row.
 #include "image.h"
 #include "platform.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace wv {
@@ -29,26 +30,33 @@ int CompositeBits(int displayBits);
 
 class Composite {
 public:
-    // A composite of width × height pixels (negative sizes count as 0) for a
-    // display of displayBits; palette (0x00RRGGBB, blue in the low byte) is
-    // the colour table for 8 bits or fewer, cut or padded with black to 2^bits
-    // entries. Throws Error("Out of system resources") when the pixels or the
-    // file written from them would be too large, checked before allocating,
-    // or when the memory cannot be had.
-    Composite(int32_t width, int32_t height, int displayBits, std::vector<uint32_t> palette);
+    // Starts the bitmap file of a composite of width × height pixels
+    // (negative sizes count as 0) for a display of displayBits: writes its
+    // headers and every pixel in color (0x00BBGGRR) to file. From then on
+    // what is drawn goes straight into file, so the composite is never whole
+    // in memory; the caller commits file once the drawing is done. palette
+    // (0x00RRGGBB, blue in the low byte) is the colour table for 8 bits or
+    // fewer, cut or padded with black to 2^bits entries. File pixel (x, y)
+    // is composite pixel ((x + shiftX) mod width, (y + shiftY) mod height),
+    // so a shift lets the file start at any point of the composite and wrap
+    // around. Throws Error("Out of system resources") when the file would be
+    // too large, checked before anything is written.
+    //
+    // A file that could not be made is null: nothing is written then, and
+    // the caller reports why. A failed read or write of the file is kept,
+    // not thrown, and nothing more is written; Finish() throws it. So the
+    // drawing of every display goes on as far as the pictures allow, and a
+    // failure that the caller passes over (an unreadable pick whose display
+    // it then fills) cannot hide a failed write.
+    Composite(OutputFile* file, int32_t width, int32_t height, int displayBits,
+              std::vector<uint32_t> palette, uint32_t color, int64_t shiftX, int64_t shiftY);
     ~Composite();
     Composite(const Composite&) = delete;
     Composite& operator=(const Composite&) = delete;
 
-    uint32_t Width() const { return width_; }
-    uint32_t Height() const { return height_; }
-    int Bits() const { return bits_; }
-
-    // Sets every pixel to color (0x00BBGGRR; on 8 bits or fewer the nearest
-    // palette entry).
-    void Fill(uint32_t color) { FillArea(0, 0, width_, height_, color); }
-    // The same for the pixels of the rectangle of width × height whose top-left
-    // corner is at (left, top), clipped to the composite.
+    // Sets the pixels of the rectangle of width × height whose top-left
+    // corner is at (left, top), clipped to the composite, to color
+    // (0x00BBGGRR; on 8 bits or fewer the nearest palette entry).
     void FillArea(int64_t left, int64_t top, uint32_t width, uint32_t height, uint32_t color);
 
     // A sink that draws the picture it is given into the area of a display
@@ -56,17 +64,12 @@ public:
     // displayWidth × displayHeight, by PlaceAxis on each axis. What falls
     // outside the composite is clipped; what is drawn covers what was there.
     // The sink takes 24-bit rows and 8-bit rows with a colour table; it keeps
-    // no picture, only the composite's rows are written to. It must not
-    // outlive the composite.
+    // one row of the picture at most. It must not outlive the composite.
     std::unique_ptr<ImageSink> DisplayArea(int64_t left, int64_t top, uint32_t displayWidth,
                                            uint32_t displayHeight);
 
-    // Writes the bitmap file (BmpHeaders, then the rows bottom row first)
-    // to file, without committing it. File pixel (x, y) is composite pixel
-    // ((x + shiftX) mod Width, (y + shiftY) mod Height), so a shift lets the
-    // file start at any point of the composite and wrap around. Throws what
-    // file throws.
-    void Write(OutputFile& file, int64_t shiftX, int64_t shiftY) const;
+    // Throws the first failed read or write of the file, if any.
+    void Finish() const;
 
 private:
     class AreaSink;
@@ -75,18 +78,34 @@ private:
     // to out (bytesPerPixel_ bytes).
     void Encode(uint8_t blue, uint8_t green, uint8_t red, uint8_t* out) const;
     uint8_t NearestIndex(uint8_t blue, uint8_t green, uint8_t red) const;
-    uint8_t* RowPointer(uint32_t y) { return pixels_.get() + size_t{y} * rowBytes_; }
-    const uint8_t* RowPointer(uint32_t y) const { return pixels_.get() + size_t{y} * rowBytes_; }
+    // Puts count pixels, in the composite's form, into row y from column x
+    // on; x + count <= Width.
+    void Put(uint32_t y, uint32_t x, uint32_t count, const uint8_t* pixels);
+    // The same for pixels that land next to each other in the file's row at
+    // rowOffset, from file column fileX on.
+    void PutInFileRow(uint64_t rowOffset, uint32_t fileX, uint32_t count, const uint8_t* pixels);
+    // WriteAt, through Access.
+    void Write(uint64_t offset, const uint8_t* data, size_t size);
+    // Runs one reading or writing of the file, unless there is no file or
+    // an access has failed; keeps the first failure.
+    void Access(const std::function<void()>& access);
 
+    OutputFile* file_;
     uint32_t width_ = 0;
     uint32_t height_ = 0;
     int bits_ = 32;
-    // In memory a pixel takes whole bytes: 4, 3, 2, or 1 (a palette index,
-    // packed only when written).
+    // Before the file packs them, a pixel takes whole bytes: 4, 3, 2, or 1
+    // (a palette index).
     uint32_t bytesPerPixel_ = 4;
-    size_t rowBytes_ = 0;
     std::vector<uint32_t> palette_;
-    std::unique_ptr<uint8_t[]> pixels_;
+    uint64_t stride_ = 0;
+    uint64_t offBits_ = 0;
+    // The composite pixel at file column and row 0.
+    uint32_t startX_ = 0, startY_ = 0;
+    // Below 8 bits: a file row's bytes being put together.
+    std::vector<uint8_t> packed_;
+    // The message of the write that failed, empty while none has.
+    std::string failure_;
 };
 
 } // namespace wv

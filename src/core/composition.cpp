@@ -14,6 +14,7 @@
 #include "resampler.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace wv {
@@ -23,11 +24,28 @@ void WallpaperEngine::BuildMultiMonitorWallpaper(const Catalogue& catalogue) {
     const VirtualScreen screen = displays.GetVirtualScreen();
     {
         const int bits = displays.BitsPerPixel();
-        auto composite = std::make_unique<Composite>(
-            screen.width, screen.height, bits,
-            CompositeBits(bits) <= 8 ? displays.Palette() : std::vector<uint32_t>{});
         const uint32_t desktopColor = GetDesktopColor();
-        composite->Fill(desktopColor);
+        // The desktop tiles its wallpaper from the primary display's top-left
+        // corner, desktop point (0, 0), which is composite pixel (-VX, -VY).
+        // The file therefore starts there and wraps around, so that every
+        // display shows its own picture once the desktop has tiled it. With
+        // no display left of or above the primary one the file is the
+        // composite as it stands. The composite is drawn straight into the
+        // new file; until Commit the previous file stays. A file that cannot
+        // be made or written is reported once every display has been picked
+        // and drawn: the picks stay made, and a picture that cannot be read
+        // is reported before it.
+        std::unique_ptr<OutputFile> file;
+        std::string createFailure;
+        try {
+            file = platform_.files.CreateReplacing(settings_.TempBitmapPath);
+        } catch (const Error& error) {
+            createFailure = error.what();
+        }
+        auto composite = std::make_unique<Composite>(
+            file.get(), screen.width, screen.height, bits,
+            CompositeBits(bits) <= 8 ? displays.Palette() : std::vector<uint32_t>{}, desktopColor,
+            -int64_t{screen.x}, -int64_t{screen.y});
 
         DisplayDevice device;
         for (uint32_t index = 0; displays.EnumDevice(index, device); ++index) {
@@ -64,15 +82,10 @@ void WallpaperEngine::BuildMultiMonitorWallpaper(const Catalogue& catalogue) {
             }
         }
 
-        // The desktop tiles its wallpaper from the primary display's top-left
-        // corner, desktop point (0, 0), which is composite pixel (-VX, -VY).
-        // The file therefore starts there and wraps around, so that every
-        // display shows its own picture once the desktop has tiled it. With
-        // no display left of or above the primary one the file is the
-        // composite as it stands. Until Commit the previous file stays.
-        const std::unique_ptr<OutputFile> file =
-            platform_.files.CreateReplacing(settings_.TempBitmapPath);
-        composite->Write(*file, -int64_t{screen.x}, -int64_t{screen.y});
+        if (file == nullptr) {
+            throw Error(createFailure);
+        }
+        composite->Finish();
         composite.reset();
         file->Commit();
     }

@@ -126,6 +126,9 @@ public:
     virtual ~OutputFile() = default;
     // Throws Error("Stream write error") when the bytes cannot all be written.
     virtual void WriteAt(uint64_t offset, const void* data, size_t size) = 0;
+    // Reads back size bytes at offset, all of which were written before.
+    // Throws Error("Stream read error") when they cannot all be read.
+    virtual void ReadAt(uint64_t offset, void* data, size_t size) = 0;
     // Replaces the target with the written file. Throws
     // Error("Cannot create file <target>") when the target cannot be replaced.
     virtual void Commit() = 0;

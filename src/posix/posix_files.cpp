@@ -79,6 +79,23 @@ public:
         }
     }
 
+    void ReadAt(uint64_t offset, void* data, size_t size) override {
+        uint8_t* bytes = static_cast<uint8_t*>(data);
+        while (size > 0) {
+            if (fd_ < 0 || offset > static_cast<uint64_t>(std::numeric_limits<off_t>::max()))
+                throw Error("Stream read error");
+            const ssize_t got =
+                pread(fd_, bytes, std::min<size_t>(size, SSIZE_MAX), static_cast<off_t>(offset));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                throw Error("Stream read error");
+            bytes += got;
+            offset += static_cast<uint64_t>(got);
+            size -= static_cast<size_t>(got);
+        }
+    }
+
     void Commit() override {
         if (committed_)
             return;

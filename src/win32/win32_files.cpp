@@ -54,16 +54,26 @@ public:
     Win32OutputFile& operator=(const Win32OutputFile&) = delete;
 
     void WriteAt(uint64_t offset, const void* data, size_t size) override {
-        LARGE_INTEGER position;
-        position.QuadPart = static_cast<LONGLONG>(offset);
-        if (!handle_ || !SetFilePointerEx(handle_.Get(), position, nullptr, FILE_BEGIN))
-            throw Error("Stream write error");
+        Seek(offset, "Stream write error");
         const char* bytes = static_cast<const char*>(data);
         while (size > 0) {
             const DWORD piece = static_cast<DWORD>(std::min(size, kMaxTransfer));
             DWORD written = 0;
             if (!WriteFile(handle_.Get(), bytes, piece, &written, nullptr) || written != piece)
                 throw Error("Stream write error"); // a full disk
+            bytes += piece;
+            size -= piece;
+        }
+    }
+
+    void ReadAt(uint64_t offset, void* data, size_t size) override {
+        Seek(offset, "Stream read error");
+        char* bytes = static_cast<char*>(data);
+        while (size > 0) {
+            const DWORD piece = static_cast<DWORD>(std::min(size, kMaxTransfer));
+            DWORD got = 0;
+            if (!ReadFile(handle_.Get(), bytes, piece, &got, nullptr) || got != piece)
+                throw Error("Stream read error");
             bytes += piece;
             size -= piece;
         }
@@ -88,6 +98,14 @@ public:
     }
 
 private:
+    // Moves to offset; throws Error(failure) when it cannot.
+    void Seek(uint64_t offset, const char* failure) {
+        LARGE_INTEGER position;
+        position.QuadPart = static_cast<LONGLONG>(offset);
+        if (!handle_ || !SetFilePointerEx(handle_.Get(), position, nullptr, FILE_BEGIN))
+            throw Error(failure);
+    }
+
     KernelHandle handle_;
     std::string tempPath_;
     std::string target_;
@@ -118,8 +136,9 @@ std::unique_ptr<OutputFile> Win32FileSystem::CreateReplacing(const std::string& 
                       static_cast<unsigned long>(GetTickCount() * 2654435761u ^
                                                  GetCurrentProcessId() << 16 ^ ++counter));
         const std::string temp = prefix + name;
-        KernelHandle handle(NullWhenInvalid(CreateFileA(
-            temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr)));
+        KernelHandle handle(
+            NullWhenInvalid(CreateFileA(temp.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                        CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr)));
         if (handle)
             return std::make_unique<Win32OutputFile>(std::move(handle), temp, path);
         if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS)

@@ -92,6 +92,18 @@ TEST_P(FilesContract, CommitPutsTheWrittenBytesAtTheTarget) {
     EXPECT_EQ(env_->List(folder_), (std::vector<std::string>{"new.bmp", "old.bmp"}));
 }
 
+TEST_P(FilesContract, AFileBeingWrittenReadsBackWhatItHolds) {
+    auto file = Files().CreateReplacing(PathOf("new.bmp"));
+    file->WriteAt(0, "hello world", 11);
+    file->WriteAt(6, "earth", 5);
+    char back[6] = {};
+    file->ReadAt(6, back, 5);
+    EXPECT_STREQ(back, "earth");
+    file->ReadAt(0, back, 5);
+    EXPECT_STREQ(back, "hello");
+    EXPECT_EQ(ErrorOf([&] { file->ReadAt(9, back, 5); }), "Stream read error");
+}
+
 TEST_P(FilesContract, AnUncommittedFileLeavesNoTrace) {
     Put(PathOf("old.bmp"), kOld);
     for (const std::string name : {"old.bmp", "new.bmp"}) {

@@ -129,6 +129,8 @@ struct RecordingFile : OutputFile {
         const uint8_t* bytes = static_cast<const uint8_t*>(data);
         writes[offset] = std::vector<uint8_t>(bytes, bytes + size);
     }
+    // The sink never reads back what it wrote.
+    void ReadAt(uint64_t, void*, size_t) override { throw Error("Stream read error"); }
     void Commit() override {}
     std::map<uint64_t, std::vector<uint8_t>> writes;
 };

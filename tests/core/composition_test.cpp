@@ -21,6 +21,7 @@
 #include <jerror.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -266,21 +267,27 @@ std::vector<Rgb> ExpectedFile(const LayoutCase& c, const VirtualScreen& s) {
     return file;
 }
 
+// Composes the layout's displays and pictures in world; returns its virtual
+// screen.
+VirtualScreen ComposeLayout(World& world, const LayoutCase& c) {
+    for (size_t i = 0; i < c.displays.size(); ++i) {
+        const DisplayCase& d = c.displays[i];
+        world.displays.AddDisplay(d.mode.x, d.mode.y, d.mode.width, d.mode.height);
+        world.AddPicture("p" + std::to_string(i) + ".bmp", d.picture.Bmp());
+    }
+    world.displays.FitVirtualScreen();
+    if (c.screen) {
+        world.displays.screen = *c.screen;
+    }
+    world.Run();
+    return c.screen ? *c.screen : BoundingBox(c.displays);
+}
+
 TEST(Composition, PlacesEveryPictureOnItsDisplay) {
     for (const LayoutCase& c : LayoutCases()) {
         SCOPED_TRACE(c.name);
         World world;
-        for (size_t i = 0; i < c.displays.size(); ++i) {
-            const DisplayCase& d = c.displays[i];
-            world.displays.AddDisplay(d.mode.x, d.mode.y, d.mode.width, d.mode.height);
-            world.AddPicture("p" + std::to_string(i) + ".bmp", d.picture.Bmp());
-        }
-        world.displays.FitVirtualScreen();
-        if (c.screen) {
-            world.displays.screen = *c.screen;
-        }
-        const VirtualScreen screen = c.screen ? *c.screen : BoundingBox(c.displays);
-        world.Run();
+        const VirtualScreen screen = ComposeLayout(world, c);
 
         const Output out = world.Result();
         ASSERT_EQ(out.width, uint32_t(screen.width));
@@ -935,6 +942,9 @@ TEST(Composition, FailuresLeaveEverythingAsItWas) {
              w.files.SetCreateFails(true);
          },
          std::string("Cannot create file ") + kTempBitmap, 1},
+        // The file is reported where it is written, after the pictures.
+        {"missingJpegAndCannotCreate", [](World& w) { w.files.SetCreateFails(true); },
+         "Cannot open file C:\\Pics\\a.jpg", 0},
         {"tempFileReadOnly",
          [&](World& w) {
              w.files.AddFile("C:\\Pics\\a.jpg", jpeg);
@@ -1003,6 +1013,134 @@ TEST(Composition, PlacementRule) {
         EXPECT_EQ(p.sourceTo, c.expected.sourceTo) << c.picture << " on " << c.display;
         EXPECT_EQ(p.destFrom, c.expected.destFrom) << c.picture << " on " << c.display;
         EXPECT_EQ(p.destTo, c.expected.destTo) << c.picture << " on " << c.display;
+    }
+}
+
+// The value a pixel of colour rgb has in a file of the given depth: the
+// colour itself above 16 bits, 5-5-5 at 16, else the nearest palette entry
+// (the first on a tie).
+uint32_t RawPixel(Rgb rgb, int bits, const std::vector<Rgb>& palette) {
+    if (bits >= 24) {
+        return rgb;
+    }
+    if (bits == 16) {
+        return (rgb >> 19 & 31) << 10 | (rgb >> 11 & 31) << 5 | (rgb >> 3 & 31);
+    }
+    uint32_t best = 0;
+    int bestDistance = -1;
+    for (uint32_t i = 0; i < palette.size(); ++i) {
+        int distance = 0;
+        for (int shift : {0, 8, 16}) {
+            const int d = int(palette[i] >> shift & 0xFF) - int(rgb >> shift & 0xFF);
+            distance += d * d;
+        }
+        if (bestDistance < 0 || distance < bestDistance) {
+            best = i;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+// Every layout at every depth the composite takes, pixel value for pixel
+// value, with the headers and the padding ReadOutput checks: overlaps, gaps,
+// displays left of and above the primary one, areas clipped at the edges,
+// and (at 4 and 1 bits) display edges in the middle of a byte.
+TEST(Composition, EveryLayoutAtEveryDepth) {
+    std::vector<Rgb> palette256;
+    for (uint32_t i = 0; i < 256; ++i) {
+        palette256.push_back((i * 37 & 0xFF) << 16 | (i * 91 & 0xFF) << 8 | (i * 151 & 0xFF));
+    }
+    const std::vector<Rgb> palette16 = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080,
+                                        0x008080, 0xC0C0C0, 0x808080, 0xFF0000, 0x00FF00, 0xFFFF00,
+                                        0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+    const struct {
+        int bits;
+        std::vector<Rgb> palette;
+    } depths[] = {{32, {}},        {24, {}},       {16, {}},
+                  {8, palette256}, {4, palette16}, {1, {0, 0xFFFFFF}}};
+    // The small layouts: the depth changes nothing in where pictures land.
+    std::vector<LayoutCase> layouts;
+    for (const LayoutCase& c : LayoutCases()) {
+        const VirtualScreen screen = c.screen ? *c.screen : BoundingBox(c.displays);
+        if (int64_t{screen.width} * screen.height <= 100000) {
+            layouts.push_back(c);
+        }
+    }
+    // Edges off the byte boundaries of 4 and 1 bits, overlapping.
+    layouts.push_back({"unalignedOverlaps",
+                       {Display(0, 0, 13, 9, 11, 9, {0, 0, 11, 9}, {1, 0, 12, 9}),
+                        Display(5, 2, 7, 5, 9, 3, {1, 0, 8, 3}, {0, 1, 7, 4}),
+                        Display(13, -3, 6, 6, 3, 6, {0, 0, 3, 6}, {1, 0, 4, 6})}});
+    for (const auto& depth : depths) {
+        std::map<Rgb, uint32_t> raws; // the nearest entry is slow to find
+        for (const LayoutCase& c : layouts) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(depth.bits) + " bits");
+            World world;
+            world.displays.bitsPerPixel = depth.bits;
+            world.displays.palette = depth.palette;
+            const VirtualScreen screen = ComposeLayout(world, c);
+
+            const Output out = world.Result();
+            ASSERT_EQ(out.bits, depth.bits);
+            ASSERT_EQ(out.raw.size(), size_t(screen.width) * size_t(screen.height));
+            const std::vector<Rgb> expected = ExpectedFile(c, screen);
+            size_t wrong = 0;
+            for (size_t i = 0; i < expected.size() && wrong < 5; ++i) {
+                const auto known = raws.find(expected[i]);
+                const uint32_t raw = known != raws.end()
+                                         ? known->second
+                                         : raws[expected[i]] =
+                                               RawPixel(expected[i], depth.bits, depth.palette);
+                if (out.raw[i] != raw) {
+                    ++wrong;
+                    ADD_FAILURE() << "pixel (" << i % out.width << ", " << i / out.width << ") is "
+                                  << std::hex << out.raw[i] << ", expected " << raw;
+                }
+            }
+        }
+    }
+}
+
+// A write that fails anywhere in the composition, before, during or after
+// any display's drawing, ends it with its message and leaves the previous
+// bitmap; a failure inside a bitmap pick's area, which the composition would
+// pass over as an unreadable picture, ends it too. At 4 bits the second
+// display's edge shares a byte with the first one's area.
+TEST(Composition, AWriteFailingAnywhereLeavesThePreviousBitmap) {
+    const std::vector<uint8_t> previous = {'o', 'l', 'd'};
+    for (const int bits : {32, 4}) {
+        bool failedOnTheSecondDisplay = false;
+        std::optional<std::vector<uint8_t>> whole;
+        for (uint64_t failing = 1; !whole && failing < 1000; ++failing) {
+            SCOPED_TRACE(std::to_string(bits) + " bits, write " + std::to_string(failing));
+            World world;
+            world.displays.bitsPerPixel = bits;
+            world.displays.palette = {0x000000, 0x3A6EA5, 0xFFFFFF};
+            world.displays.AddDisplay(0, 0, 5, 4);
+            world.displays.AddDisplay(5, 0, 5, 4);
+            world.displays.FitVirtualScreen();
+            world.AddPicture("a.jpg",
+                             MakeJpeg(4, 4, JpegColor::Color, FlatPicture(4, 4, {9, 9, 9})));
+            world.AddPicture("b.bmp", Picture{5, 4, 2}.Bmp());
+            world.files.AddFile(kTempBitmap, previous);
+            world.files.SetFailingWrite(failing);
+            try {
+                world.Run();
+                whole = world.files.Content(kTempBitmap);
+                continue;
+            } catch (const Error& error) {
+                EXPECT_EQ(std::string(error.what()), "Stream write error");
+            }
+            failedOnTheSecondDisplay |= world.engine.CurrentImage == "b.bmp";
+            EXPECT_EQ(world.files.Content(kTempBitmap), previous);
+            EXPECT_EQ(world.files.OpenFiles(), 0);
+            EXPECT_EQ(world.Value(kDesktopKey, "TileWallpaper")->data, Sz("0"));
+            EXPECT_TRUE(world.desktop.wallpapers.empty());
+        }
+        EXPECT_TRUE(failedOnTheSecondDisplay);
+        ASSERT_TRUE(whole);
+        EXPECT_EQ(ReadOutput(*whole).width, 10u);
     }
 }
 

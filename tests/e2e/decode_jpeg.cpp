@@ -24,6 +24,8 @@ public:
             std::fwrite(data, 1, size, file_) != size)
             throw wv::Error("Stream write error");
     }
+    // The bitmap sink never reads back what it wrote.
+    void ReadAt(uint64_t, void*, size_t) override { throw wv::Error("Stream read error"); }
     void Commit() override {}
 
 private:

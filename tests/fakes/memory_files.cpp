@@ -42,6 +42,8 @@ struct MemoryFileSystem::State {
     std::map<std::string, Entry> entries; // by Key()
     bool createFails = false;
     std::optional<uint64_t> writeLimit;
+    // Writes to go before the one that fails.
+    std::optional<uint64_t> writesBeforeFailure;
     int openWriters = 0;
 
     Entry* Find(const std::string& key) {
@@ -109,6 +111,13 @@ public:
     }
 
     void WriteAt(uint64_t offset, const void* data, size_t size) override {
+        if (std::optional<uint64_t>& before = state_->writesBeforeFailure) {
+            if (*before == 0) {
+                before.reset();
+                throw Error("Stream write error");
+            }
+            --*before;
+        }
         const uint64_t limit = state_->writeLimit.value_or(UINT64_MAX);
         const uint64_t end = offset + size;
         const uint64_t storedEnd = std::min(end, limit);
@@ -119,6 +128,12 @@ public:
         }
         if (end > limit)
             throw Error("Stream write error");
+    }
+
+    void ReadAt(uint64_t offset, void* data, size_t size) override {
+        if (offset > bytes_.size() || size > bytes_.size() - offset)
+            throw Error("Stream read error");
+        std::memcpy(data, bytes_.data() + offset, size);
     }
 
     void Commit() override {
@@ -220,6 +235,11 @@ void MemoryFileSystem::SetReadOnly(const std::string& path, bool on) {
 void MemoryFileSystem::SetCreateFails(bool on) { state_->createFails = on; }
 
 void MemoryFileSystem::SetWriteLimit(std::optional<uint64_t> bytes) { state_->writeLimit = bytes; }
+
+void MemoryFileSystem::SetFailingWrite(std::optional<uint64_t> number) {
+    state_->writesBeforeFailure =
+        number && *number > 0 ? std::optional<uint64_t>(*number - 1) : std::nullopt;
+}
 
 void MemoryFileSystem::SetReadLimit(const std::string& path, std::optional<uint64_t> bytes) {
     if (State::Entry* entry = state_->Find(Key(path)))

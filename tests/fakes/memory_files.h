@@ -52,6 +52,10 @@ public:
     // A full disk: a new file cannot grow beyond this many bytes; the write
     // that would pass the limit stores what fits and fails.
     void SetWriteLimit(std::optional<uint64_t> bytes);
+    // A passing fault: the write that is number-th from now on (counted from
+    // 1, to any new file) fails and stores nothing; the writes around it
+    // succeed.
+    void SetFailingWrite(std::optional<uint64_t> number);
     // The file shrinks while being read: Size() still tells its whole length
     // but reads end after this many bytes.
     void SetReadLimit(const std::string& path, std::optional<uint64_t> bytes);

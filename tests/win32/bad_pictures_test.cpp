@@ -85,6 +85,9 @@ private:
                 file_->WriteAt(offset, data, static_cast<size_t>(*limit_ - offset));
             throw Error("Stream write error");
         }
+        void ReadAt(uint64_t offset, void* data, size_t size) override {
+            file_->ReadAt(offset, data, size);
+        }
         void Commit() override { file_->Commit(); }
 
     private:
