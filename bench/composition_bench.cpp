@@ -1,8 +1,8 @@
 // The multi-display change on its own, so that bench/run.sh can time it and
 // weigh it against djpeg decoding the same pictures.
 //
-//   composition_bench compose SIZE OUT.bmp FOLDER NAME...
-//       one made-up display of 3840 × 2160 per picture, side by side, at 32
+//   composition_bench compose SIZE WIDTHxHEIGHT OUT.bmp FOLDER NAME...
+//       one made-up display of WIDTH × HEIGHT per picture, side by side, at 32
 //       bits; the pictures FOLDER/NAME are picked in cycled (sorted) order,
 //       sized by SIZE (centre, fill or fit), composed and written to OUT.bmp
 //       through the POSIX file system; the registry and the desktop are in
@@ -23,11 +23,8 @@
 
 namespace {
 
-constexpr uint32_t kDisplayWidth = 3840;
-constexpr uint32_t kDisplayHeight = 2160;
-
-int Compose(wv::PictureSizing sizing, const char* out, const char* folder, char** names,
-            int count) {
+int Compose(wv::PictureSizing sizing, uint32_t displayWidth, uint32_t displayHeight,
+            const char* out, const char* folder, char** names, int count) {
     wv::MemoryRegistry registry;
     wv::MemoryFileSearch search;
     wv::FakeTextRules text;
@@ -35,8 +32,7 @@ int Compose(wv::PictureSizing sizing, const char* out, const char* folder, char*
     wv::FakeDesktop desktop;
     wv::FakeDisplays displays;
     for (int i = 0; i < count; ++i) {
-        displays.AddDisplay(static_cast<int32_t>(i * kDisplayWidth), 0, kDisplayWidth,
-                            kDisplayHeight);
+        displays.AddDisplay(static_cast<int32_t>(i * displayWidth), 0, displayWidth, displayHeight);
     }
     displays.FitVirtualScreen();
     displays.bitsPerPixel = 32;
@@ -68,11 +64,15 @@ int Compose(wv::PictureSizing sizing, const char* out, const char* folder, char*
 
 int main(int argc, char** argv) {
     const char* const sizes[] = {"centre", "fill", "fit"};
-    for (int size = 0; argc >= 6 && std::strcmp(argv[1], "compose") == 0 && size < 3; ++size) {
-        if (std::strcmp(argv[2], sizes[size]) == 0) {
-            return Compose(wv::PictureSizingFromNumber(size), argv[3], argv[4], argv + 5, argc - 5);
+    unsigned width = 0, height = 0;
+    for (int size = 0; argc >= 7 && std::strcmp(argv[1], "compose") == 0 && size < 3; ++size) {
+        if (std::strcmp(argv[2], sizes[size]) == 0 &&
+            std::sscanf(argv[3], "%ux%u", &width, &height) == 2) {
+            return Compose(wv::PictureSizingFromNumber(size), width, height, argv[4], argv[5],
+                           argv + 6, argc - 6);
         }
     }
-    std::fprintf(stderr, "usage: %s compose centre|fill|fit OUT.bmp FOLDER NAME...\n", argv[0]);
+    std::fprintf(stderr, "usage: %s compose centre|fill|fit WIDTHxHEIGHT OUT.bmp FOLDER NAME...\n",
+                 argv[0]);
     return 2;
 }

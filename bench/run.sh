@@ -188,7 +188,7 @@ bench_compose() {
 
     for size in centre fill fit; do
         local -n command="cmd_compose_$size"
-        command=("$compose" compose $size "$WORK/composite_$size.bmp" "$WORK" "${names[@]}")
+        command=("$compose" compose $size 3840x2160 "$WORK/composite_$size.bmp" "$WORK" "${names[@]}")
     done
     cmd_compose_djpeg=(sh -c 'for f; do djpeg -outfile /dev/null "$f" || exit 1; done' sh
         "$WORK/photo1.jpg" "$WORK/photo2.jpg" "$WORK/photo3.jpg")
@@ -215,6 +215,23 @@ bench_compose() {
             "$(awk -v a="$ours" -v b="$djpeg" -v g=$goal 'BEGIN { print (a <= g * b) }')"
         verdict "$size peak <= 48 MB   ($(awk -v r="$rss" 'BEGIN { printf "%.1f", r / 1024 }') MB)" \
             "$((rss <= 48 * 1024))"
+    done
+
+    # A virtual screen of four 7680 x 4320 displays (a 531 MB file), once in each picture size:
+    # the peak memory must not grow with the screen.
+    "$BENCH" make "$WORK/photo4.jpg" $width $height
+    for size in centre fill fit; do
+        local line
+        line=$("$BENCH" measure -- "$compose" compose $size 7680x4320 "$WORK/composite_8k.bmp" \
+            "$WORK" "${names[@]}" photo4.jpg) || {
+            echo "the $size composite of four 7680 x 4320 displays failed" >&2
+            return 1
+        }
+        rss=$(awk '{ print $2 }' <<<"$line")
+        verdict "$size on 4 x 7680 x 4320, peak <= 48 MB   ($(awk -v r="$rss" \
+            'BEGIN { printf "%.1f", r / 1024 }') MB; $(awk '{ printf "%.0f", $1 }' <<<"$line") ms)" \
+            "$((rss <= 48 * 1024))"
+        rm -f "$WORK/composite_8k.bmp"
     done
 }
 
