@@ -11,10 +11,13 @@
 #              "commit": what Windows counts as a process's private bytes); PrivateUsage as
 #              Wine reports it; the host process's anonymous resident memory (RssAnon)
 #
-# and the same, for comparison, for two stand-ins that hold from Wine what a resident program
+# and the same, for comparison, for three stand-ins that hold from Wine what a resident program
 # holds and do nothing else, their message loops waiting: driver.exe hold-tray (a hidden window
-# with a tray icon: what Wallvane holds between its changes) and driver.exe hold-ddraw (a hidden
-# window and DirectDraw at the normal cooperative level), and for the Wine desktop's
+# with a tray icon: what Wallvane holds between its changes), driver.exe hold-ticking (the same
+# with DirectDraw made and released once before and a one-second timer whose ticks do nothing:
+# what a program that counts down each second and asks DirectDraw cannot do without under Wine) and
+# driver.exe hold-ddraw (a hidden window and DirectDraw at the normal cooperative level), and for
+# the Wine desktop's
 # explorer.exe, which draws the tray icon whose tip the program updates. The committed private memory of a bare Wine
 # process (the tests' desktop keeper, driver.exe hold) is shown too, and the wineserver's CPU
 # time over the window: each Windows call that crosses processes (a timer message, a tip change)
@@ -94,7 +97,9 @@ start_standin hold-ddraw
 ddraw_pid=$standin_pid ddraw_host=$standin_host
 start_standin hold-tray
 tray_pid=$standin_pid tray_host=$standin_host
-wv_log "stand-ins: hidden window and DirectDraw (Windows process $ddraw_pid), hidden window and tray icon ($tray_pid); settling for 5 s"
+start_standin hold-ticking
+timer_pid=$standin_pid timer_host=$standin_host
+wv_log "stand-ins: hidden window and DirectDraw (Windows process $ddraw_pid), hidden window and tray icon ($tray_pid), the same with DirectDraw once and a one-second timer ($timer_pid); settling for 5 s"
 sleep 5
 # The wineserver of this prefix works in a folder server-DEV-INODE named after the prefix folder.
 server_dir=$(printf 'server-%x-%x' "$(stat -c %d "$WINEPREFIX")" "$(stat -c %i "$WINEPREFIX")")
@@ -117,21 +122,25 @@ sample_all() {
     program_ns=$(host_cpu_ns "$program_host")
     ddraw_ns=$(host_cpu_ns "$ddraw_host")
     tray_ns=$(host_cpu_ns "$tray_host")
+    timer_ns=$(host_cpu_ns "$timer_host")
     server_ns=0
     [[ -n $server_host ]] && server_ns=$(host_cpu_ns "$server_host")
     program_rss=$(host_rss_anon "$program_host")
     ddraw_rss=$(host_rss_anon "$ddraw_host")
     tray_rss=$(host_rss_anon "$tray_host")
+    timer_rss=$(host_rss_anon "$timer_host")
     program_sample=$(wv_driver 60 sample main) || wv_fail "could not sample the program"
     ddraw_sample=$(wv_driver 60 sample "$ddraw_pid") || wv_fail "could not sample hold-ddraw"
     tray_sample=$(wv_driver 60 sample "$tray_pid") || wv_fail "could not sample hold-tray"
+    timer_sample=$(wv_driver 60 sample "$timer_pid") || wv_fail "could not sample hold-ticking"
     explorer_sample=$(wv_driver 60 sample explorer.exe) || wv_fail "could not sample explorer.exe"
 }
 
 sample_all
 start_time=$(date +%s.%N)
 a_program=$program_sample a_explorer=$explorer_sample
-a_program_ns=$program_ns a_ddraw_ns=$ddraw_ns a_tray_ns=$tray_ns a_server_ns=$server_ns
+a_program_ns=$program_ns a_ddraw_ns=$ddraw_ns a_tray_ns=$tray_ns a_timer_ns=$timer_ns
+a_server_ns=$server_ns
 wv_log "quiet for $window s: nothing touches the program"
 sleep "$window"
 sample_all
@@ -145,6 +154,7 @@ program_cpu_hour=$(per_hour_ns "$a_program_ns" "$program_ns")
 program_cpu_hour_windows=$(per_hour_s "$(field "$a_program" cpu)" "$(field "$program_sample" cpu)")
 ddraw_cpu_hour=$(per_hour_ns "$a_ddraw_ns" "$ddraw_ns")
 tray_cpu_hour=$(per_hour_ns "$a_tray_ns" "$tray_ns")
+timer_cpu_hour=$(per_hour_ns "$a_timer_ns" "$timer_ns")
 explorer_cpu_hour=$(per_hour_s "$(field "$a_explorer" cpu)" "$(field "$explorer_sample" cpu)")
 server_cpu_hour=n/a
 [[ -n $server_host ]] && server_cpu_hour=$(per_hour_ns "$a_server_ns" "$server_ns")
@@ -153,6 +163,7 @@ commit_before=$(field "$a_program" commit)
 keeper_commit=$(field "$keeper_sample" commit)
 ddraw_commit=$(field "$ddraw_sample" commit)
 tray_commit=$(field "$tray_sample" commit)
+timer_commit=$(field "$timer_sample" commit)
 goal_private=$((tray_commit + goal_private_beyond_tray))
 explorer_commit=$(field "$explorer_sample" commit)
 
@@ -165,6 +176,7 @@ explorer_commit=$(field "$explorer_sample" commit)
     echo "For comparison over the same window:"
     echo "  stand-in (hidden window + DirectDraw, driver.exe hold-ddraw): $ddraw_cpu_hour s CPU per hour, $(mb "$ddraw_commit") committed private, host RssAnon $(mb "$ddraw_rss")"
     echo "  stand-in (hidden window + tray icon, driver.exe hold-tray):   $tray_cpu_hour s CPU per hour, $(mb "$tray_commit") committed private, host RssAnon $(mb "$tray_rss")"
+    echo "  stand-in (the same + DirectDraw once + 1 s timer, hold-ticking): $timer_cpu_hour s CPU per hour, $(mb "$timer_commit") committed private, host RssAnon $(mb "$timer_rss")"
     echo "  a bare Wine process (driver.exe hold):                       $(mb "$keeper_commit") committed private"
     echo "  explorer.exe (desktop, taskbar, tray):                       $explorer_cpu_hour s CPU per hour, $(mb "$explorer_commit") committed private"
     echo "  wineserver:                                                  $server_cpu_hour s CPU per hour"
@@ -174,6 +186,7 @@ explorer_commit=$(field "$explorer_sample" commit)
     echo "  program  $program_sample"
     echo "  hold-ddraw $ddraw_sample"
     echo "  hold-tray  $tray_sample"
+    echo "  hold-ticking $timer_sample"
     echo "  keeper   $keeper_sample"
     echo "  explorer $explorer_sample"
 } | tee "$report"

@@ -70,6 +70,7 @@ void Form::CreateHandle() {
     FormParams params;
     CreateParams(params);
     dialogKeys_ = params.dialogKeys;
+    destroyedWhenHidden_ = params.destroyedWhenHidden;
     if (params.dialogTemplate != nullptr || params.dialogResource != nullptr) {
         isDialog_ = true;
         HWND window =
@@ -106,6 +107,13 @@ void Form::Attach(HWND window) {
     SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 }
 
+void Form::Detach() {
+    SetWindowLongPtrA(handle_, GWLP_USERDATA, 0);
+    handle_ = nullptr;
+    visible_ = false;
+    ExceptionBoundary([this] { FormDestroy(); });
+}
+
 void Form::Create() {
     Handle();
     FormCreate();
@@ -127,6 +135,9 @@ void Form::Hide() {
     visible_ = false;
     if (handle_ != nullptr) {
         ShowWindow(handle_, SW_HIDE);
+        if (destroyedWhenHidden_) {
+            DestroyWindow(handle_);
+        }
     }
 }
 
@@ -247,9 +258,7 @@ LRESULT CALLBACK Form::WindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM l
         return DefWindowProcA(window, msg, wParam, lParam);
     }
     if (msg == WM_NCDESTROY) {
-        SetWindowLongPtrA(window, GWLP_USERDATA, 0);
-        form->handle_ = nullptr;
-        form->visible_ = false;
+        form->Detach();
         return DefWindowProcA(window, msg, wParam, lParam);
     }
     Message message{msg, wParam, lParam};
@@ -271,9 +280,7 @@ INT_PTR CALLBACK Form::DialogProc(HWND window, UINT msg, WPARAM wParam, LPARAM l
         return FALSE;
     }
     if (msg == WM_NCDESTROY) {
-        SetWindowLongPtrA(window, GWLP_USERDATA, 0);
-        form->handle_ = nullptr;
-        form->visible_ = false;
+        form->Detach();
         return FALSE;
     }
     Message message{msg, wParam, lParam};

@@ -37,6 +37,9 @@ struct FormParams {
     // The message loops pass keyboard messages for this window through IsDialogMessage
     // (Tab, Enter = IDOK, Esc = IDCANCEL).
     bool dialogKeys = false;
+    // Hiding destroys the window (FormDestroy runs); the next Handle or Show makes it again.
+    // For a window shown seldom: nothing of it is held between showings.
+    bool destroyedWhenHidden = false;
 };
 
 // One window message. Handlers set result; DefaultHandler gives it to Windows.
@@ -69,6 +72,7 @@ public:
     bool Visible() const { return visible_; }
     // Runs FormShow (Visible is already true then), then shows the window.
     void Show();
+    // Hides the window, and destroys it when the form asked for that (destroyedWhenHidden).
     void Hide();
     // Modal: sets ModalResult to mrCancel, and the modal loop closes the form. Otherwise
     // runs FormClose; the main form then terminates the application, any other form is
@@ -93,6 +97,9 @@ protected:
     virtual void FormCreate() {}
     virtual void FormShow() {}
     virtual void FormClose(CloseAction& action) { (void)action; }
+    // The window and its child windows are gone (HandleAllocated is false): what they used
+    // can be released. Not run by Form's destructor.
+    virtual void FormDestroy() {}
     // WM_COMMAND from a control or accelerator (menu commands go to PopupMenu first).
     // Return true when handled. The default sets ModalResult for IDOK and IDCANCEL
     // buttons of a modal form.
@@ -115,11 +122,14 @@ private:
     static INT_PTR CALLBACK DialogProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
     void CreateHandle();
     void Attach(HWND window);
+    // At WM_NCDESTROY: forgets the window, then runs FormDestroy.
+    void Detach();
     void RunClose();
 
     HWND handle_ = nullptr;
     bool isDialog_ = false;
     bool dialogKeys_ = false;
+    bool destroyedWhenHidden_ = false;
     bool visible_ = false;
     bool modal_ = false;
     friend class Application;

@@ -263,7 +263,7 @@ TOptionsWnd::TOptionsWnd(Settings& settings, OptionsEvents& events)
       events_(events) {}
 
 TOptionsWnd::~TOptionsWnd() {
-    // The controls go before the fonts they use.
+    // The controls go before the fonts they use (FormDestroy).
     if (HandleAllocated()) {
         DestroyWindow(Handle());
     }
@@ -272,6 +272,12 @@ TOptionsWnd::~TOptionsWnd() {
 void TOptionsWnd::CreateParams(FormParams& params) {
     params.dialogTemplate = reinterpret_cast<const DLGTEMPLATE*>(template_.data());
     params.dialogKeys = true;
+    params.destroyedWhenHidden = true;
+}
+
+void TOptionsWnd::FormDestroy() {
+    font_.Reset();
+    linkFont_.Reset();
 }
 
 void TOptionsWnd::Dispatch(Message& message) {

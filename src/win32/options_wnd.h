@@ -1,14 +1,16 @@
 #pragma once
 // TOptionsWnd: the options dialog over the program's settings.
 //
-// One instance lives from start-up to exit. It is created hidden; each showing
-// has the settings reloaded (OptionsEvents::DialogShown) and fills the controls
-// from them (the "Start with Windows" box from the sign-in entry), OK validates
-// the controls, writes them into the settings and has them saved
-// (DialogConfirmed), and writes or deletes the entry; Cancel (also Esc, the
-// close box, Alt+F4) closes without writing. Between showings the window is
-// hidden, not destroyed, so the
-// Remaining label can be written at any time.
+// One instance lives from start-up to exit; its window, with its controls and
+// fonts, exists only while the dialog shows: it is made at each showing and
+// destroyed when the dialog closes, so that nothing of it is held while the
+// program waits. Each showing has the settings reloaded
+// (OptionsEvents::DialogShown) and fills the controls from them (the "Start
+// with Windows" box from the sign-in entry), OK validates the controls, writes
+// them into the settings and has them saved (DialogConfirmed), and writes or
+// deletes the entry; Cancel (also Esc, the close box, Alt+F4) closes without
+// writing. The Remaining label can be written at any time: its text is kept
+// while there is no window and shown from the moment the window is made.
 #include "form.h"
 #include "handles.h"
 #include "options_events.h"
@@ -80,7 +82,8 @@ public:
     ~TOptionsWnd() override;
 
     // The Remaining label: its text, set by the count-down at any time (also
-    // while hidden). The label sizes itself to the text and keeps its right edge.
+    // while hidden, when only the text is kept). The label sizes itself to the
+    // text and keeps its right edge.
     void SetRemainingCaption(const std::string& text);
     // Repaints the label (and what it uncovered) now, before the thread gets
     // busy.
@@ -108,6 +111,8 @@ public:
 protected:
     void CreateParams(FormParams& params) override;
     void FormShow() override;
+    // Releases the fonts of the controls.
+    void FormDestroy() override;
     bool Command(WORD id, WORD code, HWND control) override;
     void Dispatch(Message& message) override;
 

@@ -58,8 +58,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         mainWnd.AttachController(controller);
         mainWnd.AttachOptions(options);
 
+        // The options dialog's window is made when it shows (TOptionsWnd): nothing of it is
+        // held while the program waits.
         app.CreateForm(mainWnd);
-        app.CreateForm(optionsWnd);
         app.Run();
     } catch (...) {
         app.HandleException();

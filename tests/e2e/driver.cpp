@@ -291,7 +291,9 @@ int Usage() {
         "  hold-ddraw SECONDS        hold a hidden window and DirectDraw as Wallvane does, and\n"
         "                            nothing else; print ready PID, then stay SECONDS\n"
         "  hold-tray SECONDS         hold a hidden window with a tray icon and no DirectDraw,\n"
-        "                            and nothing else; print ready PID, then stay SECONDS\n",
+        "                            and nothing else; print ready PID, then stay SECONDS\n"
+        "  hold-ticking SECONDS      as hold-tray, with DirectDraw made and released once\n"
+        "                            before and a one-second timer whose ticks do nothing\n",
         stderr);
     return 2;
 }
@@ -922,12 +924,9 @@ void WaitReady(double seconds) {
     }
 }
 
-// Holds a hidden window and DirectDraw (its IDirectDraw4 at the normal cooperative level), the
-// message loop running. Prints "ready PID" once it holds them, then stays SECONDS. Measured beside
-// the program, it shows how much of the program's cost at rest is the system's.
-int HoldDirectDraw(double seconds) {
-    HWND window = CreateWindowExA(WS_EX_TOOLWINDOW, "STATIC", "", WS_POPUP, 0, 0, 0, 0, nullptr,
-                                  nullptr, GetModuleHandleA(nullptr), nullptr);
+// DirectDraw as Wallvane makes it: its IDirectDraw4 at the normal cooperative level, ddraw.dll
+// loaded once for it. Null when it cannot be made.
+IDirectDraw4* CreateDirectDraw4() {
     using DirectDrawCreateFn = HRESULT(WINAPI*)(GUID*, LPDIRECTDRAW*, IUnknown*);
     HMODULE library = LoadLibraryA("ddraw.dll");
     auto create = library ? reinterpret_cast<DirectDrawCreateFn>(reinterpret_cast<void*>(
@@ -935,23 +934,39 @@ int HoldDirectDraw(double seconds) {
                           : nullptr;
     IDirectDraw* directDraw = nullptr;
     void* directDraw4 = nullptr;
-    if (!window || !create || create(nullptr, &directDraw, nullptr) != DD_OK || !directDraw ||
-        directDraw->QueryInterface(IID_IDirectDraw4, &directDraw4) != S_OK || !directDraw4) {
+    if (!create || create(nullptr, &directDraw, nullptr) != DD_OK || !directDraw)
+        return nullptr;
+    const HRESULT found = directDraw->QueryInterface(IID_IDirectDraw4, &directDraw4);
+    directDraw->Release();
+    if (found != S_OK || !directDraw4)
+        return nullptr;
+    static_cast<IDirectDraw4*>(directDraw4)->SetCooperativeLevel(nullptr, DDSCL_NORMAL);
+    return static_cast<IDirectDraw4*>(directDraw4);
+}
+
+// Holds a hidden window and DirectDraw, the message loop running. Prints "ready PID" once it
+// holds them, then stays SECONDS. Measured beside the program, it shows how much of the
+// program's cost at rest is the system's.
+int HoldDirectDraw(double seconds) {
+    HWND window = CreateWindowExA(WS_EX_TOOLWINDOW, "STATIC", "", WS_POPUP, 0, 0, 0, 0, nullptr,
+                                  nullptr, GetModuleHandleA(nullptr), nullptr);
+    IDirectDraw4* directDraw = CreateDirectDraw4();
+    if (!window || !directDraw) {
         std::fputs("driver: no hidden window with DirectDraw\n", stderr);
         return 1;
     }
-    directDraw->Release();
-    static_cast<IDirectDraw4*>(directDraw4)->SetCooperativeLevel(nullptr, DDSCL_NORMAL);
     WaitReady(seconds);
-    static_cast<IDirectDraw4*>(directDraw4)->Release();
+    directDraw->Release();
     DestroyWindow(window);
     return 0;
 }
 
 // Holds what Wallvane holds from the system between its changes: a hidden window with a tray
-// icon (its tip set once), the message loop running, and no DirectDraw. Prints "ready PID",
-// then stays SECONDS.
-int HoldTray(double seconds) {
+// icon (its tip set once), the message loop running, and no DirectDraw. With ticking, it also
+// does what Wallvane cannot do without: DirectDraw made, asked and released once (ddraw.dll
+// freed) before, and a one-second timer whose ticks do nothing. Prints "ready PID", then stays
+// SECONDS.
+int HoldTray(double seconds, bool ticking) {
     HWND window = CreateWindowExA(WS_EX_TOOLWINDOW, "STATIC", "", WS_POPUP, 0, 0, 0, 0, nullptr,
                                   nullptr, GetModuleHandleA(nullptr), nullptr);
     NOTIFYICONDATAA icon = {};
@@ -965,6 +980,16 @@ int HoldTray(double seconds) {
     if (!window || !Shell_NotifyIconA(NIM_ADD, &icon)) {
         std::fputs("driver: no hidden window with a tray icon\n", stderr);
         return 1;
+    }
+    if (ticking) {
+        IDirectDraw4* directDraw = CreateDirectDraw4();
+        if (!directDraw || !SetTimer(window, 1, 1000, nullptr)) {
+            std::fputs("driver: no DirectDraw or no timer\n", stderr);
+            return 1;
+        }
+        directDraw->TestCooperativeLevel();
+        directDraw->Release();
+        FreeLibrary(GetModuleHandleA("ddraw.dll"));
     }
     WaitReady(seconds);
     Shell_NotifyIconA(NIM_DELETE, &icon);
@@ -1023,6 +1048,8 @@ int main(int argc, char** argv) {
     if (command == "hold-ddraw" && n == 1)
         return HoldDirectDraw(Seconds(args[1].c_str()));
     if (command == "hold-tray" && n == 1)
-        return HoldTray(Seconds(args[1].c_str()));
+        return HoldTray(Seconds(args[1].c_str()), false);
+    if (command == "hold-ticking" && n == 1)
+        return HoldTray(Seconds(args[1].c_str()), true);
     return Usage();
 }

@@ -430,10 +430,11 @@ TEST_F(OptionsWndTest, AllImageTypesUncheckedBecomeAllCheckedAndSaved) {
         EXPECT_FALSE(IsChecked(C(wv::IDC_ITPNG)));
         Click(C(wv::IDC_ITJPEG));
         Click(C(IDOK));
+        // Read before the dialog closes: its window goes with it.
+        EXPECT_TRUE(IsChecked(C(wv::IDC_ITBMP)));
+        EXPECT_TRUE(IsChecked(C(wv::IDC_ITJPEG)));
+        EXPECT_TRUE(IsChecked(C(wv::IDC_ITPNG)));
     });
-    EXPECT_TRUE(IsChecked(C(wv::IDC_ITBMP)));
-    EXPECT_TRUE(IsChecked(C(wv::IDC_ITJPEG)));
-    EXPECT_TRUE(IsChecked(C(wv::IDC_ITPNG)));
     EXPECT_EQ(ReadDword(kSettingsKey, "ImageTypeBMP"), 1u);
     EXPECT_EQ(ReadDword(kSettingsKey, "ImageTypeJPEG"), 1u);
     EXPECT_EQ(ReadDword(kSettingsKey, "ImageTypePNG"), 1u);
@@ -957,6 +958,32 @@ TEST_F(OptionsWndTest, RemainingLabelKeepsItsRightEdgeAsItsTextChanges) {
         }
         previousWidth = width;
     }
+}
+
+// Nothing of the dialog is held while it is closed: its window, controls and fonts go when it
+// closes, and the next showing makes them again with the Remaining caption set meanwhile.
+TEST_F(OptionsWndTest, ClosingReleasesTheWindowAndTheNextShowingHasTheLatestCaption) {
+    HWND dialog = nullptr;
+    HFONT font = nullptr;
+    RunModal(wnd, [&] {
+        dialog = wnd.Handle();
+        font = reinterpret_cast<HFONT>(SendMessageA(C(IDOK), WM_GETFONT, 0, 0));
+        EXPECT_EQ(GetObjectType(font), static_cast<DWORD>(OBJ_FONT));
+        Click(C(IDCANCEL));
+    });
+    EXPECT_FALSE(wnd.HandleAllocated());
+    EXPECT_FALSE(IsWindow(dialog));
+    EXPECT_EQ(GetObjectType(font), 0u) << "the font is deleted";
+
+    wnd.SetRemainingCaption("Time remaining: 7:05");
+    EXPECT_FALSE(wnd.HandleAllocated()) << "a caption alone makes no window";
+    RunModal(wnd, [&] {
+        EXPECT_EQ(Text(C(wv::IDC_REMAINING)), "Time remaining: 7:05");
+        wnd.SetRemainingCaption("Time remaining: 7:04");
+        EXPECT_EQ(Text(C(wv::IDC_REMAINING)), "Time remaining: 7:04");
+        Click(C(IDOK));
+    });
+    EXPECT_FALSE(wnd.HandleAllocated());
 }
 
 TEST(OptionsWndCaption, RemainingCaptionSetBeforeTheWindowExistsIsShown) {
