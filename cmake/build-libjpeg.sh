@@ -28,26 +28,14 @@ else
     wanted=done
 fi
 
-prefix=$deps/libjpeg-$arch
-stamp=$prefix/.complete
-up_to_date() { [[ -f $stamp && $(cat "$stamp") == "$wanted" ]]; }
-up_to_date && exit 0
-
-SUDO=
-[[ $(id -u) -eq 0 ]] || SUDO=sudo
-
-mkdir -p "$deps/src"
-exec 9>"$deps/.libjpeg.lock"
-flock 9
-up_to_date && exit 0
+source "$here/debian-source.sh"
+build_once "$deps" libjpeg "$arch" "$wanted"
 
 # The source version that built the native libjpeg62-turbo-dev, e.g. 1:2.1.5-2.
 version=$(dpkg-query -W -f='${source:Version}' libjpeg62-turbo-dev 2>/dev/null || true)
 upstream=${version#*:}
 upstream=${upstream%-*}
 srcdir=$deps/src/libjpeg-turbo-${upstream:-current}
-
-source "$here/debian-source.sh"
 
 [[ -f $srcdir/CMakeLists.txt ]] || fetch_source libjpeg-turbo "$version" "$srcdir" "$deps/src"
 

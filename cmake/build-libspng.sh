@@ -44,20 +44,8 @@ case $arch in
     *) echo "build-libspng: unknown architecture '$arch'" >&2; exit 2 ;;
 esac
 
-prefix=$deps/libspng-$arch
-stamp=$prefix/.complete
-up_to_date() { [[ -f $stamp && $(cat "$stamp") == "$wanted" ]]; }
-up_to_date && exit 0
-
-SUDO=
-[[ $(id -u) -eq 0 ]] || SUDO=sudo
-
-mkdir -p "$deps/src"
-exec 9>"$deps/.libspng.lock"
-flock 9
-up_to_date && exit 0
-
 source "$here/debian-source.sh"
+build_once "$deps" libspng "$arch" "$wanted"
 
 # source_dir PACKAGE DEV_PACKAGE: the unpacked source of the version that built DEV_PACKAGE here.
 source_dir() {

@@ -1,5 +1,26 @@
 # Fetching and unpacking Debian source packages, for the scripts that build third-party libraries
-# from them. Sourced, not run; needs SUDO set ("" as root, else "sudo").
+# from them. Sourced, not run.
+
+# build_once DEPS LIBRARY ARCH WANTED: the library's folder DEPS/LIBRARY-ARCH becomes $prefix, its
+# mark $stamp (which the caller writes WANTED into once the build is complete). Ends the calling
+# script at once when the folder already holds a build as WANTED. Otherwise waits for any other
+# process building LIBRARY in DEPS, checks again, and returns holding that lock until the script
+# ends. Sets SUDO ("" as root, else "sudo") for the commands that need it.
+build_once() {
+    local deps=$1 library=$2 arch=$3
+    wanted=$4
+    prefix=$deps/$library-$arch
+    stamp=$prefix/.complete
+    up_to_date && exit 0
+    SUDO=
+    [[ $(id -u) -eq 0 ]] || SUDO=sudo
+    mkdir -p "$deps/src"
+    exec 9>"$deps/.$library.lock"
+    flock 9
+    up_to_date && exit 0
+    return 0
+}
+up_to_date() { [[ -f $stamp && $(cat "$stamp") == "$wanted" ]]; }
 
 # Source packages are off by default on Debian 12: adds deb-src next to every deb entry.
 enable_deb_src() {
