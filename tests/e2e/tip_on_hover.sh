@@ -19,19 +19,21 @@ first_tip=$(wv_driver 60 wait-tip "^$name - 59:59\$" 30) || wv_fail "no tip \"$p
 seen_at=$(date +%s.%N)
 wv_ok "after the first change the tip reads \"$first_tip\""
 
-sleep 4
+# The driver watches for any later count from now on, so that it is running (it starts slowly
+# under Wine) when the pointer moves: the time to the new tip is then the program's and the
+# taskbar's, not the driver's start.
+watch=$WV_TMP/hover-tip.out
+wv_driver 45 wait-tip "^$name - 59:([0-4][0-9]|5[0-8])\$" 40 >"$watch" 2>&1 &
+watcher=$!
+WV_PIDS+=("$watcher")
+sleep 5
+wv_running "$watcher" ||
+    wv_fail "the tip changed to \"$(<"$watch")\" while the pointer was elsewhere"
 tip=$(wv_tip)
 [[ $tip == "$first_tip" ]] ||
     wv_fail "the tip changed from \"$first_tip\" to \"$tip\" while the pointer was elsewhere"
-wv_ok "4 s later, with the pointer elsewhere, the taskbar still holds \"$tip\""
+wv_ok "5 s later, with the pointer elsewhere, the taskbar still holds \"$tip\""
 
-# The driver watches the tip from before the pointer moves (it starts slowly under Wine), so
-# that the time to the new tip is the program's and the taskbar's, not the driver's start.
-watch=$WV_TMP/hover-tip.out
-wv_driver 30 wait-tip "^$name - 59:([0-4][0-9]|5[0-8])\$" 25 >"$watch" 2>&1 &
-watcher=$!
-WV_PIDS+=("$watcher")
-sleep 3
 wv_point_at_icon
 pointed_at=$(date +%s.%N)
 wait "$watcher" || wv_fail "the tip stays \"$(wv_tip)\" with the pointer on the icon"
