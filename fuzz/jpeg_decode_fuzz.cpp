@@ -86,6 +86,12 @@ public:
         std::copy(from, from + size, bytes_.begin() + static_cast<ptrdiff_t>(offset));
         end_ = std::max(end_, offset + size);
     }
+    void ReadAt(uint64_t offset, void* data, size_t size) override {
+        FUZZ_CHECK(offset <= end_ && size <= end_ - offset);
+        std::copy(bytes_.begin() + static_cast<ptrdiff_t>(offset),
+                  bytes_.begin() + static_cast<ptrdiff_t>(offset + size),
+                  static_cast<uint8_t*>(data));
+    }
     void Commit() override {}
 
     uint64_t declared() const { return declared_; }
