@@ -63,8 +63,23 @@ wv_fail() {
     wv_log "FAIL - $*" >&2
     WV_FAILED=1
     wv_screenshot failure >/dev/null 2>&1
+    # What the program was doing: the test's output is often all there is to read afterwards.
+    if [[ -n ${WV_PROGRAM_PID:-} ]]; then
+        if wv_running; then
+            wv_log "the program still runs" >&2
+        else
+            wv_log "the program has ended" >&2
+        fi
+        if [[ -s ${WV_PROGRAM_LOG:-} ]]; then
+            wv_log "the end of its output:" >&2
+            tail -n 20 "$WV_PROGRAM_LOG" | tr -d '\r' | sed 's/^/    /' >&2
+        fi
+    fi
     if [[ -f $WV_DRIVER ]]; then
-        wv_driver 20 windows >"$WALLVANE_ARTEFACTS/$WV_TEST-failure-windows.txt" 2>&1
+        local windows=$WALLVANE_ARTEFACTS/$WV_TEST-failure-windows.txt
+        wv_driver 20 windows >"$windows" 2>&1
+        wv_log "the desktop's windows:" >&2
+        head -n 40 "$windows" | sed 's/^/    /' >&2
         wv_driver 20 icons >"$WALLVANE_ARTEFACTS/$WV_TEST-failure-icons.txt" 2>&1
     fi
     exit 1
@@ -272,11 +287,11 @@ wv_wallpaper_is() {
 
 # wv_start [VAR=VALUE...]: starts Wallvane.exe in the desktop, in the test folder, with the
 # environment additions given; sets WV_PROGRAM_PID (the program's exit code comes from
-# wv_wait_exit). Its output goes to <artefacts>/<test>-program-N.log.
+# wv_wait_exit). Its output goes to <artefacts>/<test>-program-N.log (WV_PROGRAM_LOG).
 wv_start() {
-    local log=$WALLVANE_ARTEFACTS/$WV_TEST-program-${#WV_PIDS[@]}.log
+    WV_PROGRAM_LOG=$WALLVANE_ARTEFACTS/$WV_TEST-program-${#WV_PIDS[@]}.log
     (cd "$WV_DIR" && exec env "$@" timeout -k 5 "$WV_LIFETIME" "$WINE64" "$WALLVANE_EXE") \
-        >"$log" 2>&1 &
+        >"$WV_PROGRAM_LOG" 2>&1 &
     WV_PROGRAM_PID=$!
     WV_PIDS+=("$WV_PROGRAM_PID")
     WV_START_TIME=$(date +%s.%N)

@@ -139,6 +139,7 @@ wv_driver 20 main-window 10 >/dev/null || wv_fail "no main window after the firs
 wv_ok "first change: $first"
 take_sample 1
 
+driver_errors=$WALLVANE_ARTEFACTS/$WV_TEST-driver-errors.txt
 switches=0
 mode=$(mode_of 1)
 slowest=0
@@ -152,8 +153,13 @@ for ((change = 2; change <= CHANGES; change++)); do
         check_tile=1
     fi
     ((change > 12 && change % 3 == 0)) && rotate_pictures
-    outcome=$(wv_driver 120 change-now-wait 30) ||
-        wv_fail "change $change did not end (OrderRandom/MultiMon $mode; pictures: $(cd "$WV_PICTURES" && echo *))"
+    outcome=$(wv_driver 120 change-now-wait 30 2>"$driver_errors")
+    status=$?
+    if ((status != 0)); then
+        wv_fail "change $change did not end (OrderRandom/MultiMon $mode; pictures:" \
+            "$(cd "$WV_PICTURES" && echo *)); the driver ended with $status:" \
+            "\"$(tr -d '\r' <"$driver_errors" | head -c 2000)\"${outcome:+, printing \"$outcome\"}"
+    fi
     case $outcome in
         changed\ *) changed=$((changed + 1)) ;;
         error\ *)
