@@ -231,6 +231,21 @@ wv_desktop_up() {
 
 wv_desktop_down() { ! wv_desktop_up; }
 
+# wv_reg_add KEY NAME TYPE DATA: stores one registry value with Wine's reg. A failure is logged
+# with reg's status and everything it printed (its errors go to its standard output) and the
+# value is stored once more: the value's writing is not under test, only its result.
+wv_reg_add() {
+    local output status attempt
+    for attempt in 1 2; do
+        output=$(wv_wine 30 reg add "$1" /v "$2" /t "$3" /d "$4" /f 2>&1)
+        status=$?
+        ((status == 0)) && return 0
+        wv_log "reg add $1 /v $2 (attempt $attempt) ended with $status:" \
+            "$(tr -d '\r' <<<"$output")" >&2
+    done
+    return "$status"
+}
+
 # wv_settings NAME=VALUE...: stores the program's settings, replacing the whole key. Numbers and
 # booleans (Interval, RecurseDirs, ImageTypeBMP, ImageTypeJPEG, OrderRandom, MultiMon,
 # PictureSize) go in as REG_DWORD, the paths (BackgroundPath, TempBitmap) as REG_SZ.
@@ -246,8 +261,7 @@ wv_settings() {
                 type=REG_DWORD ;;
             *) wv_fail "wv_settings: unknown setting $name" ;;
         esac
-        wv_wine 30 reg add "$key" /v "$name" /t "$type" /d "$value" /f >/dev/null ||
-            wv_fail "could not store the setting $name"
+        wv_reg_add "$key" "$name" "$type" "$value" || wv_fail "could not store the setting $name"
     done
     wv_log "settings: $*"
 }
@@ -255,9 +269,9 @@ wv_settings() {
 # wv_desktop_values BACKGROUND TILE: sets the desktop colour (HKCU\Control Panel\Colors, value
 # Background, as "R G B") and the desktop's TileWallpaper value.
 wv_desktop_values() {
-    wv_wine 30 reg add 'HKCU\Control Panel\Colors' /v Background /t REG_SZ /d "$1" /f >/dev/null ||
+    wv_reg_add 'HKCU\Control Panel\Colors' Background REG_SZ "$1" ||
         wv_fail "could not set the desktop colour"
-    wv_wine 30 reg add 'HKCU\Control Panel\Desktop' /v TileWallpaper /t REG_SZ /d "$2" /f >/dev/null ||
+    wv_reg_add 'HKCU\Control Panel\Desktop' TileWallpaper REG_SZ "$2" ||
         wv_fail "could not set TileWallpaper"
 }
 

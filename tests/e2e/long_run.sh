@@ -82,8 +82,8 @@ mode_of() {
 # settings when it opens and saves them on OK, and the changes read them from there.
 switch_mode() {
     local random=$1 multi=$2 key='HKCU\Software\Kestrow\Wallvane'
-    if ! wv_wine 30 reg add "$key" /v OrderRandom /t REG_DWORD /d "$random" /f >/dev/null ||
-        ! wv_wine 30 reg add "$key" /v MultiMon /t REG_DWORD /d "$multi" /f >/dev/null; then
+    if ! wv_reg_add "$key" OrderRandom REG_DWORD "$random" ||
+        ! wv_reg_add "$key" MultiMon REG_DWORD "$multi"; then
         wv_fail "could not store OrderRandom=$random MultiMon=$multi"
     fi
     wv_driver 90 command options || wv_fail "could not open the options dialog"
@@ -114,7 +114,7 @@ sample_value() {
 : >"$SAMPLES"
 # A single-display change after a composition switches tiling off again only when the
 # composition switched it on: start from "no tiling", so that every switch shows.
-wv_wine 30 reg add 'HKCU\Control Panel\Desktop' /v TileWallpaper /t REG_SZ /d 0 /f >/dev/null ||
+wv_reg_add 'HKCU\Control Panel\Desktop' TileWallpaper REG_SZ 0 ||
     wv_fail "could not switch tiling off"
 wv_settings BackgroundPath="$WV_PICTURES_WIN" TempBitmap="$WV_TEMP_BITMAP_WIN" Interval=60 \
     OrderRandom=0 MultiMon=0
