@@ -232,12 +232,13 @@ wv_desktop_up() {
 wv_desktop_down() { ! wv_desktop_up; }
 
 # wv_reg_add KEY NAME TYPE DATA: stores one registry value with Wine's reg. A failure is logged
-# with reg's status and everything it printed (its errors go to its standard output) and the
-# value is stored once more: the value's writing is not under test, only its result.
+# with reg's status and everything it and Wine printed (reg's errors go to its standard output,
+# Wine's own error messages are on) and the value is stored once more: the value's writing is not
+# under test, only its result.
 wv_reg_add() {
     local output status attempt
     for attempt in 1 2; do
-        output=$(wv_wine 30 reg add "$1" /v "$2" /t "$3" /d "$4" /f 2>&1)
+        output=$(WINEDEBUG=-all,err+all wv_wine 30 reg add "$1" /v "$2" /t "$3" /d "$4" /f 2>&1)
         status=$?
         ((status == 0)) && return 0
         wv_log "reg add $1 /v $2 (attempt $attempt) ended with $status:" \

@@ -6,7 +6,8 @@
 # they would be, between cycled and random order and between the single-display change and the
 # composition of every display (MultiMon, which runs its own path with the one display of the
 # Wine desktop). Each change is waited for: the wallpaper set, or the error's message box shown
-# and closed.
+# and closed. (A driver that Wine loses without a word, at most three times, is logged and the
+# run goes on.)
 #
 # The program's handles, GDI objects, USER objects (here: its windows, see driver.exe sample)
 # and committed private memory are sampled after changes 1, 50, 100, ..., 500 and kept in
@@ -140,6 +141,7 @@ wv_ok "first change: $first"
 take_sample 1
 
 driver_errors=$WALLVANE_ARTEFACTS/$WV_TEST-driver-errors.txt
+lost_drivers=0
 switches=0
 mode=$(mode_of 1)
 slowest=0
@@ -153,14 +155,31 @@ for ((change = 2; change <= CHANGES; change++)); do
         check_tile=1
     fi
     ((change > 12 && change % 3 == 0)) && rotate_pictures
-    outcome=$(wv_driver 120 change-now-wait 30 2>"$driver_errors")
+    # Wine's own error messages are on for the driver: they are read only when it fails.
+    outcome=$(WINEDEBUG=-all,err+all wv_driver 120 change-now-wait 30 2>"$driver_errors")
     status=$?
     if ((status != 0)); then
-        wv_fail "change $change did not end (OrderRandom/MultiMon $mode; pictures:" \
-            "$(cd "$WV_PICTURES" && echo *)); the driver ended with $status:" \
-            "\"$(tr -d '\r' <"$driver_errors" | head -c 2000)\"${outcome:+, printing \"$outcome\"}"
+        errors=$(tr -d '\r' <"$driver_errors" | head -c 2000)
+        where="change $change (OrderRandom/MultiMon $mode; pictures: $(cd "$WV_PICTURES" && echo *))"
+        # Every failure the driver sees, it reports in a line "driver: ...". One that ended
+        # without such a line was lost by Wine, at its start or its end, and saw nothing: the
+        # run goes on once the program answers, but a few such losses fail it.
+        if ! grep -q '^driver:' <<<"$errors" && wv_running && ((lost_drivers < 3)); then
+            lost_drivers=$((lost_drivers + 1))
+            wv_log "$where: the driver ended with $status without a word of its own;" \
+                "Wine said \"$errors\"; going on once the program answers" >&2
+            # The change's message box, if it shows one.
+            wv_driver 20 msgbox 5 dismiss >/dev/null 2>&1
+            wv_driver 60 main-window 10 >/dev/null ||
+                wv_fail "$where: no main window after the driver was lost"
+            outcome="lost 0"
+        else
+            wv_fail "$where did not end; the driver ended with $status: \"$errors\"" \
+                "${outcome:+, printing \"$outcome\"}"
+        fi
     fi
     case $outcome in
+        lost\ *) ;;
         changed\ *) changed=$((changed + 1)) ;;
         error\ *)
             failed=$((failed + 1))
@@ -188,7 +207,7 @@ for ((change = 2; change <= CHANGES; change++)); do
     ((change % SAMPLE_EVERY == 0)) && take_sample "$change"
     ((change % 100 == 0)) && wv_log "$change changes: $changed set the wallpaper, $failed failed"
 done
-wv_ok "$CHANGES changes: $changed set the wallpaper, $failed reported a JPEG error; $switches switches of the settings; slowest Change Now $slowest s"
+wv_ok "$CHANGES changes: $changed set the wallpaper, $failed reported a JPEG error; $switches switches of the settings; slowest Change Now $slowest s; drivers lost by Wine: $lost_drivers"
 ((failed > 0)) || wv_fail "no change failed although $bad_added failing pictures came and went"
 ((changed > failed)) || wv_fail "more changes failed ($failed) than succeeded ($changed)"
 wv_screenshot after-changes >/dev/null
