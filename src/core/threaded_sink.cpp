@@ -10,8 +10,17 @@ ThreadedSink::ThreadedSink(ImageSink& next) : next_(next) {}
 
 ThreadedSink::~ThreadedSink() { Stop(); }
 
+void ThreadedSink::LeastUsefulSize(uint32_t& width, uint32_t& height) {
+    StopAndThrow();
+    next_.LeastUsefulSize(width, height);
+}
+
+PictureWindow ThreadedSink::ShownPart(uint32_t width, uint32_t height) {
+    StopAndThrow();
+    return next_.ShownPart(width, height);
+}
+
 void ThreadedSink::Begin(const ImageFormat& format) {
-    // A decoder that gave up after Begin may be followed by another one.
     StopAndThrow();
     next_.Begin(format);
     rowBytes_ = static_cast<size_t>((uint64_t{format.width} * format.bitsPerPixel + 7) / 8);

@@ -16,14 +16,16 @@ namespace wv {
 // row buffers, so that the caller's thread can decode the following rows
 // meanwhile. next sees exactly the calls it would see without this sink, in
 // the same order, one at a time: LeastUsefulSize, ShownPart, Begin and End in
-// the caller's thread, the rows in between on the other one.
+// the caller's thread, the rows in between on the other one. Where no thread
+// can be started, the rows go to next in the caller's thread.
 //
 // A failure of next while it takes a row is thrown to the caller at its next
-// Row or at End, once the other thread has stopped. Where no thread can be
-// started, the rows go to next in the caller's thread. The destructor waits
-// until next has taken every row already handed over, so that nobody touches
-// what next draws into before it is done: keep this sink's life within the
-// drawing of one picture.
+// call, once the other thread has stopped. A decoder that gives up and one
+// that begins again after it may share one sink: the rows of the first are
+// done before the second asks anything. The destructor waits until next has
+// taken every row already handed over (a failure then goes unreported), so
+// that nobody touches what next draws into before it is done: keep this
+// sink's life within the drawing of one picture.
 class ThreadedSink : public ImageSink {
 public:
     explicit ThreadedSink(ImageSink& next);
@@ -31,12 +33,8 @@ public:
     ThreadedSink(const ThreadedSink&) = delete;
     ThreadedSink& operator=(const ThreadedSink&) = delete;
 
-    void LeastUsefulSize(uint32_t& width, uint32_t& height) override {
-        next_.LeastUsefulSize(width, height);
-    }
-    PictureWindow ShownPart(uint32_t width, uint32_t height) override {
-        return next_.ShownPart(width, height);
-    }
+    void LeastUsefulSize(uint32_t& width, uint32_t& height) override;
+    PictureWindow ShownPart(uint32_t width, uint32_t height) override;
     void Begin(const ImageFormat& format) override;
     void Row(uint32_t y, const uint8_t* pixels) override;
     void End() override;

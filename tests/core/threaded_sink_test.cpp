@@ -31,8 +31,7 @@ public:
     }
     void Begin(const ImageFormat& format) override {
         calls.push_back("begin " + std::to_string(format.width) + "x" +
-                        std::to_string(format.height) + "x" +
-                        std::to_string(format.bitsPerPixel));
+                        std::to_string(format.height) + "x" + std::to_string(format.bitsPerPixel));
         rowBytes = size_t{format.width} * format.bitsPerPixel / 8;
     }
     void Row(uint32_t y, const uint8_t* pixels) override {
@@ -67,8 +66,7 @@ std::vector<uint8_t> RowBytes(uint32_t y, size_t size) {
 
 // What a decoder does: asks, begins, hands out rows 0 .. rows - 1 from one
 // buffer that it overwrites for each row, and ends.
-void Decode(ImageSink& sink, uint32_t width, uint32_t height, int bits, uint32_t rows,
-            bool end) {
+void Decode(ImageSink& sink, uint32_t width, uint32_t height, int bits, uint32_t rows, bool end) {
     uint32_t w = width, h = height;
     sink.LeastUsefulSize(w, h);
     const PictureWindow part = sink.ShownPart(width, height);
