@@ -174,8 +174,8 @@ for ((change = 2; change <= CHANGES; change++)); do
                 wv_fail "$where: no main window after the driver was lost"
             outcome="lost 0"
         else
-            wv_fail "$where did not end; the driver ended with $status: \"$errors\"" \
-                "${outcome:+, printing \"$outcome\"}"
+            wv_fail "$where did not end; the driver ended with $status:" \
+                "\"$errors\"${outcome:+, printing \"$outcome\"}"
         fi
     fi
     case $outcome in
