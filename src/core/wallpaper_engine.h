@@ -60,7 +60,7 @@ private:
     DecodeOptions DecodeOptionsFor(const PictureFormat& format, bool fullColour);
     // Draws the picture at path into one display's area of the composite
     // (fullColour as for DecodeOptionsFor).
-    bool DrawPicture(const std::string& path, bool fullColour, ImageSink& display);
+    bool DrawPicture(const std::string& path, bool fullColour, ImageSink& area);
 
     EnginePlatform platform_;
     const Settings& settings_;
