@@ -59,7 +59,7 @@ wv_driver 90 command exit || wv_fail "could not choose Exit"
 wv_wait_exit 30 || wv_fail "the program did not end after Exit"
 
 # Single display again: the marker makes the next change put the tiling back.
-wv_wine 30 reg add "$settings_key" /v MultiMon /t REG_DWORD /d 0 /f >/dev/null ||
+wv_reg_add "$settings_key" MultiMon REG_DWORD 0 ||
     wv_fail "could not switch the multi-display option off"
 multi_sum=$(wv_checksum "$WV_TEMP_BITMAP")
 wv_start
