@@ -3,11 +3,15 @@
 # them are installed already it returns at once without touching apt.
 set -euo pipefail
 
-# The project's packages, in one list: add new ones here.
+# The project's packages, in one list: add new ones here. Packages are installed without their
+# recommendations, so that a machine whose apt installs none builds and tests the same as one whose
+# apt installs them all: whatever the build or the tests use is named here, also when another
+# package of the list merely recommends it (Wine's fonts: without them Wine substitutes a wider face
+# and the options dialog's label widths change).
 WALLVANE_PACKAGES="
     g++ cmake ninja-build nasm python3 dpkg-dev
     g++-mingw-w64-i686 g++-mingw-w64-x86-64 mingw-w64-tools
-    wine wine64
+    wine wine64 fonts-wine fonts-liberation
     xvfb xauth x11-utils xdotool imagemagick
     libjpeg62-turbo-dev libjpeg-turbo-progs
     g++-multilib qemu-user-static
@@ -32,4 +36,4 @@ as_root=()
 export DEBIAN_FRONTEND=noninteractive
 echo "install-deps: installing ${missing[*]}"
 "${as_root[@]}" apt-get update -qq
-"${as_root[@]}" apt-get install -y -qq -o Dpkg::Use-Pty=0 "${missing[@]}" </dev/null
+"${as_root[@]}" apt-get install -y -qq --no-install-recommends -o Dpkg::Use-Pty=0 "${missing[@]}" </dev/null

@@ -124,7 +124,7 @@ void WallpaperEngine::ScanDirectory(std::string path, Catalogue& catalogue) {
 
 std::string WallpaperEngine::PickImage(const Catalogue& catalogue) {
     if (LastIndex == -1 || settings_.OrderRandom)
-        LastIndex = random_.Next();
+        LastIndex = RandomIndex(random_, catalogue.Count());
     else
         LastIndex = LastIndex + 1;
     LastIndex = static_cast<int32_t>(LastIndex % static_cast<int64_t>(catalogue.Count()));

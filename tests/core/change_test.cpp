@@ -312,17 +312,42 @@ TEST_F(ChangeTest, FirstPickAfterStartIsRandomInEitherOrder) {
     }
 }
 
-TEST_F(ChangeTest, RandomPicksReachOnlyTheFirst32768Entries) {
-    Catalogue catalogue(text);
-    for (int i = 0; i < 40000; ++i)
-        catalogue.Add("p" + std::to_string(100000 + i) + ".jpg");
+TEST_F(ChangeTest, RandomPicksReachEveryEntryOnBothSidesOf32768) {
+    // Up to 32768 entries a pick is one draw, as ever: the same seed picks the
+    // same pictures. Above, two draws make the number, and the later entries
+    // (beyond 32767) are picked as often as the earlier ones.
+    struct Case {
+        int entries;
+        bool twoDraws;
+    };
+    const Case cases[] = {{32767, false}, {32768, false}, {32769, true}, {50000, true}};
     settings.OrderRandom = true;
-    int32_t highest = 0;
-    for (int i = 0; i < 20000; ++i) {
-        engine.PickImage(catalogue);
-        highest = std::max(highest, engine.LastIndex);
+    for (const Case& c : cases) {
+        Catalogue catalogue(text);
+        for (int i = 0; i < c.entries; ++i)
+            catalogue.Add("p" + std::to_string(100000 + i) + ".jpg");
+        ASSERT_EQ(catalogue.Count(), static_cast<size_t>(c.entries));
+        random.Seed(7);
+        CRandom same;
+        same.Seed(7);
+        int above = 0; // picks of an index above 32767
+        const int picks = 20000;
+        for (int i = 0; i < picks; ++i) {
+            int64_t expected = same.Next();
+            if (c.twoDraws)
+                expected = (expected << 15) | same.Next();
+            engine.PickImage(catalogue);
+            ASSERT_EQ(engine.LastIndex, expected % c.entries) << c.entries << " pick " << i;
+            above += engine.LastIndex > 32767;
+        }
+        if (c.twoDraws) {
+            // The share of picks beyond 32767 is that of those entries.
+            const double share = double(c.entries - 32768) / c.entries;
+            EXPECT_NEAR(double(above) / picks, share, 0.02) << c.entries;
+        } else {
+            EXPECT_EQ(above, 0) << c.entries;
+        }
     }
-    EXPECT_EQ(highest, 32767);
 }
 
 TEST_F(ChangeTest, DriveRootKeepsItsSeparator) {

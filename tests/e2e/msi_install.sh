@@ -149,6 +149,17 @@ msiexec_quiet upgrade-off /i "$package" || wv_fail "the upgrade after STARTWITHW
 [[ -z $(sign_in_entry) ]] || wv_fail "the upgrade wrote the sign-in entry the user had turned off"
 [[ $(program_entries | wc -l) == 1 ]] || wv_fail "two entries after the second upgrade"
 wv_ok "STARTWITHWINDOWS=0 writes no sign-in entry, and the upgrade keeps it off"
+# The user then ticks "Start with Windows": the options dialog writes the entry, which the package's
+# own sign-in component (not installed here) knows nothing of; the removal must still take it.
+wv_wine 30 reg add "$run_key" /v Wallvane /t REG_SZ /d "\"$installed_win\"" /f >/dev/null 2>&1 ||
+    wv_fail "could not write the sign-in entry as the options dialog does"
 msiexec_quiet remove-off /x "$package" || wv_fail "the last removal failed"
 [[ -z $(program_entries) && ! -e $installed ]] || wv_fail "the last removal left the program behind"
+# What the removal compared the entry with, as its verbose log shows it.
+resolved=$(tr -d '\r\0' <"$WALLVANE_ARTEFACTS/$WV_TEST-msiexec-remove-off.log" |
+    grep -a -m1 -o "SIGNINCOMMAND property. Its value is '[^']*'" || true)
+wv_ok "the removal resolved ${resolved:-no SIGNINCOMMAND in its log}"
+[[ -z $(sign_in_entry) ]] ||
+    wv_fail "the removal left the entry the options dialog wrote: $(sign_in_entry)"
+wv_ok "the removal takes the sign-in entry that the options dialog wrote"
 wv_end

@@ -84,9 +84,9 @@ has_row InstallExecuteSequence RemoveExistingProducts "" 6601
 has_row InstallExecuteSequence EndWallvane 'REMOVE ~= "ALL" OR WIX_UPGRADE_DETECTED' 1204
 
 # The portable zip: the same program and the read-me, nothing else.
-python3 - "$zip" "$exe" "$version" <<'PY' || failed=1
-import sys, zipfile
-path, exe, version = sys.argv[1:]
+python3 - "$zip" "$exe" "$version" "$(dirname "$0")/../../src/core/picture_format.cpp" <<'PY' || failed=1
+import re, sys, zipfile
+path, exe, version, formats = sys.argv[1:]
 with zipfile.ZipFile(path) as z:
     names = sorted(z.namelist())
     assert names == ["README.txt", "Wallvane.exe"], f"the zip holds {names}"
@@ -95,6 +95,12 @@ with zipfile.ZipFile(path) as z:
     assert f"Wallvane {version}" in readme, "the read-me does not name the version"
     assert "\r\n" in readme and "\n" not in readme.replace("\r\n", ""), "the read-me's lines do not end in CR LF"
     assert "Start with Windows" in readme and "reg delete HKCU\\Software\\Kestrow\\Wallvane" in readme
+    # Every file name ending the picture-format table reads, as the read-me tells the user.
+    endings = re.findall(r'"(\.[a-z0-9]+)"', "".join(
+        re.findall(r"Extensions\[\] = \{([^}]*)\}", open(formats).read())))
+    assert len(endings) >= 4, f"no endings found in {formats}"
+    missing = [e for e in endings if not re.search(re.escape(e) + r"\b", readme)]
+    assert not missing, f"the read-me does not name {missing}"
 print(f"ok - {path}: Wallvane.exe and README.txt")
 PY
 
