@@ -125,24 +125,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // Every value through every accessor, against what the interface
     // documents for its type and size.
-    wv::TSafeRegistry reg(registry);
-    reg.LazyWrite = (switches & 0x10) == 0;
-    FUZZ_CHECK(reg.OpenKey(wv::kSettingsKey, false) == !unopenable);
+    auto reg = std::make_unique<wv::TSafeRegistry>(
+        registry, wv::kSettingsKey, false, wv::RootKey::CurrentUser, (switches & 0x10) == 0);
+    FUZZ_CHECK(reg->IsOpen() == !unopenable);
     std::map<std::string, Expected> expected;
     for (const char* setting : kNames) {
         for (const std::string& name : {std::string(setting), "Not" + std::string(setting)}) {
             const auto it = stored.find(Lower(name));
             const Expected e = Expect(unopenable || it == stored.end() ? nullptr : &it->second);
             expected[name] = e;
-            const int32_t integer = reg.SafeReadInteger(name, -7);
+            const int32_t integer = reg->SafeReadInteger(name, -7);
             FUZZ_CHECK(integer == (e.isNumber ? static_cast<int32_t>(e.number) : -7));
-            FUZZ_CHECK(reg.SafeReadBool(name, false) == (e.isNumber && e.number != 0));
-            FUZZ_CHECK(reg.SafeReadBool(name, true) == (!e.isNumber || e.number != 0));
-            const std::string text = reg.SafeReadString(name, "(default)");
+            FUZZ_CHECK(reg->SafeReadBool(name, false) == (e.isNumber && e.number != 0));
+            FUZZ_CHECK(reg->SafeReadBool(name, true) == (!e.isNumber || e.number != 0));
+            const std::string text = reg->SafeReadString(name, "(default)");
             FUZZ_CHECK(text == (e.isString ? e.text : "(default)"));
         }
     }
-    reg.CloseKey();
+    reg.reset();
 
     // The load gives the same, over the defaults.
     const std::string tempDefault = wv::DefaultTempBitmapPath(environment);

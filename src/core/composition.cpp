@@ -90,21 +90,16 @@ void WallpaperEngine::BuildMultiMonitorWallpaper(const Catalogue& catalogue) {
         file->Commit();
     }
 
+    std::string oldTile;
     {
-        TSafeRegistry registry(platform_.registry);
-        registry.RootKey = RootKey::CurrentUser;
-        registry.OpenKey(kDesktopKey, false);
-        const std::string oldTile = registry.SafeReadString(kTileWallpaperValue, "");
-        registry.SafeWriteString(kTileWallpaperValue, "1");
-        registry.CloseKey();
-        // Only a composition that switched tiling on records it, so that the
-        // next single-display change switches it off again.
-        if (oldTile == "0") {
-            registry.OpenKey(kSettingsKey, true);
-            registry.SafeWriteBool(kResetTileValue, true);
-            registry.CloseKey();
-        }
+        TSafeRegistry desktop(platform_.registry, kDesktopKey, false);
+        oldTile = desktop.SafeReadString(kTileWallpaperValue, "");
+        desktop.SafeWriteString(kTileWallpaperValue, "1");
     }
+    // Only a composition that switched tiling on records it, so that the
+    // next single-display change switches it off again.
+    if (oldTile == "0")
+        TSafeRegistry(platform_.registry, kSettingsKey, true).SafeWriteBool(kResetTileValue, true);
 
     platform_.desktop.SetWallpaper(settings_.TempBitmapPath);
 }
@@ -152,15 +147,8 @@ bool WallpaperEngine::DrawPicture(const std::string& path, bool fullColour, Imag
 }
 
 uint32_t WallpaperEngine::GetDesktopColor() {
-    std::string text;
-    {
-        TSafeRegistry registry(platform_.registry);
-        registry.RootKey = RootKey::CurrentUser;
-        registry.OpenKey(kColorsKey, false);
-        text = registry.SafeReadString(kBackgroundValue, "0 0 0");
-        registry.CloseKey();
-    }
-    return ParseDesktopColor(text);
+    return ParseDesktopColor(TSafeRegistry(platform_.registry, kColorsKey, false)
+                                 .SafeReadString(kBackgroundValue, "0 0 0"));
 }
 
 } // namespace wv

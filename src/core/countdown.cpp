@@ -1,6 +1,7 @@
 #include "countdown.h"
 
 #include "error.h"
+#include "settings.h"
 #include "text_cut.h"
 
 #include <algorithm>
@@ -9,7 +10,8 @@
 namespace wv {
 
 int32_t IntervalSeconds(int32_t intervalMinutes) {
-    int64_t seconds = static_cast<int64_t>(std::max<int32_t>(intervalMinutes, 1)) * 60;
+    int64_t seconds =
+        static_cast<int64_t>(std::max<int32_t>(intervalMinutes, kIntervalRange.min)) * 60;
     return static_cast<int32_t>(std::min<int64_t>(seconds, std::numeric_limits<int32_t>::max()));
 }
 

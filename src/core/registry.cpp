@@ -29,34 +29,27 @@ bool ReadDword(RegistryKey* key, const std::string& name, uint32_t& number) {
 
 } // namespace
 
-TRegistry::TRegistry(Registry& backend) : backend_(backend) {}
-
-TRegistry::~TRegistry() { CloseKey(); }
-
-bool TRegistry::OpenKey(const std::string& path, bool create) {
+TSafeRegistry::TSafeRegistry(Registry& backend, const std::string& path, bool create, RootKey root,
+                             bool lazyWrite)
+    : lazyWrite_(lazyWrite) {
     try {
-        std::unique_ptr<RegistryKey> key = backend_.Open(RootKey, path, create);
-        if (!key)
-            return false;
-        CloseKey();
-        current_ = std::move(key);
-        return true;
+        key_ = backend.Open(root, path, create);
     } catch (...) {
-        return false;
+        key_.reset();
     }
 }
 
-void TRegistry::CloseKey() {
-    if (!current_)
-        return;
-    if (!LazyWrite)
-        current_->Flush();
-    current_.reset();
+TSafeRegistry::~TSafeRegistry() {
+    try {
+        if (key_ && !lazyWrite_)
+            key_->Flush();
+    } catch (...) {
+    }
 }
 
-bool TRegistry::DeleteValue(const std::string& name) {
+bool TSafeRegistry::DeleteValue(const std::string& name) {
     try {
-        return current_ && current_->Delete(name);
+        return key_ && key_->Delete(name);
     } catch (...) {
         return false;
     }
@@ -64,7 +57,7 @@ bool TRegistry::DeleteValue(const std::string& name) {
 
 bool TSafeRegistry::SafeWriteInteger(const std::string& name, int32_t value) {
     try {
-        RegistryKey* key = CurrentKey();
+        RegistryKey* key = key_.get();
         return key != nullptr &&
                key->Set(name, kRegDword, DwordBytes(static_cast<uint32_t>(value)));
     } catch (...) {
@@ -74,7 +67,7 @@ bool TSafeRegistry::SafeWriteInteger(const std::string& name, int32_t value) {
 
 bool TSafeRegistry::SafeWriteString(const std::string& name, const std::string& value) {
     try {
-        RegistryKey* key = CurrentKey();
+        RegistryKey* key = key_.get();
         if (key == nullptr)
             return false;
         std::vector<uint8_t> data(value.begin(), value.end());
@@ -87,7 +80,7 @@ bool TSafeRegistry::SafeWriteString(const std::string& name, const std::string& 
 
 bool TSafeRegistry::SafeWriteBool(const std::string& name, bool value) {
     try {
-        RegistryKey* key = CurrentKey();
+        RegistryKey* key = key_.get();
         return key != nullptr && key->Set(name, kRegDword, DwordBytes(value ? 1 : 0));
     } catch (...) {
         return false;
@@ -97,7 +90,7 @@ bool TSafeRegistry::SafeWriteBool(const std::string& name, bool value) {
 int32_t TSafeRegistry::SafeReadInteger(const std::string& name, int32_t defaultValue) {
     try {
         uint32_t number = 0;
-        if (ReadDword(CurrentKey(), name, number))
+        if (ReadDword(key_.get(), name, number))
             return static_cast<int32_t>(number);
     } catch (...) {
     }
@@ -107,7 +100,7 @@ int32_t TSafeRegistry::SafeReadInteger(const std::string& name, int32_t defaultV
 bool TSafeRegistry::SafeReadBool(const std::string& name, bool defaultValue) {
     try {
         uint32_t number = 0;
-        if (ReadDword(CurrentKey(), name, number))
+        if (ReadDword(key_.get(), name, number))
             return number != 0;
     } catch (...) {
     }
@@ -117,7 +110,7 @@ bool TSafeRegistry::SafeReadBool(const std::string& name, bool defaultValue) {
 std::string TSafeRegistry::SafeReadString(const std::string& name,
                                           const std::string& defaultValue) {
     try {
-        RegistryKey* key = CurrentKey();
+        RegistryKey* key = key_.get();
         RegistryValue value;
         if (key == nullptr || !key->Query(name, value))
             return defaultValue;

@@ -1,7 +1,8 @@
 #pragma once
-// The program's registry class: one current key at a time below a root key,
-// full access, lazy writing. TSafeRegistry adds the six accessors, which
-// never throw and fall back to false or the caller's default.
+// The program's registry key: a TSafeRegistry opens one key below a root key
+// with full access for as long as it lives, and its six accessors never throw:
+// they give false or the caller's default. Each operation makes its own for
+// the key it needs, so no key is open between two operations.
 #include "platform.h"
 
 #include <cstdint>
@@ -10,34 +11,20 @@
 
 namespace wv {
 
-class TRegistry {
+class TSafeRegistry {
 public:
-    explicit TRegistry(Registry& backend);
-    virtual ~TRegistry(); // closes the current key
-    TRegistry(const TRegistry&) = delete;
-    TRegistry& operator=(const TRegistry&) = delete;
+    // Opens path below root, creating the missing keys (non-volatile) when
+    // create is true. Never throws: when the key cannot be had the object
+    // holds none, every read gives its default and every write false.
+    // lazyWrite off flushes the key to disk when the object closes it.
+    TSafeRegistry(Registry& backend, const std::string& path, bool create,
+                  RootKey root = RootKey::CurrentUser, bool lazyWrite = true);
+    ~TSafeRegistry(); // closes the key
+    TSafeRegistry(const TSafeRegistry&) = delete;
+    TSafeRegistry& operator=(const TSafeRegistry&) = delete;
 
-    wv::RootKey RootKey = wv::RootKey::CurrentUser;
-    // On: CloseKey just closes. Off: CloseKey flushes the key first.
-    bool LazyWrite = true;
-
-    // Opens path below RootKey (creating missing keys when create is true).
-    // A successful open first closes the previous current key. Never throws.
-    bool OpenKey(const std::string& path, bool create);
-    void CloseKey();
+    bool IsOpen() const { return key_ != nullptr; }
     bool DeleteValue(const std::string& name);
-
-protected:
-    RegistryKey* CurrentKey() { return current_.get(); }
-
-private:
-    Registry& backend_;
-    std::unique_ptr<RegistryKey> current_;
-};
-
-class TSafeRegistry : public TRegistry {
-public:
-    using TRegistry::TRegistry;
 
     bool SafeWriteInteger(const std::string& name, int32_t value);
     bool SafeWriteString(const std::string& name, const std::string& value);
@@ -51,6 +38,10 @@ public:
     // REG_SZ / REG_EXPAND_SZ: up to the first zero byte, never expanded.
     // Any other type: the default.
     std::string SafeReadString(const std::string& name, const std::string& defaultValue);
+
+private:
+    std::unique_ptr<RegistryKey> key_;
+    bool lazyWrite_;
 };
 
 } // namespace wv

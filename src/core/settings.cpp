@@ -1,6 +1,12 @@
 #include "settings.h"
 
+#include "interval_text.h"
+#include "picture_format.h"
 #include "registry.h"
+
+#include <algorithm>
+#include <climits>
+#include <type_traits>
 
 namespace wv {
 
@@ -16,54 +22,103 @@ std::string DefaultTempBitmapPath(SettingsEnvironment& environment) {
     return folder + "\\wallpaper.bmp";
 }
 
+namespace {
+
+std::string CurrentDirectory(SettingsEnvironment& environment) {
+    return environment.CurrentDirectory();
+}
+
+constexpr SettingRange kBool = {0, 1};
+constexpr SettingRange kAnyNumber = {INT32_MIN, INT32_MAX};
+
+// The order is the store's: a first start writes the values in this order.
+const SettingRow kSettingRows[] = {
+    {"Interval", &Settings::IntervalMinutes, kDefaultIntervalMinutes, nullptr, kIntervalRange},
+    {"TempBitmap", &Settings::TempBitmapPath, 0, DefaultTempBitmapPath, kAnyNumber},
+    {"BackgroundPath", &Settings::BackgroundPath, 0, CurrentDirectory, kAnyNumber},
+    {"RecurseDirs", &Settings::RecurseDirs, true, nullptr, kBool},
+    {"ImageTypeBMP", &Settings::ImageTypeBMP, true, nullptr, kBool},
+    {"ImageTypeJPEG", &Settings::ImageTypeJPEG, true, nullptr, kBool},
+    {"OrderRandom", &Settings::OrderRandom, true, nullptr, kBool},
+    {"MultiMon", &Settings::MultiMon, false, nullptr, kBool},
+    {"ImageTypePNG", &Settings::ImageTypePNG, true, nullptr, kBool},
+    {"PictureSize",
+     &Settings::PictureSize,
+     static_cast<int32_t>(PictureSizing::Centre),
+     nullptr,
+     {static_cast<int32_t>(PictureSizing::Centre), static_cast<int32_t>(PictureSizing::Fit)}},
+};
+
+// Calls visit(field, row) with the row's field of settings, typed.
+template <typename SettingsT, typename Visit>
+void VisitField(SettingsT& settings, const SettingRow& row, Visit&& visit) {
+    std::visit([&](auto member) { visit(settings.*member, row); }, row.member);
+}
+
+} // namespace
+
+std::span<const SettingRow> SettingRows() { return kSettingRows; }
+
+Settings AcceptDialogEntries(const Settings& shown, Settings entered,
+                             const std::string& typedInterval) {
+    const int32_t interval = ReadLeadingNumber(typedInterval);
+    entered.IntervalMinutes = interval < kIntervalRange.min || interval > kIntervalRange.max
+                                  ? shown.IntervalMinutes
+                                  : interval;
+    const auto formats = PictureFormats();
+    if (std::none_of(formats.begin(), formats.end(),
+                     [&](const PictureFormat& format) { return entered.*format.enabled; })) {
+        for (const PictureFormat& format : formats)
+            entered.*format.enabled = true;
+    }
+    return entered;
+}
+
 void LoadSettings(Settings& settings, Registry& registry, SettingsEnvironment& environment) {
     // The defaults first: each read below falls back to the field's value.
-    settings.IntervalMinutes = 10;
-    settings.TempBitmapPath = DefaultTempBitmapPath(environment);
-    settings.BackgroundPath = environment.CurrentDirectory();
-    settings.RecurseDirs = true;
-    settings.ImageTypeBMP = true;
-    settings.ImageTypeJPEG = true;
-    settings.OrderRandom = true;
-    settings.MultiMon = false;
-    settings.ImageTypePNG = true;
-    settings.PictureSize = PictureSizing::Centre;
+    for (const SettingRow& row : kSettingRows) {
+        VisitField(settings, row, [&](auto& field, const SettingRow& r) {
+            using Field = std::decay_t<decltype(field)>;
+            if constexpr (std::is_same_v<Field, std::string>)
+                field = r.defaultText(environment);
+            else
+                field = static_cast<Field>(r.defaultNumber);
+        });
+    }
 
-    TSafeRegistry reg(registry);
-    reg.RootKey = RootKey::CurrentUser;
     // Creates the key on a first start; when it cannot be had every read
     // below keeps its default.
-    reg.OpenKey(kSettingsKey, true);
-    settings.IntervalMinutes = reg.SafeReadInteger("Interval", settings.IntervalMinutes);
-    settings.TempBitmapPath = reg.SafeReadString("TempBitmap", settings.TempBitmapPath);
-    settings.BackgroundPath = reg.SafeReadString("BackgroundPath", settings.BackgroundPath);
-    settings.RecurseDirs = reg.SafeReadBool("RecurseDirs", settings.RecurseDirs);
-    settings.ImageTypeBMP = reg.SafeReadBool("ImageTypeBMP", settings.ImageTypeBMP);
-    settings.ImageTypeJPEG = reg.SafeReadBool("ImageTypeJPEG", settings.ImageTypeJPEG);
-    settings.OrderRandom = reg.SafeReadBool("OrderRandom", settings.OrderRandom);
-    settings.MultiMon = reg.SafeReadBool("MultiMon", settings.MultiMon);
-    settings.ImageTypePNG = reg.SafeReadBool("ImageTypePNG", settings.ImageTypePNG);
-    settings.PictureSize = PictureSizingFromNumber(
-        reg.SafeReadInteger("PictureSize", static_cast<int32_t>(settings.PictureSize)));
-    reg.CloseKey();
+    TSafeRegistry reg(registry, kSettingsKey, true);
+    for (const SettingRow& row : kSettingRows) {
+        VisitField(settings, row, [&](auto& field, const SettingRow& r) {
+            using Field = std::decay_t<decltype(field)>;
+            if constexpr (std::is_same_v<Field, std::string>)
+                field = reg.SafeReadString(r.valueName, field);
+            else if constexpr (std::is_same_v<Field, bool>)
+                field = reg.SafeReadBool(r.valueName, field);
+            else if constexpr (std::is_same_v<Field, PictureSizing>)
+                field = PictureSizingFromNumber(
+                    reg.SafeReadInteger(r.valueName, static_cast<int32_t>(field)));
+            else
+                field = reg.SafeReadInteger(r.valueName, field); // unchecked
+        });
+    }
 }
 
 void SaveSettings(const Settings& settings, Registry& registry) {
-    TSafeRegistry reg(registry);
-    reg.RootKey = RootKey::CurrentUser;
-    reg.OpenKey(kSettingsKey, true);
+    TSafeRegistry reg(registry, kSettingsKey, true);
     // Every value is written, changed or not; a failed write does not stop the rest.
-    reg.SafeWriteInteger("Interval", settings.IntervalMinutes);
-    reg.SafeWriteString("TempBitmap", settings.TempBitmapPath);
-    reg.SafeWriteString("BackgroundPath", settings.BackgroundPath);
-    reg.SafeWriteBool("RecurseDirs", settings.RecurseDirs);
-    reg.SafeWriteBool("ImageTypeBMP", settings.ImageTypeBMP);
-    reg.SafeWriteBool("ImageTypeJPEG", settings.ImageTypeJPEG);
-    reg.SafeWriteBool("OrderRandom", settings.OrderRandom);
-    reg.SafeWriteBool("MultiMon", settings.MultiMon);
-    reg.SafeWriteBool("ImageTypePNG", settings.ImageTypePNG);
-    reg.SafeWriteInteger("PictureSize", static_cast<int32_t>(settings.PictureSize));
-    reg.CloseKey();
+    for (const SettingRow& row : kSettingRows) {
+        VisitField(settings, row, [&](const auto& field, const SettingRow& r) {
+            using Field = std::decay_t<decltype(field)>;
+            if constexpr (std::is_same_v<Field, std::string>)
+                reg.SafeWriteString(r.valueName, field);
+            else if constexpr (std::is_same_v<Field, bool>)
+                reg.SafeWriteBool(r.valueName, field);
+            else
+                reg.SafeWriteInteger(r.valueName, static_cast<int32_t>(field));
+        });
+    }
 }
 
 } // namespace wv

@@ -4,7 +4,9 @@
 #include "platform.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
+#include <variant>
 
 namespace wv {
 
@@ -24,10 +26,14 @@ public:
     virtual bool EnsureFolder(const std::string& path) = 0;
 };
 
+constexpr int32_t kDefaultIntervalMinutes = 10;
+
+// The fields start as the defaults that need no machine; LoadSettings sets
+// every field from the table below.
 struct Settings {
     std::string BackgroundPath;
     std::string TempBitmapPath;
-    int32_t IntervalMinutes = 10;
+    int32_t IntervalMinutes = kDefaultIntervalMinutes;
     bool RecurseDirs = true;
     bool ImageTypeBMP = true;
     bool ImageTypeJPEG = true;
@@ -38,9 +44,42 @@ struct Settings {
     PictureSizing PictureSize = PictureSizing::Centre;
 };
 
+// The numbers a setting takes: what the options dialog accepts for a number
+// the user types, and the values an enumeration names.
+struct SettingRange {
+    int32_t min, max;
+};
+
+// The interval in minutes that the options dialog accepts. A stored interval
+// is read unchecked; the count-down counts one below the range as its minimum.
+constexpr SettingRange kIntervalRange = {1, 1440};
+
+// One stored setting. The member's type decides how it is stored: a string as
+// REG_SZ, a bool (0 or 1), a number or an enumeration as REG_DWORD. A string's
+// default comes from the machine; every other default is defaultNumber.
+struct SettingRow {
+    const char* valueName;
+    std::variant<std::string Settings::*, int32_t Settings::*, bool Settings::*,
+                 PictureSizing Settings::*>
+        member;
+    int32_t defaultNumber;
+    std::string (*defaultText)(SettingsEnvironment&);
+    SettingRange range;
+};
+
+// Every stored setting, in the order in which they are loaded and saved.
+std::span<const SettingRow> SettingRows();
+
 // The default temporary bitmap: <local app data>\Wallvane\wallpaper.bmp, the
 // folder created when missing; kFallbackTempBitmap when that cannot be had.
 std::string DefaultTempBitmapPath(SettingsEnvironment& environment);
+
+// What OK in the options dialog keeps of what the user entered over the
+// settings the dialog showed: a typed interval that is no number in its row's
+// range gives back the one shown; with no picture type ticked, every type is
+// ticked. Everything else is taken as entered.
+Settings AcceptDialogEntries(const Settings& shown, Settings entered,
+                             const std::string& typedInterval);
 
 // Sets every field to its default, then to what the key holds, unchecked.
 // Creates the key when missing. The default temporary bitmap (and its folder)

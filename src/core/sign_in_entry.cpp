@@ -29,8 +29,8 @@ std::string CommandProgram(const std::string& command) {
 std::string SignInCommand(const std::string& exePath) { return '"' + exePath + '"'; }
 
 bool StartsAtSignIn(Registry& registry, const std::string& exePath) {
-    TSafeRegistry reg(registry);
-    if (exePath.empty() || !reg.OpenKey(kRunKeyPath, false))
+    TSafeRegistry reg(registry, kRunKeyPath, false);
+    if (exePath.empty() || !reg.IsOpen())
         return false;
     // A missing value and one of another type both come back as the (impossible) empty default.
     std::string command = reg.SafeReadString(kRunValueName, "");
@@ -39,14 +39,12 @@ bool StartsAtSignIn(Registry& registry, const std::string& exePath) {
 
 bool SetStartAtSignIn(Registry& registry, const std::string& exePath, bool on) {
     if (on) {
-        TSafeRegistry reg(registry);
-        return reg.OpenKey(kRunKeyPath, true) &&
-               reg.SafeWriteString(kRunValueName, SignInCommand(exePath));
+        return TSafeRegistry(registry, kRunKeyPath, true)
+            .SafeWriteString(kRunValueName, SignInCommand(exePath));
     }
     if (!StartsAtSignIn(registry, exePath))
         return true;
-    TSafeRegistry reg(registry);
-    return reg.OpenKey(kRunKeyPath, false) && reg.DeleteValue(kRunValueName);
+    return TSafeRegistry(registry, kRunKeyPath, false).DeleteValue(kRunValueName);
 }
 
 } // namespace wv

@@ -160,17 +160,15 @@ DecodeOptions WallpaperEngine::DecodeOptionsFor(const PictureFormat& format, boo
 }
 
 void WallpaperEngine::RestoreTileSetting() {
-    TSafeRegistry registry(platform_.registry);
-    registry.RootKey = RootKey::CurrentUser;
-    registry.OpenKey(kSettingsKey, true);
-    const bool marker = registry.SafeReadBool(kResetTileValue, false);
-    registry.DeleteValue(kResetTileValue);
-    registry.CloseKey();
-    if (marker) {
-        registry.OpenKey(kDesktopKey, false);
-        registry.SafeWriteString(kTileWallpaperValue, "0");
-        registry.CloseKey();
+    bool marker = false;
+    {
+        TSafeRegistry settings(platform_.registry, kSettingsKey, true);
+        marker = settings.SafeReadBool(kResetTileValue, false);
+        settings.DeleteValue(kResetTileValue);
     }
+    if (marker)
+        TSafeRegistry(platform_.registry, kDesktopKey, false)
+            .SafeWriteString(kTileWallpaperValue, "0");
 }
 
 } // namespace wv

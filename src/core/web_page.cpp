@@ -6,10 +6,9 @@ namespace wv {
 
 void OpenWebPage(Registry& registry, const std::string& url,
                  const std::function<void(const std::string&)>& open) {
-    TSafeRegistry reg(registry);
-    reg.LazyWrite = false;
-    reg.RootKey = RootKey::CurrentUser;
-    const bool opened = reg.OpenKey(kBrowserMainKey, false);
+    // lazyWrite off: the key is flushed to disk when it is closed.
+    TSafeRegistry reg(registry, kBrowserMainKey, false, RootKey::CurrentUser, false);
+    const bool opened = reg.IsOpen();
     bool allowWindowReuse = false;
     if (opened) {
         allowWindowReuse = reg.SafeReadBool(kAllowWindowReuseValue, false);

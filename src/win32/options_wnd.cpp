@@ -32,8 +32,6 @@ constexpr const char* kCaption = "Wallvane v" WALLVANE_VERSION_SHORT;
 constexpr int kClientWidth = 353;
 constexpr int kClientHeight = 372;
 constexpr int kFontPoints = 8;
-constexpr int kIntervalMin = 1;
-constexpr int kIntervalMax = 1440;
 constexpr COLORREF kLinkColour = RGB(0, 0, 255);
 
 // Group-box origins in the client area; the controls inside are placed relative
@@ -69,8 +67,8 @@ const ControlSpec kControls[] = {
     {IDC_OPTIONSBOX, "OptionsBox", "BUTTON", "General options", kGroupBox, 0, 0, 0, 8, 8, 337, 141},
     {IDC_LABEL1, "Label1", "STATIC", "&Interval (minutes):", kLabel | WS_GROUP, 0, kOptionsBoxX,
      kOptionsBoxY, 16, 24, 90, 13},
-    {IDC_INTERVAL, "Interval", "EDIT", "10", kEdit, WS_EX_CLIENTEDGE, kOptionsBoxX, kOptionsBoxY,
-     112, 20, 33, 21},
+    {IDC_INTERVAL, "Interval", "EDIT", "", kEdit, WS_EX_CLIENTEDGE, kOptionsBoxX, kOptionsBoxY, 112,
+     20, 33, 21},
     {IDC_LABEL6, "Label6", "STATIC", "&Temporary bitmap:", kLabel | WS_GROUP, 0, kOptionsBoxX,
      kOptionsBoxY, 16, 56, 91, 13},
     {IDC_TEMPORARYBITMAP, "TemporaryBitmap", "EDIT", "C:\\wallpaper.bmp", kEdit | ES_READONLY,
@@ -360,10 +358,10 @@ void TOptionsWnd::BuildControls() {
     SetWindowPos(upDown, nullptr, Scale(upDownSpec.originX + upDownSpec.x),
                  Scale(upDownSpec.originY + upDownSpec.y), Scale(upDownSpec.width),
                  Scale(upDownSpec.height), SWP_NOZORDER | SWP_NOACTIVATE);
-    SendMessageA(upDown, UDM_SETRANGE32, kIntervalMin, kIntervalMax);
-    SendMessageA(upDown, UDM_SETPOS32, 0, 10);
-    SetControlText(IDC_INTERVAL,
-                   "10"); // setting the position may have rewritten it
+    SendMessageA(upDown, UDM_SETRANGE32, kIntervalRange.min, kIntervalRange.max);
+    SendMessageA(upDown, UDM_SETPOS32, 0, kDefaultIntervalMinutes);
+    // Setting the position may have rewritten the edit.
+    SetControlText(IDC_INTERVAL, std::to_string(kDefaultIntervalMinutes));
 
     // In the order of their numbers in the settings.
     for (const char* size : {"Centre", "Fill", "Fit"}) {
@@ -542,31 +540,26 @@ bool TOptionsWnd::Command(WORD id, WORD code, HWND control) {
     return Form::Command(id, code, control);
 }
 
-void TOptionsWnd::ValidateInput() {
-    int32_t interval = ReadLeadingNumber(ControlText(IDC_INTERVAL));
-    if (interval < kIntervalMin || interval > kIntervalMax) {
-        SetControlText(IDC_INTERVAL, std::to_string(settings_.IntervalMinutes));
-    }
-    if (!Checked(IDC_ITBMP) && !Checked(IDC_ITJPEG) && !Checked(IDC_ITPNG)) {
-        SetChecked(IDC_ITBMP, true);
-        SetChecked(IDC_ITJPEG, true);
-        SetChecked(IDC_ITPNG, true);
-    }
-}
-
 void TOptionsWnd::ButtonOKClick() {
-    ValidateInput();
-    settings_.IntervalMinutes = ReadLeadingNumber(ControlText(IDC_INTERVAL));
-    settings_.TempBitmapPath = ControlText(IDC_TEMPORARYBITMAP);
-    settings_.BackgroundPath = ControlText(IDC_BGPATH);
-    settings_.RecurseDirs = Checked(IDC_BGRDIRS);
-    settings_.ImageTypeBMP = Checked(IDC_ITBMP);
-    settings_.ImageTypeJPEG = Checked(IDC_ITJPEG);
-    settings_.ImageTypePNG = Checked(IDC_ITPNG);
-    settings_.OrderRandom = Checked(IDC_DORANDOM);
-    settings_.MultiMon = Checked(IDC_OMULTIMON);
-    settings_.PictureSize = PictureSizingFromNumber(
+    Settings entered = settings_;
+    entered.TempBitmapPath = ControlText(IDC_TEMPORARYBITMAP);
+    entered.BackgroundPath = ControlText(IDC_BGPATH);
+    entered.RecurseDirs = Checked(IDC_BGRDIRS);
+    entered.ImageTypeBMP = Checked(IDC_ITBMP);
+    entered.ImageTypeJPEG = Checked(IDC_ITJPEG);
+    entered.ImageTypePNG = Checked(IDC_ITPNG);
+    entered.OrderRandom = Checked(IDC_DORANDOM);
+    entered.MultiMon = Checked(IDC_OMULTIMON);
+    entered.PictureSize = PictureSizingFromNumber(
         static_cast<int32_t>(SendMessageA(Control(IDC_OPICTURESIZE), CB_GETCURSEL, 0, 0)));
+    const std::string typedInterval = ControlText(IDC_INTERVAL);
+    settings_ = AcceptDialogEntries(settings_, entered, typedInterval);
+    // What was refused shows as kept, should the dialog be seen again before it is next filled.
+    if (ReadLeadingNumber(typedInterval) != settings_.IntervalMinutes)
+        SetControlText(IDC_INTERVAL, std::to_string(settings_.IntervalMinutes));
+    SetChecked(IDC_ITBMP, settings_.ImageTypeBMP);
+    SetChecked(IDC_ITJPEG, settings_.ImageTypeJPEG);
+    SetChecked(IDC_ITPNG, settings_.ImageTypePNG);
     events_.DialogConfirmed();
     // Not a setting: the entry itself records the choice. A refusal is as silent as the settings'.
     SetStartAtSignIn(registry_, ProgramPath(), Checked(IDC_OSTARTWITHWINDOWS));

@@ -101,7 +101,6 @@ public:
     HWND Control(int id);
 
     // Event handlers and the steps they use.
-    void ValidateInput();
     void ButtonOKClick();
     void BGPathBrowseClick();
     void TBPathBrowserClick();

@@ -163,9 +163,8 @@ TEST_F(RegistryContract, AccessorsAcceptOnlyTheirStoredTypes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         Store("Probe", c.type, c.data);
-        TSafeRegistry reg(*registry);
-        reg.RootKey = RootKey::CurrentUser;
-        ASSERT_TRUE(reg.OpenKey(kSettingsKey, false));
+        TSafeRegistry reg(*registry, kSettingsKey, false);
+        ASSERT_TRUE(reg.IsOpen());
         EXPECT_EQ(c.integer.value_or(-77), reg.SafeReadInteger("Probe", -77));
         EXPECT_EQ(c.integer.value_or(123456), reg.SafeReadInteger("Probe", 123456));
         EXPECT_EQ(c.boolean.value_or(true), reg.SafeReadBool("Probe", true));
@@ -176,24 +175,25 @@ TEST_F(RegistryContract, AccessorsAcceptOnlyTheirStoredTypes) {
 
 TEST_F(RegistryContract, NoOpenKeyOrAMissingValueGivesTheDefault) {
     Store("Other", kRegDword, Dword(1));
-    TSafeRegistry reg(*registry);
-    reg.RootKey = RootKey::CurrentUser;
-    const auto expectDefaults = [&reg](const char* name) {
+    const auto expectDefaults = [](TSafeRegistry& reg, const char* name) {
         SCOPED_TRACE(name);
         EXPECT_EQ(-77, reg.SafeReadInteger(name, -77));
         EXPECT_TRUE(reg.SafeReadBool(name, true));
         EXPECT_FALSE(reg.SafeReadBool(name, false));
         EXPECT_EQ("dflt", reg.SafeReadString(name, "dflt"));
     };
-    expectDefaults("Other"); // stored, but no key is open
-    ASSERT_TRUE(reg.OpenKey(kSettingsKey, false));
-    expectDefaults("Missing");
+    TSafeRegistry missingKey(*registry, std::string(kSettingsKey) + "\\Missing", false);
+    EXPECT_FALSE(missingKey.IsOpen());
+    expectDefaults(missingKey, "Other"); // stored, but in another key
+    TSafeRegistry reg(*registry, kSettingsKey, false);
+    ASSERT_TRUE(reg.IsOpen());
+    expectDefaults(reg, "Missing");
 }
 
 TEST_F(RegistryContract, WritesWithNoOpenKeyFail) {
     Store("Other", kRegDword, Dword(1));
-    TSafeRegistry reg(*registry);
-    reg.RootKey = RootKey::CurrentUser;
+    TSafeRegistry reg(*registry, std::string(kSettingsKey) + "\\Missing", false);
+    EXPECT_FALSE(reg.IsOpen());
     EXPECT_FALSE(reg.SafeWriteInteger("Other", 2));
     EXPECT_FALSE(reg.SafeWriteString("Other", "x"));
     EXPECT_FALSE(reg.SafeWriteBool("Other", false));
@@ -231,9 +231,8 @@ TEST_F(RegistryContract, WritersStoreExactTypesAndBytes) {
         // Each write replaces a value of another type.
         Store("V", c.type == kRegSz ? kRegDword : kRegSz, Text("old\0"sv));
         {
-            TSafeRegistry reg(*registry);
-            reg.RootKey = RootKey::CurrentUser;
-            ASSERT_TRUE(reg.OpenKey(kSettingsKey, false));
+            TSafeRegistry reg(*registry, kSettingsKey, false);
+            ASSERT_TRUE(reg.IsOpen());
             EXPECT_TRUE(c.write(reg));
         }
         const auto stored = Stored("V");
@@ -243,13 +242,13 @@ TEST_F(RegistryContract, WritersStoreExactTypesAndBytes) {
     }
 }
 
-TEST_F(RegistryContract, OpenKeyWithoutCreateFailsForAMissingKeyAndKeepsTheCurrentOne) {
-    TSafeRegistry reg(*registry);
-    reg.RootKey = RootKey::CurrentUser;
-    EXPECT_FALSE(reg.OpenKey(kSettingsKey, false));
+TEST_F(RegistryContract, OpeningWithoutCreateFailsForAMissingKeyAndWithCreateMakesIt) {
+    EXPECT_FALSE(TSafeRegistry(*registry, kSettingsKey, false).IsOpen());
     EXPECT_FALSE(KeyExists());
-    ASSERT_TRUE(reg.OpenKey(kSettingsKey, true));
-    EXPECT_FALSE(reg.OpenKey(std::string(kSettingsKey) + "\\Missing", false));
+    TSafeRegistry reg(*registry, kSettingsKey, true);
+    ASSERT_TRUE(reg.IsOpen());
+    EXPECT_TRUE(KeyExists());
+    EXPECT_FALSE(TSafeRegistry(*registry, std::string(kSettingsKey) + "\\Missing", false).IsOpen());
     EXPECT_TRUE(reg.SafeWriteInteger("Interval", 3));
     EXPECT_EQ(Dword(3), Stored("Interval").value().data);
 }
@@ -267,9 +266,8 @@ TEST_F(RegistryContract, KeyPathsAndValueNamesIgnoreCase) {
 
 TEST_F(RegistryContract, DeleteValueReportsWhetherTheValueWasThere) {
     Store("ResetTile", kRegDword, Dword(1));
-    TSafeRegistry reg(*registry);
-    reg.RootKey = RootKey::CurrentUser;
-    ASSERT_TRUE(reg.OpenKey(kSettingsKey, false));
+    TSafeRegistry reg(*registry, kSettingsKey, false);
+    ASSERT_TRUE(reg.IsOpen());
     EXPECT_TRUE(reg.DeleteValue("RESETTILE"));
     EXPECT_FALSE(Stored("ResetTile"));
     EXPECT_FALSE(reg.DeleteValue("ResetTile"));
@@ -398,9 +396,8 @@ TEST_F(RegistryContract, AnUnopenableKeyGivesDefaultsAndSilentFailures) {
         GTEST_SKIP() << "this registry cannot make a key refuse full access";
     ASSERT_FALSE(registry->Open(RootKey::CurrentUser, kSettingsKey, true));
 
-    TSafeRegistry reg(*registry);
-    reg.RootKey = RootKey::CurrentUser;
-    EXPECT_FALSE(reg.OpenKey(kSettingsKey, true));
+    TSafeRegistry reg(*registry, kSettingsKey, true);
+    EXPECT_FALSE(reg.IsOpen());
     EXPECT_FALSE(reg.SafeWriteInteger("Interval", 3));
     EXPECT_FALSE(reg.SafeWriteString("TempBitmap", "x"));
     EXPECT_FALSE(reg.SafeWriteBool("MultiMon", true));

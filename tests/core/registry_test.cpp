@@ -1,4 +1,4 @@
-// TRegistry's key handling, and the in-memory registry's own rules, which the
+// TSafeRegistry's key handling, and the in-memory registry's own rules, which the
 // shared registry contract cannot reach from the Windows side.
 #include "memory_registry.h"
 #include "registry.h"
@@ -8,40 +8,37 @@
 namespace wv {
 namespace {
 
-TEST(TRegistry, ClosingFlushesOnlyWithLazyWriteOff) {
+TEST(TSafeRegistry, ClosingFlushesOnlyWithLazyWriteOff) {
     struct Case {
         const char* label;
         bool lazy;
-        int flushesPerClose; // for each close: by CloseKey, a later OpenKey, the destructor
+        int flushes; // when the object closes its key
     };
     for (const Case& c : {Case{"lazy", true, 0}, Case{"not lazy", false, 1}}) {
         SCOPED_TRACE(c.label);
         MemoryRegistry registry;
         {
-            TRegistry reg(registry);
-            reg.LazyWrite = c.lazy;
-            reg.CloseKey(); // nothing open: nothing to flush
-            EXPECT_EQ(0, registry.FlushCount());
-            ASSERT_TRUE(reg.OpenKey("A", true));
-            reg.CloseKey();
-            EXPECT_EQ(c.flushesPerClose, registry.FlushCount());
-            ASSERT_TRUE(reg.OpenKey("A", false));
-            ASSERT_TRUE(reg.OpenKey("B", true)); // closes A
-            EXPECT_EQ(2 * c.flushesPerClose, registry.FlushCount());
-            EXPECT_FALSE(reg.OpenKey("Missing", false)); // B stays open
-            EXPECT_EQ(2 * c.flushesPerClose, registry.FlushCount());
+            TSafeRegistry missing(registry, "Missing", false, RootKey::CurrentUser, c.lazy);
+            EXPECT_FALSE(missing.IsOpen());
         }
-        EXPECT_EQ(3 * c.flushesPerClose, registry.FlushCount());
+        EXPECT_EQ(0, registry.FlushCount()); // nothing open: nothing to flush
+        {
+            TSafeRegistry reg(registry, "A", true, RootKey::CurrentUser, c.lazy);
+            ASSERT_TRUE(reg.IsOpen());
+            EXPECT_TRUE(reg.SafeWriteInteger("V", 1));
+            EXPECT_EQ(0, registry.FlushCount());
+        }
+        EXPECT_EQ(c.flushes, registry.FlushCount());
     }
 }
 
-TEST(TRegistry, RootKeyChoosesTheTree) {
+TEST(TSafeRegistry, RootKeyChoosesTheTree) {
     MemoryRegistry registry;
-    TSafeRegistry reg(registry);
-    reg.RootKey = RootKey::LocalMachine;
-    ASSERT_TRUE(reg.OpenKey("Software\\X", true));
-    EXPECT_TRUE(reg.SafeWriteInteger("V", 1));
-    reg.CloseKey();
+    {
+        TSafeRegistry reg(registry, "Software\\X", true, RootKey::LocalMachine);
+        ASSERT_TRUE(reg.IsOpen());
+        EXPECT_TRUE(reg.SafeWriteInteger("V", 1));
+    }
     EXPECT_TRUE(registry.KeyExists(RootKey::LocalMachine, "software\\x"));
     EXPECT_FALSE(registry.KeyExists(RootKey::CurrentUser, "Software\\X"));
 }

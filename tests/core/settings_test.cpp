@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace wv {
 namespace {
 
@@ -118,6 +120,63 @@ TEST(SaveSettings, AReadOnlyKeyStillLoadsButKeepsItsValues) {
     LoadSettings(loaded, registry, environment);
     EXPECT_EQ(30, loaded.IntervalMinutes);
     EXPECT_FALSE(loaded.MultiMon);
+}
+
+TEST(AcceptDialogEntries, KeepsWhatTheDialogShowedForWhatItRefuses) {
+    struct Case {
+        const char* typed;
+        int32_t expected; // the dialog showed 30
+        bool bmp, jpeg, png;
+        bool allTicked; // every picture type ticked afterwards
+    };
+    const Case cases[] = {
+        {"15", 15, true, false, false, false},
+        {"1", 1, false, true, false, false},
+        {"1440", 1440, false, false, true, false},
+        {" 7 minutes", 7, true, true, true, true},
+        {"0", 30, true, false, false, false},
+        {"1441", 30, true, false, false, false},
+        {"-5", 30, true, false, false, false},
+        {"", 30, true, false, false, false},
+        {"abc", 30, true, false, false, false},
+        {"99999999999", 30, true, false, false, false},
+        // No type ticked: all of them are.
+        {"20", 20, false, false, false, true},
+    };
+    Settings shown;
+    shown.IntervalMinutes = 30;
+    shown.BackgroundPath = "C:\\Shown";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Settings entered = shown;
+        entered.BackgroundPath = "C:\\Entered";
+        entered.MultiMon = true;
+        entered.ImageTypeBMP = c.bmp;
+        entered.ImageTypeJPEG = c.jpeg;
+        entered.ImageTypePNG = c.png;
+        const Settings accepted = AcceptDialogEntries(shown, entered, c.typed);
+        EXPECT_EQ(accepted.IntervalMinutes, c.expected);
+        EXPECT_EQ(accepted.ImageTypeBMP, c.allTicked || c.bmp);
+        EXPECT_EQ(accepted.ImageTypeJPEG, c.allTicked || c.jpeg);
+        EXPECT_EQ(accepted.ImageTypePNG, c.allTicked || c.png);
+        EXPECT_EQ(accepted.BackgroundPath, "C:\\Entered");
+        EXPECT_TRUE(accepted.MultiMon);
+    }
+}
+
+TEST(SettingRows, NameEveryValueOnceAndKeepTheirDefaultsInRange) {
+    std::set<std::string> names;
+    for (const SettingRow& row : SettingRows()) {
+        SCOPED_TRACE(row.valueName);
+        EXPECT_TRUE(names.insert(row.valueName).second);
+        EXPECT_NE(row.valueName, std::string(kResetTileValue));
+        if (std::holds_alternative<std::string Settings::*>(row.member)) {
+            EXPECT_NE(row.defaultText, nullptr);
+        } else {
+            EXPECT_GE(row.defaultNumber, row.range.min);
+            EXPECT_LE(row.defaultNumber, row.range.max);
+        }
+    }
 }
 
 } // namespace
