@@ -9,7 +9,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 cd "$WALLVANE_ROOT"
 
 bash scripts/install-deps.sh
-bash cmake/build-libjpeg.sh i686 build/deps
 wallvane_build_preset win32
 
 version=$(sed -n 's/^project(Wallvane VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)

@@ -34,12 +34,8 @@ fi
 
 presets=(native native32 win64 win32 native-asan fuzz)
 declare -A built
+# Each configure step builds the libraries its preset lacks (cmake/cross-deps.cmake, libspng.cmake).
 for preset in "${presets[@]}"; do
-    case $preset in
-        win64) bash cmake/build-libjpeg.sh x86_64 build/deps && bash cmake/build-libspng.sh x86_64 build/deps ;;
-        win32) bash cmake/build-libjpeg.sh i686 build/deps && bash cmake/build-libspng.sh i686 build/deps ;;
-        native32) bash cmake/build-libjpeg.sh i386 build/deps && bash cmake/build-libspng.sh i386 build/deps ;;
-    esac
     if wallvane_build_preset "$preset"; then
         built[$preset]=1
     else

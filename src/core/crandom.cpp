@@ -1,4 +1,4 @@
-#include "wallpaper_engine.h"
+#include "crandom.h"
 
 namespace wv {
 

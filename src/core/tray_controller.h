@@ -3,9 +3,10 @@
 // count-down, the pause state and the order of the guards; it takes the tray menu's commands,
 // the one-second tick and the options dialog's events, and acts through its platform.
 #include "countdown.h"
+#include "crandom.h"
 #include "options_events.h"
+#include "settings.h"
 #include "tray_platform.h"
-#include "wallpaper_engine.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,7 @@
 #include "main_wnd.h"
 
 #include "../res/resource.h"
+#include "main_window_class.h"
 
 namespace wv {
 
@@ -24,10 +25,13 @@ TMainWnd::TMainWnd(MainWndServices& services)
 void TMainWnd::CreateParams(FormParams& params) {
     // A hidden pop-up tool window: never shown, no taskbar button, yet a top-level window
     // that can take the foreground for the tray menu and hears "TaskbarCreated".
-    params.className = "TMainWnd";
-    params.caption = "MainWnd";
+    params.className = kMainWindowClass;
+    params.caption = kMainWindowCaption;
     params.style = WS_POPUP;
     params.exStyle = WS_EX_TOOLWINDOW;
+    // The bounds the form was designed with (a client area of 127 x 51 at 208, 109). The
+    // window is never shown, so nothing on screen depends on them; they are kept as they have
+    // always been, since a tool that lists windows shows them.
     params.x = 208;
     params.y = 109;
     params.width = 127;

@@ -22,6 +22,8 @@
 // and reads them back (ReadProcessMemory). That is the tip a person sees when the mouse rests
 // on the icon. The tooltips do not name the icon's owner, so "icons" are all icons shown; in the
 // test prefix only Wallvane adds icons (and hold-tray, beside it in scripts/measure-idle.sh).
+#include "main_window_class.h"
+
 #include <windows.h>
 // After windows.h, which they need.
 #include <commctrl.h>
@@ -44,8 +46,8 @@
 
 namespace {
 
-constexpr const char* kMainClass = "TMainWnd";
-constexpr const char* kMainCaption = "MainWnd";
+constexpr const char* kMainClass = wv::kMainWindowClass;
+constexpr const char* kMainCaption = wv::kMainWindowCaption;
 constexpr const char* kAppTitle = "Wallvane";
 constexpr UINT kTrayCallback = WM_USER + 1;
 // The window class of an open pop-up menu.
