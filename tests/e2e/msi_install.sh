@@ -157,7 +157,7 @@ msiexec_quiet remove-off /x "$package" || wv_fail "the last removal failed"
 [[ -z $(program_entries) && ! -e $installed ]] || wv_fail "the last removal left the program behind"
 # What the removal compared the entry with, as its verbose log shows it.
 resolved=$(tr -d '\r\0' <"$WALLVANE_ARTEFACTS/$WV_TEST-msiexec-remove-off.log" |
-    grep -a -m1 -o "SIGNINCOMMAND property. Its value is '[^']*'" || true)
+    grep -a -m1 -o 'SIGNINCOMMAND = .*' || true)
 wv_ok "the removal resolved ${resolved:-no SIGNINCOMMAND in its log}"
 [[ -z $(sign_in_entry) ]] ||
     wv_fail "the removal left the entry the options dialog wrote: $(sign_in_entry)"

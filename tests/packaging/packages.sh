@@ -82,6 +82,9 @@ has_row Upgrade "$upgrade_code" "" "$version" "" 1 "" WIX_UPGRADE_DETECTED
 has_row Upgrade "$upgrade_code" "$version" "" "" 2 "" WIX_DOWNGRADE_DETECTED
 has_row InstallExecuteSequence RemoveExistingProducts "" 6601
 has_row InstallExecuteSequence EndWallvane 'REMOVE ~= "ALL" OR WIX_UPGRADE_DETECTED' 1204
+# The removal compares the sign-in entry with a path built from the install folder: a file key
+# ([#WallvaneExe]) formats as an empty text while its component is being removed on Windows.
+has_row CustomAction FindSignInCommand 2099 SIGNINCOMMAND '"[INSTALLDIR]Wallvane.exe"'
 
 # The portable zip: the same program and the read-me, nothing else.
 python3 - "$zip" "$exe" "$version" "$(dirname "$0")/../../src/core/picture_format.cpp" <<'PY' || failed=1
