@@ -247,6 +247,16 @@ void Form::DefaultHandler(Message& message) {
     }
 }
 
+bool Form::DispatchGuarded(Message& message) {
+    bool failed = false;
+    ExceptionBoundary([&] {
+        failed = true;
+        Dispatch(message);
+        failed = false;
+    });
+    return !failed;
+}
+
 LRESULT CALLBACK Form::WindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_NCCREATE) {
         auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
@@ -262,13 +272,7 @@ LRESULT CALLBACK Form::WindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM l
         return DefWindowProcA(window, msg, wParam, lParam);
     }
     Message message{msg, wParam, lParam};
-    bool failed = false;
-    ExceptionBoundary([&] {
-        failed = true;
-        form->Dispatch(message);
-        failed = false;
-    });
-    return failed ? 0 : message.result;
+    return form->DispatchGuarded(message) ? message.result : 0;
 }
 
 INT_PTR CALLBACK Form::DialogProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -284,13 +288,7 @@ INT_PTR CALLBACK Form::DialogProc(HWND window, UINT msg, WPARAM wParam, LPARAM l
         return FALSE;
     }
     Message message{msg, wParam, lParam};
-    bool failed = false;
-    ExceptionBoundary([&] {
-        failed = true;
-        form->Dispatch(message);
-        failed = false;
-    });
-    if (failed) {
+    if (!form->DispatchGuarded(message)) {
         return TRUE;
     }
     if (message.defaulted) {

@@ -118,6 +118,9 @@ protected:
     void DefaultHandler(Message& message);
 
 private:
+    // Dispatch inside the exception boundary of both procedures: false when the handler threw
+    // (the application has shown the failure).
+    bool DispatchGuarded(Message& message);
     static LRESULT CALLBACK WindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
     static INT_PTR CALLBACK DialogProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
     void CreateHandle();
