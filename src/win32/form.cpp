@@ -2,7 +2,6 @@
 
 #include "application.h"
 #include "error.h"
-#include "popup_menu.h"
 #include "win32_util.h"
 
 #include <set>
@@ -216,9 +215,6 @@ void Form::Dispatch(Message& message) {
         WORD id = LOWORD(message.wParam);
         WORD code = HIWORD(message.wParam);
         HWND control = reinterpret_cast<HWND>(message.lParam);
-        if (control == nullptr && code == 0 && PopupMenu::DispatchCommand(id)) {
-            return;
-        }
         if (Command(id, code, control)) {
             return;
         }

@@ -100,7 +100,7 @@ protected:
     // The window and its child windows are gone (HandleAllocated is false): what they used
     // can be released. Not run by Form's destructor.
     virtual void FormDestroy() {}
-    // WM_COMMAND from a control or accelerator (menu commands go to PopupMenu first).
+    // WM_COMMAND from a control, an accelerator or a menu.
     // Return true when handled. The default sets ModalResult for IDOK and IDCANCEL
     // buttons of a modal form.
     virtual bool Command(WORD id, WORD code, HWND control);

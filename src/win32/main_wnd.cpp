@@ -6,19 +6,16 @@
 namespace wv {
 
 TMainWnd::TMainWnd(MainWndServices& services)
-    : TMOptions(TrayMenu.Add("&Options...")), N1(TrayMenu.Add("-")),
-      TMChangeNow(TrayMenu.Add("&Change Now")), TMPause(TrayMenu.Add("&Pause")),
-      TMResetTimer(TrayMenu.Add("&Reset Timer")), N2(TrayMenu.Add("-")),
-      TMExit(TrayMenu.Add("E&xit")), services_(services),
-      trayIcon_([&services](DWORD message, NOTIFYICONDATAA& data) {
+    : TMOptions(TrayMenu.Add("&Options...", CommandId(TrayCommand::Options))),
+      N1(TrayMenu.Add("-")),
+      TMChangeNow(TrayMenu.Add("&Change Now", CommandId(TrayCommand::ChangeNow))),
+      TMPause(TrayMenu.Add("&Pause", CommandId(TrayCommand::Pause))),
+      TMResetTimer(TrayMenu.Add("&Reset Timer", CommandId(TrayCommand::ResetTimer))),
+      N2(TrayMenu.Add("-")), TMExit(TrayMenu.Add("E&xit", CommandId(TrayCommand::Exit))),
+      services_(services), trayIcon_([&services](DWORD message, NOTIFYICONDATAA& data) {
           return services.NotifyIcon(message, data);
       }) {
     TrayMenu.SetDefault(TMOptions);
-    TMOptions.OnClick = [this] { TMOptionsClick(); };
-    TMChangeNow.OnClick = [this] { controller_->ChangeNow(); };
-    TMPause.OnClick = [this] { controller_->TogglePause(); };
-    TMResetTimer.OnClick = [this] { controller_->ResetTimer(); };
-    TMExit.OnClick = [this] { TMExitClick(); };
     Timer.OnTimer = [this] { controller_->Tick(); };
 }
 
@@ -101,9 +98,12 @@ void TMainWnd::TrayIconMessage(Message& message) {
         POINT point = {};
         GetCursorPos(&point);
         SetForegroundWindow(Handle());
-        TrayMenu.Popup(Handle(), point);
+        const UINT chosen = TrayMenu.Popup(Handle(), point);
         // Lets the menu close properly when the user clicks elsewhere.
         PostMessageA(Handle(), WM_NULL, 0, 0);
+        if (std::optional<TrayCommand> command = CommandOfId(chosen)) {
+            RunCommand(*command);
+        }
         break;
     }
     case WM_LBUTTONUP:
@@ -113,6 +113,35 @@ void TMainWnd::TrayIconMessage(Message& message) {
         controller_->PointerOverIcon();
         break;
     default:
+        break;
+    }
+}
+
+bool TMainWnd::Command(WORD id, WORD code, HWND control) {
+    std::optional<TrayCommand> command = CommandOfId(id);
+    if (control == nullptr && code == 0 && command) {
+        RunCommand(*command);
+        return true;
+    }
+    return Form::Command(id, code, control);
+}
+
+void TMainWnd::RunCommand(TrayCommand command) {
+    switch (command) {
+    case TrayCommand::Options:
+        TMOptionsClick();
+        break;
+    case TrayCommand::ChangeNow:
+        controller_->ChangeNow();
+        break;
+    case TrayCommand::Pause:
+        controller_->TogglePause();
+        break;
+    case TrayCommand::ResetTimer:
+        controller_->ResetTimer();
+        break;
+    case TrayCommand::Exit:
+        TMExitClick();
         break;
     }
 }

@@ -6,6 +6,7 @@
 #include "options_dialog.h"
 #include "popup_menu.h"
 #include "timer.h"
+#include "tray_commands.h"
 #include "tray_controller.h"
 #include "tray_icon.h"
 
@@ -68,7 +69,9 @@ public:
     void PaintLabelNow() override;
     void ShowPaused(bool paused) override;
 
-    // The menu commands that concern the windows; the others go to the controller.
+    // A command of the menu (or of a WM_COMMAND naming its id): the ones that concern the
+    // windows run here, the others go to the controller. May throw.
+    void RunCommand(TrayCommand command);
     void TMOptionsClick();
     void TMExitClick();
 
@@ -79,6 +82,8 @@ protected:
     void FormCreate() override;
     // Removes the tray icon; the application then ends.
     void FormClose(CloseAction& action) override;
+    // A WM_COMMAND whose id names a command runs it.
+    bool Command(WORD id, WORD code, HWND control) override;
     // kTrayIconMessage goes to TrayIconMessage; the shell's "TaskbarCreated" adds the icon
     // again; WM_ENDSESSION that ends the session (or closes the program) exits as TMExitClick
     // does; everything else to the form base.

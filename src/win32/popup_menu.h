@@ -1,11 +1,10 @@
 #pragma once
-// A pop-up menu whose items run handlers. The menu itself holds the items' check marks and
+// A pop-up menu that returns the command chosen. The menu itself holds the items' check marks and
 // enabled states.
 #include "handles.h"
 
 #include <windows.h>
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,9 +22,6 @@ public:
     void SetChecked(bool checked);
     bool IsSeparator() const { return separator_; }
 
-    // Runs when the item is chosen; may throw (the window procedure's boundary catches).
-    std::function<void()> OnClick;
-
 private:
     friend class PopupMenu;
     MenuItem(PopupMenu& menu, UINT id, bool separator)
@@ -42,21 +38,18 @@ public:
     PopupMenu(const PopupMenu&) = delete;
     PopupMenu& operator=(const PopupMenu&) = delete;
 
-    // Appends an item; "-" makes a separator. The item lives as long as the menu.
-    MenuItem& Add(const std::string& caption);
+    // Appends an item whose choice returns id; "-" makes a separator (whose id is never
+    // returned). The item lives as long as the menu.
+    MenuItem& Add(const std::string& caption, UINT id = 0);
     // The item drawn in bold, chosen by a double click.
     void SetDefault(const MenuItem& item);
 
     HMENU Handle() const { return menu_.Get(); }
 
     // Shows the menu with its top-left corner at point (screen coordinates), tracked with
-    // the right button as well, and returns when it has closed. The chosen item's command
-    // is posted to owner as WM_COMMAND; the form base hands it to DispatchCommand.
-    void Popup(HWND owner, POINT point);
-
-    // Runs the handler of the item with this command id in any live menu. False when no
-    // menu has such an item. Handler exceptions reach the caller.
-    static bool DispatchCommand(UINT id);
+    // the right button as well, and returns when it has closed: the id of the item chosen, or
+    // 0 when none was.
+    UINT Popup(HWND owner, POINT point);
 
 private:
     MenuHandle menu_;
