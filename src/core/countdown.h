@@ -1,6 +1,8 @@
 #pragma once
 // The one-second count-down to the next timed change, and the texts it shows in the tray
 // tip and in the options dialog's "Time remaining" label.
+#include "platform.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -20,15 +22,16 @@ constexpr const char* kChangingLabel = "Time remaining: (changing)";
 int32_t IntervalSeconds(int32_t intervalMinutes);
 
 // A tip over kTipLimit bytes becomes "..." and its last kTipLimit bytes, less the bytes of a
-// character the cut would split (TailWithin); a shorter one is returned unchanged.
-std::string ShortenTip(const std::string& tip);
+// character the cut would split (TailWithin, with the code page's lead bytes from text); a
+// shorter one is returned unchanged.
+std::string ShortenTip(const std::string& tip, TextRules& text);
 
 // "%s - %i:%02i" from image and secondsLeft, shortened.
-std::string CountingTip(const std::string& image, int32_t secondsLeft);
+std::string CountingTip(const std::string& image, int32_t secondsLeft, TextRules& text);
 // "Time remaining: %i:%02i".
 std::string CountingLabel(int32_t secondsLeft);
 // "%s - %i:%02i (paused)", shortened.
-std::string PausedTip(const std::string& image, int32_t secondsLeft);
+std::string PausedTip(const std::string& image, int32_t secondsLeft, TextRules& text);
 // "Time remaining: %i:%02i (paused)".
 std::string PausedLabel(int32_t secondsLeft);
 
@@ -47,8 +50,9 @@ public:
 
     // One tick: counts down, formats the counting texts from the new count, then either
     // lowers the count to a shorter interval (texts still show the count from before) or,
-    // when it ran out, resets it to the full interval before any change is tried.
-    TickResult Tick(const std::string& currentImage, int32_t intervalMinutes);
+    // when it ran out, resets it to the full interval before any change is tried. text: the
+    // code page's rules for shortening the tip.
+    TickResult Tick(const std::string& currentImage, int32_t intervalMinutes, TextRules& text);
 
     // Reset Timer: the full interval, shown from the next tick on.
     void Reset(int32_t intervalMinutes);

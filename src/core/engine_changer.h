@@ -12,6 +12,7 @@ public:
         : engine_(platform, settings, random, screenBitsAtStart) {}
     void ChangeBackground() override { engine_.ChangeBackground(); }
     std::string CurrentImage() const override { return engine_.CurrentImage; }
+    void RemoveLeftovers() override { engine_.RemoveLeftovers(); }
 
 private:
     WallpaperEngine engine_;

@@ -143,6 +143,12 @@ public:
     // Starts a new file that will replace path, written beside it. Throws
     // Error("Cannot create file <path>") when it cannot be created.
     virtual std::unique_ptr<OutputFile> CreateReplacing(const std::string& path) = 0;
+    // Removes what new files for path, started by CreateReplacing in a run that was cut off
+    // (a shutdown or a killed process during a change), left beside it: the files of
+    // CreateReplacing's own naming directly in path's folder that nobody holds open. Nothing
+    // else in the folder is touched, nothing happens for a path without a folder part, and
+    // nothing is thrown.
+    virtual void RemoveLeftovers(const std::string& path) = 0;
 };
 
 // --------------------------------------------------------------- desktop

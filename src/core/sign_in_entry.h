@@ -3,7 +3,10 @@
 // in. Wallvane's entry is the value "Wallvane" of
 // HKCU\Software\Microsoft\Windows\CurrentVersion\Run holding the program's full path in double
 // quotes; the installer writes the same value. The entry is its own record of the choice: nothing
-// about it is kept among the program's settings.
+// about it is kept among the program's settings. Paths and the entry's text are in the
+// registry's own 8-bit form: the program reads and writes the entry through a registry that
+// speaks UTF-8 to it and UTF-16 to Windows (Win32Utf8Registry), so that no ANSI code page can
+// best-fit a character of the path on the way.
 #include "platform.h"
 
 #include <string>

@@ -45,18 +45,59 @@ std::size_t CharacterStart(const std::string& text, std::size_t position) {
     return position;
 }
 
+// True when some byte of text is a lead byte of the code page: the code page is a double-byte
+// one (under UTF-8 and single-byte code pages no byte is) and the text holds such characters.
+bool HasLeadByte(const std::string& text, TextRules& rules) {
+    for (const char c : text)
+        if (rules.IsLeadByte(c))
+            return true;
+    return false;
+}
+
+// The length of the double-byte code page's character at position: 2 for a lead byte with a
+// byte after it, else 1.
+std::size_t DoubleByteLength(const std::string& text, std::size_t position, TextRules& rules) {
+    return position + 1 < text.size() && rules.IsLeadByte(text[position]) ? 2 : 1;
+}
+
+// The last character boundary of double-byte text at or before position, found from the start.
+std::size_t DoubleByteStartAtOrBefore(const std::string& text, std::size_t position,
+                                      TextRules& rules) {
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t next = start + DoubleByteLength(text, start, rules);
+        if (next > position)
+            break;
+        start = next;
+    }
+    return start;
+}
+
+// The first character boundary of double-byte text at or after position.
+std::size_t DoubleByteStartAtOrAfter(const std::string& text, std::size_t position,
+                                     TextRules& rules) {
+    std::size_t start = 0;
+    while (start < position)
+        start += DoubleByteLength(text, start, rules);
+    return start;
+}
+
 } // namespace
 
-std::string HeadWithin(const std::string& text, std::size_t maxBytes) {
+std::string HeadWithin(const std::string& text, std::size_t maxBytes, TextRules& rules) {
     if (text.size() <= maxBytes)
         return text;
+    if (HasLeadByte(text, rules))
+        return text.substr(0, DoubleByteStartAtOrBefore(text, maxBytes, rules));
     return text.substr(0, CharacterStart(text, maxBytes));
 }
 
-std::string TailWithin(const std::string& text, std::size_t maxBytes) {
+std::string TailWithin(const std::string& text, std::size_t maxBytes, TextRules& rules) {
     if (text.size() <= maxBytes)
         return text;
     std::size_t start = text.size() - maxBytes;
+    if (HasLeadByte(text, rules))
+        return text.substr(DoubleByteStartAtOrAfter(text, start, rules));
     // Past the rest of a sequence the cut fell into.
     const std::size_t lead = CharacterStart(text, start);
     if (lead != start)

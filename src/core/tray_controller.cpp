@@ -26,6 +26,9 @@ TrayController::TrayController(TrayPlatform platform, Settings& settings, CRando
 
 void TrayController::Start(uint32_t now) {
     LoadSettings(settings_, platform_.registry, platform_.environment);
+    // Beside the temporary bitmap as the settings name it, before the first change starts
+    // new files there.
+    platform_.changer.RemoveLeftovers();
     random_.Seed(now);
     countdown_.SecondsLeft = 1;
     paused_ = false;
@@ -40,7 +43,7 @@ void TrayController::Tick() {
     }
     const std::string image = platform_.changer.CurrentImage();
     const int32_t before = countdown_.SecondsLeft;
-    TickResult tick = countdown_.Tick(image, settings_.IntervalMinutes);
+    TickResult tick = countdown_.Tick(image, settings_.IntervalMinutes, platform_.text);
     UpdateTip(tick.tip, image);
     platform_.view.ShowLabel(tick.label);
     // Started over or lowered to a shorter interval: the next tip jumps.
@@ -96,7 +99,8 @@ void TrayController::TogglePause() {
     paused_ = !paused_;
     platform_.view.ShowPaused(paused_);
     if (paused_) {
-        SendTip(PausedTip(platform_.changer.CurrentImage(), countdown_.SecondsLeft), true);
+        SendTip(PausedTip(platform_.changer.CurrentImage(), countdown_.SecondsLeft, platform_.text),
+                true);
         platform_.view.ShowLabel(PausedLabel(countdown_.SecondsLeft));
     }
 }

@@ -19,7 +19,8 @@ public:
     // dialog edits it, the engine and the count-down read it.
     TrayController(TrayPlatform platform, Settings& settings, CRandom& random);
 
-    // The main window and its icon exist: loads the settings, seeds the generator with now (the
+    // The main window and its icon exist: loads the settings, has the leftovers of cut-off
+    // changes removed from beside the temporary bitmap, seeds the generator with now (the
     // calendar time in seconds) and starts ticking, the first change due at the first tick.
     void Start(uint32_t now);
 

@@ -54,6 +54,9 @@ public:
     virtual void ChangeBackground() = 0;
     // Catalogue name of the latest pick; empty before the first.
     virtual std::string CurrentImage() const = 0;
+    // Removes the new files of changes cut off in earlier runs (a shutdown or a killed process
+    // during a change) from beside the temporary bitmap. Never throws.
+    virtual void RemoveLeftovers() = 0;
 };
 
 struct TrayPlatform {
@@ -64,6 +67,8 @@ struct TrayPlatform {
     // Where the settings are loaded from and saved to.
     Registry& registry;
     SettingsEnvironment& environment;
+    // The code page's lead bytes, so that a shortened tip splits no character.
+    TextRules& text;
 };
 
 } // namespace wv

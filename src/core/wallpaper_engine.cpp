@@ -89,6 +89,14 @@ void WallpaperEngine::ChangeBackground() {
     SetWallpaper(PickImage(catalogue));
 }
 
+void WallpaperEngine::RemoveLeftovers() {
+    try {
+        platform_.files.RemoveLeftovers(settings_.TempBitmapPath);
+    } catch (...) {
+        // Nothing to report: a leftover that stays is removed at a later start.
+    }
+}
+
 void WallpaperEngine::ScanDirectory(std::string path, Catalogue& catalogue) {
     // The prefix is counted in bytes, exactly: for a root given with a final
     // separator ("D:\") the folders below carry it twice ("D:\\Sub"), and

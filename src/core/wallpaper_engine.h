@@ -33,6 +33,9 @@ public:
                     int screenBitsAtStart);
 
     void ChangeBackground();
+    // Removes the leftovers of cut-off changes beside the temporary bitmap
+    // (FileSystem::RemoveLeftovers). Never throws.
+    void RemoveLeftovers();
     void ScanDirectory(std::string path, Catalogue& catalogue);
     // Needs a catalogue with at least one entry. Returns BackgroundPath\entry.
     std::string PickImage(const Catalogue& catalogue);

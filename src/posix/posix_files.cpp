@@ -5,15 +5,33 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstddef>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits>
+#include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace wv {
 
 namespace {
+
+// The hidden name of a new file beside its target: this and the 6 characters mkostemp adds.
+constexpr const char* kNewFilePrefix = ".wallvane-";
+
+bool IsNewFileName(const std::string& name) {
+    const std::string prefix = kNewFilePrefix;
+    return name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0 &&
+           std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                       [](char c) {
+                           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') ||
+                                  (c >= 'A' && c <= 'Z');
+                       });
+}
 
 std::string SystemPath(const std::string& path) {
     std::string converted = path;
@@ -134,13 +152,43 @@ std::unique_ptr<OutputFile> PosixFileSystem::CreateReplacing(const std::string& 
     const size_t slash = target.rfind('/');
     const std::string folder =
         slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    std::string temp = folder + ".wallvane-XXXXXX";
+    std::string temp = folder + kNewFilePrefix + "XXXXXX";
     const int fd = mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0)
         throw Error(Format("Cannot create file %s", path.c_str()));
+    // Marks the file as being written, for RemoveLeftovers in this or another process.
+    flock(fd, LOCK_EX | LOCK_NB);
     // mkostemp makes the file private; the bitmap is for everyone to read.
     fchmod(fd, 0644);
     return std::make_unique<PosixOutputFile>(fd, temp, target, path);
+}
+
+void PosixFileSystem::RemoveLeftovers(const std::string& path) {
+    const std::string target = SystemPath(path);
+    const size_t slash = target.rfind('/');
+    if (slash == std::string::npos)
+        return;
+    const std::string folder = target.substr(0, slash + 1);
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr)
+        return;
+    std::vector<std::string> names;
+    while (const dirent* entry = readdir(dir)) {
+        if (IsNewFileName(entry->d_name))
+            names.push_back(entry->d_name);
+    }
+    closedir(dir);
+    for (const std::string& name : names) {
+        const std::string file = folder + name;
+        const int fd = open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat info;
+        // A file being written holds its flock: it stays.
+        if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0)
+            unlink(file.c_str());
+        close(fd);
+    }
 }
 
 } // namespace wv

@@ -12,7 +12,11 @@ public:
     std::unique_ptr<InputFile> OpenRead(const std::string& path) override;
     // The new file is written under a unique hidden name in the target's
     // folder and renamed over the target on Commit.
+    // It holds an exclusive flock while it is open.
     std::unique_ptr<OutputFile> CreateReplacing(const std::string& path) override;
+    // Removes the hidden names CreateReplacing gives (".wallvane-" and 6 characters) that no
+    // process holds an flock on.
+    void RemoveLeftovers(const std::string& path) override;
 };
 
 } // namespace wv

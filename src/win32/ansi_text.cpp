@@ -5,24 +5,50 @@
 namespace wv {
 
 std::optional<std::string> AnsiFromWide(std::wstring_view text) {
+    return AnsiFromWide(text, GetACP(), &WideCharToMultiByte);
+}
+
+std::optional<std::string> AnsiFromWide(std::wstring_view text, UINT activeCodePage,
+                                        WideToMultiByteFunction convert) {
     if (text.empty())
         return std::string();
     // UTF-8 holds every character: it refuses the best-fit flag and the lossy report (the
-    // call fails outright with them) and fails only on a lone surrogate.
-    const bool utf8 = GetACP() == CP_UTF8;
+    // call fails outright with them) and fails only on a lone surrogate, which
+    // WC_ERR_INVALID_CHARS reports instead of writing U+FFFD. That flag is documented for
+    // CP_UTF8 (and 54936) only, so the code page is named, not left to CP_ACP. Any other code
+    // page of the process is an ANSI one (874, 932, 936, 949, 950, 1250 to 1258), which takes
+    // the best-fit flag and the lossy report and not WC_ERR_INVALID_CHARS.
+    const bool utf8 = activeCodePage == CP_UTF8;
+    const UINT codePage = utf8 ? CP_UTF8 : CP_ACP;
     const DWORD flags = utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
     BOOL lossy = FALSE;
     BOOL* const lossyReport = utf8 ? nullptr : &lossy;
     const int length = static_cast<int>(text.size());
     const int size =
-        WideCharToMultiByte(CP_ACP, flags, text.data(), length, nullptr, 0, nullptr, lossyReport);
+        convert(codePage, flags, text.data(), length, nullptr, 0, nullptr, lossyReport);
     if (size <= 0 || lossy)
         return std::nullopt;
     std::string result(static_cast<size_t>(size), '\0');
-    if (WideCharToMultiByte(CP_ACP, flags, text.data(), length, result.data(), size, nullptr,
-                            lossyReport) != size ||
+    if (convert(codePage, flags, text.data(), length, result.data(), size, nullptr, lossyReport) !=
+            size ||
         lossy)
         return std::nullopt;
+    return result;
+}
+
+std::optional<std::string> Utf8FromWide(std::wstring_view text) {
+    return AnsiFromWide(text, CP_UTF8, &WideCharToMultiByte);
+}
+
+std::wstring WideFromUtf8(std::string_view text) {
+    if (text.empty())
+        return std::wstring();
+    const int length = static_cast<int>(text.size());
+    const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), length, nullptr, 0);
+    if (size <= 0)
+        return std::wstring();
+    std::wstring result(static_cast<size_t>(size), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), length, result.data(), size);
     return result;
 }
 

@@ -1,5 +1,7 @@
 #include "direct_draw.h"
 
+#include "win32_util.h"
+
 namespace wv {
 
 const GUID kIID_IDirectDraw4 = {
@@ -9,7 +11,9 @@ bool DirectDraw::Create() {
     using DirectDrawCreateFn = HRESULT(WINAPI*)(GUID*, LPDIRECTDRAW*, IUnknown*);
     directDraw4_.Reset();
     created_ = false;
-    library_.Reset(LoadLibraryA(libraryName_));
+    // From the system folder only: ddraw.dll is no known DLL, so a bare name would find one
+    // put beside the program (a portable copy in Downloads) before the system's.
+    library_.Reset(LoadSystemLibrary(libraryName_));
     if (!library_) {
         return false;
     }

@@ -22,12 +22,12 @@ public:
 
 class DirectDraw : public CooperationProbe {
 public:
-    // library: the DLL that Create loads.
+    // library: the DLL that Create loads, a file name looked for in the system folder only.
     explicit DirectDraw(const char* library = "ddraw.dll") : libraryName_(library) {}
 
-    // Loads the library and calls its DirectDrawCreate for the primary display driver, asks
-    // the object for IDirectDraw4, releases the first interface and sets normal,
-    // non-exclusive cooperation. False when the library, its DirectDrawCreate or the
+    // Loads the library from the system folder and calls its DirectDrawCreate for the primary
+    // display driver, asks the object for IDirectDraw4, releases the first interface and sets
+    // normal, non-exclusive cooperation. False when the library, its DirectDrawCreate or the
     // creation fails. A DirectDraw without IDirectDraw4 still counts as created. Called
     // again, it releases the interface held and starts over.
     bool Create() override;

@@ -1,6 +1,7 @@
 #include "main_wnd_services.h"
 
 #include "application.h"
+#include "win32_util.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -24,7 +25,7 @@ bool UserIsBusy() {
     static const QueryFn query = [] {
         HMODULE shell = GetModuleHandleA("shell32.dll");
         if (shell == nullptr) {
-            shell = LoadLibraryA("shell32.dll");
+            shell = LoadSystemLibrary("shell32.dll");
         }
         return shell == nullptr ? nullptr
                                 : reinterpret_cast<QueryFn>(reinterpret_cast<void*>(

@@ -206,16 +206,18 @@ LRESULT CALLBACK InertLabelProc(HWND window, UINT msg, WPARAM wParam, LPARAM lPa
     return DefSubclassProc(window, msg, wParam, lParam);
 }
 
-// The full path of the running program.
+// The full path of the running program, in UTF-8 whatever the code page (the sign-in entry is
+// read and written through the wide registry functions); empty when it cannot be had.
 std::string ProgramPath() {
-    std::vector<char> path(MAX_PATH);
+    std::wstring path(MAX_PATH, L'\0');
     for (;;) {
-        DWORD length = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
         if (length == 0) {
             return std::string();
         }
         if (length < path.size()) {
-            return std::string(path.data(), length);
+            path.resize(length);
+            return Utf8FromWide(path).value_or(std::string());
         }
         path.resize(path.size() * 2);
     }
@@ -501,7 +503,8 @@ void TOptionsWnd::FormShow() {
     UpdatePictureSizeEnabled();
     SetChecked(IDC_DORANDOM, settings_.OrderRandom);
     SetChecked(IDC_DOCYCLED, !settings_.OrderRandom);
-    SetChecked(IDC_OSTARTWITHWINDOWS, StartsAtSignIn(registry_, ProgramPath()));
+    signInShown_ = StartsAtSignIn(signInRegistry_, ProgramPath());
+    SetChecked(IDC_OSTARTWITHWINDOWS, signInShown_);
     UpdateRadioTabStops();
     SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Control(IDOK)), TRUE);
 }
@@ -561,8 +564,15 @@ void TOptionsWnd::ButtonOKClick() {
     SetChecked(IDC_ITJPEG, settings_.ImageTypeJPEG);
     SetChecked(IDC_ITPNG, settings_.ImageTypePNG);
     events_.DialogConfirmed();
-    // Not a setting: the entry itself records the choice. A refusal is as silent as the settings'.
-    SetStartAtSignIn(registry_, ProgramPath(), Checked(IDC_OSTARTWITHWINDOWS));
+    // Not a setting: the entry itself records the choice. It is written or deleted only when the
+    // box was changed: an entry the box showed as it is stays byte for byte (an installer's
+    // value, a short or differently cased path to the same program). A refusal is as silent as
+    // the settings'.
+    const bool startAtSignIn = Checked(IDC_OSTARTWITHWINDOWS);
+    const std::string programPath = ProgramPath();
+    if (startAtSignIn != signInShown_ && !programPath.empty()) {
+        SetStartAtSignIn(signInRegistry_, programPath, startAtSignIn);
+    }
 }
 
 HWND TOptionsWnd::SystemDialogOwner() {

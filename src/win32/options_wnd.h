@@ -8,9 +8,9 @@
 // (OptionsEvents::DialogShown) and fills the controls from them (the "Start
 // with Windows" box from the sign-in entry), OK validates the controls, writes
 // them into the settings and has them saved (DialogConfirmed), and writes or
-// deletes the entry; Cancel (also Esc, the close box, Alt+F4) closes without
-// writing. The Remaining label can be written at any time: its text is kept
-// while there is no window and shown from the moment the window is made.
+// deletes the entry when the box was changed; Cancel (also Esc, the close box, Alt+F4) closes
+// without writing. The Remaining label can be written at any time: its text is kept while there is
+// no window and shown from the moment the window is made.
 #include "form.h"
 #include "handles.h"
 #include "options_events.h"
@@ -142,6 +142,10 @@ private:
     Settings& settings_;
     OptionsEvents& events_;
     Win32Registry registry_;
+    // The sign-in entry's registry: wide calls, text in UTF-8.
+    Win32Utf8Registry signInRegistry_;
+    // What the "Start with Windows" box showed when the dialog opened.
+    bool signInShown_ = false;
     FontHandle font_;
     FontHandle linkFont_;
     int dpi_ = 96;

@@ -1,6 +1,7 @@
 #include "tray_icon.h"
 
 #include "text_cut.h"
+#include "win32_text_rules.h"
 
 #include <cstring>
 
@@ -9,7 +10,8 @@ namespace {
 
 // Copies tip into the record's buffer, zero-terminated, cut on a character boundary.
 void CopyTip(NOTIFYICONDATAA& data, const std::string& tip) {
-    const std::string kept = HeadWithin(tip, sizeof data.szTip - 1);
+    Win32TextRules rules;
+    const std::string kept = HeadWithin(tip, sizeof data.szTip - 1, rules);
     std::memset(data.szTip, 0, sizeof data.szTip);
     std::memcpy(data.szTip, kept.data(), kept.size());
 }

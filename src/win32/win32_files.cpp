@@ -8,10 +8,16 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace wv {
 
 namespace {
+
+// The name of a new file beside its target: "~wv", 8 lower-case hex digits, ".tmp".
+constexpr const char* kNewFileFormat = "~wv%08lx.tmp";
+constexpr const char* kNewFilePattern = "~wv*.tmp";
 
 // ReadFile and WriteFile take at most a DWORD of bytes; stay well below.
 constexpr size_t kMaxTransfer = size_t{1} << 30;
@@ -132,7 +138,7 @@ std::unique_ptr<OutputFile> Win32FileSystem::CreateReplacing(const std::string& 
     static unsigned counter = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
         char name[32];
-        std::snprintf(name, sizeof name, "~wv%08lx.tmp",
+        std::snprintf(name, sizeof name, kNewFileFormat,
                       static_cast<unsigned long>(GetTickCount() * 2654435761u ^
                                                  GetCurrentProcessId() << 16 ^ ++counter));
         const std::string temp = prefix + name;
@@ -145,6 +151,37 @@ std::unique_ptr<OutputFile> Win32FileSystem::CreateReplacing(const std::string& 
             break;
     }
     throw Error(Format("Cannot create file %s", path.c_str()));
+}
+
+bool IsNewFileName(const std::string& name) {
+    if (name.size() != 15 || name.compare(0, 3, "~wv") != 0 || name.compare(11, 4, ".tmp") != 0)
+        return false;
+    return std::all_of(name.begin() + 3, name.begin() + 11,
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+void Win32FileSystem::RemoveLeftovers(const std::string& path) {
+    const size_t end = path.find_last_of("\\/:");
+    if (end == std::string::npos)
+        return;
+    const std::string prefix = path.substr(0, end + 1);
+    // The names first, then the deletions: the search is not disturbed by its own removals.
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((prefix + kNewFilePattern).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        // The pattern also matches short names: the long name must be one of ours.
+        if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ==
+                0 &&
+            IsNewFileName(found.cFileName))
+            names.push_back(found.cFileName);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    // A file another run is writing is held with no sharing: its deletion fails and it stays.
+    for (const std::string& name : names)
+        DeleteFileA((prefix + name).c_str());
 }
 
 } // namespace wv

@@ -8,11 +8,17 @@ namespace wv {
 // another program holds cannot be opened. A new file is written under a
 // unique temporary name in the target's folder and moved over the target on
 // Commit (MoveFileEx, replacing, write-through); a read-only or busy target
-// fails there and keeps its content. An uncommitted file is deleted.
+// fails there and keeps its content. An uncommitted file is deleted; one left by a process
+// that ended while writing it ("~wv" + 8 hex digits + ".tmp") is removed by RemoveLeftovers,
+// which cannot delete it while it is open (it is held with no sharing).
 class Win32FileSystem : public FileSystem {
 public:
     std::unique_ptr<InputFile> OpenRead(const std::string& path) override;
     std::unique_ptr<OutputFile> CreateReplacing(const std::string& path) override;
+    void RemoveLeftovers(const std::string& path) override;
 };
+
+// True for a name CreateReplacing gives its new files: "~wv", 8 lower-case hex digits, ".tmp".
+bool IsNewFileName(const std::string& name);
 
 } // namespace wv

@@ -27,7 +27,8 @@ std::string Win32TextRules::Lower(const std::string& text) {
 bool Win32TextRules::IsLeadByte(char c) {
     // UTF-8 has no double-byte characters, and none of its multi-byte sequences holds an
     // ASCII byte, so a plain byte scan reads it right.
-    return GetACP() != CP_UTF8 && IsDBCSLeadByte(static_cast<BYTE>(c)) != FALSE;
+    const UINT codePage = GetACP();
+    return codePage != CP_UTF8 && IsDBCSLeadByteEx(codePage, static_cast<BYTE>(c)) != FALSE;
 }
 
 } // namespace wv

@@ -11,7 +11,7 @@ public:
     int Compare(const std::string& a, const std::string& b) override;
     // CharLowerBuffW of the text in UTF-16.
     std::string Lower(const std::string& text) override;
-    // IsDBCSLeadByte; never under UTF-8.
+    // IsDBCSLeadByteEx of the ANSI code page; never under UTF-8.
     bool IsLeadByte(char c) override;
 };
 

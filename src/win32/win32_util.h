@@ -63,6 +63,21 @@ private:
 // Bits per pixel of the device: GetDeviceCaps(BITSPIXEL) × GetDeviceCaps(PLANES).
 inline int DeviceBits(HDC dc) { return GetDeviceCaps(dc, BITSPIXEL) * GetDeviceCaps(dc, PLANES); }
 
+// Loads the DLL name (a file name, no folder) from the system folder only, never from the
+// program's folder, the current one or PATH, where a DLL of the same name could have been put:
+// LoadLibraryEx with LOAD_LIBRARY_SEARCH_SYSTEM32 where Windows has it (Windows 8, and Windows 7
+// with KB2533623, which adds SetDefaultDllDirectories), else by its full path in
+// GetSystemDirectory. Null when it cannot be loaded.
+HMODULE LoadSystemLibrary(const char* name);
+// The way of LoadSystemLibrary where Windows lacks the flag: the full path in GetSystemDirectory.
+HMODULE LoadSystemLibraryByPath(const char* name);
+
+// At start: restricts where the process looks for a DLL named without a folder, for what it
+// loads itself and what the system loads for it, to the system folder
+// (SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32)). False where Windows lacks the
+// function (Windows 7 without KB2533623), which leaves the standard search order in force.
+bool RestrictLibrarySearch();
+
 // CreateFileA and FindFirstFileA report failure as INVALID_HANDLE_VALUE; the handle owners take
 // null for "none".
 inline HANDLE NullWhenInvalid(HANDLE handle) {

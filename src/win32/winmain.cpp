@@ -16,10 +16,16 @@
 #include "win32_registry.h"
 #include "win32_settings_environment.h"
 #include "win32_text_rules.h"
+#include "win32_util.h"
 
 #include <windows.h>
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    // Before anything is loaded at run time: a DLL named without a folder comes from the system
+    // folder only, not from the program's own folder (a portable copy may sit in Downloads
+    // beside anything), the current folder or PATH. Where Windows lacks the means (Windows 7
+    // without KB2533623) the standard order stays; DirectDraw is loaded by its system path anyway.
+    wv::RestrictLibrarySearch();
     // Held until the process ends; a second instance finds it and leaves
     // silently.
     HANDLE mutex = CreateMutexA(nullptr, FALSE, "mutex_wallvane");
@@ -51,8 +57,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
                                  random, displays.BitsPerPixel());
 
         wv::TMainWnd mainWnd(services);
-        wv::TrayController controller({mainWnd, services, priority, engine, registry, environment},
-                                      settings, random);
+        wv::TrayController controller(
+            {mainWnd, services, priority, engine, registry, environment, text}, settings, random);
         wv::TOptionsWnd optionsWnd(settings, controller);
         wv::TOptionsWndLink options(optionsWnd);
         mainWnd.AttachController(controller);

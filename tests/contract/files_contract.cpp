@@ -3,6 +3,7 @@
 #include "error.h"
 #include "file_util.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -145,6 +146,77 @@ TEST_P(FilesContract, AFileOpenForReadingIsHeldExclusively) {
         EXPECT_EQ(wv::ReadWholeFile(*reader), kOld);
     }
     EXPECT_EQ(Get(path), kOld);
+    EXPECT_EQ(env_->List(folder_), std::vector<std::string>{"wallpaper.bmp"});
+}
+
+// At start the program removes what changes cut off in earlier runs left beside the temporary
+// bitmap: only the new files of CreateReplacing's naming, only in that folder.
+TEST_P(FilesContract, LeftoversBesideTheTargetAreRemovedAndNothingElse) {
+    const std::string target = PathOf("wallpaper.bmp");
+    Put(target, kOld);
+    const std::string first = env_->LeaveLeftover(target, 1);
+    const std::string second = env_->LeaveLeftover(target, 2);
+    ASSERT_NE(first, second);
+    // Names near those of any implementation, and a leftover in a folder below.
+    std::vector<std::string> others = {"wallpaper.bmp",
+                                       "wallpaper.tmp",
+                                       "notes.txt",
+                                       "~wv.tmp",
+                                       "~wvnotes1.tmp",
+                                       "~wv0badf00.tmp",
+                                       "~wv0badf00d0.tmp",
+                                       "x~wv0badf00d.tmp",
+                                       "~wv0badf00d.tmp.bmp",
+                                       ".wallvane-",
+                                       ".wallvane-abc",
+                                       "wallvane-abcdef",
+                                       "sub"};
+    for (const std::string& name : others)
+        if (name != "wallpaper.bmp" && name != "sub")
+            Put(PathOf(name), kOld);
+    env_->MakeFolder(PathOf("sub"));
+    const std::string below = env_->LeaveLeftover(PathOf("sub\\wallpaper.bmp"), 3);
+    std::vector<std::string> before = others;
+    before.push_back(first);
+    before.push_back(second);
+    std::sort(before.begin(), before.end());
+    ASSERT_EQ(env_->List(folder_), before);
+
+    Files().RemoveLeftovers(target);
+    std::sort(others.begin(), others.end());
+    EXPECT_EQ(env_->List(folder_), others);
+    EXPECT_EQ(Get(target), kOld);
+    EXPECT_EQ(env_->List(PathOf("sub")), std::vector<std::string>{below});
+    // The same with the target gone, and nothing to do again.
+    const std::string third = env_->LeaveLeftover(target, 4);
+    Files().RemoveLeftovers(PathOf("missing.bmp"));
+    Files().RemoveLeftovers(PathOf("missing.bmp"));
+    EXPECT_EQ(env_->List(folder_), others) << third;
+    // A folder that is not there, a path without a folder part: nothing happens.
+    Files().RemoveLeftovers(PathOf("missing\\wallpaper.bmp"));
+    Files().RemoveLeftovers("wallpaper.bmp");
+}
+
+TEST_P(FilesContract, ALeftoverHeldOpenStays) {
+    const std::string target = PathOf("wallpaper.bmp");
+    const std::string name = env_->LeaveLeftover(target, 1);
+    std::shared_ptr<void> holder = env_->HoldOpen(PathOf(name));
+    Files().RemoveLeftovers(target);
+    EXPECT_EQ(env_->List(folder_), std::vector<std::string>{name});
+    holder.reset();
+    Files().RemoveLeftovers(target);
+    EXPECT_TRUE(env_->List(folder_).empty());
+}
+
+// Another run writing the same target (the same temporary bitmap for two users) keeps its file.
+TEST_P(FilesContract, AFileBeingWrittenIsNoLeftover) {
+    const std::string target = PathOf("wallpaper.bmp");
+    auto file = Files().CreateReplacing(target);
+    file->WriteAt(0, "new", 3);
+    Files().RemoveLeftovers(target);
+    file->Commit();
+    file.reset();
+    EXPECT_EQ(Get(target), (std::vector<uint8_t>{'n', 'e', 'w'}));
     EXPECT_EQ(env_->List(folder_), std::vector<std::string>{"wallpaper.bmp"});
 }
 

@@ -30,6 +30,12 @@ public:
     // False when the implementation has no such thing; tests needing it are
     // then skipped.
     virtual bool MakeReadOnly(const std::string& path) = 0;
+    // Leaves in target's folder what a change cut off while writing target (its process ended
+    // before the file could be deleted) leaves there: a file under a name CreateReplacing gives
+    // its new files, different for each number. Returns the name, no folder part.
+    virtual std::string LeaveLeftover(const std::string& target, int number) = 0;
+    // Holds the file open as another process writing it would, until the result is destroyed.
+    virtual std::shared_ptr<void> HoldOpen(const std::string& path) = 0;
 };
 
 using FilesContractFactory = std::unique_ptr<FilesContractEnv> (*)();

@@ -63,6 +63,20 @@ protected:
     }
 };
 
+// The leftovers of cut-off changes go from beside the temporary bitmap the settings name, and
+// only from there.
+TEST(LeftoversTest, GoFromBesideTheTemporaryBitmap) {
+    MemoryEngine e;
+    e.settings.TempBitmapPath = "C:\\Temp\\wallpaper.bmp";
+    for (const char* path :
+         {"C:\\Temp\\wallpaper.bmp", "C:\\Temp\\~wv0000abcd.tmp", "C:\\Temp\\~wvffff0000.tmp",
+          "C:\\Temp\\notes.txt", "C:\\Other\\~wv0000abcd.tmp"})
+        e.files.AddFile(path, {1});
+    e.engine.RemoveLeftovers();
+    EXPECT_EQ(e.files.List("C:\\Temp"), (std::vector<std::string>{"notes.txt", "wallpaper.bmp"}));
+    EXPECT_EQ(e.files.List("C:\\Other"), std::vector<std::string>{"~wv0000abcd.tmp"});
+}
+
 TEST(CRandom, ReproducesTheRuntimeGenerator) {
     CRandom random;
     random.Seed(1);

@@ -1,5 +1,6 @@
 #include "countdown.h"
 #include "exception_text.h"
+#include "fake_text_rules.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,9 @@
 
 namespace wv {
 namespace {
+
+// No lead bytes: the code page is UTF-8 or a single-byte one.
+FakeTextRules text;
 
 // One tick of a sequence and what it must show. An empty tip or label is not checked.
 struct Step {
@@ -85,7 +89,7 @@ TEST(CountdownTest, TickSequences) {
         for (size_t i = 0; i < sequence.steps.size(); ++i) {
             SCOPED_TRACE("tick " + std::to_string(i + 1));
             const Step& step = sequence.steps[i];
-            TickResult result = countdown.Tick(sequence.image, step.interval);
+            TickResult result = countdown.Tick(sequence.image, step.interval, text);
             if (!step.tip.empty()) {
                 EXPECT_EQ(result.tip, step.tip);
             }
@@ -100,12 +104,12 @@ TEST(CountdownTest, TickSequences) {
 
 TEST(CountdownTest, ChangesAreIntervalTimesSixtyTicksApart) {
     Countdown countdown;
-    ASSERT_TRUE(countdown.Tick(kName, 10).runOut);
+    ASSERT_TRUE(countdown.Tick(kName, 10, text).runOut);
     for (int tick = 1; tick < 600; ++tick) {
-        TickResult result = countdown.Tick(kName, 10);
+        TickResult result = countdown.Tick(kName, 10, text);
         ASSERT_FALSE(result.runOut) << "tick " << tick;
     }
-    TickResult last = countdown.Tick(kName, 10);
+    TickResult last = countdown.Tick(kName, 10, text);
     EXPECT_TRUE(last.runOut);
     EXPECT_EQ(last.tip, kName + " - 0:00");
     EXPECT_EQ(countdown.SecondsLeft, 600);
@@ -116,7 +120,7 @@ TEST(CountdownTest, AGuardThatSaysNoKeepsCyclingTheFullInterval) {
     Countdown countdown;
     int runOuts = 0;
     for (int tick = 0; tick < 3 * 60 + 1; ++tick) {
-        runOuts += countdown.Tick(kName, 1).runOut ? 1 : 0;
+        runOuts += countdown.Tick(kName, 1, text).runOut ? 1 : 0;
     }
     EXPECT_EQ(runOuts, 4);
     EXPECT_EQ(countdown.SecondsLeft, 60);
@@ -125,10 +129,10 @@ TEST(CountdownTest, AGuardThatSaysNoKeepsCyclingTheFullInterval) {
 TEST(CountdownTest, PauseShowsTheCountWhereItStandsAndResumeContinuesFromIt) {
     Countdown countdown;
     countdown.SecondsLeft = 125;
-    EXPECT_EQ(PausedTip(kName, countdown.SecondsLeft), kName + " - 2:05 (paused)");
+    EXPECT_EQ(PausedTip(kName, countdown.SecondsLeft, text), kName + " - 2:05 (paused)");
     EXPECT_EQ(PausedLabel(countdown.SecondsLeft), "Time remaining: 2:05 (paused)");
-    EXPECT_EQ(PausedTip("", countdown.SecondsLeft), " - 2:05 (paused)");
-    EXPECT_EQ(countdown.Tick(kName, 10).tip, kName + " - 2:04");
+    EXPECT_EQ(PausedTip("", countdown.SecondsLeft, text), " - 2:05 (paused)");
+    EXPECT_EQ(countdown.Tick(kName, 10, text).tip, kName + " - 2:04");
 }
 
 TEST(CountdownTest, ResetTimerWhilePausedShowsFromTheNextTick) {
@@ -136,7 +140,7 @@ TEST(CountdownTest, ResetTimerWhilePausedShowsFromTheNextTick) {
     countdown.SecondsLeft = 125;
     countdown.Reset(10);
     EXPECT_EQ(countdown.SecondsLeft, 600);
-    EXPECT_EQ(countdown.Tick(kName, 10).label, "Time remaining: 9:59");
+    EXPECT_EQ(countdown.Tick(kName, 10, text).label, "Time remaining: 9:59");
     countdown.Reset(0);
     EXPECT_EQ(countdown.SecondsLeft, 60);
     countdown.Reset(INT32_MAX);
@@ -165,22 +169,22 @@ TEST(CountdownTest, TipShortening) {
     // "<name> - 9:59" is the name plus 7 bytes.
     const std::string name53(53, 'a');
     const std::string name54 = "b" + name53;
-    std::string tip60 = CountingTip(name53, 599);
+    std::string tip60 = CountingTip(name53, 599, text);
     ASSERT_EQ(tip60.size(), 60u);
     EXPECT_EQ(tip60, name53 + " - 9:59");
 
-    std::string tip61 = CountingTip(name54, 599);
+    std::string tip61 = CountingTip(name54, 599, text);
     EXPECT_EQ(tip61, "..." + name53 + " - 9:59");
     EXPECT_EQ(tip61.size(), 63u);
 
     // The paused tip is shortened by the same rule and keeps its end.
     const std::string pausedFull = name54 + " - 9:59 (paused)";
-    EXPECT_EQ(PausedTip(name54, 599), "..." + pausedFull.substr(pausedFull.size() - 60));
+    EXPECT_EQ(PausedTip(name54, 599, text), "..." + pausedFull.substr(pausedFull.size() - 60));
 
     // The changing texts and the labels are never shortened.
     EXPECT_EQ(CountingLabel(INT32_MAX - 1), "Time remaining: 35791394:06");
-    EXPECT_EQ(ShortenTip(std::string(200, 'x') + "end").substr(60), "end");
-    EXPECT_EQ(ShortenTip(""), "");
+    EXPECT_EQ(ShortenTip(std::string(200, 'x') + "end", text).substr(60), "end");
+    EXPECT_EQ(ShortenTip("", text), "");
 }
 
 TEST(ExceptionTextTest, AppendsAFullStopUnlessTheEndSortsAtOrBeforeIt) {

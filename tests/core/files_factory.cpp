@@ -4,9 +4,14 @@
 #include "memory_files.h"
 #include "posix_files.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
+#include <stdexcept>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -25,6 +30,18 @@ public:
     bool MakeReadOnly(const std::string& path) override {
         files_.SetReadOnly(path, true);
         return true;
+    }
+    std::string LeaveLeftover(const std::string& target, int number) override {
+        char name[32];
+        std::snprintf(name, sizeof name, "~wv%08x.tmp",
+                      0x0badf00du + static_cast<unsigned>(number));
+        files_.AddFile(target.substr(0, target.find_last_of('\\') + 1) + name, {1, 2, 3});
+        return name;
+    }
+    std::shared_ptr<void> HoldOpen(const std::string& path) override {
+        files_.SetLocked(path, true);
+        return std::shared_ptr<void>(static_cast<void*>(nullptr),
+                                     [this, path](void*) { files_.SetLocked(path, false); });
     }
 
 private:
@@ -58,6 +75,21 @@ public:
     }
     bool OpenIsExclusive() override { return false; }
     bool MakeReadOnly(const std::string&) override { return false; }
+    std::string LeaveLeftover(const std::string& target, int number) override {
+        const std::string name = ".wallvane-lEft0" + std::to_string(number % 10);
+        const std::string path = Native(target.substr(0, target.find_last_of('\\') + 1) + name);
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0 || write(fd, "abc", 3) != 3)
+            throw std::runtime_error("cannot leave " + path);
+        close(fd);
+        return name;
+    }
+    std::shared_ptr<void> HoldOpen(const std::string& path) override {
+        const int fd = open(Native(path).c_str(), O_RDWR | O_CLOEXEC);
+        if (fd < 0 || flock(fd, LOCK_EX | LOCK_NB) != 0)
+            throw std::runtime_error("cannot hold " + path);
+        return std::shared_ptr<void>(static_cast<void*>(nullptr), [fd](void*) { close(fd); });
+    }
 
 private:
     static std::string Native(std::string path) {

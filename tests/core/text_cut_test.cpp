@@ -1,4 +1,5 @@
 #include "countdown.h"
+#include "fake_text_rules.h"
 #include "text_cut.h"
 
 #include <gtest/gtest.h>
@@ -29,12 +30,19 @@ bool WholeUtf8(const std::string& text) {
     return true;
 }
 
+// Shift-JIS (code page 932): "東" is 0x93 0x8C, "京" 0x8B 0x9E, "ソ" 0x83 0x5C (its trail byte
+// alone would be "\\"), "ｱ" the single byte 0xB1.
+const std::string kTokyo = "\x93\x8C\x8B\x9E";
+const std::string kSo = "\x83\x5C";
+
 TEST(TextCut, HeadAndTailAtEveryPlaceOfASequence) {
     struct Case {
         std::string text;
         size_t limit;
         std::string head; // HeadWithin
         std::string tail; // TailWithin
+        // The code page's lead bytes are Shift-JIS's (932) rather than none (UTF-8, 1252).
+        bool shiftJis = false;
     };
     const Case cases[] = {
         {"abcdef", 3, "abc", "def"},
@@ -63,10 +71,17 @@ TEST(TextCut, HeadAndTailAtEveryPlaceOfASequence) {
         {"\xA9\xA9\xA9\xA9", 2, "\xA9\xA9", "\xA9\xA9"},
         // A sequence cut short in the text itself is no character to keep whole.
         {"ab\xE6\x9D", 3, "ab\xE6", "b\xE6\x9D"},
+        // A double-byte code page: a lead byte and the byte after it are one character, found
+        // from the start, whatever the trail byte's value. Both cuts fall inside "京" (whose
+        // trail byte is also a lead byte): the head keeps "a東", the tail "ソｱ".
+        {"a" + kTokyo + kSo + "\xB1", 4, "a\x93\x8C", kSo + "\xB1", true},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(HeadWithin(c.text, c.limit), c.head) << c.text << " / " << c.limit;
-        EXPECT_EQ(TailWithin(c.text, c.limit), c.tail) << c.text << " / " << c.limit;
+        FakeTextRules rules;
+        if (c.shiftJis)
+            rules.SetShiftJisLeadBytes();
+        EXPECT_EQ(HeadWithin(c.text, c.limit, rules), c.head) << c.text << " / " << c.limit;
+        EXPECT_EQ(TailWithin(c.text, c.limit, rules), c.tail) << c.text << " / " << c.limit;
     }
 }
 
@@ -81,7 +96,8 @@ TEST(TextCut, TipNeverSplitsACharacter) {
     for (size_t padding = 0; padding < kTipLimit; ++padding) {
         const std::string name = characters + std::string(padding, 'a') + ".jpg";
         const std::string full = name + " - 9:59";
-        const std::string tip = CountingTip(name, 599);
+        FakeTextRules rules;
+        const std::string tip = CountingTip(name, 599, rules);
         ASSERT_TRUE(WholeUtf8(tip)) << padding << ": " << tip;
         // "..." and the end of the full tip: at most 60 bytes of it, at least 57 (a
         // four-byte sequence dropped whole).
@@ -91,7 +107,7 @@ TEST(TextCut, TipNeverSplitsACharacter) {
         EXPECT_GE(kept.size(), kTipLimit - 3);
         EXPECT_EQ(full.substr(full.size() - kept.size()), kept) << padding;
         for (size_t limit = 0; limit <= 63; ++limit) {
-            const std::string head = HeadWithin(tip, limit);
+            const std::string head = HeadWithin(tip, limit, rules);
             EXPECT_TRUE(WholeUtf8(head)) << padding << " / " << limit;
             EXPECT_GE(head.size() + 3, std::min(limit, tip.size())) << padding << " / " << limit;
         }

@@ -2,6 +2,7 @@
 // and their order, pause, Change Now, Reset Timer and the dialog's events.
 #include "error.h"
 #include "fake_settings_environment.h"
+#include "fake_text_rules.h"
 #include "fake_tray.h"
 #include "memory_registry.h"
 #include "tray_controller.h"
@@ -46,9 +47,34 @@ protected:
     FakeSettingsEnvironment environment;
     Settings settings;
     CRandom random;
+    FakeTextRules text;
     TrayController controller{
-        {view, guards, priority, changer, registry, environment}, settings, random};
+        {view, guards, priority, changer, registry, environment, text}, settings, random};
 };
+
+// Leftovers of cut-off changes go once, at start, from beside the temporary bitmap the stored
+// settings name: after the settings are loaded, before the first tick.
+TEST_F(TrayControllerTest, StartRemovesLeftoversBesideTheStoredTemporaryBitmap) {
+    EXPECT_EQ(changer.leftoverRemovals.size(), 1u);
+    FakeChanger fresh;
+    fresh.settings = &settings;
+    Settings stored = settings;
+    stored.TempBitmapPath = "D:\\Pictures\\wallpaper.bmp";
+    SaveSettings(stored, registry);
+    TrayController second{
+        {view, guards, priority, fresh, registry, environment, text}, settings, random};
+    second.Start(1);
+    EXPECT_EQ(fresh.leftoverRemovals, Texts{"D:\\Pictures\\wallpaper.bmp"});
+    for (int i = 0; i < 3; ++i)
+        second.Tick();
+    second.TogglePause();
+    second.TogglePause();
+    second.ResetTimer();
+    second.DialogShown();
+    second.DialogConfirmed();
+    EXPECT_EQ(fresh.leftoverRemovals.size(), 1u) << "only at start";
+    EXPECT_EQ(fresh.changes, 1);
+}
 
 TEST_F(TrayControllerTest, StartLoadsTheSettingsSeedsTheGeneratorAndTicks) {
     EXPECT_EQ(random.state, 12345u * 22695477u + 1u);
@@ -247,7 +273,7 @@ TEST_F(TrayControllerTest, WithoutAStateChangeOrThePointerTheTipIsSentOnceAMinut
         controller.Tick();
         if (!view.tips.empty()) {
             sentAt.push_back(tick);
-            EXPECT_EQ(view.tips.back(), CountingTip("sea.jpg", controller.SecondsLeft()));
+            EXPECT_EQ(view.tips.back(), CountingTip("sea.jpg", controller.SecondsLeft(), text));
             view.tips.clear();
         }
     }
@@ -269,7 +295,7 @@ TEST_F(TrayControllerTest, ThePointerOnTheIconSendsTheTipAtOnceAndEachTickForAWh
     for (int tick = 1; tick <= TrayController::kHoverTipTicks; ++tick) {
         controller.Tick();
         ASSERT_EQ(view.tips.size(), 1u + static_cast<size_t>(tick));
-        EXPECT_EQ(view.tips.back(), CountingTip("sea.jpg", controller.SecondsLeft()));
+        EXPECT_EQ(view.tips.back(), CountingTip("sea.jpg", controller.SecondsLeft(), text));
         // A move halfway renews the while.
         if (tick == 10) {
             controller.PointerOverIcon();

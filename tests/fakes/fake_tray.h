@@ -66,6 +66,13 @@ public:
         }
     }
     std::string CurrentImage() const override { return image; }
+    // The times leftovers were removed, with the settings' temporary bitmap at each.
+    std::vector<std::string> leftoverRemovals;
+    // The settings the controller loads, read at each removal; null records "".
+    const Settings* settings = nullptr;
+    void RemoveLeftovers() override {
+        leftoverRemovals.push_back(settings != nullptr ? settings->TempBitmapPath : std::string());
+    }
 };
 
 } // namespace wv

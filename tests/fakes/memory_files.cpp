@@ -176,6 +176,32 @@ std::unique_ptr<OutputFile> MemoryFileSystem::CreateReplacing(const std::string&
     return std::make_unique<MemoryOutputFile>(state_, path);
 }
 
+namespace {
+
+bool IsLeftoverName(const std::string& name) {
+    if (name.size() != 15 || name.compare(0, 3, "~wv") != 0 || name.compare(11, 4, ".tmp") != 0)
+        return false;
+    return std::all_of(name.begin() + 3, name.begin() + 11,
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+} // namespace
+
+void MemoryFileSystem::RemoveLeftovers(const std::string& path) {
+    const std::string key = Key(path);
+    if (key.find('\\') == std::string::npos)
+        return;
+    const std::string parent = ParentKey(key);
+    for (auto it = state_->entries.begin(); it != state_->entries.end();) {
+        const State::Entry& entry = it->second;
+        if (ParentKey(it->first) == parent && !entry.folder && !entry.locked &&
+            entry.readers == 0 && IsLeftoverName(entry.name))
+            it = state_->entries.erase(it);
+        else
+            ++it;
+    }
+}
+
 void MemoryFileSystem::AddFile(const std::string& path, std::vector<uint8_t> bytes) {
     state_->Put(path).bytes = std::move(bytes);
 }

@@ -25,6 +25,10 @@ public:
 
     std::unique_ptr<InputFile> OpenRead(const std::string& path) override;
     std::unique_ptr<OutputFile> CreateReplacing(const std::string& path) override;
+    // New files are not kept under a name of their own before Commit, so only files put
+    // there (AddFile) are leftovers: named as the Win32 file system names its new files ("~wv",
+    // 8 lower-case hex digits, ".tmp"), neither locked nor open for reading.
+    void RemoveLeftovers(const std::string& path) override;
 
     // Puts a file (replacing one there), adding the folders on its way.
     void AddFile(const std::string& path, std::vector<uint8_t> bytes);

@@ -68,6 +68,7 @@ public:
     std::unique_ptr<OutputFile> CreateReplacing(const std::string& path) override {
         return std::make_unique<LimitedFile>(system_.CreateReplacing(path), limit);
     }
+    void RemoveLeftovers(const std::string& path) override { system_.RemoveLeftovers(path); }
 
     std::optional<uint64_t> limit;
 

@@ -7,6 +7,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -23,6 +26,30 @@ public:
     bool OpenIsExclusive() override { return true; }
     bool MakeReadOnly(const std::string& path) override {
         return SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY) != 0;
+    }
+    // What a Wallvane killed during a change leaves: its new file, with the name it was given.
+    std::string LeaveLeftover(const std::string& target, int number) override {
+        char name[32];
+        std::snprintf(name, sizeof name, "~wv%08x.tmp",
+                      0x0badf00du + static_cast<unsigned>(number));
+        const std::string path = target.substr(0, target.find_last_of('\\') + 1) + name;
+        HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        EXPECT_NE(file, INVALID_HANDLE_VALUE) << path;
+        DWORD written = 0;
+        WriteFile(file, "abc", 3, &written, nullptr);
+        CloseHandle(file);
+        return name;
+    }
+    // As CreateReplacing holds its new file: read and write, no sharing.
+    std::shared_ptr<void> HoldOpen(const std::string& path) override {
+        HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        EXPECT_NE(file, INVALID_HANDLE_VALUE) << path;
+        return std::shared_ptr<void>(file, [](void* handle) {
+            if (handle != INVALID_HANDLE_VALUE)
+                CloseHandle(handle);
+        });
     }
 
 private:

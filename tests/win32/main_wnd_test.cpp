@@ -9,6 +9,7 @@
 #include "main_wnd.h"
 #include "memory_registry.h"
 #include "win32_priority.h"
+#include "win32_text_rules.h"
 
 #include <gtest/gtest.h>
 
@@ -157,10 +158,11 @@ protected:
     FakeSettingsEnvironment environment;
     Settings settings;
     CRandom random;
+    Win32TextRules text;
     StandInOptions options;
     TMainWnd mainWnd{services};
     TrayController controller{
-        {mainWnd, guards, priority, changer, registry, environment}, settings, random};
+        {mainWnd, guards, priority, changer, registry, environment, text}, settings, random};
     std::vector<Box> boxes;
 };
 

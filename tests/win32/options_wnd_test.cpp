@@ -4,6 +4,7 @@
 #include "options_wnd.h"
 #include "tray_controller.h"
 #include "win32_settings_environment.h"
+#include "win32_text_rules.h"
 
 #include <commctrl.h>
 #include <commdlg.h>
@@ -233,8 +234,9 @@ struct SettingsKeeper {
     wv::Win32SettingsEnvironment environment;
     wv::Settings settings;
     wv::CRandom random;
+    wv::Win32TextRules text;
     wv::TrayController controller{
-        {view, guards, priority, changer, registry, environment}, settings, random};
+        {view, guards, priority, changer, registry, environment, text}, settings, random};
 };
 
 class OptionsWndTest : public ::testing::Test {
@@ -382,6 +384,89 @@ TEST_F(OptionsWndTest, StartWithWindowsWritesAndDeletesTheSignInEntry) {
     });
     EXPECT_EQ(ReadString(runKey, "Wallvane"), std::nullopt);
     EXPECT_EQ(ValueNames(kSettingsKey), settingsWithout);
+}
+
+// The Run value as stored: its type and raw bytes, read through the wide call (UTF-16 text as
+// it is); nullopt when it is missing.
+std::optional<std::pair<DWORD, std::vector<BYTE>>> RawWideValue(const wchar_t* path,
+                                                                const wchar_t* name) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_READ, &key) != ERROR_SUCCESS) {
+        return std::nullopt;
+    }
+    DWORD type = 0;
+    DWORD size = 0;
+    std::optional<std::pair<DWORD, std::vector<BYTE>>> result;
+    if (RegQueryValueExW(key, name, nullptr, &type, nullptr, &size) == ERROR_SUCCESS) {
+        std::vector<BYTE> data(size);
+        if (RegQueryValueExW(key, name, nullptr, &type, data.data(), &size) == ERROR_SUCCESS) {
+            data.resize(size);
+            result.emplace(type, data);
+        }
+    }
+    RegCloseKey(key);
+    return result;
+}
+
+std::wstring RunningProgramWide() {
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    return path;
+}
+
+// OK with the box as it was shown leaves the sign-in entry alone, byte for byte, whatever form
+// it has: an entry for this program written in another case, by its short name, as an
+// expandable string or with an argument (the box shows it ticked or not, as it recognises it),
+// or one naming another copy in a folder outside the ANSI code page.
+TEST_F(OptionsWndTest, OkWithTheBoxUntouchedLeavesTheSignInEntryByteForByte) {
+    const wchar_t* runKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+    struct RemoveEntry {
+        const wchar_t* key;
+        ~RemoveEntry() { RegDeleteKeyValueW(HKEY_CURRENT_USER, key, L"Wallvane"); }
+    } removeEntry{runKey};
+
+    const std::wstring program = RunningProgramWide();
+    std::wstring upper = program;
+    std::transform(upper.begin(), upper.end(), upper.begin(), [](wchar_t c) {
+        return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c;
+    });
+    wchar_t shortPath[MAX_PATH] = {};
+    ASSERT_GT(GetShortPathNameW(program.c_str(), shortPath, MAX_PATH), 0u);
+    EXPECT_NE(std::wstring(shortPath), program) << "no short form to test with";
+    struct Case {
+        const char* name;
+        DWORD type;
+        std::wstring command;
+        bool shownTicked;
+    };
+    const Case cases[] = {
+        {"OtherCase", REG_SZ, L"\"" + upper + L"\"", true},
+        {"Expandable", REG_EXPAND_SZ, L"\"" + program + L"\"", true},
+        {"WithArgument", REG_SZ, L"\"" + program + L"\" /min", true},
+        {"Unquoted", REG_SZ, program, true},
+        {"ShortName", REG_SZ, L"\"" + std::wstring(shortPath) + L"\"", false},
+        {"OtherCopyOutsideTheCodePage", REG_SZ,
+         L"\"C:\\Users\\\u0141\u0105ka\\AppData\\Local\\Programs\\Wallvane\\Wallvane.exe\"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, runKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                  &key, nullptr),
+                  ERROR_SUCCESS);
+        RegSetValueExW(key, L"Wallvane", 0, c.type,
+                       reinterpret_cast<const BYTE*>(c.command.c_str()),
+                       static_cast<DWORD>((c.command.size() + 1) * sizeof(wchar_t)));
+        RegCloseKey(key);
+        const auto stored = RawWideValue(runKey, L"Wallvane");
+        ASSERT_TRUE(stored.has_value());
+
+        RunModal(wnd, [&] {
+            EXPECT_EQ(IsChecked(C(wv::IDC_OSTARTWITHWINDOWS)), c.shownTicked);
+            Click(C(IDOK));
+        });
+        EXPECT_EQ(RawWideValue(runKey, L"Wallvane"), stored);
+    }
 }
 
 // The picture size goes with one picture per display: its list follows the check box, shows
