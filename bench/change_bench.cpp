@@ -18,6 +18,7 @@
 #include "png_decoder.h"
 #include "png_fixtures.h"
 #include "posix_files.h"
+#include "threaded_sink.h"
 
 #include <algorithm>
 #include <chrono>
@@ -81,12 +82,16 @@ int Decode(const char* in, const char* out, bool png) {
         wv::PosixFileSystem files;
         auto file = files.OpenRead(in);
         auto bitmap = files.CreateReplacing(out);
-        wv::BmpFileSink sink(*bitmap);
-        if (png) {
-            wv::DecodePng(*file, 0, sink);
-        } else {
-            const std::vector<uint8_t> picture = wv::ReadWholeFile(*file);
-            wv::DecodeJpeg(picture.data(), picture.size(), true, sink);
+        wv::BmpFileSink bmp(*bitmap);
+        {
+            // As SetWallpaper: the bitmap written in a second thread.
+            wv::ThreadedSink sink(bmp);
+            if (png) {
+                wv::DecodePng(*file, 0, sink);
+            } else {
+                const std::vector<uint8_t> picture = wv::ReadWholeFile(*file);
+                wv::DecodeJpeg(picture.data(), picture.size(), true, sink);
+            }
         }
         bitmap->Commit();
         return 0;

@@ -106,9 +106,9 @@ bench_decode() {
     verdict "time <= 0.5 x djpeg -bmp   ($(ratio "$ours" "$bmp") x; CPU $(ratio \
         "$(median "$WORK/ours.times" 3)" "$(median "$WORK/djpeg_bmp.times" 3)") x)" \
         "$(awk -v a="$ours" -v b="$bmp" 'BEGIN { print (a <= 0.5 * b) }')"
-    verdict "time <= 1.5 x djpeg to /dev/null   ($(ratio "$ours" "$null") x; CPU $(ratio \
+    verdict "time <= 1.3 x djpeg to /dev/null   ($(ratio "$ours" "$null") x; CPU $(ratio \
         "$(median "$WORK/ours.times" 3)" "$(median "$WORK/djpeg_null.times" 3)") x)" \
-        "$(awk -v a="$ours" -v b="$null" 'BEGIN { print (a <= 1.5 * b) }')"
+        "$(awk -v a="$ours" -v b="$null" 'BEGIN { print (a <= 1.3 * b) }')"
     verdict "peak memory <= 32 MB   ($(awk -v r="$rss" 'BEGIN { printf "%.1f", r / 1024 }') MB)" \
         "$(awk -v r="$rss" 'BEGIN { print (r <= 32 * 1024) }')"
 }

@@ -7,8 +7,9 @@ set(CMAKE_SYSTEM_PROCESSOR i386)
 
 set(CMAKE_C_COMPILER gcc)
 set(CMAKE_CXX_COMPILER g++)
-set(CMAKE_C_FLAGS_INIT -m32)
-set(CMAKE_CXX_FLAGS_INIT -m32)
+# With SSE2, as the product (cmake/mingw-i686.cmake): the same vector code and SSE arithmetic.
+set(CMAKE_C_FLAGS_INIT "-m32 -msse2 -mfpmath=sse")
+set(CMAKE_CXX_FLAGS_INIT "-m32 -msse2 -mfpmath=sse")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-m32 -static")
 
 # ctest runs every test program through the emulator.

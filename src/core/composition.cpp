@@ -12,6 +12,7 @@
 #include "picture_format.h"
 #include "registry.h"
 #include "resampler.h"
+#include "threaded_sink.h"
 
 #include <memory>
 #include <string>
@@ -118,13 +119,16 @@ void WallpaperEngine::BuildMultiMonitorWallpaper(const Catalogue& catalogue) {
 // be opened, read or drawn (a folder named "x.bmp", a file deleted since the
 // scan or held by another program, a damaged bitmap) returns false, perhaps
 // after part of it was drawn, and the composition goes on; every other pick
-// returns true.
-bool WallpaperEngine::DrawPicture(const std::string& path, bool fullColour, ImageSink& area) {
+// returns true. The decoder works in this thread, what display does with the
+// rows (scaling, writing into the composite) in a second one; both are done
+// on return, so that the composite can be filled or finished at once.
+bool WallpaperEngine::DrawPicture(const std::string& path, bool fullColour, ImageSink& display) {
     const PictureFormat* named =
         FormatByExtension(platform_.text.Lower(FileExtension(path, platform_.text)));
     const bool failsAsNamed = named && named->decodedForDesktop;
     try {
         const std::unique_ptr<InputFile> input = platform_.files.OpenRead(path);
+        ThreadedSink area(display);
         if (!named || !named->nameDecides) {
             const std::vector<uint8_t> head = ReadFileStart(*input, kPictureHeadBytes);
             for (const PictureFormat& format : PictureFormats()) {

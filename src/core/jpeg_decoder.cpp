@@ -159,7 +159,13 @@ void CmykToBgr(const JSAMPLE* cmyk, uint8_t* bgr, JDIMENSION width, bool inverte
 
 // The library's scaled decoding by 1/2, 1/4 and 1/8 has SIMD code in
 // libjpeg-turbo and takes less time than a full decoding; the other eighths
-// take more (3/4 more than the full decoding itself), so they are never used.
+// take more, so they are never used. Measured again with the vectorised
+// resampler (6000 x 4000, quality 90, processor time of djpeg): full 198 ms,
+// 7/8 315 ms, 3/4 269 ms, 5/8 244 ms, 1/2 172 ms. The scaling they would
+// save costs less than the 46 to 117 ms they add (the whole reduction of
+// such a photo to 3840 wide takes about 85 ms), and the decoder's thread is
+// the composition's longer one, so every added millisecond of decoding is
+// one of waiting.
 constexpr unsigned kFastReductions[] = {8, 4, 2};
 
 // Asks the sink how small a picture it can use and picks the strongest fast

@@ -13,21 +13,33 @@ namespace wv {
 // of a display of the given size and hands on to next only what shows there:
 // a 24-bit picture of PlacePicture's source ranges, rows top down. The filter
 // is a Lanczos window of three lobes, widened by the reduction when the
-// picture shrinks (so that nothing aliases), applied across and then down,
-// its weights renormalised at the picture's edges.
+// picture shrinks (so that nothing aliases), applied across each row as it
+// comes and then down the rows so made, its weights renormalised at the
+// picture's edges. The arithmetic is fixed-point: weights of 14 bits, the
+// rows between the passes 16-bit values with 6 bits below the point, in
+// SSE2 vector code on x86 (scalar code elsewhere, with the same results).
 // A decoder that reduces the picture itself is asked for no less than twice
 // the scaled size (LeastUsefulSize); the placement is always worked out from
-// the picture's own size. Rows must come top down, each once, as every decoder
-// gives them. Memory: the rows the vertical filter spans, of the picture's
-// width at 16 bytes a pixel, and one row of the result. Throws what next throws.
+// the picture's own size. A decoder that can leave parts out is told the
+// rows and columns the filter reads (ShownPart). Rows must come top down,
+// each once, as every decoder gives them. Memory: the rows the vertical
+// filter spans, of the width that shows at 6 bytes a pixel, one source row
+// and one row of the result; a picture whose rows cannot be held is refused
+// with Error("Out of system resources") before next hears of it. Throws what
+// next throws.
 class Resampler : public ImageSink {
 public:
     Resampler(ImageSink& next, PictureSizing sizing, PictureExtent display);
 
     void LeastUsefulSize(uint32_t& width, uint32_t& height) override;
+    PictureWindow ShownPart(uint32_t width, uint32_t height) override;
     void Begin(const ImageFormat& format) override;
     void Row(uint32_t y, const uint8_t* pixels) override;
     void End() override;
+
+    // Tests only: false makes every Resampler use the scalar code, which
+    // must give the same pixels as the vector code.
+    static void UseVectorCode(bool use);
 
 private:
     // The source pixels one output pixel is made of, on one axis.
@@ -36,11 +48,13 @@ private:
         size_t weights = 0; // index of the first weight
     };
     struct AxisFilter {
-        std::vector<Taps> taps; // one per output pixel that shows
-        std::vector<float> weights;
+        std::vector<Taps> taps;       // one per output pixel that shows
+        std::vector<int16_t> weights; // fixed-point, each output's summing to 1 << 14
     };
     static AxisFilter MakeFilter(uint32_t sourceLength, uint32_t scaledLength, int64_t from,
-                                 int64_t to);
+                                 int64_t to, bool evenCounts);
+    // The filters for a picture of width × height; false when nothing shows.
+    bool Plan(uint32_t width, uint32_t height);
     void EmitRow();
 
     ImageSink& next_;
@@ -49,16 +63,24 @@ private:
     PictureExtent picture_;
     bool pictureKnown_ = false;
 
-    AxisFilter across_, down_;
+    PictureExtent planned_;    // the size the filters below were made for
+    bool planShows_ = false;   // whether anything of that size shows
+    AxisFilter across_, down_; // across_: even tap counts, relative to columnsFirst_
     uint32_t columnsFirst_ = 0, columnsEnd_ = 0; // source columns the filter reads
-    std::vector<uint8_t> colours_;               // 8-bit pictures: the table as B, G, R
+    std::vector<int32_t> acrossPairs_;           // across_'s weights in pairs, as 2 × 16 bits
+    std::vector<uint32_t> firsts_, counts_;      // across_'s taps as plain arrays
+    std::vector<int32_t> downPairs_;             // one output row's weights in pairs
+    uint32_t shownWidth_ = 0;
+    std::vector<uint8_t> colours_; // 8-bit pictures: the table as B, G, R
     bool indexed_ = false;
+    bool active_ = false;
+    std::vector<uint8_t> source_; // the columns read of one source row, B, G, R, and a margin
     uint32_t ringRows_ = 0;
-    std::vector<float> ring_; // source rows (B, G, R, unused) at row % ringRows_
-    size_t ringStride_ = 0;
-    std::vector<float> column_; // the vertical pass over the columns read
-    std::vector<uint8_t> out_;  // one output row
-    size_t nextOut_ = 0;        // next output row to hand on
+    std::vector<int16_t> ring_;            // rows filtered across, at row % ringRows_
+    size_t ringStride_ = 0;                // values per ring row, a multiple of 8
+    std::vector<const int16_t*> rowsUsed_; // the ring rows of one output row
+    std::vector<uint8_t> out_;             // one output row
+    size_t nextOut_ = 0;                   // next output row to hand on
 };
 
 } // namespace wv

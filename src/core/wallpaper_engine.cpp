@@ -7,6 +7,7 @@
 #include "file_name.h"
 #include "picture_format.h"
 #include "registry.h"
+#include "threaded_sink.h"
 
 #include <algorithm>
 #include <memory>
@@ -153,7 +154,12 @@ void WallpaperEngine::SetWallpaper(const std::string& path) {
     {
         std::unique_ptr<InputFile> input = platform_.files.OpenRead(path);
         PendingBitmapSink sink(platform_.files, target);
-        format->draw(*input, DecodeOptionsFor(*format, false), sink);
+        {
+            // The bitmap is written in a second thread while the decoder
+            // goes on; a failed write comes back at the decoder's next row.
+            ThreadedSink threaded(sink);
+            format->draw(*input, DecodeOptionsFor(*format, false), threaded);
+        }
         sink.Commit();
     }
     platform_.desktop.SetWallpaper(target);

@@ -54,7 +54,7 @@ private:
     DecodeOptions DecodeOptionsFor(const PictureFormat& format, bool fullColour);
     // Draws the picture at path into one display's area of the composite
     // (fullColour as for DecodeOptionsFor).
-    bool DrawPicture(const std::string& path, bool fullColour, ImageSink& area);
+    bool DrawPicture(const std::string& path, bool fullColour, ImageSink& display);
 
     EnginePlatform platform_;
     const Settings& settings_;

@@ -194,5 +194,77 @@ TEST(Resampler, MatchesImageMagicksResizeOfTheFullDecoding) {
     }
 }
 
+// The vector code and the scalar code give the same pixels, 24-bit and 8-bit,
+// reducing and enlarging, with odd sizes and tap counts.
+TEST(Resampler, VectorAndScalarCodeAgree) {
+    struct Case {
+        PictureExtent picture, display;
+        PictureSizing sizing;
+        int bits;
+    };
+    const Case cases[] = {
+        {{1237, 811}, {999, 333}, PictureSizing::Fit, 24},
+        {{301, 203}, {1023, 577}, PictureSizing::Fill, 24},
+        {{640, 480}, {37, 29}, PictureSizing::Fill, 8},
+        {{5, 3}, {7, 7}, PictureSizing::Fit, 8},
+        {{1, 1}, {3, 2}, PictureSizing::Fill, 24},
+    };
+    for (const Case& c : cases) {
+        ImageFormat format;
+        format.width = c.picture.width;
+        format.height = c.picture.height;
+        format.bitsPerPixel = c.bits;
+        if (c.bits == 8) {
+            for (uint32_t i = 0; i < 200; ++i) {
+                format.colorTable.push_back(i * 0x010305u * 7u & 0xFFFFFF);
+            }
+        }
+        const size_t rowBytes = size_t{c.picture.width} * (c.bits / 8);
+        std::vector<uint8_t> pixels(rowBytes * c.picture.height);
+        uint32_t seed = 12345;
+        for (size_t i = 0; i < pixels.size(); ++i) {
+            seed = seed * 1103515245u + 12345u;
+            // Sharp edges between extremes, where the lobes overshoot most.
+            pixels[i] = (seed >> 20 & 1) ? 255 : ((seed >> 16) & 15);
+        }
+        Picture results[2];
+        for (int vector = 0; vector < 2; ++vector) {
+            Resampler::UseVectorCode(vector != 0);
+            PictureSink sink(results[vector]);
+            Resampler resampler(sink, c.sizing, c.display);
+            resampler.Begin(format);
+            for (uint32_t y = 0; y < c.picture.height; ++y) {
+                resampler.Row(y, &pixels[y * rowBytes]);
+            }
+            resampler.End();
+            EXPECT_EQ(1, sink.ends);
+        }
+        Resampler::UseVectorCode(true);
+        const PicturePlacement placement = PlacePicture(c.sizing, c.picture, c.display);
+        EXPECT_EQ(placement.across.sourceTo - placement.across.sourceFrom, results[1].width);
+        EXPECT_EQ(placement.down.sourceTo - placement.down.sourceFrom, results[1].height);
+        EXPECT_EQ(results[0].bgr, results[1].bgr);
+    }
+}
+
+// A flat picture stays flat: the fixed-point weights of every output pixel
+// sum to exactly one.
+TEST(Resampler, KeepsAFlatColourExactly) {
+    ImageFormat format;
+    format.width = 997;
+    format.height = 613;
+    const std::vector<uint8_t> row(size_t{format.width} * 3, 201);
+    Picture scaled;
+    PictureSink sink(scaled);
+    Resampler resampler(sink, PictureSizing::Fill, {311, 97});
+    resampler.Begin(format);
+    for (uint32_t y = 0; y < format.height; ++y) {
+        resampler.Row(y, row.data());
+    }
+    resampler.End();
+    ASSERT_FALSE(scaled.bgr.empty());
+    EXPECT_EQ(std::vector<uint8_t>(scaled.bgr.size(), 201), scaled.bgr);
+}
+
 } // namespace
 } // namespace wv

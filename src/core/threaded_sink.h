@@ -1,0 +1,71 @@
+#pragma once
+// A sink that lets a decoder and the sinks behind it (scaling, writing into
+// the composite) work side by side, on two threads.
+#include "image.h"
+#include "threads.h"
+
+#include <cstdint>
+#include <exception>
+#include <vector>
+
+namespace wv {
+
+// Hands the rows it is given to next on a thread of its own, through a few
+// row buffers, so that the caller's thread can decode the following rows
+// meanwhile. next sees exactly the calls it would see without this sink, in
+// the same order, one at a time: LeastUsefulSize, ShownPart, Begin and End in
+// the caller's thread, the rows in between on the other one. Where no thread
+// can be started, the rows go to next in the caller's thread. The lock, the
+// conditions and the thread are the platform's (threads.h): nothing of them
+// outlives the sink.
+//
+// A failure of next while it takes a row is thrown to the caller at its next
+// call, once the other thread has stopped. A decoder that gives up and one
+// that begins again after it may share one sink: the rows of the first are
+// done before the second asks anything. The destructor waits until next has
+// taken every row already handed over (a failure then goes unreported), so
+// that nobody touches what next draws into before it is done: keep this
+// sink's life within the drawing of one picture.
+class ThreadedSink : public ImageSink {
+public:
+    explicit ThreadedSink(ImageSink& next);
+    ~ThreadedSink() override;
+    ThreadedSink(const ThreadedSink&) = delete;
+    ThreadedSink& operator=(const ThreadedSink&) = delete;
+
+    void LeastUsefulSize(uint32_t& width, uint32_t& height) override;
+    PictureWindow ShownPart(uint32_t width, uint32_t height) override;
+    void Begin(const ImageFormat& format) override;
+    void Row(uint32_t y, const uint8_t* pixels) override;
+    void End() override;
+
+private:
+    // Row buffers between the two threads.
+    static constexpr size_t kSlots = 16;
+
+    // The other thread: takes rows until told to stop and none is left.
+    void Work();
+    // Lets the other thread take every row handed over (up to a failure,
+    // which stays in failure_), then ends it.
+    void Stop();
+    // Stop, then throws what next threw on the other thread, if anything.
+    void StopAndThrow();
+
+    ImageSink& next_;
+    size_t rowBytes_ = 0;
+    std::vector<uint8_t> buffers_;
+    std::vector<uint32_t> rowNumbers_;
+    // Rows [taken_, given_) wait in slots taken_ % kSlots onwards.
+    uint64_t given_ = 0;
+    uint64_t taken_ = 0;
+    bool stopping_ = false;
+    bool workerWaits_ = false; // the other thread waits for a row
+    bool callerWaits_ = false; // the caller waits for a free slot
+    std::exception_ptr failure_;
+    Lock lock_;
+    Condition rowGiven_;
+    Condition rowTaken_;
+    Thread worker_;
+};
+
+} // namespace wv

@@ -1,0 +1,166 @@
+// The composition's second thread under Windows: the handles of the process
+// stay as they are over hundreds of threaded compositions, so that nothing
+// the lock, the conditions or the thread take outlives them (std::mutex over
+// winpthreads kept an event handle for every lock once contended).
+#include "catalogue.h"
+#include "desktop_registry.h"
+#include "engine_fixture.h"
+#include "jpeg_fixtures.h"
+#include "threaded_sink.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace wv {
+namespace {
+
+using NtQuerySystemInformationFn = LONG(WINAPI*)(ULONG, PVOID, ULONG, PULONG);
+
+// The handles this process holds: GetProcessHandleCount, or, where that
+// answers nothing (Wine counts 0), the entries of the system's handle list
+// (SystemHandleInformation) that this process owns, as tests/e2e/driver.cpp
+// counts them. -1 when neither can be had.
+long HandleCount() {
+    DWORD count = 0;
+    if (GetProcessHandleCount(GetCurrentProcess(), &count) && count != 0) {
+        return static_cast<long>(count);
+    }
+    struct Entry {
+        ULONG ownerPid;
+        BYTE objectType;
+        BYTE flags;
+        USHORT value;
+        PVOID object;
+        ULONG access;
+    };
+    const auto query = reinterpret_cast<NtQuerySystemInformationFn>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQuerySystemInformation")));
+    if (!query) {
+        return -1;
+    }
+    std::vector<BYTE> buffer(1 << 20);
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        ULONG needed = 0;
+        const LONG status = query(16, buffer.data(), static_cast<ULONG>(buffer.size()), &needed);
+        if (status == static_cast<LONG>(0xC0000004L)) { // STATUS_INFO_LENGTH_MISMATCH
+            buffer.resize(std::max<size_t>(buffer.size() * 2, needed + 4096));
+            continue;
+        }
+        if (status < 0) {
+            return -1;
+        }
+        const ULONG entries = *reinterpret_cast<ULONG*>(buffer.data());
+        const Entry* entry = reinterpret_cast<const Entry*>(buffer.data() + sizeof(ULONG_PTR));
+        long mine = 0;
+        for (ULONG i = 0; i < entries; ++i) {
+            mine += entry[i].ownerPid == GetCurrentProcessId();
+        }
+        return mine;
+    }
+    return -1;
+}
+
+// The count sees a handle that is kept: an event made and not yet closed.
+TEST(ThreadHandles, TheCountSeesAKeptHandle) {
+    const long before = HandleCount();
+    ASSERT_GT(before, 0);
+    const HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_NE(event, nullptr);
+    EXPECT_EQ(before + 1, HandleCount());
+    CloseHandle(event);
+    EXPECT_EQ(before, HandleCount());
+}
+
+TEST(ThreadHandles, StayFlatOverManyThreadedCompositions) {
+    MemoryEngine world;
+    Catalogue catalogue{world.text};
+    world.settings.BackgroundPath = "C:\\Pictures";
+    world.settings.TempBitmapPath = "C:\\Temp\\wallvane.bmp";
+    world.settings.OrderRandom = false;
+    world.settings.MultiMon = true;
+    world.files.AddFolder("C:\\Temp");
+    world.SetString(kColorsKey, "Background", "58 110 165");
+    world.SetString(kDesktopKey, "TileWallpaper", "0");
+    world.displays.AddDisplay(0, 0, 160, 120);
+    world.displays.AddDisplay(160, 0, 120, 160);
+    world.displays.FitVirtualScreen();
+    // Pictures of a few hundred rows, small enough that the two threads
+    // keep waiting for each other: the row buffers fill and run empty.
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) {
+        const uint32_t width = name[0] == 'b' ? 300 : 800, height = name[0] == 'c' ? 900 : 600;
+        world.files.AddFile(std::string("C:\\Pictures\\") + name,
+                            MakeJpeg(width, height, JpegColor::Color,
+                                     PhotoLikePicture(width, height), {.quality = 85}));
+        catalogue.Add(name);
+    }
+    const PictureSizing sizes[] = {PictureSizing::Fill, PictureSizing::Fit, PictureSizing::Centre};
+    int compositions = 0;
+    const auto compose = [&] {
+        world.settings.PictureSize = sizes[compositions % 3];
+        world.engine.LastIndex = compositions % 3;
+        world.engine.BuildMultiMonitorWallpaper(catalogue);
+        ++compositions;
+    };
+    // The first ones may load what the process keeps (the C runtime's
+    // thread data, Wine's own).
+    for (int i = 0; i < 30; ++i) {
+        compose();
+    }
+    const long before = HandleCount();
+    ASSERT_GT(before, 0);
+    for (int i = 0; i < 300; ++i) {
+        compose();
+    }
+    const long after = HandleCount();
+    std::printf("  handles before %ld, after 300 more threaded compositions %ld\n", before, after);
+    EXPECT_EQ(before, after);
+}
+
+// The same with the threaded sink alone, rows handed over one at a time to
+// a sink that takes them slowly and quickly by turns, so that both sides
+// wait on every lock: each of 500 pictures starts and ends a thread.
+TEST(ThreadHandles, StayFlatOverManyThreadedSinks) {
+    class Busy : public ImageSink {
+    public:
+        void Begin(const ImageFormat&) override {}
+        void Row(uint32_t y, const uint8_t*) override {
+            if (y % 32 < 16) {
+                Sleep(0);
+            }
+        }
+    } busy;
+    const std::vector<uint8_t> row(64 * 3, 7);
+    ImageFormat format;
+    format.width = 64;
+    format.height = 64;
+    const auto picture = [&] {
+        ThreadedSink threaded(busy);
+        threaded.Begin(format);
+        for (uint32_t y = 0; y < format.height; ++y) {
+            threaded.Row(y, row.data());
+            if (y % 32 >= 16) {
+                Sleep(0);
+            }
+        }
+        threaded.End();
+    };
+    for (int i = 0; i < 20; ++i) {
+        picture();
+    }
+    const long before = HandleCount();
+    ASSERT_GT(before, 0);
+    for (int i = 0; i < 500; ++i) {
+        picture();
+    }
+    const long after = HandleCount();
+    std::printf("  handles before %ld, after 500 more threaded pictures %ld\n", before, after);
+    EXPECT_EQ(before, after);
+}
+
+} // namespace
+} // namespace wv
