@@ -30,7 +30,7 @@
 # It uses the build folder's test prefix (BUILD/wineprefix) and ends every Wine process in it,
 # like the end-to-end tests: do not run it while tests run in that folder. Without DISPLAY it
 # starts an Xvfb of its own. The figures go to stdout and to BUILD/artefacts/measure-idle.txt.
-# Exit status: 0 both goals met (committed private memory within 2 MB of hold-tray's, under 1 s
+# Exit status: 0 both goals met (committed private memory within 2 MB of hold-tray's, under 0.5 s
 # CPU per hour),
 # 3 a goal missed, 1 no measurement.
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -50,7 +50,7 @@ source "$root/tests/e2e/lib.sh"
 WV_LIFETIME=$((window + 300))
 report=$WALLVANE_ARTEFACTS/measure-idle.txt
 goal_private_beyond_tray=$((2 * 1024 * 1024))
-goal_cpu_per_hour=1
+goal_cpu_per_hour=0.5
 
 wv_begin
 wv_pictures sample-2-plasma.jpg

@@ -47,6 +47,7 @@ const SettingRow kSettingRows[] = {
      static_cast<int32_t>(PictureSizing::Centre),
      nullptr,
      {static_cast<int32_t>(PictureSizing::Centre), static_cast<int32_t>(PictureSizing::Fit)}},
+    {"PauseOnBattery", &Settings::PauseOnBattery, false, nullptr, kBool},
 };
 
 // Calls visit(field, row) with the row's field of settings, typed.

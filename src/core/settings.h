@@ -42,6 +42,8 @@ struct Settings {
     bool ImageTypePNG = true;
     // How each display's own picture is sized when MultiMon is on.
     PictureSizing PictureSize = PictureSizing::Centre;
+    // No timed change while the computer runs on its battery or saves it.
+    bool PauseOnBattery = false;
 };
 
 // The numbers a setting takes: what the options dialog accepts for a number

@@ -1,5 +1,7 @@
 #include "tray_controller.h"
 
+#include <algorithm>
+
 namespace wv {
 
 namespace {
@@ -30,51 +32,74 @@ void TrayController::Start(uint32_t now) {
     // new files there.
     platform_.changer.RemoveLeftovers();
     random_.Seed(now);
-    countdown_.SecondsLeft = 1;
+    countdown_ = Countdown();
+    countdown_.CountFrom(Now(), 1);
     paused_ = false;
+    dialogShown_ = false;
     tipStale_ = true;
-    hoverTicks_ = 0;
+    pointerSeen_ = false;
     platform_.view.ShowPaused(false);
+    Arm();
 }
 
 void TrayController::Tick() {
     if (paused_) {
         return;
     }
+    const int64_t now = Now();
     const std::string image = platform_.changer.CurrentImage();
-    const int32_t before = countdown_.SecondsLeft;
-    TickResult tick = countdown_.Tick(image, settings_.IntervalMinutes, platform_.text);
-    UpdateTip(tick.tip, image);
+    TickResult tick = countdown_.Tick(now, image, settings_.IntervalMinutes, platform_.text);
+    UpdateTip(tick.tip, image, now);
     platform_.view.ShowLabel(tick.label);
     // Started over or lowered to a shorter interval: the next tip jumps.
-    if (countdown_.SecondsLeft != before - 1) {
+    if (countdown_.SecondsLeft(now) != tick.secondsLeft) {
         tipStale_ = true;
     }
     if (!tick.runOut || !ChangeAllowed()) {
+        Arm();
         return;
     }
     SendTip(kChangingTip, true);
     platform_.view.ShowLabel(kChangingLabel);
     platform_.view.PaintLabelNow();
+    // The time the change takes is not counted: the full interval runs from its end, also
+    // when it fails.
+    struct CountFromTheEnd {
+        TrayController& controller;
+        ~CountFromTheEnd() {
+            controller.countdown_.Reset(controller.Now(), controller.settings_.IntervalMinutes);
+            controller.Arm();
+        }
+    } countFromTheEnd{*this};
     IdlePriority idle(platform_.priority);
     platform_.changer.ChangeBackground();
 }
 
-void TrayController::PointerOverIcon() {
-    hoverTicks_ = kHoverTipTicks;
-    if (tip_ != sentTip_) {
-        SendTip(tip_, tipStale_);
-    }
+bool TrayController::Hovering(int64_t now) const {
+    // Up to the tick of the hover time's last second, however late it comes.
+    return pointerSeen_ && now - pointerAt_ < kHoverTipMs + 1000;
 }
 
-void TrayController::UpdateTip(const std::string& tip, const std::string& image) {
-    tip_ = tip;
-    ++ticksSinceSent_;
-    const bool hovering = hoverTicks_ > 0;
-    if (hovering) {
-        --hoverTicks_;
+void TrayController::PointerOverIcon() {
+    const int64_t now = Now();
+    pointerAt_ = now;
+    pointerSeen_ = true;
+    // Before the first tick the loading tip stays; while paused the paused one.
+    if (!paused_ && !tip_.empty()) {
+        const std::string image = platform_.changer.CurrentImage();
+        const std::string tip = CountingTip(image, countdown_.SecondsLeft(now), platform_.text);
+        tip_ = tip;
+        if (tip != sentTip_) {
+            SendTip(tip, tipStale_);
+            sentImage_ = image;
+        }
     }
-    if (hovering || tipStale_ || image != sentImage_ || ticksSinceSent_ >= kTipRefreshTicks) {
+    Arm();
+}
+
+void TrayController::UpdateTip(const std::string& tip, const std::string& image, int64_t now) {
+    tip_ = tip;
+    if (Hovering(now) || tipStale_ || image != sentImage_ || now - sentAt_ >= kTipRefreshMs) {
         SendTip(tip, false);
         sentImage_ = image;
     }
@@ -85,35 +110,86 @@ void TrayController::SendTip(const std::string& tip, bool stale) {
     tip_ = tip;
     sentTip_ = tip;
     tipStale_ = stale;
-    ticksSinceSent_ = 0;
+    sentAt_ = Now();
 }
+
+int32_t TrayController::SecondsLeft() const { return countdown_.SecondsLeft(Now()); }
+
+int64_t TrayController::NextWake() const {
+    if (paused_) {
+        return kNoWake;
+    }
+    const int64_t now = Now();
+    int64_t wake = countdown_.UntilRunOut(now);
+    const bool everySecond = tipStale_ || dialogShown_ ||
+                             (pointerSeen_ && now - pointerAt_ < kHoverTipMs) ||
+                             countdown_.AboveInterval(now, settings_.IntervalMinutes);
+    if (everySecond) {
+        wake = std::min(wake, countdown_.UntilNextSecond(now));
+    }
+    return std::min(wake, std::max<int64_t>(sentAt_ + kTipRefreshMs - now, 0));
+}
+
+void TrayController::Arm() { platform_.view.WakeAfter(NextWake()); }
 
 bool TrayController::ChangeAllowed() {
     ChangeGuards& guards = platform_.guards;
-    return guards.DisplayReady() && !guards.RemoteSession() && !guards.UserBusy();
+    return !(settings_.PauseOnBattery && guards.OnBattery()) && guards.DisplayReady() &&
+           !guards.RemoteSession() && !guards.UserBusy();
 }
 
-void TrayController::ChangeNow() { platform_.changer.ChangeBackground(); }
+void TrayController::ChangeNow() {
+    // The tip names the new picture from the next second on, also after a failed change
+    // (which may have picked one).
+    struct ShowTheNewPicture {
+        TrayController& controller;
+        ~ShowTheNewPicture() {
+            controller.tipStale_ = true;
+            controller.Arm();
+        }
+    } showTheNewPicture{*this};
+    platform_.changer.ChangeBackground();
+}
 
 void TrayController::TogglePause() {
+    const int64_t now = Now();
     paused_ = !paused_;
     platform_.view.ShowPaused(paused_);
     if (paused_) {
-        SendTip(PausedTip(platform_.changer.CurrentImage(), countdown_.SecondsLeft, platform_.text),
-                true);
-        platform_.view.ShowLabel(PausedLabel(countdown_.SecondsLeft));
+        countdown_.Pause(now);
+        const int32_t left = countdown_.SecondsLeft(now);
+        SendTip(PausedTip(platform_.changer.CurrentImage(), left, platform_.text), true);
+        platform_.view.ShowLabel(PausedLabel(left));
+    } else {
+        countdown_.Resume(now);
     }
+    Arm();
 }
 
 void TrayController::ResetTimer() {
-    countdown_.Reset(settings_.IntervalMinutes);
+    countdown_.Reset(Now(), settings_.IntervalMinutes);
     tipStale_ = true;
+    Arm();
 }
 
 void TrayController::DialogShown() {
     LoadSettings(settings_, platform_.registry, platform_.environment);
+    dialogShown_ = true;
+    // The label as of now: the last tick may lie a minute back.
+    if (!paused_ && !tip_.empty()) {
+        platform_.view.ShowLabel(CountingLabel(SecondsLeft()));
+    }
+    Arm();
 }
 
-void TrayController::DialogConfirmed() { SaveSettings(settings_, platform_.registry); }
+void TrayController::DialogConfirmed() {
+    SaveSettings(settings_, platform_.registry);
+    Arm();
+}
+
+void TrayController::DialogHidden() {
+    dialogShown_ = false;
+    Arm();
+}
 
 } // namespace wv

@@ -21,67 +21,86 @@ public:
 
     // The main window and its icon exist: loads the settings, has the leftovers of cut-off
     // changes removed from beside the temporary bitmap, seeds the generator with now (the
-    // calendar time in seconds) and starts ticking, the first change due at the first tick.
+    // calendar time in seconds) and starts counting, the first change due a second later.
     void Start(uint32_t now);
 
-    // One second passed. Shows the counting label, and the counting tip when it matters (see
-    // below); when the count ran out and every guard allows it, shows the changing texts and
-    // changes at the idle priority class. An exception from the change reaches the caller
-    // after the priority is normal again. Nothing while paused.
+    // A tick: the time the platform's view was asked to wake the controller has come (or any
+    // time: a tick only reads the clock). Shows the counting label, and the counting tip when
+    // it matters (see below); when the count ran out and every guard allows it, shows the
+    // changing texts and changes at the idle priority class; then arms the next tick. An
+    // exception from the change reaches the caller after the priority is normal again and the
+    // count has started over. Nothing while paused.
     //
     // The tip goes to the shell, a call into another process, only when somebody may read it:
-    // at each tick while the pointer rests on the icon and for kHoverTipTicks ticks after its
-    // last move there; at the first tick after a state change (start, a skipped or attempted
-    // change, resume, Reset Timer, a new picture, a count lowered to a shorter interval); at
-    // least every kTipRefreshTicks ticks otherwise. The changing and paused tips are sent at
-    // once.
+    // at each tick while the pointer rests on the icon and for kHoverTipMs after its last move
+    // there; at the first tick after a state change (start, a skipped or attempted change,
+    // resume, Reset Timer, Change Now, a count lowered to a shorter interval); at least every
+    // kTipRefreshMs otherwise. The changing and paused tips are sent at once.
     void Tick();
-    // The pointer moved over the tray icon: the tip as of the last tick is sent at once when
-    // the shell holds another, and at each tick for kHoverTipTicks ticks from now.
+    // The pointer moved over the tray icon: the current counting tip is sent at once when the
+    // shell holds another, and at each second's tick for kHoverTipMs from now.
     void PointerOverIcon();
-    // Changes at once: no guard is asked, no text changes, the count goes on.
+    // Changes at once: no guard is asked, no text changes, the count goes on; the tip names
+    // the new picture from the next second's tick.
     void ChangeNow();
-    // Pauses (the paused tip and label from the count as it stands) or resumes (the paused
-    // texts stay until the next tick).
+    // Pauses (the paused tip and label from the count as it stands; no ticks) or resumes (the
+    // paused texts stay until the next second's tick).
     void TogglePause();
-    // The full interval again, shown from the next tick on.
+    // The full interval again, shown from the next second's tick on.
     void ResetTimer();
 
+    // The options dialog is shown (its label is kept current each second) and loads the
+    // settings; confirmed, it saves them; hidden, its label needs no more ticks.
     void DialogShown() override;
     void DialogConfirmed() override;
+    void DialogHidden();
 
     bool Paused() const { return paused_; }
-    // Ticks until the next timed change.
-    int32_t SecondsLeft() const { return countdown_.SecondsLeft; }
+    // Whole seconds until the next timed change, as a tick now would show them.
+    int32_t SecondsLeft() const;
+    // Milliseconds from now to the next tick the controller needs, or kNoWake: the run-out;
+    // the next second's end while a tick must show a new count (the pointer on the icon or
+    // within kHoverTipMs of its last move there, the dialog's label shown, a state change not
+    // yet shown, a count above a lowered interval); the tip's refresh. Nothing while paused.
+    // Each command and tick arms the platform's view with it.
+    int64_t NextWake() const;
 
     // A tooltip closes on its own after its autopop delay, ten times the double-click time
-    // (5 s at the default 500 ms); 30 ticks also cover double-click times up to 3 s, and cost
-    // at most 30 sends per hover.
-    static constexpr int32_t kHoverTipTicks = 30;
-    // The longest run of ticks without sending the tip.
-    static constexpr int32_t kTipRefreshTicks = 60;
+    // (5 s at the default 500 ms); 30 s also cover double-click times up to 3 s, and cost at
+    // most 30 sends per hover.
+    static constexpr int64_t kHoverTipMs = 30000;
+    // The longest time without sending the tip: whatever way the shell shows it without the
+    // pointer's move reaching the program, it is at most this old.
+    static constexpr int64_t kTipRefreshMs = 60000;
 
 private:
     bool ChangeAllowed();
+    int64_t Now() const { return platform_.clock.Milliseconds(); }
+    bool Hovering(int64_t now) const;
     // The counting tip of a tick, sent when it matters.
-    void UpdateTip(const std::string& tip, const std::string& image);
-    // Sends tip to the shell; stale makes the next tick send its counting tip.
+    void UpdateTip(const std::string& tip, const std::string& image, int64_t now);
+    // Sends tip to the shell; stale makes the next second's tick send its counting tip.
     void SendTip(const std::string& tip, bool stale);
+    // Arms the view for NextWake().
+    void Arm();
 
     TrayPlatform platform_;
     Settings& settings_;
     CRandom& random_;
     Countdown countdown_;
     bool paused_ = false;
+    bool dialogShown_ = false;
     // The latest tip and the one the shell holds.
     std::string tip_;
     std::string sentTip_;
     // The picture named by the latest counting tip sent.
     std::string sentImage_;
-    // The shell's tip must be replaced at the next tick.
+    // The shell's tip must be replaced at the next second's tick.
     bool tipStale_ = true;
-    int32_t ticksSinceSent_ = 0;
-    int32_t hoverTicks_ = 0;
+    // When the tip was last sent, and the pointer last moved over the icon (none yet).
+    int64_t sentAt_ = 0;
+    int64_t pointerAt_ = 0;
+    bool pointerSeen_ = false;
 };
 
 } // namespace wv

@@ -1,11 +1,12 @@
 #pragma once
 // What the tray controller asks of the system around it: the view that shows its texts, the
-// guards of a timed change, the process's priority class and the change itself. The Win32
-// implementations are the main window (src/win32/main_wnd.h) and the system services
+// guards of a timed change, the process's priority class, the change itself and the clock. The
+// Win32 implementations are the main window (src/win32/main_wnd.h) and the system services
 // (src/win32/main_wnd_services.h); tests/fakes/fake_tray.h has in-memory ones.
 #include "platform.h"
 #include "settings.h"
 
+#include <cstdint>
 #include <string>
 
 namespace wv {
@@ -20,8 +21,22 @@ public:
     virtual void ShowLabel(const std::string& label) = 0;
     // Paints the label at once: what follows blocks the thread.
     virtual void PaintLabelNow() = 0;
-    // Paused: the Pause item checked and no ticks; otherwise unchecked and ticking once a second.
+    // The Pause item's check mark.
     virtual void ShowPaused(bool paused) = 0;
+    // The next tick comes milliseconds from now (and again each as long after it, until
+    // armed anew), or never for kNoWake: each call replaces the last.
+    virtual void WakeAfter(int64_t milliseconds) = 0;
+};
+
+constexpr int64_t kNoWake = -1;
+
+// The count-down's time.
+class Clock {
+public:
+    virtual ~Clock() = default;
+    // Milliseconds of a clock that only moves forward and stands still while the computer
+    // sleeps; its origin is arbitrary.
+    virtual int64_t Milliseconds() = 0;
 };
 
 // The questions asked before a timed change. The controller asks them in the order declared
@@ -29,6 +44,9 @@ public:
 class ChangeGuards {
 public:
     virtual ~ChangeGuards() = default;
+    // The computer runs on its battery or saves its battery; asked only when the setting
+    // PauseOnBattery is on.
+    virtual bool OnBattery() = 0;
     // The display can take a change (DirectDraw's cooperative level is normal); false also
     // when DirectDraw cannot be created, which skips the change without a message.
     virtual bool DisplayReady() = 0;
@@ -64,6 +82,7 @@ struct TrayPlatform {
     ChangeGuards& guards;
     ProcessPriority& priority;
     BackgroundChanger& changer;
+    Clock& clock;
     // Where the settings are loaded from and saved to.
     Registry& registry;
     SettingsEnvironment& environment;

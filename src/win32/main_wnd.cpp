@@ -3,6 +3,8 @@
 #include "../res/resource.h"
 #include "main_window_class.h"
 
+#include <algorithm>
+
 namespace wv {
 
 TMainWnd::TMainWnd(MainWndServices& services)
@@ -87,9 +89,16 @@ void TMainWnd::ShowLabel(const std::string& label) { options_->SetRemainingCapti
 
 void TMainWnd::PaintLabelNow() { options_->RefreshRemaining(); }
 
-void TMainWnd::ShowPaused(bool paused) {
-    TMPause.SetChecked(paused);
-    Timer.SetEnabled(!paused);
+void TMainWnd::ShowPaused(bool paused) { TMPause.SetChecked(paused); }
+
+void TMainWnd::WakeAfter(int64_t milliseconds) {
+    if (milliseconds == kNoWake) {
+        Timer.SetEnabled(false);
+        return;
+    }
+    // SetTimer takes 1 ms to USER_TIMER_MAXIMUM (about 24.8 days).
+    Timer.Start(static_cast<UINT>(
+        std::clamp<int64_t>(milliseconds, 1, static_cast<int64_t>(USER_TIMER_MAXIMUM))));
 }
 
 void TMainWnd::TrayIconMessage(Message& message) {
@@ -154,8 +163,12 @@ void TMainWnd::TMOptionsClick() {
     TMOptions.SetEnabled(false);
     struct EnableAgain {
         MenuItem& item;
-        ~EnableAgain() { item.SetEnabled(true); }
-    } enableAgain{TMOptions};
+        TrayController& controller;
+        ~EnableAgain() {
+            item.SetEnabled(true);
+            controller.DialogHidden();
+        }
+    } enableAgain{TMOptions, *controller_};
     options_->ShowModal();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// TMainWnd: the hidden main window. It carries the tray icon and its menu and the one-second
-// timer, shows what the tray controller decides and hands it the user's commands.
+// TMainWnd: the hidden main window. It carries the tray icon and its menu and the timer that
+// wakes the tray controller when it asks, shows what the controller decides and hands it the
+// user's commands.
 #include "form.h"
 #include "handles.h"
 #include "options_dialog.h"
@@ -63,11 +64,12 @@ public:
     bool TrayIconAdded() const { return trayIcon_.Added(); }
 
     // The controller's view: the tip goes to the tray icon, the label to the options dialog,
-    // the pause state to the Pause item and the timer.
+    // the pause state to the Pause item, the wake-ups to the timer.
     void ShowTip(const std::string& tip) override;
     void ShowLabel(const std::string& label) override;
     void PaintLabelNow() override;
     void ShowPaused(bool paused) override;
+    void WakeAfter(int64_t milliseconds) override;
 
     // A command of the menu (or of a WM_COMMAND naming its id): the ones that concern the
     // windows run here, the others go to the controller. May throw.

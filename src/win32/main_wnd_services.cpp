@@ -65,4 +65,21 @@ bool SystemMainWndServices::NotifyIcon(DWORD message, NOTIFYICONDATAA& data) {
 
 uint32_t SystemMainWndServices::Now() { return static_cast<uint32_t>(std::time(nullptr)); }
 
+bool SystemMainWndServices::OnBattery() {
+    SYSTEM_POWER_STATUS status = {};
+    if (!GetSystemPowerStatus(&status)) {
+        return false;
+    }
+    // ACLineStatus: 0 offline, 1 online, 255 unknown. The byte after BatteryLifePercent is
+    // SystemStatusFlag from Windows 10 on (1: battery saver on), 0 before.
+    constexpr BYTE kBatterySaverOn = 1;
+    return status.ACLineStatus == 0 || (status.Reserved1 & kBatterySaverOn) != 0;
+}
+
+int64_t SystemMainWndServices::Milliseconds() {
+    ULONGLONG hundredsOfNanoseconds = 0;
+    QueryUnbiasedInterruptTime(&hundredsOfNanoseconds);
+    return static_cast<int64_t>(hundredsOfNanoseconds / 10000);
+}
+
 } // namespace wv

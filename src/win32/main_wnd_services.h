@@ -1,6 +1,6 @@
 #pragma once
 // The real system behind the main window and the tray controller: DirectDraw, the guards of a
-// timed change, the shell's notification area, the clock.
+// timed change, the shell's notification area, the clocks.
 #include "direct_draw.h"
 #include "main_wnd.h"
 #include "tray_platform.h"
@@ -16,7 +16,7 @@ bool UserIsBusy();
 
 // DirectDraw is held only while it is asked: about 11 MB of the process under Wine, needed
 // once before each timed change. A fresh object also cannot carry a stale display mode.
-class SystemMainWndServices : public MainWndServices, public ChangeGuards {
+class SystemMainWndServices : public MainWndServices, public ChangeGuards, public Clock {
 public:
     // Creates DirectDraw and releases it again, its library unloaded.
     bool StartDirectDraw() override;
@@ -28,8 +28,12 @@ public:
     // GetSystemMetrics(SM_REMOTESESSION).
     bool RemoteSession() override;
     bool UserBusy() override { return UserIsBusy(); }
+    // GetSystemPowerStatus: off the mains, or battery saver on; false when it cannot tell.
+    bool OnBattery() override;
     bool NotifyIcon(DWORD message, NOTIFYICONDATAA& data) override;
     uint32_t Now() override;
+    // QueryUnbiasedInterruptTime: it stands still while the computer sleeps or hibernates.
+    int64_t Milliseconds() override;
 };
 
 } // namespace wv

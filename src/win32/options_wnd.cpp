@@ -30,15 +30,15 @@ namespace {
 
 constexpr const char* kCaption = "Wallvane v" WALLVANE_VERSION_SHORT;
 constexpr int kClientWidth = 353;
-constexpr int kClientHeight = 372;
+constexpr int kClientHeight = 396;
 constexpr int kFontPoints = 8;
 constexpr COLORREF kLinkColour = RGB(0, 0, 255);
 
 // Group-box origins in the client area; the controls inside are placed relative
 // to them.
 constexpr int kOptionsBoxX = 8, kOptionsBoxY = 8;
-constexpr int kBackgroundsX = 8, kBackgroundsY = 156;
-constexpr int kImageTypesX = 8, kImageTypesY = 236;
+constexpr int kBackgroundsX = 8, kBackgroundsY = 180;
+constexpr int kImageTypesX = 8, kImageTypesY = 260;
 
 struct ControlSpec {
     int id;
@@ -64,7 +64,7 @@ constexpr DWORD kGroupBox = kChild | WS_GROUP | BS_GROUPBOX;
 // 6, Cycled 7). A label with an accelerator comes right before its focus
 // control, which is how the dialog manager finds it.
 const ControlSpec kControls[] = {
-    {IDC_OPTIONSBOX, "OptionsBox", "BUTTON", "General options", kGroupBox, 0, 0, 0, 8, 8, 337, 141},
+    {IDC_OPTIONSBOX, "OptionsBox", "BUTTON", "General options", kGroupBox, 0, 0, 0, 8, 8, 337, 165},
     {IDC_LABEL1, "Label1", "STATIC", "&Interval (minutes):", kLabel | WS_GROUP, 0, kOptionsBoxX,
      kOptionsBoxY, 16, 24, 90, 13},
     {IDC_INTERVAL, "Interval", "EDIT", "", kEdit, WS_EX_CLIENTEDGE, kOptionsBoxX, kOptionsBoxY, 112,
@@ -88,10 +88,12 @@ const ControlSpec kControls[] = {
     {IDC_OPICTURESIZE, "OPictureSize", "COMBOBOX", "",
      kChild | WS_TABSTOP | WS_GROUP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, kOptionsBoxX, kOptionsBoxY,
      112, 108, 129, 80},
+    {IDC_OPAUSEONBATTERY, "OPauseOnBattery", "BUTTON", "Pause while on &battery", kCheckBox, 0,
+     kOptionsBoxX, kOptionsBoxY, 16, 136, 233, 17},
     {IDC_REMAINING, "Remaining", "STATIC", "Time remaining: 0:00 ",
      kChild | WS_GROUP | SS_RIGHT | SS_NOPREFIX, 0, kOptionsBoxX, kOptionsBoxY, 222, 24, 103, 13},
 
-    {IDC_BACKGROUNDS, "Backgrounds", "BUTTON", "Backgrounds", kGroupBox, 0, 0, 0, 8, 156, 337, 73},
+    {IDC_BACKGROUNDS, "Backgrounds", "BUTTON", "Backgrounds", kGroupBox, 0, 0, 0, 8, 180, 337, 73},
     {IDC_LABEL3, "Label3", "STATIC", "Image &path:", kLabel | WS_GROUP, 0, kBackgroundsX,
      kBackgroundsY, 16, 24, 59, 13},
     {IDC_BGPATH, "BGPath", "EDIT", "C:\\wallpapers", kEdit | ES_READONLY, WS_EX_CLIENTEDGE,
@@ -101,7 +103,7 @@ const ControlSpec kControls[] = {
     {IDC_BGRDIRS, "BGRDirs", "BUTTON", "&Recurse subdirectories", kCheckBox, 0, kBackgroundsX,
      kBackgroundsY, 112, 48, 137, 17},
 
-    {IDC_IMAGETYPES, "ImageTypes", "BUTTON", "Image types", kGroupBox, 0, 0, 0, 8, 236, 169, 57},
+    {IDC_IMAGETYPES, "ImageTypes", "BUTTON", "Image types", kGroupBox, 0, 0, 0, 8, 260, 169, 57},
     {IDC_ITBMP, "ITBMP", "BUTTON", "&BMP", kCheckBox, 0, kImageTypesX, kImageTypesY, 16, 24, 49,
      17},
     {IDC_ITJPEG, "ITJPEG", "BUTTON", "&JPG/JPEG", kCheckBox, 0, kImageTypesX, kImageTypesY, 72, 24,
@@ -111,26 +113,26 @@ const ControlSpec kControls[] = {
     {IDC_ITPNG, "ITPNG", "BUTTON", "PN&G", kCheckBox, 0, kImageTypesX, kImageTypesY, 16, 40, 49,
      15},
 
-    {IDC_DISPLAYORDER, "DisplayOrder", "BUTTON", "Display order", kGroupBox, 0, 0, 0, 184, 236, 161,
+    {IDC_DISPLAYORDER, "DisplayOrder", "BUTTON", "Display order", kGroupBox, 0, 0, 0, 184, 260, 161,
      57},
     // Shows and changes the sign-in entry; beside the buttons, where the dialog has room.
     {IDC_OSTARTWITHWINDOWS, "OStartWithWindows", "BUTTON", "Start with &Windows", kCheckBox, 0, 0,
-     0, 8, 342, 150, 17},
-    {IDOK, "ButtonOK", "BUTTON", "OK", kButton | BS_DEFPUSHBUTTON, 0, 0, 0, 192, 338, 75, 25},
-    {IDCANCEL, "ButtonCancel", "BUTTON", "Cancel", kButton, 0, 0, 0, 272, 338, 75, 25},
+     0, 8, 366, 150, 17},
+    {IDOK, "ButtonOK", "BUTTON", "OK", kButton | BS_DEFPUSHBUTTON, 0, 0, 0, 192, 362, 75, 25},
+    {IDCANCEL, "ButtonCancel", "BUTTON", "Cancel", kButton, 0, 0, 0, 272, 362, 75, 25},
     // The dialog's only pair of radio buttons: WS_GROUP on the first, none on
     // the second, and the control after them starts the next group.
     {IDC_DORANDOM, "DORandom", "BUTTON", "Ra&ndom",
-     kChild | WS_GROUP | WS_TABSTOP | BS_AUTORADIOBUTTON, 0, 0, 0, 200, 260, 65, 17},
-    {IDC_DOCYCLED, "DOCycled", "BUTTON", "&Cycled", kChild | BS_AUTORADIOBUTTON, 0, 0, 0, 272, 260,
+     kChild | WS_GROUP | WS_TABSTOP | BS_AUTORADIOBUTTON, 0, 0, 0, 200, 284, 65, 17},
+    {IDC_DOCYCLED, "DOCycled", "BUTTON", "&Cycled", kChild | BS_AUTORADIOBUTTON, 0, 0, 0, 272, 284,
      57, 17},
 
     {IDC_LWEBSITE, "LWebsite", "STATIC", "Wallvane", kLabel | WS_GROUP | SS_NOTIFY | SS_NOPREFIX, 0,
-     0, 0, 8, 300, 98, 13},
+     0, 0, 8, 324, 98, 13},
     {IDC_LABEL4, "Label4", "STATIC", "- a wallpaper changer", kLabel | SS_NOPREFIX, 0, 0, 0, 110,
-     300, 167, 13},
+     324, 167, 13},
     {IDC_LABEL5, "Label5", "STATIC", "Changes your desktop picture at the interval you choose.",
-     kLabel | SS_NOPREFIX, 0, 0, 0, 8, 316, 288, 13},
+     kLabel | SS_NOPREFIX, 0, 0, 0, 8, 340, 288, 13},
 };
 
 // Labels are sized to their text: the right-aligned one keeps its right edge, the others
@@ -498,6 +500,7 @@ void TOptionsWnd::FormShow() {
     SetChecked(IDC_ITJPEG, settings_.ImageTypeJPEG);
     SetChecked(IDC_ITPNG, settings_.ImageTypePNG);
     SetChecked(IDC_OMULTIMON, settings_.MultiMon);
+    SetChecked(IDC_OPAUSEONBATTERY, settings_.PauseOnBattery);
     SendMessageA(Control(IDC_OPICTURESIZE), CB_SETCURSEL,
                  static_cast<WPARAM>(settings_.PictureSize), 0);
     UpdatePictureSizeEnabled();
@@ -553,6 +556,7 @@ void TOptionsWnd::ButtonOKClick() {
     entered.ImageTypePNG = Checked(IDC_ITPNG);
     entered.OrderRandom = Checked(IDC_DORANDOM);
     entered.MultiMon = Checked(IDC_OMULTIMON);
+    entered.PauseOnBattery = Checked(IDC_OPAUSEONBATTERY);
     entered.PictureSize = PictureSizingFromNumber(
         static_cast<int32_t>(SendMessageA(Control(IDC_OPICTURESIZE), CB_GETCURSEL, 0, 0)));
     const std::string typedInterval = ControlText(IDC_INTERVAL);

@@ -59,6 +59,7 @@ enum OptionsControlId : int {
     IDC_ITPNG,
     IDC_LPICTURESIZE,
     IDC_OPICTURESIZE,
+    IDC_OPAUSEONBATTERY,
 };
 
 // One control of the dialog as laid out at 96 dpi: the rectangle is relative to

@@ -9,7 +9,8 @@ namespace {
 constexpr const char* kTimerClass = "WallvaneTimer";
 constexpr UINT_PTR kTimerId = 1;
 // How late a tick may come so that the system can wake for it together with others: a tenth
-// of the one-second period, which no shown count-down can tell.
+// of a second, which no shown count-down can tell (it is read from a clock, so a late tick
+// shows a lower count, never a slower one).
 constexpr ULONG kCoalescingTolerance = 100;
 
 // SetCoalescableTimer (Windows 8 and later), or SetTimer where user32 lacks it.
@@ -70,9 +71,15 @@ void Timer::SetInterval(UINT milliseconds) {
     }
 }
 
+void Timer::Start(UINT milliseconds) {
+    interval_ = milliseconds;
+    enabled_ = true;
+    Update();
+}
+
 void Timer::Update() {
     KillTimer(window_, kTimerId);
-    if (enabled_ && interval_ != 0) {
+    if (enabled_ && interval_ != 0 && SystemTicks) {
         StartTimer(window_, interval_);
     }
 }

@@ -21,6 +21,13 @@ public:
     void SetEnabled(bool enabled);
     // Restarts the period when the timer runs.
     void SetInterval(UINT milliseconds);
+    UINT Interval() const { return interval_; }
+    // Enabled, the next tick milliseconds from now and every milliseconds after it.
+    void Start(UINT milliseconds);
+
+    // Off: no system timer is set, and only WM_TIMER messages posted to Handle() tick (what
+    // a test sends); Enabled and Interval still tell what was asked.
+    bool SystemTicks = true;
 
     std::function<void()> OnTimer;
 

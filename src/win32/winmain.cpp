@@ -58,7 +58,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
 
         wv::TMainWnd mainWnd(services);
         wv::TrayController controller(
-            {mainWnd, services, priority, engine, registry, environment, text}, settings, random);
+            {mainWnd, services, priority, engine, services, registry, environment, text}, settings,
+            random);
         wv::TOptionsWnd optionsWnd(settings, controller);
         wv::TOptionsWndLink options(optionsWnd);
         mainWnd.AttachController(controller);

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -81,15 +83,17 @@ std::vector<Sequence> Sequences() {
     };
 }
 
+// The sequences' ticks come a second apart: tick i at i seconds on the clock.
 TEST(CountdownTest, TickSequences) {
     for (const Sequence& sequence : Sequences()) {
         SCOPED_TRACE(sequence.name);
         Countdown countdown;
-        countdown.SecondsLeft = sequence.secondsLeft;
+        countdown.CountFrom(0, sequence.secondsLeft);
         for (size_t i = 0; i < sequence.steps.size(); ++i) {
             SCOPED_TRACE("tick " + std::to_string(i + 1));
             const Step& step = sequence.steps[i];
-            TickResult result = countdown.Tick(sequence.image, step.interval, text);
+            const int64_t now = static_cast<int64_t>(i + 1) * 1000;
+            TickResult result = countdown.Tick(now, sequence.image, step.interval, text);
             if (!step.tip.empty()) {
                 EXPECT_EQ(result.tip, step.tip);
             }
@@ -97,54 +101,170 @@ TEST(CountdownTest, TickSequences) {
                 EXPECT_EQ(result.label, step.label);
             }
             EXPECT_EQ(result.runOut, step.runOut);
-            EXPECT_EQ(countdown.SecondsLeft, step.secondsLeftAfter);
+            EXPECT_EQ(countdown.SecondsLeft(now), step.secondsLeftAfter);
         }
     }
 }
 
 TEST(CountdownTest, ChangesAreIntervalTimesSixtyTicksApart) {
     Countdown countdown;
-    ASSERT_TRUE(countdown.Tick(kName, 10, text).runOut);
+    countdown.CountFrom(0, 1);
+    ASSERT_TRUE(countdown.Tick(1000, kName, 10, text).runOut);
     for (int tick = 1; tick < 600; ++tick) {
-        TickResult result = countdown.Tick(kName, 10, text);
+        TickResult result = countdown.Tick(1000 + tick * 1000, kName, 10, text);
         ASSERT_FALSE(result.runOut) << "tick " << tick;
     }
-    TickResult last = countdown.Tick(kName, 10, text);
+    TickResult last = countdown.Tick(601000, kName, 10, text);
     EXPECT_TRUE(last.runOut);
     EXPECT_EQ(last.tip, kName + " - 0:00");
-    EXPECT_EQ(countdown.SecondsLeft, 600);
+    EXPECT_EQ(countdown.SecondsLeft(601000), 600);
 }
 
 TEST(CountdownTest, AGuardThatSaysNoKeepsCyclingTheFullInterval) {
     // The count-down does not remember a skipped change: every run-out resets it.
     Countdown countdown;
+    countdown.CountFrom(0, 1);
     int runOuts = 0;
+    int64_t now = 0;
     for (int tick = 0; tick < 3 * 60 + 1; ++tick) {
-        runOuts += countdown.Tick(kName, 1, text).runOut ? 1 : 0;
+        now += 1000;
+        runOuts += countdown.Tick(now, kName, 1, text).runOut ? 1 : 0;
     }
     EXPECT_EQ(runOuts, 4);
-    EXPECT_EQ(countdown.SecondsLeft, 60);
+    EXPECT_EQ(countdown.SecondsLeft(now), 60);
 }
 
 TEST(CountdownTest, PauseShowsTheCountWhereItStandsAndResumeContinuesFromIt) {
     Countdown countdown;
-    countdown.SecondsLeft = 125;
-    EXPECT_EQ(PausedTip(kName, countdown.SecondsLeft, text), kName + " - 2:05 (paused)");
-    EXPECT_EQ(PausedLabel(countdown.SecondsLeft), "Time remaining: 2:05 (paused)");
-    EXPECT_EQ(PausedTip("", countdown.SecondsLeft, text), " - 2:05 (paused)");
-    EXPECT_EQ(countdown.Tick(kName, 10, text).tip, kName + " - 2:04");
+    countdown.CountFrom(0, 125);
+    // Paused 0.3 s after the tick that showed 2:05, for an hour.
+    countdown.Pause(300);
+    const int32_t left = countdown.SecondsLeft(3600000);
+    EXPECT_EQ(PausedTip(kName, left, text), kName + " - 2:05 (paused)");
+    EXPECT_EQ(PausedLabel(left), "Time remaining: 2:05 (paused)");
+    EXPECT_EQ(PausedTip("", left, text), " - 2:05 (paused)");
+    EXPECT_EQ(countdown.UntilRunOut(3600000), 124700);
+    countdown.Resume(3600000);
+    EXPECT_EQ(countdown.UntilNextSecond(3600000), 700);
+    EXPECT_EQ(countdown.Tick(3600700, kName, 10, text).tip, kName + " - 2:04");
 }
 
 TEST(CountdownTest, ResetTimerWhilePausedShowsFromTheNextTick) {
     Countdown countdown;
-    countdown.SecondsLeft = 125;
-    countdown.Reset(10);
-    EXPECT_EQ(countdown.SecondsLeft, 600);
-    EXPECT_EQ(countdown.Tick(kName, 10, text).label, "Time remaining: 9:59");
-    countdown.Reset(0);
-    EXPECT_EQ(countdown.SecondsLeft, 60);
-    countdown.Reset(INT32_MAX);
-    EXPECT_EQ(countdown.SecondsLeft, INT32_MAX);
+    countdown.CountFrom(0, 125);
+    countdown.Pause(0);
+    countdown.Reset(5000, 10);
+    EXPECT_EQ(countdown.SecondsLeft(9000), 600);
+    countdown.Resume(9000);
+    EXPECT_EQ(countdown.Tick(10000, kName, 10, text).label, "Time remaining: 9:59");
+    countdown.Reset(10000, 0);
+    EXPECT_EQ(countdown.SecondsLeft(10000), 60);
+    countdown.Reset(10000, INT32_MAX);
+    EXPECT_EQ(countdown.SecondsLeft(10000), INT32_MAX);
+}
+
+// What ticks at irregular clock readings show: the count follows the clock, not the ticks.
+TEST(CountdownTest, TheCountFollowsTheClock) {
+    struct Case {
+        const char* name;
+        // Clock readings of the ticks after a count of 10:00 started at 0, and the seconds
+        // each shows.
+        std::vector<int64_t> readings;
+        std::vector<int32_t> shown;
+    };
+    const Case cases[] = {
+        {"on time", {1000, 2000, 3000}, {599, 598, 597}},
+        {"a tick 3 s late", {1000, 5000, 6000}, {599, 595, 594}},
+        {"ticks 10 ms late", {1010, 2010, 3010}, {599, 598, 597}},
+        {"a tick within the clock's step before a second's end", {960, 1960}, {599, 598}},
+        {"a tick well before a second's end", {900, 1000}, {600, 599}},
+        // The clock stands still while the computer sleeps: the tick on waking reads only the
+        // 0.4 s that passed awake, and the count goes on from where it stood.
+        {"a sleep of an hour", {1000, 1400, 2000}, {599, 599, 598}},
+        {"the clock jumps back 3 s", {5000, 2000, 3000, 4000}, {595, 595, 594, 593}},
+        {"the clock jumps back to before the start", {1000, -50000, -49000}, {599, 599, 598}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Countdown countdown;
+        countdown.CountFrom(0, 600);
+        std::vector<int32_t> shown;
+        for (int64_t now : c.readings) {
+            TickResult result = countdown.Tick(now, kName, 10, text);
+            EXPECT_FALSE(result.runOut);
+            EXPECT_EQ(result.label, CountingLabel(result.secondsLeft));
+            shown.push_back(result.secondsLeft);
+        }
+        EXPECT_EQ(shown, c.shown);
+    }
+}
+
+// However the ticks come, an interval runs out after the clock has moved forward by the
+// interval, less at most a second, and not later than the first tick that comes after that.
+TEST(CountdownTest, AnIntervalIsAsLongAsSetHoweverTheTicksCome) {
+    struct Case {
+        const char* name;
+        // The clock's step before the tick that follows tick number i.
+        std::function<int64_t(int)> step;
+    };
+    const Case cases[] = {
+        {"every second", [](int) { return int64_t{1000}; }},
+        {"every 3 s", [](int) { return int64_t{3000}; }},
+        {"every 1.7 s", [](int) { return int64_t{1700}; }},
+        {"each tick 100 ms late", [](int) { return int64_t{1100}; }},
+        {"a jump back of 5 s halfway", [](int i) { return i == 300 ? int64_t{-5000} : 1000; }},
+        {"a jump back of an hour", [](int i) { return i == 10 ? int64_t{-3600000} : 1000; }},
+        {"a late tick of a minute", [](int i) { return i == 100 ? int64_t{60000} : 1000; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Countdown countdown;
+        countdown.CountFrom(0, 600);
+        int64_t now = 0;
+        int64_t forward = 0;
+        int64_t lastStep = 0;
+        bool runOut = false;
+        for (int i = 0; i < 100000 && !runOut; ++i) {
+            lastStep = c.step(i);
+            now += lastStep;
+            forward += std::max<int64_t>(lastStep, 0);
+            runOut = countdown.Tick(now, kName, 10, text).runOut;
+        }
+        ASSERT_TRUE(runOut);
+        EXPECT_GE(forward, 600000 - 1000);
+        EXPECT_LT(forward - std::max<int64_t>(lastStep, 0), 600000);
+    }
+}
+
+// A tick armed by the count's own wake-ups, however late each comes, shows every second in turn
+// and runs out on time.
+TEST(CountdownTest, TicksAtTheArmedTimesShowEachSecondAndRunOutOnTime) {
+    for (int64_t late : {0, 1, 15, 16, 99}) {
+        SCOPED_TRACE("each tick late by " + std::to_string(late) + " ms");
+        Countdown countdown;
+        countdown.CountFrom(0, 120);
+        int64_t now = 0;
+        int32_t expected = 119;
+        for (;;) {
+            ASSERT_GT(countdown.UntilNextSecond(now), Countdown::kEarlyMs);
+            ASSERT_LE(countdown.UntilNextSecond(now), 1000 + Countdown::kEarlyMs);
+            now += countdown.UntilNextSecond(now) + late;
+            TickResult result = countdown.Tick(now, kName, 10, text);
+            ASSERT_EQ(result.secondsLeft, expected);
+            if (result.runOut) {
+                break;
+            }
+            --expected;
+        }
+        EXPECT_EQ(expected, 0);
+        EXPECT_EQ(now, 120000 + late);
+    }
+    // Armed straight for the run-out.
+    Countdown countdown;
+    countdown.CountFrom(0, 600);
+    EXPECT_EQ(countdown.UntilRunOut(250), 599750);
+    EXPECT_TRUE(countdown.Tick(600000, kName, 10, text).runOut);
+    EXPECT_EQ(countdown.UntilRunOut(600000), 600000);
 }
 
 TEST(CountdownTest, IntervalSeconds) {

@@ -122,6 +122,26 @@ TEST(SaveSettings, AReadOnlyKeyStillLoadsButKeepsItsValues) {
     EXPECT_FALSE(loaded.MultiMon);
 }
 
+TEST(Settings, PauseOnBatteryIsADwordThatIsOffByDefault) {
+    MemoryRegistry registry;
+    FakeSettingsEnvironment environment;
+    Settings settings;
+    settings.PauseOnBattery = true;
+    LoadSettings(settings, registry, environment);
+    EXPECT_FALSE(settings.PauseOnBattery);
+
+    settings.PauseOnBattery = true;
+    SaveSettings(settings, registry);
+    RegistryValue value;
+    ASSERT_TRUE(
+        registry.Open(RootKey::CurrentUser, kSettingsKey, false)->Query("PauseOnBattery", value));
+    EXPECT_EQ(value.type, kRegDword);
+    EXPECT_EQ(value.data, (std::vector<uint8_t>{1, 0, 0, 0}));
+    Settings loaded;
+    LoadSettings(loaded, registry, environment);
+    EXPECT_TRUE(loaded.PauseOnBattery);
+}
+
 TEST(AcceptDialogEntries, KeepsWhatTheDialogShowedForWhatItRefuses) {
     struct Case {
         const char* typed;

@@ -2,7 +2,9 @@
 # The tray tip as a person reads it. Between changes the program sends its tip to the taskbar
 # only when somebody may read it: while the pointer is elsewhere the tip the taskbar holds stands
 # still; moving the pointer onto the icon brings the current count-down into the tip within a
-# second, and it counts on while the pointer rests there. The screenshot shows the tooltip.
+# second, and it counts on while the pointer rests there. The screenshot shows the tooltip. The
+# program wakes only when something is due, and its count comes from a clock, not from ticks:
+# after 65 s of rest, pointing at the icon again shows the count of that moment within a second.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 wv_begin
 
@@ -60,5 +62,23 @@ shot=$(wv_screenshot tooltip)
 wv_crop "$shot" "$((right - left + 16))x$((bottom - top + 48))+$((left - 8))+$((top - 8))" \
     tooltip-enlarged >/dev/null
 wv_ok "the taskbar shows the tooltip at $left,$top-$right,$bottom ($shot)"
+
+wv_pointer_away
+wv_log "resting 65 s with the pointer elsewhere"
+sleep 65
+wv_point_at_icon
+# The tip goes out at the pointer's first move; the taskbar holds it a moment later.
+sleep 1
+before=$(date +%s.%N)
+tip=$(wv_tip) || wv_fail "the taskbar shows no tip"
+after=$(date +%s.%N)
+count=$(wv_tip_seconds "$tip") || wv_fail "the tip \"$tip\" shows no count"
+# 59:59 was seen a moment after it was sent, a second after the change ended: the count while
+# the tip was read lies between these bounds, each one second wide of it.
+low=$(awk -v a="$seen_at" -v b="$after" 'BEGIN { printf "%d", int(3599 - (b - a)) - 1 }')
+high=$(awk -v a="$seen_at" -v b="$before" 'BEGIN { printf "%d", int(3599 - (b - a)) + 2 }')
+((count >= low && count <= high)) ||
+    wv_fail "after the rest the tip reads \"$tip\": not a count from $low to $high s"
+wv_ok "after 65 s of rest the tip reads \"$tip\" ($low to $high s expected)"
 wv_pointer_away
 wv_end

@@ -3,6 +3,7 @@
 // answer as set.
 #include "tray_platform.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -22,6 +23,17 @@ public:
     void ShowLabel(const std::string& label) override { labels.push_back(label); }
     void PaintLabelNow() override { ++paints; }
     void ShowPaused(bool paused) override { pauseStates.push_back(paused); }
+
+    // The latest wake-up asked for (kNoWake before any).
+    int64_t wake = kNoWake;
+    void WakeAfter(int64_t milliseconds) override { wake = milliseconds; }
+};
+
+// A clock that moves only when told.
+class FakeClock : public Clock {
+public:
+    int64_t now = 0;
+    int64_t Milliseconds() override { return now; }
 };
 
 class FakeGuards : public ChangeGuards {
@@ -29,7 +41,8 @@ public:
     bool displayReady = true;
     bool remoteSession = false;
     bool userBusy = false;
-    // The questions asked, in order: "display", "remote", "busy".
+    bool onBattery = false;
+    // The questions asked, in order: "battery", "display", "remote", "busy".
     std::vector<std::string> asked;
 
     bool DisplayReady() override {
@@ -43,6 +56,10 @@ public:
     bool UserBusy() override {
         asked.push_back("busy");
         return userBusy;
+    }
+    bool OnBattery() override {
+        asked.push_back("battery");
+        return onBattery;
     }
 };
 

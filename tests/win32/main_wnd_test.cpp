@@ -118,13 +118,13 @@ protected:
     }
 
     // Creates the main window as the application's main form, with the controller and the
-    // stand-in dialog attached. The real one-second timer stays enabled but is slowed down
-    // so that only the ticks a test sends arrive.
+    // stand-in dialog attached. The timer is armed as the controller asks, but sets no system
+    // timer: only the ticks a test sends arrive.
     void Start() {
         mainWnd.AttachController(controller);
         mainWnd.AttachOptions(options);
+        mainWnd.Timer.SystemTicks = false;
         App().CreateForm(mainWnd);
-        mainWnd.Timer.SetInterval(USER_TIMER_MAXIMUM);
         changer.onChange = [this] {
             priorityDuringChange.push_back(GetPriorityClass(GetCurrentProcess()));
             if (onChange) {
@@ -133,8 +133,9 @@ protected:
         };
     }
 
-    // A tick the way the loop delivers it: through the timer's window.
+    // A tick the way the loop delivers it, through the timer's window, a second after the last.
     void Tick() {
+        clock.now += 1000;
         PostMessageA(mainWnd.Timer.Handle(), WM_TIMER, 1, 0);
         App().ProcessMessages();
     }
@@ -151,6 +152,7 @@ protected:
     FakeGuards guards;
     Win32Priority priority;
     FakeChanger changer;
+    FakeClock clock;
     // Runs inside each change, after its priority class is recorded; may throw.
     std::function<void()> onChange;
     std::vector<DWORD> priorityDuringChange;
@@ -162,7 +164,7 @@ protected:
     StandInOptions options;
     TMainWnd mainWnd{services};
     TrayController controller{
-        {mainWnd, guards, priority, changer, registry, environment, text}, settings, random};
+        {mainWnd, guards, priority, changer, clock, registry, environment, text}, settings, random};
     std::vector<Box> boxes;
 };
 
@@ -180,8 +182,10 @@ TEST_F(MainWndTest, CreationAddsTheIconAndStartsTheCountDown) {
     ASSERT_EQ(services.notifications.size(), 1u);
     EXPECT_EQ(services.notifications[0].message, static_cast<DWORD>(NIM_ADD));
 
-    // The controller started: the timer runs, the generator is seeded with the clock.
+    // The controller started: the timer is armed for the first change a second later, the
+    // generator is seeded with the calendar.
     EXPECT_TRUE(mainWnd.Timer.Enabled());
+    EXPECT_EQ(mainWnd.Timer.Interval(), 1000u);
     EXPECT_FALSE(mainWnd.TMPause.Checked());
     EXPECT_EQ(controller.SecondsLeft(), 1);
     EXPECT_EQ(random.state, 12345u * 22695477u + 1u);
@@ -215,10 +219,15 @@ TEST_F(MainWndTest, FirstTickChangesAtIdlePriorityAndTheTextsReachTheIconAndTheD
     EXPECT_EQ(GetPriorityClass(GetCurrentProcess()), static_cast<DWORD>(NORMAL_PRIORITY_CLASS));
     EXPECT_EQ(services.notifications.back().message, static_cast<DWORD>(NIM_MODIFY));
 
+    // The next tick shows the new count a second after the change ended.
+    EXPECT_EQ(mainWnd.Timer.Interval(), 1000u);
     Tick();
     EXPECT_EQ(Tips().back(), "sub\\lake.jpg - 9:59");
     EXPECT_EQ(options.captions.back(), "Time remaining: 9:59");
     EXPECT_EQ(priorityDuringChange.size(), 1u);
+    // Then nobody looks: the timer sleeps until the tip's refresh a minute on.
+    EXPECT_TRUE(mainWnd.Timer.Enabled());
+    EXPECT_EQ(mainWnd.Timer.Interval(), 60000u);
 }
 
 TEST_F(MainWndTest, AChangeThatFailsIsReportedAfterThePriorityIsBackToNormal) {
@@ -340,6 +349,7 @@ TEST_F(MainWndTest, OptionsIsGreyedWhileTheDialogIsOpenAndTicksGoOn) {
         // A left click on the icon while open only brings the dialog forward.
         SendMessageA(mainWnd.Handle(), kTrayIconMessage, 1, WM_LBUTTONUP);
         // Ticks arrive through the modal loop.
+        clock.now += 1000;
         PostMessageA(mainWnd.Timer.Handle(), WM_TIMER, 1, 0);
         App().ProcessMessages();
     };

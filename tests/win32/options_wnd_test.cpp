@@ -230,13 +230,14 @@ struct SettingsKeeper {
     wv::FakeGuards guards;
     wv::FakePriority priority;
     wv::FakeChanger changer;
+    wv::FakeClock clock;
     wv::Win32Registry registry;
     wv::Win32SettingsEnvironment environment;
     wv::Settings settings;
     wv::CRandom random;
     wv::Win32TextRules text;
     wv::TrayController controller{
-        {view, guards, priority, changer, registry, environment, text}, settings, random};
+        {view, guards, priority, changer, clock, registry, environment, text}, settings, random};
 };
 
 class OptionsWndTest : public ::testing::Test {
@@ -291,7 +292,8 @@ TEST_F(OptionsWndTest, OkSavesEveryControl) {
     RunModal(wnd, [&] {
         EXPECT_EQ(Text(C(wv::IDC_TEMPORARYBITMAP)), "C:\\temp\\shown.bmp");
         EXPECT_EQ(Text(C(wv::IDC_BGPATH)), "C:\\pictures");
-        // Defaults of a fresh key: recurse, every type, random, one display.
+        // Defaults of a fresh key: recurse, every type, random, one display, no pause on
+        // battery.
         EXPECT_TRUE(IsChecked(C(wv::IDC_BGRDIRS)));
         EXPECT_TRUE(IsChecked(C(wv::IDC_ITBMP)));
         EXPECT_TRUE(IsChecked(C(wv::IDC_ITJPEG)));
@@ -299,12 +301,14 @@ TEST_F(OptionsWndTest, OkSavesEveryControl) {
         EXPECT_TRUE(IsChecked(C(wv::IDC_DORANDOM)));
         EXPECT_FALSE(IsChecked(C(wv::IDC_DOCYCLED)));
         EXPECT_FALSE(IsChecked(C(wv::IDC_OMULTIMON)));
+        EXPECT_FALSE(IsChecked(C(wv::IDC_OPAUSEONBATTERY)));
         SetWindowTextA(C(wv::IDC_INTERVAL), "42");
         Click(C(wv::IDC_BGRDIRS));
         Click(C(wv::IDC_ITBMP));
         Click(C(wv::IDC_ITPNG));
         Click(C(wv::IDC_DOCYCLED));
         Click(C(wv::IDC_OMULTIMON));
+        Click(C(wv::IDC_OPAUSEONBATTERY));
         Click(C(IDOK));
     });
     EXPECT_EQ(ReadDword(kSettingsKey, "Interval"), 42u);
@@ -316,8 +320,10 @@ TEST_F(OptionsWndTest, OkSavesEveryControl) {
     EXPECT_EQ(ReadDword(kSettingsKey, "ImageTypePNG"), 0u);
     EXPECT_EQ(ReadDword(kSettingsKey, "OrderRandom"), 0u);
     EXPECT_EQ(ReadDword(kSettingsKey, "MultiMon"), 1u);
+    EXPECT_EQ(ReadDword(kSettingsKey, "PauseOnBattery"), 1u);
     EXPECT_FALSE(keeper.settings.OrderRandom);
     EXPECT_TRUE(keeper.settings.MultiMon);
+    EXPECT_TRUE(keeper.settings.PauseOnBattery);
 }
 
 // The names of the values in the settings key.
@@ -577,6 +583,7 @@ TEST_F(OptionsWndTest, EveryWayOfCancellingSavesNothing) {
             Click(C(wv::IDC_ITPNG));
             Click(C(wv::IDC_DOCYCLED));
             Click(C(wv::IDC_OMULTIMON));
+            Click(C(wv::IDC_OPAUSEONBATTERY));
             way.close(wnd);
         });
         EXPECT_EQ(result, wv::mrCancel);
@@ -584,13 +591,15 @@ TEST_F(OptionsWndTest, EveryWayOfCancellingSavesNothing) {
         EXPECT_EQ(ReadDword(kSettingsKey, "Interval"), 30u);
         // Nothing else was written either: the key holds only what the test put
         // there.
-        for (const char* name : {"TempBitmap", "BackgroundPath", "RecurseDirs", "ImageTypeBMP",
-                                 "ImageTypeJPEG", "OrderRandom", "MultiMon", "ImageTypePNG"}) {
+        for (const char* name :
+             {"TempBitmap", "BackgroundPath", "RecurseDirs", "ImageTypeBMP", "ImageTypeJPEG",
+              "OrderRandom", "MultiMon", "ImageTypePNG", "PauseOnBattery"}) {
             EXPECT_FALSE(ReadValue(kSettingsKey, name)) << name;
         }
         EXPECT_EQ(keeper.settings.IntervalMinutes, 30);
         EXPECT_TRUE(keeper.settings.OrderRandom);
         EXPECT_FALSE(keeper.settings.MultiMon);
+        EXPECT_FALSE(keeper.settings.PauseOnBattery);
     }
 }
 
@@ -610,10 +619,12 @@ TEST_F(OptionsWndTest, ChangesMadeOutsideAppearAtTheNextShowingEvenWhenCancelled
     WriteDword(kSettingsKey, "Interval", 33);
     WriteDword(kSettingsKey, "MultiMon", 1);
     WriteDword(kSettingsKey, "OrderRandom", 0);
+    WriteDword(kSettingsKey, "PauseOnBattery", 1);
     WriteString(kSettingsKey, "BackgroundPath", "D:\\outside");
     RunModal(wnd, [&] {
         EXPECT_EQ(Text(C(wv::IDC_INTERVAL)), "33");
         EXPECT_TRUE(IsChecked(C(wv::IDC_OMULTIMON)));
+        EXPECT_TRUE(IsChecked(C(wv::IDC_OPAUSEONBATTERY)));
         EXPECT_TRUE(IsChecked(C(wv::IDC_DOCYCLED)));
         EXPECT_FALSE(IsChecked(C(wv::IDC_DORANDOM)));
         EXPECT_EQ(Text(C(wv::IDC_BGPATH)), "D:\\outside");
@@ -621,6 +632,7 @@ TEST_F(OptionsWndTest, ChangesMadeOutsideAppearAtTheNextShowingEvenWhenCancelled
     });
     EXPECT_EQ(keeper.settings.IntervalMinutes, 33);
     EXPECT_TRUE(keeper.settings.MultiMon);
+    EXPECT_TRUE(keeper.settings.PauseOnBattery);
     EXPECT_FALSE(keeper.settings.OrderRandom);
     EXPECT_EQ(keeper.settings.BackgroundPath, "D:\\outside");
 }
@@ -936,7 +948,7 @@ TEST_F(OptionsWndTest, FrameCaptionAndSizeAreThoseOfAFixedDialog) {
     RECT client = {};
     GetClientRect(dialog, &client);
     EXPECT_EQ(client.right, Scaled(353));
-    EXPECT_EQ(client.bottom, Scaled(372));
+    EXPECT_EQ(client.bottom, Scaled(396));
     EXPECT_FALSE(IsWindowVisible(dialog)) << "created hidden";
 
     RunModal(wnd, [&] {
@@ -1085,7 +1097,7 @@ TEST_F(OptionsWndTest, TabVisitsTheControlsInTheTableOrder) {
     RunModal(wnd, [&] {
         HWND dialog = wnd.Handle();
         HWND at = C(IDOK);
-        for (int i = 0; i < 15; ++i) {
+        for (int i = 0; i < 16; ++i) {
             at = GetNextDlgTabItem(dialog, at, FALSE);
             visited.push_back(GetDlgCtrlID(at));
         }
@@ -1099,6 +1111,7 @@ TEST_F(OptionsWndTest, TabVisitsTheControlsInTheTableOrder) {
                                        wv::IDC_TEMPORARYBITMAP,
                                        wv::IDC_TBPATHBROWSER,
                                        wv::IDC_OMULTIMON,
+                                       wv::IDC_OPAUSEONBATTERY,
                                        wv::IDC_BGPATH,
                                        wv::IDC_BGPATHBROWSE,
                                        wv::IDC_BGRDIRS,
@@ -1125,6 +1138,9 @@ TEST_F(OptionsWndTest, AcceleratorsMoveTheFocusOrPressTheirControl) {
         {'n', wv::IDC_DORANDOM, wv::IDC_DORANDOM},
         {'c', wv::IDC_DOCYCLED, wv::IDC_DOCYCLED},
         {'m', wv::IDC_OMULTIMON, wv::IDC_OMULTIMON},
+        // "Pause while on &battery" shares its letter with "&BMP": the first press after the
+        // multi-monitor box reaches it, a press after the folder's box reaches BMP.
+        {'b', wv::IDC_OPAUSEONBATTERY, 0},
         {'w', wv::IDC_OSTARTWITHWINDOWS, wv::IDC_OSTARTWITHWINDOWS},
         {'z', wv::IDC_OPICTURESIZE, 0}, // enabled now that the box is ticked
         {'r', wv::IDC_BGRDIRS, 0},
