@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every test suite: installs the dependencies, checks the C++ formatting (one result), builds native, native32, win64, win32 and
 # native-asan, starts a private X server, then runs ctest in native (core and contract tests),
-# native32 (the same tests built for 32-bit x86, run under qemu-i386-static), win64 (the Windows
+# native32 (the same tests built for 32-bit x86, with the table of largest pictures and the fuzz
+# targets' saved inputs, run under qemu-i386-static), win64 (the Windows
 # tests and end-to-end tests under wine64), win32 (checks of the product executable) and
 # native-asan (the native tests under AddressSanitizer and UndefinedBehaviorSanitizer).
 # Every stage runs even when an earlier one failed. Ends with the line "N passed, N failed";

@@ -1,5 +1,6 @@
 #include "bmp_file.h"
 
+#include "alloc_size.h"
 #include "error.h"
 
 #include <algorithm>
@@ -39,7 +40,7 @@ bool BitmapFits(uint32_t width, uint32_t height, int bitsPerPixel) {
 std::vector<uint8_t> BmpHeaders(uint32_t width, uint32_t height, int bitsPerPixel,
                                 const std::vector<uint32_t>& colorTable) {
     if (!BitmapFits(width, height, bitsPerPixel))
-        throw Error("Out of system resources");
+        throw OutOfResources();
     const uint32_t entries = static_cast<uint32_t>(TableEntries(bitsPerPixel));
     const uint32_t offBits = 54 + 4 * entries;
     const uint32_t imageSize = static_cast<uint32_t>(BmpStride(width, bitsPerPixel) * height);
@@ -77,7 +78,7 @@ void BmpFileSink::Begin(const ImageFormat& format) {
     batchRows_ = static_cast<uint32_t>(std::clamp<uint64_t>(
         kBatchBytes / std::max<uint64_t>(stride_, 1), 1, std::max(height_, 1u)));
     // Zeroed once: the padding at the end of each row is never overwritten.
-    batch_.assign(static_cast<size_t>(stride_ * batchRows_), 0);
+    batch_.assign(CheckedCount(stride_, batchRows_, 1), 0);
     batchCount_ = 0;
 }
 

@@ -1,5 +1,7 @@
 #include "bmp_reader.h"
 
+#include "alloc_size.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -196,7 +198,7 @@ bool ReadBmp(const uint8_t* data, size_t size, ImageSink& sink) {
         }
     }
 
-    std::vector<uint8_t> row(size_t{layout.width} * 3);
+    std::vector<uint8_t> row(CheckedCount(layout.width, 3, 1));
     const uint32_t indexMask = (1u << (layout.bits <= 8 ? layout.bits : 0)) - 1;
     for (uint32_t y = 0; y < layout.height; ++y) {
         const uint32_t stored = layout.topDown ? y : layout.height - 1 - y;

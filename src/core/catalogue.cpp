@@ -1,11 +1,19 @@
 #include "catalogue.h"
 
+#include "alloc_size.h"
+
 #include <algorithm>
 #include <iterator>
 
 namespace wv {
 
-void Catalogue::Add(std::string name) { entries_.push_back(std::move(name)); }
+void Catalogue::Add(std::string name) {
+    // The table of names, counted in 64 bits like every allocation of a change; the names'
+    // own memory, and a table that cannot grow, fail as std::bad_alloc, which the engine turns
+    // into the same error.
+    CheckedCount(uint64_t{entries_.size()} + 1, sizeof(std::string));
+    entries_.push_back(std::move(name));
+}
 
 size_t Catalogue::Count() const {
     Settle();

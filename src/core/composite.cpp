@@ -1,5 +1,6 @@
 #include "composite.h"
 
+#include "alloc_size.h"
 #include "error.h"
 
 #include <algorithm>
@@ -102,7 +103,7 @@ public:
         } else if (format.bitsPerPixel != 24) {
             columns_ = 0; // no decoder hands out other depths
         }
-        row_.resize(size_t{columns_} * composite_.bytesPerPixel_);
+        row_.resize(CheckedCount(columns_, composite_.bytesPerPixel_, 1));
     }
 
     void Row(uint32_t y, const uint8_t* pixels) override {
@@ -195,7 +196,7 @@ Composite::Composite(OutputFile* file, int32_t width, int32_t height, int displa
     const size_t stride = static_cast<size_t>(stride_);
     const uint32_t rowsPerChunk =
         static_cast<uint32_t>(std::clamp<uint64_t>(kFillChunk / stride, 1, height_));
-    std::vector<uint8_t> chunk(size_t{rowsPerChunk} * stride, 0);
+    std::vector<uint8_t> chunk(CheckedCount(rowsPerChunk, stride_, 1), 0);
     uint8_t pixel[4];
     Encode(static_cast<uint8_t>(color >> 16), static_cast<uint8_t>(color >> 8),
            static_cast<uint8_t>(color), pixel);
@@ -272,7 +273,7 @@ void Composite::FillArea(int64_t left, int64_t top, uint32_t width, uint32_t hei
     Encode(static_cast<uint8_t>(color >> 16), static_cast<uint8_t>(color >> 8),
            static_cast<uint8_t>(color), pixel);
     const uint32_t columns = static_cast<uint32_t>(endX - firstX);
-    std::vector<uint8_t> row(size_t{columns} * bytesPerPixel_);
+    std::vector<uint8_t> row(CheckedCount(columns, bytesPerPixel_, 1));
     for (size_t at = 0; at < row.size(); at += bytesPerPixel_) {
         std::memcpy(&row[at], pixel, bytesPerPixel_);
     }
@@ -311,7 +312,7 @@ void Composite::PutInFileRow(uint64_t rowOffset, uint32_t fileX, uint32_t count,
     const uint32_t perByte = 8 / static_cast<uint32_t>(bits_);
     const uint32_t firstByte = fileX / perByte;
     const uint32_t endByte = (fileX + count + perByte - 1) / perByte;
-    packed_.assign(endByte - firstByte, 0);
+    packed_.assign(CheckedCount(endByte - firstByte, 1), 0);
     const auto readBack = [&](uint32_t byte) {
         Access([&] { file_->ReadAt(rowOffset + byte, &packed_[byte - firstByte], 1); });
     };

@@ -2,6 +2,7 @@
 // bitmap of the whole virtual screen that the desktop shows tiled.
 #include "wallpaper_engine.h"
 
+#include "alloc_size.h"
 #include "centred_picture.h"
 #include "composite.h"
 #include "desktop_color.h"
@@ -115,7 +116,8 @@ void WallpaperEngine::BuildMultiMonitorWallpaper(const Catalogue& catalogue) {
 // damaged ".bmp", say) is left out and its display keeps the desktop colour,
 // as the desktop would simply not show it.
 // A pick named as a format that is decoded for the desktop (JPEG, PNG) fails
-// as on a single display, ending the composition. Any other pick that cannot
+// as on a single display, ending the composition, and so does any pick that
+// needs more memory than the program can have (OutOfResources). Any other pick that cannot
 // be opened, read or drawn (a folder named "x.bmp", a file deleted since the
 // scan or held by another program, a damaged bitmap) returns false, perhaps
 // after part of it was drawn, and the composition goes on; every other pick
@@ -142,6 +144,10 @@ bool WallpaperEngine::DrawPicture(const std::string& path, bool fullColour, Imag
             named->draw(*input, DecodeOptionsFor(*named, fullColour), area);
         }
         return true;
+    } catch (const OutOfResources&) {
+        // Memory the picture would need is no fault of the file: the
+        // composition ends, whatever the format, and the previous bitmap stays.
+        throw;
     } catch (const Error&) {
         if (failsAsNamed) {
             throw;

@@ -1,10 +1,9 @@
 #include "file_util.h"
 
+#include "alloc_size.h"
 #include "error.h"
 
 #include <algorithm>
-#include <limits>
-#include <new>
 
 namespace wv {
 
@@ -13,14 +12,8 @@ std::vector<uint8_t> ReadWholeFile(InputFile& file) { return ReadFileStart(file,
 std::vector<uint8_t> ReadFileStart(InputFile& file, uint64_t count) {
     file.Rewind();
     const uint64_t size = std::min(count, file.Size());
-    if (size > std::numeric_limits<size_t>::max() / 2)
-        throw Error("Out of system resources");
     std::vector<uint8_t> bytes;
-    try {
-        bytes.resize(static_cast<size_t>(size));
-    } catch (const std::bad_alloc&) {
-        throw Error("Out of system resources");
-    }
+    ResourceFailuresAsError([&] { bytes.resize(CheckedCount(size, 1)); });
     size_t done = 0;
     while (done < bytes.size()) {
         // Bounded pieces: some systems cannot read more than 2 GiB at once.

@@ -7,6 +7,7 @@
 // wv::Error once the library call is behind it.
 #include "jpeg_decoder.h"
 
+#include "alloc_size.h"
 #include "error.h"
 
 #include <algorithm>
@@ -287,7 +288,7 @@ void DecodeJpeg(const uint8_t* data, size_t size, bool screenAbove8Bits, ImageSi
 
     Check(d, Guarded(d, [](Decoder& d) { jpeg_calc_output_dimensions(&d.cinfo); }));
     if (!BitmapFits(cinfo.output_width, cinfo.output_height, bitsPerPixel))
-        throw Error("Out of system resources");
+        throw OutOfResources();
 
     const std::optional<DecodedPart> part = PartToDecode(cinfo, sink);
 
@@ -327,14 +328,14 @@ void DecodeJpeg(const uint8_t* data, size_t size, bool screenAbove8Bits, ImageSi
     // rows per call in most cases, and a few more save calls. The rows are
     // the picture's whole width; the library fills in its columns.
     const size_t components = static_cast<size_t>(cinfo.output_components);
-    const size_t sampleBytes = size_t{format.width} * components;
+    const size_t sampleBytes = CheckedCount(format.width, components, sizeof(JSAMPLE));
     const int batch = std::max(cinfo.rec_outbuf_height, 8);
-    std::vector<JSAMPLE> samples(sampleBytes * static_cast<size_t>(batch));
+    std::vector<JSAMPLE> samples(CheckedCount(sampleBytes, static_cast<uint64_t>(batch), 1));
     std::vector<JSAMPROW> rows(static_cast<size_t>(batch));
     for (int i = 0; i < batch; ++i)
         rows[static_cast<size_t>(i)] =
             samples.data() + sampleBytes * static_cast<size_t>(i) + left * components;
-    std::vector<uint8_t> converted(fourComponents ? size_t{format.width} * 3 : 0);
+    std::vector<uint8_t> converted(fourComponents ? CheckedCount(format.width, 3, 1) : 0);
 
     while (cinfo.output_scanline < end) {
         const JDIMENSION first = cinfo.output_scanline;

@@ -1,5 +1,6 @@
 #include "png_decoder.h"
 
+#include "alloc_size.h"
 #include "error.h"
 
 #include <algorithm>
@@ -56,6 +57,9 @@ void PngDecoder::Check(int result) const {
     // be read, it is not cut.
     if (result == SPNG_IO_ERROR)
         throw Error("Stream read error");
+    // The library's allocation failed: the program's own word for it.
+    if (result == SPNG_EMEM)
+        throw OutOfResources();
     if (result != 0)
         throw Error(std::string("PNG error: ") + spng_strerror(result));
 }
@@ -76,7 +80,7 @@ int PngDecoder::ReadStream(spng_ctx*, void* decoder, void* buffer, size_t length
 PngDecoder::Context PngDecoder::Open() {
     Context ctx(spng_ctx_new(0));
     if (!ctx)
-        throw Error("Out of system resources");
+        throw OutOfResources();
     file_.Rewind();
     position_ = 0;
     Check(spng_set_png_stream(ctx.get(), ReadStream, this));
@@ -93,7 +97,7 @@ PngDecoder::Size PngDecoder::Header() {
     spng_ihdr ihdr{};
     Check(spng_get_ihdr(ctx.get(), &ihdr));
     if (ihdr.width > kMaxPngWidth || !BitmapFits(ihdr.width, ihdr.height, 24))
-        throw Error("Out of system resources");
+        throw OutOfResources();
     // Reads the chunks before the pixel data, where a tRNS chunk would be.
     spng_trns trns{};
     const int trnsResult = spng_get_trns(ctx.get(), &trns);
@@ -113,12 +117,12 @@ void PngDecoder::Decode(uint32_t background, ImageSink& sink) {
     const int format = alpha_ ? SPNG_FMT_RGBA8 : SPNG_FMT_RGB8;
     const int flags = SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE;
     const uint32_t width = size2d_.width, height = size2d_.height;
-    const size_t rowBytes = size_t{width} * static_cast<size_t>(pixelBytes);
+    const size_t rowBytes = CheckedCount(width, static_cast<uint64_t>(pixelBytes), 1);
     ImageFormat imageFormat;
     imageFormat.width = width;
     imageFormat.height = height;
     imageFormat.bitsPerPixel = 24;
-    std::vector<uint8_t> bgr(size_t{width} * 3);
+    std::vector<uint8_t> bgr(CheckedCount(width, 3, 1));
 
     if (!interlaced_) {
         Check(spng_decode_image(ctx_.get(), nullptr, 0, format, flags));
@@ -142,7 +146,7 @@ void PngDecoder::Decode(uint32_t background, ImageSink& sink) {
     // decoded again when their band's turn comes.
     const uint32_t bandRows = static_cast<uint32_t>(
         std::clamp<size_t>(bandBytes_ / std::max<size_t>(rowBytes, 1), 1, height));
-    std::vector<uint8_t> band(size_t{bandRows} * rowBytes);
+    std::vector<uint8_t> band(CheckedCount(bandRows, rowBytes, 1));
     std::vector<uint8_t> scratch(rowBytes);
     for (uint32_t top = 0; top < height; top += bandRows) {
         Context ctx = top == 0 ? std::move(ctx_) : Open();

@@ -1,5 +1,6 @@
 #include "resampler.h"
 
+#include "alloc_size.h"
 #include "error.h"
 
 #include <algorithm>
@@ -192,6 +193,19 @@ void DownSse2(const int16_t* const* rows, const int32_t* pairs, uint32_t count, 
 // n rounded up to a multiple of 8.
 uint64_t RoundUp8(uint64_t n) { return (n + 7) / 8 * 8; }
 
+// Upper bounds of what MakeFilter gives on one axis, worked out before it runs:
+// the taps of one output pixel (the whole support, never more than the
+// source), and the source pixels that outputs [from, to) read in all.
+uint64_t MostTaps(uint32_t sourceLength, uint32_t scaledLength) {
+    const double stretch = std::max(1.0, static_cast<double>(sourceLength) / scaledLength);
+    return std::min<uint64_t>(sourceLength, static_cast<uint64_t>(2 * kLobes * stretch) + 2);
+}
+uint64_t MostRead(uint32_t sourceLength, uint32_t scaledLength, int64_t from, int64_t to) {
+    const double spread = static_cast<double>(to - from) * sourceLength / scaledLength;
+    return std::min<uint64_t>(sourceLength, static_cast<uint64_t>(spread) + 1 +
+                                                MostTaps(sourceLength, scaledLength));
+}
+
 } // namespace
 
 void Resampler::UseVectorCode(bool use) { g_vectorCode = use; }
@@ -285,7 +299,7 @@ bool Resampler::Plan(uint32_t width, uint32_t height) {
     } catch (const std::bad_alloc&) {
         across_ = {};
         down_ = {};
-        throw Error("Out of system resources");
+        throw OutOfResources();
     }
     columnsFirst_ = across_.taps.front().first;
     columnsEnd_ = 0;
@@ -329,16 +343,13 @@ void Resampler::Begin(const ImageFormat& format) {
         // Sizes in 64 bits: what cannot be held is refused before anything
         // is handed on.
         const uint64_t stride = RoundUp8(uint64_t{shownWidth_} * 3 + 1);
-        const uint64_t ringValues = stride * ringRows_;
-        const uint64_t sourceBytes = (uint64_t{columnsEnd_ - columnsFirst_} + 2) * 3 + kSourceSlack;
-        const uint64_t limit = static_cast<uint64_t>(std::numeric_limits<ptrdiff_t>::max()) / 4;
-        if (ringValues > limit / sizeof(int16_t) || sourceBytes > limit || stride > limit) {
-            throw Error("Out of system resources");
-        }
+        const size_t ringValues = CheckedCount(stride, ringRows_, sizeof(int16_t));
+        const size_t sourceBytes =
+            CheckedCount((uint64_t{columnsEnd_ - columnsFirst_} + 2) * 3 + kSourceSlack, 1);
         try {
-            ringStride_ = static_cast<size_t>(stride);
-            ring_.assign(static_cast<size_t>(ringValues), 0);
-            source_.assign(static_cast<size_t>(sourceBytes), 0);
+            ringStride_ = CheckedCount(stride, sizeof(int16_t));
+            ring_.assign(ringValues, 0);
+            source_.assign(sourceBytes, 0);
             out_.assign(ringStride_, 0);
             rowsUsed_.assign(ringRows_, nullptr);
             acrossPairs_.clear();
@@ -366,7 +377,7 @@ void Resampler::Begin(const ImageFormat& format) {
             ring_ = {};
             source_ = {};
             active_ = false;
-            throw Error("Out of system resources");
+            throw OutOfResources();
         }
     }
     next_.Begin(shown);

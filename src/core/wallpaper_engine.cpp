@@ -1,5 +1,6 @@
 #include "wallpaper_engine.h"
 
+#include "alloc_size.h"
 #include "bmp_file.h"
 #include "catalogue.h"
 #include "desktop_registry.h"
@@ -78,6 +79,12 @@ WallpaperEngine::WallpaperEngine(EnginePlatform platform, const Settings& settin
       screenBitsAtStart_(screenBitsAtStart) {}
 
 void WallpaperEngine::ChangeBackground() {
+    // Memory that cannot be had anywhere on the way (the catalogue, a decoder, the scaling, the
+    // composite) reaches the user as "Out of system resources", never as a library's text.
+    ResourceFailuresAsError([this] { Change(); });
+}
+
+void WallpaperEngine::Change() {
     Catalogue catalogue(platform_.text);
     ScanDirectory(settings_.BackgroundPath, catalogue);
     if (catalogue.Count() == 0)

@@ -49,6 +49,8 @@ public:
     std::string CurrentImage;
 
 private:
+    // ChangeBackground, with failures to allocate as they come.
+    void Change();
     // What a decoder of format needs for this change; fullColour asks for
     // 24-bit colour whatever the screen's depth at start-up.
     DecodeOptions DecodeOptionsFor(const PictureFormat& format, bool fullColour);

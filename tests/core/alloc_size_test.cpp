@@ -1,0 +1,203 @@
+// The one check of allocation sizes on the picture paths, the resampler's refusal of a ring a
+// 32-bit process cannot hold (issue 21, item 1), and failures to allocate reaching the user as
+// "Out of system resources".
+#include "alloc_size.h"
+#include "bmp_reader.h"
+#include "engine_fixture.h"
+#include "error.h"
+#include "generated_files.h"
+#include "resampler.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace wv {
+namespace {
+
+constexpr const char* kRoot = "C:\\Pics";
+constexpr const char* kTempBitmap = "C:\\Temp\\wallpaper.bmp";
+
+TEST(CheckedCount, HoldsEverySizeToWhatA32BitProcessCanTake) {
+    EXPECT_EQ(CheckedCount(kMaxBlockBytes, 1), static_cast<size_t>(kMaxBlockBytes));
+    EXPECT_EQ(CheckedCount(kMaxBlockBytes / 4, 4), static_cast<size_t>(kMaxBlockBytes / 4));
+    EXPECT_EQ(CheckedCount(1 << 20, 4, 4), size_t{1} << 22);
+    EXPECT_EQ(CheckedCount(0, UINT64_MAX, 8), 0u);
+    const struct {
+        uint64_t a, b, bytes;
+    } refused[] = {
+        {kMaxBlockBytes + 1, 1, 1},
+        {kMaxBlockBytes / 4 + 1, 1, 4},
+        // Sizes that wrap in 32 bits: the resampler's ring of issue 21.
+        {uint64_t{1} << 22, 1025, 4},
+        {uint64_t{1} << 32, 1, 1},
+        // And in 64 bits.
+        {UINT64_MAX, 2, 1},
+        {uint64_t{1} << 32, uint64_t{1} << 32, 1},
+        {1, uint64_t{1} << 62, 8},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(testing::Message() << c.a << " x " << c.b << " x " << c.bytes);
+        EXPECT_THROW(CheckedCount(c.a, c.b, c.bytes), OutOfResources);
+    }
+    try {
+        CheckedCount(UINT64_MAX, 1);
+        ADD_FAILURE() << "not refused";
+    } catch (const Error& error) {
+        EXPECT_STREQ(error.what(), "Out of system resources");
+    }
+}
+
+TEST(CheckedCount, AllocationFailuresBecomeOutOfResources) {
+    EXPECT_EQ(ResourceFailuresAsError([] { return 7; }), 7);
+    EXPECT_THROW(ResourceFailuresAsError([] { throw std::bad_alloc(); }), OutOfResources);
+    EXPECT_THROW(ResourceFailuresAsError([] { throw std::length_error("vector::reserve"); }),
+                 OutOfResources);
+    EXPECT_THROW(ResourceFailuresAsError([] { throw Error("Stream read error"); }), Error);
+    EXPECT_THROW(ResourceFailuresAsError([] { throw std::runtime_error("other"); }),
+                 std::runtime_error);
+}
+
+class CountingSink : public ImageSink {
+public:
+    void Begin(const ImageFormat&) override { ++begun; }
+    void Row(uint32_t, const uint8_t*) override { ++rows; }
+    int begun = 0;
+    uint32_t rows = 0;
+};
+
+// What the resampler makes of a 24-bit picture of width x height, every row grey, fitted or
+// filled to a display of 1920 x 1080: "" when it hands on its picture, else the error's text.
+std::string Resample(PictureSizing sizing, uint32_t width, uint32_t height) {
+    CountingSink sink;
+    Resampler resampler(sink, sizing, {1920, 1080});
+    ImageFormat format;
+    format.width = width;
+    format.height = height;
+    try {
+        resampler.Begin(format);
+        const std::vector<uint8_t> row(size_t{width} * 3, 0x80);
+        for (uint32_t y = 0; y < height; ++y)
+            resampler.Row(y, row.data());
+        resampler.End();
+    } catch (const Error& error) {
+        EXPECT_EQ(sink.begun, 0) << "refused before the next sink begins";
+        return error.what();
+    }
+    EXPECT_EQ(sink.begun, 1);
+    return "";
+}
+
+// Issue 21, item 1: a 1048576 x 1025 picture (the bitmap reader's widest, as 24-bit rows)
+// fitted to 1920 x 1080 spans all 1025 rows in the vertical filter, whose ring of source rows
+// takes 1048576 x 1025 x 4 floats: 17 GB, which wrapped to 16 MB in the 32-bit product's size_t,
+// and the rows were written past it. Refused before anything is allocated, in every build. At
+// 300 rows the ring is 5 GB: std::length_error from the vector in 32 bits, refused the same way.
+TEST(ResamplerSizes, RefusesARingA32BitProcessCannotHold) {
+    EXPECT_EQ(Resample(PictureSizing::Fit, kMaxBmpWidth, 1025), "Out of system resources");
+    EXPECT_EQ(Resample(PictureSizing::Fit, kMaxBmpWidth, 300), "Out of system resources");
+    // A picture the ring can hold goes on (as it is: a scaled 1920 x 1080 costs a minute of
+    // emulated floating point in native32).
+    EXPECT_EQ(Resample(PictureSizing::Centre, 64, 48), "");
+}
+
+// The engine over the memory platform, with files made as they are read, whose text rules can
+// fail to allocate.
+struct FailingText : FakeTextRules {
+    int Compare(const std::string& a, const std::string& b) override {
+        if (fail == 1)
+            throw std::bad_alloc();
+        if (fail == 2)
+            throw std::length_error("vector::_M_realloc_insert");
+        return FakeTextRules::Compare(a, b);
+    }
+    int fail = 0;
+};
+
+struct Rig : MemoryPlatform {
+    GeneratedFiles generated{files};
+    FailingText failingText;
+    Settings settings;
+    CRandom random;
+    WallpaperEngine engine{
+        {registry, search, failingText, generated, desktop, displays}, settings, random, 32};
+    const std::vector<uint8_t> previous{'B', 'M', 'o', 'l', 'd'};
+
+    Rig() {
+        settings.BackgroundPath = kRoot;
+        settings.TempBitmapPath = kTempBitmap;
+        folders.AddFolder(kRoot);
+        files.AddFolder(kRoot);
+        files.AddFolder("C:\\Temp");
+        files.AddFile(kTempBitmap, previous);
+        displays.AddDisplay(0, 0, 1920, 1080);
+        displays.FitVirtualScreen();
+    }
+    void AddGenerated(const std::string& name, PictureFile file) {
+        const std::string path = std::string(kRoot) + "\\" + name;
+        folders.AddFile(path);
+        generated.Add(path, std::move(file.head), file.size);
+    }
+    std::string ChangeMessage() {
+        try {
+            engine.ChangeBackground();
+        } catch (const Error& error) {
+            return error.what();
+        }
+        return "";
+    }
+    void ExpectNothingChanged() {
+        EXPECT_EQ(files.Content(kTempBitmap), previous);
+        EXPECT_TRUE(desktop.wallpapers.empty());
+        EXPECT_EQ(files.OpenFiles(), 0);
+    }
+};
+
+// A std::bad_alloc or std::length_error anywhere in a change (here the catalogue's sort) reaches
+// the user as the program's own "Out of system resources", never as a library's text.
+TEST(PictureSizes, AllocationFailuresReachTheUserAsOutOfResources) {
+    for (const bool multiMon : {false, true}) {
+        for (const int fail : {1, 2}) {
+            SCOPED_TRACE(testing::Message() << "MultiMon " << multiMon << ", failure " << fail);
+            Rig rig;
+            rig.settings.MultiMon = multiMon;
+            rig.AddGenerated("a.bmp", OneBitBmp(8, 8));
+            rig.AddGenerated("b.bmp", OneBitBmp(8, 8));
+            rig.failingText.fail = fail;
+            EXPECT_EQ(rig.ChangeMessage(), "Out of system resources");
+            rig.ExpectNothingChanged();
+        }
+    }
+}
+
+// The issue's bitmap, fitted as one picture per display: refused with "Out of system resources",
+// the previous bitmap as it was; not passed over as a damaged bitmap whose display keeps the
+// desktop colour. A bitmap whose file alone is more than the program may hold fails the same way
+// in every picture size.
+TEST(PictureSizes, ABitmapTooLargeToScaleEndsTheComposition) {
+    {
+        Rig rig;
+        rig.settings.MultiMon = true;
+        rig.settings.PictureSize = PictureSizing::Fit;
+        rig.AddGenerated("wide.bmp", OneBitBmp(kMaxBmpWidth, 1025));
+        EXPECT_EQ(rig.ChangeMessage(), "Out of system resources");
+        rig.ExpectNothingChanged();
+    }
+    for (const PictureSizing sizing :
+         {PictureSizing::Centre, PictureSizing::Fill, PictureSizing::Fit}) {
+        SCOPED_TRACE(static_cast<int>(sizing));
+        Rig rig;
+        rig.settings.MultiMon = true;
+        rig.settings.PictureSize = sizing;
+        rig.AddGenerated("huge.bmp", OneBitBmp(kMaxBmpWidth, INT32_MAX));
+        EXPECT_EQ(rig.ChangeMessage(), "Out of system resources");
+        rig.ExpectNothingChanged();
+    }
+}
+
+} // namespace
+} // namespace wv
