@@ -1,5 +1,5 @@
 // The one check of allocation sizes on the picture paths, the resampler's refusal of a ring a
-// 32-bit process cannot hold (issue 21, item 1), and failures to allocate reaching the user as
+// 32-bit process cannot hold, and failures to allocate reaching the user as
 // "Out of system resources".
 #include "alloc_size.h"
 #include "bmp_reader.h"
@@ -32,7 +32,7 @@ TEST(CheckedCount, HoldsEverySizeToWhatA32BitProcessCanTake) {
     } refused[] = {
         {kMaxBlockBytes + 1, 1, 1},
         {kMaxBlockBytes / 4 + 1, 1, 4},
-        // Sizes that wrap in 32 bits: the resampler's ring of issue 21.
+        // Sizes that wrap in 32 bits: the resampler's ring of a very wide fitted bitmap.
         {uint64_t{1} << 22, 1025, 4},
         {uint64_t{1} << 32, 1, 1},
         // And in 64 bits.
@@ -92,7 +92,7 @@ std::string Resample(PictureSizing sizing, uint32_t width, uint32_t height) {
     return "";
 }
 
-// Issue 21, item 1: a 1048576 x 1025 picture (the bitmap reader's widest, as 24-bit rows)
+// A 1048576 x 1025 picture (the bitmap reader's widest, as 24-bit rows)
 // fitted to 1920 x 1080 spans all 1025 rows in the vertical filter, whose ring of source rows
 // takes 1048576 x 1025 x 4 floats: 17 GB, which wrapped to 16 MB in the 32-bit product's size_t,
 // and the rows were written past it. Refused before anything is allocated, in every build. At
@@ -174,7 +174,7 @@ TEST(PictureSizes, AllocationFailuresReachTheUserAsOutOfResources) {
     }
 }
 
-// The issue's bitmap, fitted as one picture per display: refused with "Out of system resources",
+// That bitmap, fitted as one picture per display: refused with "Out of system resources",
 // the previous bitmap as it was; not passed over as a damaged bitmap whose display keeps the
 // desktop colour. A bitmap whose file alone is more than the program may hold fails the same way
 // in every picture size.

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Issue 21, item 1: one picture per display, fitted (MultiMon 1, PictureSize 2), with a 1048576 x
+# One picture per display, fitted (MultiMon 1, PictureSize 2), with a 1048576 x
 # 1025 one-bit bitmap as the only picture: the bitmap reader's widest, whose fitting spans all its
 # rows in the vertical filter (a ring of 17 GB, which wrapped to 16 MB in the 32-bit product's
 # sizes and was written past its end). The program either shows it or reports "Out of system

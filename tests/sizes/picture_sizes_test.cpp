@@ -30,7 +30,7 @@ namespace {
 constexpr const char* kRoot = "C:\\Pics";
 constexpr const char* kTempBitmap = "C:\\Temp\\wallpaper.bmp";
 // A tenth of 1920 x 1080 on each axis: the buffers that grow with the picture are the same, the
-// scaled pictures a hundredth (under qemu every float operation is emulated). The issue's own
+// scaled pictures a hundredth (under qemu every float operation is emulated). The full-size
 // case on 1920 x 1080 is in the core tests (ResamplerSizes, PictureSizes).
 constexpr uint32_t kDisplayWidth = 192, kDisplayHeight = 108;
 
