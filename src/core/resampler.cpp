@@ -193,19 +193,6 @@ void DownSse2(const int16_t* const* rows, const int32_t* pairs, uint32_t count, 
 // n rounded up to a multiple of 8.
 uint64_t RoundUp8(uint64_t n) { return (n + 7) / 8 * 8; }
 
-// Upper bounds of what MakeFilter gives on one axis, worked out before it runs:
-// the taps of one output pixel (the whole support, never more than the
-// source), and the source pixels that outputs [from, to) read in all.
-uint64_t MostTaps(uint32_t sourceLength, uint32_t scaledLength) {
-    const double stretch = std::max(1.0, static_cast<double>(sourceLength) / scaledLength);
-    return std::min<uint64_t>(sourceLength, static_cast<uint64_t>(2 * kLobes * stretch) + 2);
-}
-uint64_t MostRead(uint32_t sourceLength, uint32_t scaledLength, int64_t from, int64_t to) {
-    const double spread = static_cast<double>(to - from) * sourceLength / scaledLength;
-    return std::min<uint64_t>(sourceLength, static_cast<uint64_t>(spread) + 1 +
-                                                MostTaps(sourceLength, scaledLength));
-}
-
 } // namespace
 
 void Resampler::UseVectorCode(bool use) { g_vectorCode = use; }

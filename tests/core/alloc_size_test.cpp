@@ -92,16 +92,14 @@ std::string Resample(PictureSizing sizing, uint32_t width, uint32_t height) {
     return "";
 }
 
-// A 1048576 x 1025 picture (the bitmap reader's widest, as 24-bit rows)
-// fitted to 1920 x 1080 spans all 1025 rows in the vertical filter, whose ring of source rows
-// takes 1048576 x 1025 x 4 floats: 17 GB, which wrapped to 16 MB in the 32-bit product's size_t,
-// and the rows were written past it. Refused before anything is allocated, in every build. At
-// 300 rows the ring is 5 GB: std::length_error from the vector in 32 bits, refused the same way.
-TEST(ResamplerSizes, RefusesARingA32BitProcessCannotHold) {
-    EXPECT_EQ(Resample(PictureSizing::Fit, kMaxBmpWidth, 1025), "Out of system resources");
-    EXPECT_EQ(Resample(PictureSizing::Fit, kMaxBmpWidth, 300), "Out of system resources");
-    // A picture the ring can hold goes on (as it is: a scaled 1920 x 1080 costs a minute of
-    // emulated floating point in native32).
+// A 1048576 x 1025 picture (the bitmap reader's widest, as 24-bit rows) fitted to 1920 x 1080
+// spans all 1025 rows in the vertical filter. A ring of source rows would take 1048576 x 1025
+// values (which once wrapped in the 32-bit product's size_t, and the rows were written past it);
+// filtered across first, the ring holds rows of the 1920 columns that show, and the picture goes
+// on in every build.
+TEST(ResamplerSizes, AVeryWideFittedPictureNeedsOnlyRowsOfTheWidthThatShows) {
+    EXPECT_EQ(Resample(PictureSizing::Fit, kMaxBmpWidth, 1025), "");
+    EXPECT_EQ(Resample(PictureSizing::Fit, kMaxBmpWidth, 300), "");
     EXPECT_EQ(Resample(PictureSizing::Centre, 64, 48), "");
 }
 
@@ -174,18 +172,20 @@ TEST(PictureSizes, AllocationFailuresReachTheUserAsOutOfResources) {
     }
 }
 
-// That bitmap, fitted as one picture per display: refused with "Out of system resources",
-// the previous bitmap as it was; not passed over as a damaged bitmap whose display keeps the
-// desktop colour. A bitmap whose file alone is more than the program may hold fails the same way
-// in every picture size.
-TEST(PictureSizes, ABitmapTooLargeToScaleEndsTheComposition) {
+// That bitmap, fitted as one picture per display, is shown: a composite of the display's size
+// becomes the wallpaper. A bitmap whose file alone is more than the program may hold is refused
+// with "Out of system resources" in every picture size, the previous bitmap as it was: not passed
+// over as a damaged bitmap whose display keeps the desktop colour.
+TEST(PictureSizes, AVeryWideBitmapIsFittedAndOneTooLargeEndsTheComposition) {
     {
         Rig rig;
         rig.settings.MultiMon = true;
         rig.settings.PictureSize = PictureSizing::Fit;
         rig.AddGenerated("wide.bmp", OneBitBmp(kMaxBmpWidth, 1025));
-        EXPECT_EQ(rig.ChangeMessage(), "Out of system resources");
-        rig.ExpectNothingChanged();
+        EXPECT_EQ(rig.ChangeMessage(), "");
+        EXPECT_EQ(rig.files.Content(kTempBitmap).value_or(std::vector<uint8_t>{}).size(),
+                  54u + 1920u * 1080u * 4u);
+        EXPECT_EQ(rig.desktop.wallpapers.size(), 1u);
     }
     for (const PictureSizing sizing :
          {PictureSizing::Centre, PictureSizing::Fill, PictureSizing::Fit}) {

@@ -75,8 +75,10 @@ TEST_F(TrayControllerTest, StartRemovesLeftoversBesideTheStoredTemporaryBitmap) 
         {view, guards, priority, fresh, clock, registry, environment, text}, settings, random};
     second.Start(1);
     EXPECT_EQ(fresh.leftoverRemovals, Texts{"D:\\Pictures\\wallpaper.bmp"});
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
+        clock.now += 1000;
         second.Tick();
+    }
     second.TogglePause();
     second.TogglePause();
     second.ResetTimer();

@@ -59,6 +59,7 @@ public:
     std::unique_ptr<OutputFile> CreateReplacing(const std::string& path) override {
         return inner_.CreateReplacing(path);
     }
+    void RemoveLeftovers(const std::string& path) override { inner_.RemoveLeftovers(path); }
 
 private:
     MemoryFileSystem& inner_;
