@@ -208,8 +208,8 @@ bench_compose() {
     for size in centre fill fit; do
         ours=$(median "$WORK/compose_$size.times" 1)
         rss=$(median "$WORK/compose_$size.times" 2)
-        goal=1.3
-        [[ $size != centre ]] || goal=0.9
+        goal=1.2
+        [[ $size != centre ]] || goal=0.75
         verdict "$size time <= $goal x 3 djpeg runs   ($(ratio "$ours" "$djpeg") x; CPU $(ratio \
             "$(median "$WORK/compose_$size.times" 3)" "$(median "$WORK/compose_djpeg.times" 3)") x)" \
             "$(awk -v a="$ours" -v b="$djpeg" -v g=$goal 'BEGIN { print (a <= g * b) }')"
