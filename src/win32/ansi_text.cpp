@@ -40,29 +40,26 @@ std::optional<std::string> Utf8FromWide(std::wstring_view text) {
     return AnsiFromWide(text, CP_UTF8, &WideCharToMultiByte);
 }
 
-std::wstring WideFromUtf8(std::string_view text) {
+namespace {
+
+// text, in codePage, as UTF-16; empty when it cannot be converted.
+std::wstring WideFrom(std::string_view text, UINT codePage) {
     if (text.empty())
         return std::wstring();
     const int length = static_cast<int>(text.size());
-    const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), length, nullptr, 0);
+    const int size = MultiByteToWideChar(codePage, 0, text.data(), length, nullptr, 0);
     if (size <= 0)
         return std::wstring();
     std::wstring result(static_cast<size_t>(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), length, result.data(), size);
+    MultiByteToWideChar(codePage, 0, text.data(), length, result.data(), size);
     return result;
 }
 
-std::wstring WideFromAnsi(std::string_view text) {
-    if (text.empty())
-        return std::wstring();
-    const int length = static_cast<int>(text.size());
-    const int size = MultiByteToWideChar(CP_ACP, 0, text.data(), length, nullptr, 0);
-    if (size <= 0)
-        return std::wstring();
-    std::wstring result(static_cast<size_t>(size), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.data(), length, result.data(), size);
-    return result;
-}
+} // namespace
+
+std::wstring WideFromUtf8(std::string_view text) { return WideFrom(text, CP_UTF8); }
+
+std::wstring WideFromAnsi(std::string_view text) { return WideFrom(text, CP_ACP); }
 
 std::optional<std::string> AnsiPath(const std::wstring& path) {
     if (std::optional<std::string> ansi = AnsiFromWide(path))
