@@ -1,8 +1,9 @@
 #pragma once
 // What the tray controller asks of the system around it: the view that shows its texts, the
 // guards of a timed change, the process's priority class, the change itself and the clock. The
-// Win32 implementations are the main window (src/win32/main_wnd.h) and the system services
-// (src/win32/main_wnd_services.h); tests/fakes/fake_tray.h has in-memory ones.
+// Win32 implementations are the main window (src/win32/main_wnd.h), the system's guards
+// (src/win32/change_guards.h) and its services (src/win32/main_wnd_services.h);
+// tests/fakes/fake_tray.h has in-memory ones.
 #include "platform.h"
 #include "settings.h"
 

@@ -1,6 +1,6 @@
 #include "direct_draw.h"
 
-#include "win32_util.h"
+#include "system_functions.h"
 
 namespace wv {
 
@@ -9,6 +9,7 @@ const GUID kIID_IDirectDraw4 = {
 
 bool DirectDraw::Create() {
     using DirectDrawCreateFn = HRESULT(WINAPI*)(GUID*, LPDIRECTDRAW*, IUnknown*);
+    // Made again, the interface goes before the library it came from.
     directDraw4_.Reset();
     created_ = false;
     // From the system folder only: ddraw.dll is no known DLL, so a bare name would find one

@@ -1,7 +1,8 @@
 #pragma once
 // DirectDraw, loaded at run time so that the program starts (and can say what is missing)
 // on a system without it. Only the cooperative-level test is used: it fails while another
-// program holds the display in exclusive mode.
+// program holds the display in exclusive mode. An object is made for one question and released
+// with it, so that nothing of DirectDraw is held while the program waits.
 #include "handles.h"
 
 #include <windows.h>
@@ -10,17 +11,7 @@
 
 namespace wv {
 
-// The DirectDraw object that the first guard of a timed change asks.
-class CooperationProbe {
-public:
-    virtual ~CooperationProbe() = default;
-    // Releases the object held, if any, and makes it afresh. False when it cannot be made.
-    virtual bool Create() = 0;
-    // The object's TestCooperativeLevel.
-    virtual HRESULT TestCooperativeLevel() = 0;
-};
-
-class DirectDraw : public CooperationProbe {
+class DirectDraw {
 public:
     // library: the DLL that Create loads, a file name looked for in the system folder only.
     explicit DirectDraw(const char* library = "ddraw.dll") : libraryName_(library) {}
@@ -28,15 +19,14 @@ public:
     // Loads the library from the system folder and calls its DirectDrawCreate for the primary
     // display driver, asks the object for IDirectDraw4, releases the first interface and sets
     // normal, non-exclusive cooperation. False when the library, its DirectDrawCreate or the
-    // creation fails. A DirectDraw without IDirectDraw4 still counts as created. Called
-    // again, it releases the interface held and starts over.
-    bool Create() override;
+    // creation fails. A DirectDraw without IDirectDraw4 still counts as created.
+    bool Create();
 
     bool HasDirectDraw4() const { return static_cast<bool>(directDraw4_); }
     // TestCooperativeLevel of IDirectDraw4; DD_OK when the object has no such interface, so
     // that the guard then lets every change through. DDERR_WRONGMODE while there is no
-    // object at all (the last Create failed), so that the guard makes it again.
-    HRESULT TestCooperativeLevel() override;
+    // object at all (Create failed or was not called), as for a stale display mode.
+    HRESULT TestCooperativeLevel();
 
 private:
     const char* libraryName_;

@@ -2,7 +2,7 @@
 
 #include "application.h"
 #include "error.h"
-#include "win32_util.h"
+#include "handles.h"
 
 #include <set>
 #include <vector>

@@ -1,9 +1,12 @@
 #pragma once
-// Small owners for Windows handles and COM interfaces: each closes what it holds when it
-// goes out of scope; they move but never copy.
+// Every scope guard of the program: owners for Windows handles and COM interfaces, each closing
+// what it holds when it goes out of scope (they move but never copy), and guards that undo a
+// state change at the end of a scope (a device context, a selected GDI object, windows disabled
+// around a modal loop, COM on the thread).
 #include <windows.h>
 
 #include <utility>
+#include <vector>
 
 namespace wv {
 
@@ -93,6 +96,81 @@ public:
 
 private:
     T* pointer_ = nullptr;
+};
+
+// A window's device context from GetDC, released when it goes out of scope; the null window
+// gives the screen's.
+class WindowDc {
+public:
+    explicit WindowDc(HWND window = nullptr) : window_(window), dc_(GetDC(window)) {}
+    ~WindowDc() {
+        if (dc_ != nullptr) {
+            ReleaseDC(window_, dc_);
+        }
+    }
+    WindowDc(const WindowDc&) = delete;
+    WindowDc& operator=(const WindowDc&) = delete;
+    HDC Get() const { return dc_; }
+
+private:
+    HWND window_;
+    HDC dc_;
+};
+
+// An object selected into a device context; the one it replaced is selected again when this
+// goes out of scope. The object itself stays the caller's.
+class SelectedObject {
+public:
+    SelectedObject(HDC dc, HGDIOBJ object) : dc_(dc), old_(SelectObject(dc, object)) {}
+    ~SelectedObject() {
+        if (old_ != nullptr && old_ != HGDI_ERROR) {
+            SelectObject(dc_, old_);
+        }
+    }
+    SelectedObject(const SelectedObject&) = delete;
+    SelectedObject& operator=(const SelectedObject&) = delete;
+
+private:
+    HDC dc_;
+    HGDIOBJ old_;
+};
+
+// The thread's visible, enabled top-level windows other than except, disabled while this
+// lives and enabled again when it goes out of scope.
+class DisabledWindows {
+public:
+    explicit DisabledWindows(HWND except = nullptr);
+    ~DisabledWindows();
+    DisabledWindows(const DisabledWindows&) = delete;
+    DisabledWindows& operator=(const DisabledWindows&) = delete;
+
+private:
+    static BOOL CALLBACK Visit(HWND window, LPARAM self);
+    HWND except_;
+    std::vector<HWND> windows_;
+};
+
+// Initialises COM apartment-threaded, with OLE1's DDE window disabled, as the shell's verb
+// handlers (which ShellExecute may load as COM objects) require of a UI thread; uninitialises
+// it at the end when this initialisation counted (also when COM was already initialised the
+// same way). Create it before the thread's first window.
+class ComApartment {
+public:
+    ComApartment()
+        : result_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)) {}
+    ~ComApartment() {
+        if (SUCCEEDED(result_)) {
+            CoUninitialize();
+        }
+    }
+    ComApartment(const ComApartment&) = delete;
+    ComApartment& operator=(const ComApartment&) = delete;
+
+    // S_OK, S_FALSE (already initialised so), or why COM could not be initialised.
+    HRESULT Result() const { return result_; }
+
+private:
+    HRESULT result_;
 };
 
 } // namespace wv

@@ -39,7 +39,7 @@ void TMainWnd::CreateParams(FormParams& params) {
 }
 
 void TMainWnd::FormCreate() {
-    if (!services_.StartDirectDraw()) {
+    if (!services_.DirectDrawAvailable()) {
         services_.ReportNoDirectX();
         return;
     }

@@ -4,6 +4,7 @@
 // user's commands.
 #include "form.h"
 #include "handles.h"
+#include "main_wnd_services.h"
 #include "options_dialog.h"
 #include "popup_menu.h"
 #include "timer.h"
@@ -21,22 +22,6 @@ namespace wv {
 // The tray icon's callback message.
 constexpr UINT kTrayIconMessage = WM_USER + 1;
 constexpr UINT kTrayIconId = 1;
-
-// What the main window needs of the system; tests substitute it.
-class MainWndServices {
-public:
-    virtual ~MainWndServices() = default;
-    // Whether DirectDraw can be created (it is released again). False when it cannot (no
-    // ddraw.dll, DirectDrawCreate failed).
-    virtual bool StartDirectDraw() = 0;
-    // Tells the user that DirectX is missing and ends the process with exit code 1; the
-    // real one does not return.
-    virtual void ReportNoDirectX() = 0;
-    // Shell_NotifyIconA; true when the shell accepted it.
-    virtual bool NotifyIcon(DWORD message, NOTIFYICONDATAA& data) = 0;
-    // The calendar time in whole seconds (time(nullptr)), the seed of the pick's generator.
-    virtual uint32_t Now() = 0;
-};
 
 class TMainWnd : public Form, public TrayView {
 public:

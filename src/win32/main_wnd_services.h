@@ -1,35 +1,41 @@
 #pragma once
-// The real system behind the main window and the tray controller: DirectDraw, the guards of a
-// timed change, the shell's notification area, the clocks.
-#include "direct_draw.h"
-#include "main_wnd.h"
+// What the main window needs of the system, and the real system behind it: DirectDraw's
+// presence, the shell's notification area, the clocks.
 #include "tray_platform.h"
+
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include <cstdint>
 
 namespace wv {
 
 constexpr const char* kNoDirectXMessage = "This program requires DirectX 3 or higher.";
 
-// True when the shell reports that the user should not be disturbed by a wallpaper change:
-// busy (a full-screen application), running a full-screen Direct3D program, or presenting.
-// False when the shell cannot tell (SHQueryUserNotificationState is missing before Vista).
-bool UserIsBusy();
+// What the main window needs of the system; tests substitute it.
+class MainWndServices {
+public:
+    virtual ~MainWndServices() = default;
+    // Whether DirectDraw can be created (it is released again). False when it cannot (no
+    // ddraw.dll, DirectDrawCreate failed).
+    virtual bool DirectDrawAvailable() = 0;
+    // Tells the user that DirectX is missing and ends the process with exit code 1; the
+    // real one does not return.
+    virtual void ReportNoDirectX() = 0;
+    // Shell_NotifyIconA; true when the shell accepted it.
+    virtual bool NotifyIcon(DWORD message, NOTIFYICONDATAA& data) = 0;
+    // The calendar time in whole seconds (time(nullptr)), the seed of the pick's generator.
+    virtual uint32_t Now() = 0;
+};
 
-// DirectDraw is held only while it is asked: about 11 MB of the process under Wine, needed
-// once before each timed change. A fresh object also cannot carry a stale display mode.
-class SystemMainWndServices : public MainWndServices, public ChangeGuards, public Clock {
+// The system's answers; also the controller's clock.
+class SystemMainWndServices : public MainWndServices, public Clock {
 public:
     // Creates DirectDraw and releases it again, its library unloaded.
-    bool StartDirectDraw() override;
+    bool DirectDrawAvailable() override;
     // The message box (caption "Wallvane", error icon), then exit(1).
     void ReportNoDirectX() override;
-    // A DirectDraw created for the question has the cooperative level DD_OK; false when it
-    // cannot be created. Released, its library unloaded, before returning.
-    bool DisplayReady() override;
-    // GetSystemMetrics(SM_REMOTESESSION).
-    bool RemoteSession() override;
-    bool UserBusy() override { return UserIsBusy(); }
-    // GetSystemPowerStatus: off the mains, or battery saver on; false when it cannot tell.
-    bool OnBattery() override;
     bool NotifyIcon(DWORD message, NOTIFYICONDATAA& data) override;
     uint32_t Now() override;
     // QueryUnbiasedInterruptTime: it stands still while the computer sleeps or hibernates.

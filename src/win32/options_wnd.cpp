@@ -3,11 +3,11 @@
 #include "ansi_text.h"
 #include "application.h"
 #include "error.h"
+#include "handles.h"
 #include "interval_text.h"
 #include "sign_in_entry.h"
 #include "version.h"
 #include "web_page.h"
-#include "win32_util.h"
 
 #include <commctrl.h>
 #include <commdlg.h>
@@ -28,185 +28,7 @@ const char* const kWebsiteUrl = WALLVANE_WEBSITE;
 
 namespace {
 
-constexpr const char* kCaption = "Wallvane v" WALLVANE_VERSION_SHORT;
-constexpr int kClientWidth = 353;
-constexpr int kClientHeight = 396;
-constexpr int kFontPoints = 8;
 constexpr COLORREF kLinkColour = RGB(0, 0, 255);
-
-// Group-box origins in the client area; the controls inside are placed relative
-// to them.
-constexpr int kOptionsBoxX = 8, kOptionsBoxY = 8;
-constexpr int kBackgroundsX = 8, kBackgroundsY = 180;
-constexpr int kImageTypesX = 8, kImageTypesY = 260;
-
-struct ControlSpec {
-    int id;
-    const char* name;
-    const char* className;
-    const char* text;
-    DWORD style;
-    DWORD exStyle;
-    int originX, originY; // the group box holding the control, or 0, 0
-    int x, y, width, height;
-};
-
-constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
-// Labels never wrap: they are sized to their text once it is set.
-constexpr DWORD kLabel = kChild | SS_LEFTNOWORDWRAP;
-constexpr DWORD kEdit = kChild | WS_TABSTOP | WS_GROUP | ES_LEFT | ES_AUTOHSCROLL;
-constexpr DWORD kButton = kChild | WS_TABSTOP | WS_GROUP | BS_PUSHBUTTON;
-constexpr DWORD kCheckBox = kChild | WS_TABSTOP | WS_GROUP | BS_AUTOCHECKBOX;
-constexpr DWORD kGroupBox = kChild | WS_GROUP | BS_GROUPBOX;
-
-// Creation order is z-order is tab order: each group box's contents in their
-// tab order, then the dialog's own controls in theirs (OK 4, Cancel 5, Random
-// 6, Cycled 7). A label with an accelerator comes right before its focus
-// control, which is how the dialog manager finds it.
-const ControlSpec kControls[] = {
-    {IDC_OPTIONSBOX, "OptionsBox", "BUTTON", "General options", kGroupBox, 0, 0, 0, 8, 8, 337, 165},
-    {IDC_LABEL1, "Label1", "STATIC", "&Interval (minutes):", kLabel | WS_GROUP, 0, kOptionsBoxX,
-     kOptionsBoxY, 16, 24, 90, 13},
-    {IDC_INTERVAL, "Interval", "EDIT", "", kEdit, WS_EX_CLIENTEDGE, kOptionsBoxX, kOptionsBoxY, 112,
-     20, 33, 21},
-    {IDC_LABEL6, "Label6", "STATIC", "&Temporary bitmap:", kLabel | WS_GROUP, 0, kOptionsBoxX,
-     kOptionsBoxY, 16, 56, 91, 13},
-    {IDC_TEMPORARYBITMAP, "TemporaryBitmap", "EDIT", "C:\\wallpaper.bmp", kEdit | ES_READONLY,
-     WS_EX_CLIENTEDGE, kOptionsBoxX, kOptionsBoxY, 112, 52, 129, 21},
-    {IDC_TBPATHBROWSER, "TBPathBrowser", "BUTTON", "Browse...", kButton, 0, kOptionsBoxX,
-     kOptionsBoxY, 248, 50, 75, 25},
-    // Placed where the table says: no UDS_ALIGNRIGHT, which would move it onto
-    // the edit. Not a tab stop; the arrow keys in the edit step it.
-    {IDC_INTERVALUPDOWN, "IntervalUpDown", UPDOWN_CLASSA, "",
-     kChild | WS_GROUP | UDS_SETBUDDYINT | UDS_ARROWKEYS | UDS_NOTHOUSANDS, 0, kOptionsBoxX,
-     kOptionsBoxY, 145, 20, 15, 21},
-    {IDC_OMULTIMON, "OMultiMon", "BUTTON", "Use a different background for each &monitor",
-     kCheckBox, 0, kOptionsBoxX, kOptionsBoxY, 16, 84, 233, 17},
-    // Under the check box it depends on; the height is that of the open list.
-    {IDC_LPICTURESIZE, "LPictureSize", "STATIC", "Picture si&ze:", kLabel | WS_GROUP, 0,
-     kOptionsBoxX, kOptionsBoxY, 34, 112, 66, 13},
-    {IDC_OPICTURESIZE, "OPictureSize", "COMBOBOX", "",
-     kChild | WS_TABSTOP | WS_GROUP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, kOptionsBoxX, kOptionsBoxY,
-     112, 108, 129, 80},
-    {IDC_OPAUSEONBATTERY, "OPauseOnBattery", "BUTTON", "Pause while on &battery", kCheckBox, 0,
-     kOptionsBoxX, kOptionsBoxY, 16, 136, 233, 17},
-    {IDC_REMAINING, "Remaining", "STATIC", "Time remaining: 0:00 ",
-     kChild | WS_GROUP | SS_RIGHT | SS_NOPREFIX, 0, kOptionsBoxX, kOptionsBoxY, 222, 24, 103, 13},
-
-    {IDC_BACKGROUNDS, "Backgrounds", "BUTTON", "Backgrounds", kGroupBox, 0, 0, 0, 8, 180, 337, 73},
-    {IDC_LABEL3, "Label3", "STATIC", "Image &path:", kLabel | WS_GROUP, 0, kBackgroundsX,
-     kBackgroundsY, 16, 24, 59, 13},
-    {IDC_BGPATH, "BGPath", "EDIT", "C:\\wallpapers", kEdit | ES_READONLY, WS_EX_CLIENTEDGE,
-     kBackgroundsX, kBackgroundsY, 112, 20, 129, 21},
-    {IDC_BGPATHBROWSE, "BGPathBrowse", "BUTTON", "Browse...", kButton, 0, kBackgroundsX,
-     kBackgroundsY, 248, 18, 75, 25},
-    {IDC_BGRDIRS, "BGRDirs", "BUTTON", "&Recurse subdirectories", kCheckBox, 0, kBackgroundsX,
-     kBackgroundsY, 112, 48, 137, 17},
-
-    {IDC_IMAGETYPES, "ImageTypes", "BUTTON", "Image types", kGroupBox, 0, 0, 0, 8, 260, 169, 57},
-    {IDC_ITBMP, "ITBMP", "BUTTON", "&BMP", kCheckBox, 0, kImageTypesX, kImageTypesY, 16, 24, 49,
-     17},
-    {IDC_ITJPEG, "ITJPEG", "BUTTON", "&JPG/JPEG", kCheckBox, 0, kImageTypesX, kImageTypesY, 72, 24,
-     73, 17},
-    // Below BMP: the row above is full. 15 high so that it stays inside the
-    // group box's frame.
-    {IDC_ITPNG, "ITPNG", "BUTTON", "PN&G", kCheckBox, 0, kImageTypesX, kImageTypesY, 16, 40, 49,
-     15},
-
-    {IDC_DISPLAYORDER, "DisplayOrder", "BUTTON", "Display order", kGroupBox, 0, 0, 0, 184, 260, 161,
-     57},
-    // Shows and changes the sign-in entry; beside the buttons, where the dialog has room.
-    {IDC_OSTARTWITHWINDOWS, "OStartWithWindows", "BUTTON", "Start with &Windows", kCheckBox, 0, 0,
-     0, 8, 366, 150, 17},
-    {IDOK, "ButtonOK", "BUTTON", "OK", kButton | BS_DEFPUSHBUTTON, 0, 0, 0, 192, 362, 75, 25},
-    {IDCANCEL, "ButtonCancel", "BUTTON", "Cancel", kButton, 0, 0, 0, 272, 362, 75, 25},
-    // The dialog's only pair of radio buttons: WS_GROUP on the first, none on
-    // the second, and the control after them starts the next group.
-    {IDC_DORANDOM, "DORandom", "BUTTON", "Ra&ndom",
-     kChild | WS_GROUP | WS_TABSTOP | BS_AUTORADIOBUTTON, 0, 0, 0, 200, 284, 65, 17},
-    {IDC_DOCYCLED, "DOCycled", "BUTTON", "&Cycled", kChild | BS_AUTORADIOBUTTON, 0, 0, 0, 272, 284,
-     57, 17},
-
-    {IDC_LWEBSITE, "LWebsite", "STATIC", "Wallvane", kLabel | WS_GROUP | SS_NOTIFY | SS_NOPREFIX, 0,
-     0, 0, 8, 324, 98, 13},
-    {IDC_LABEL4, "Label4", "STATIC", "- a wallpaper changer", kLabel | SS_NOPREFIX, 0, 0, 0, 110,
-     324, 167, 13},
-    {IDC_LABEL5, "Label5", "STATIC", "Changes your desktop picture at the interval you choose.",
-     kLabel | SS_NOPREFIX, 0, 0, 0, 8, 340, 288, 13},
-};
-
-// Labels are sized to their text: the right-aligned one keeps its right edge, the others
-// their left edge.
-bool IsLabel(const ControlSpec& spec) { return std::strcmp(spec.className, "STATIC") == 0; }
-bool KeepsRightEdge(const ControlSpec& spec) {
-    return IsLabel(spec) && (spec.style & SS_TYPEMASK) == SS_RIGHT;
-}
-
-const ControlSpec& Spec(int id) {
-    for (const ControlSpec& spec : kControls) {
-        if (spec.id == id) {
-            return spec;
-        }
-    }
-    throw Error("Unknown control");
-}
-
-// Builds an empty dialog template (the controls are made by hand, in pixels): a
-// fixed dialog frame with caption and close box only. Strings in a template are
-// always UTF-16.
-std::vector<DWORD> MakeDialogTemplate() {
-    std::vector<WORD> words;
-    auto pushDword = [&](DWORD value) {
-        words.push_back(LOWORD(value));
-        words.push_back(HIWORD(value));
-    };
-    pushDword(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME);
-    pushDword(0);       // extended style (DS_MODALFRAME adds WS_EX_DLGMODALFRAME)
-    words.push_back(0); // no items
-    for (int i = 0; i < 4; ++i) {
-        words.push_back(0); // x, y, cx, cy: set in pixels once the window exists
-    }
-    words.push_back(0); // no menu
-    words.push_back(0); // the predefined dialog class
-    for (const char* c = kCaption; *c != '\0'; ++c) {
-        words.push_back(static_cast<unsigned char>(*c));
-    }
-    words.push_back(0);
-    std::vector<DWORD> aligned((words.size() + 1) / 2, 0);
-    std::memcpy(aligned.data(), words.data(), words.size() * sizeof(WORD));
-    return aligned;
-}
-
-// The window's DPI where the system can tell per window, else the screen's.
-int WindowDpi(HWND window) {
-    using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
-    static const auto getDpiForWindow = reinterpret_cast<GetDpiForWindowFn>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("user32.dll"), "GetDpiForWindow")));
-    if (getDpiForWindow != nullptr) {
-        UINT dpi = getDpiForWindow(window);
-        if (dpi != 0) {
-            return static_cast<int>(dpi);
-        }
-    }
-    int dpi = GetDeviceCaps(WindowDc().Get(), LOGPIXELSY);
-    return dpi > 0 ? dpi : 96;
-}
-
-// A static control whose accelerator letter is shown but moves the focus
-// nowhere: the dialog manager only looks for accelerators in controls that
-// answer DLGC_STATIC.
-LRESULT CALLBACK InertLabelProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR id,
-                                DWORD_PTR data) {
-    (void)id;
-    (void)data;
-    if (msg == WM_GETDLGCODE) {
-        return 0;
-    }
-    if (msg == WM_NCDESTROY) {
-        RemoveWindowSubclass(window, InertLabelProc, id);
-    }
-    return DefSubclassProc(window, msg, wParam, lParam);
-}
 
 // The full path of the running program, in UTF-8 whatever the code page (the sign-in entry is
 // read and written through the wide registry functions); empty when it cannot be had.
@@ -229,40 +51,11 @@ void OpenWithShell(const std::string& url) {
     ShellExecuteA(nullptr, "open", url.c_str(), nullptr, nullptr, SW_SHOWMAXIMIZED);
 }
 
-// COM for the shell's folder browser, initialised for the call and released
-// afterwards.
-class ComScope {
-public:
-    ComScope() : result_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
-    ~ComScope() {
-        if (SUCCEEDED(result_)) {
-            CoUninitialize();
-        }
-    }
-    ComScope(const ComScope&) = delete;
-    ComScope& operator=(const ComScope&) = delete;
-
-private:
-    HRESULT result_;
-};
-
 } // namespace
 
-const std::vector<OptionsControlLayout>& OptionsLayout() {
-    static const std::vector<OptionsControlLayout> layout = [] {
-        std::vector<OptionsControlLayout> result;
-        for (const ControlSpec& spec : kControls) {
-            result.push_back({spec.id, spec.name, spec.originX + spec.x, spec.originY + spec.y,
-                              spec.width, spec.height, IsLabel(spec), KeepsRightEdge(spec)});
-        }
-        return result;
-    }();
-    return layout;
-}
-
-TOptionsWnd::TOptionsWnd(Settings& settings, OptionsEvents& events)
-    : PageOpener(OpenWithShell), template_(MakeDialogTemplate()), settings_(settings),
-      events_(events) {}
+TOptionsWnd::TOptionsWnd(Settings& settings, OptionsEvents& events, Registry& registry)
+    : PageOpener(OpenWithShell), template_(OptionsControls::DialogTemplate()), settings_(settings),
+      events_(events), registry_(registry) {}
 
 TOptionsWnd::~TOptionsWnd() {
     // The controls go before the fonts they use (FormDestroy).
@@ -277,10 +70,7 @@ void TOptionsWnd::CreateParams(FormParams& params) {
     params.destroyedWhenHidden = true;
 }
 
-void TOptionsWnd::FormDestroy() {
-    font_.Reset();
-    linkFont_.Reset();
-}
+void TOptionsWnd::FormDestroy() { controls_.ReleaseFonts(); }
 
 void TOptionsWnd::Dispatch(Message& message) {
     switch (message.msg) {
@@ -319,49 +109,14 @@ void TOptionsWnd::Dispatch(Message& message) {
     Form::Dispatch(message);
 }
 
-int TOptionsWnd::Scale(int pixels) const { return MulDiv(pixels, dpi_, 96); }
-
 void TOptionsWnd::BuildControls() {
     HWND dialog = Handle();
-    INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_UPDOWN_CLASS | ICC_STANDARD_CLASSES};
-    InitCommonControlsEx(&classes);
-    dpi_ = WindowDpi(dialog);
-
-    font_.Reset(CreateFontA(-MulDiv(kFontPoints, dpi_, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                            DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                            DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "Tahoma"));
-    linkFont_.Reset(CreateFontA(-MulDiv(kFontPoints, dpi_, 72), 0, 0, 0, FW_NORMAL, FALSE, TRUE,
-                                FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                                DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "Tahoma"));
-    SendMessageA(dialog, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
-
-    RECT frame = {0, 0, Scale(kClientWidth), Scale(kClientHeight)};
-    AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrA(dialog, GWL_STYLE)), FALSE,
-                       static_cast<DWORD>(GetWindowLongPtrA(dialog, GWL_EXSTYLE)));
-    SetWindowPos(dialog, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-
-    HINSTANCE instance = GetModuleHandleA(nullptr);
-    for (const ControlSpec& spec : kControls) {
-        HWND control = CreateWindowExA(
-            spec.exStyle, spec.className, spec.text, spec.style, Scale(spec.originX + spec.x),
-            Scale(spec.originY + spec.y), Scale(spec.width), Scale(spec.height), dialog,
-            reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)), instance, nullptr);
-        if (control == nullptr) {
-            throw Error(std::string("Cannot create control ") + spec.name);
-        }
-        HFONT font = spec.id == IDC_LWEBSITE ? linkFont_.Get() : font_.Get();
-        SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    }
-    SetWindowSubclass(Control(IDC_LABEL3), InertLabelProc, 0, 0);
+    controls_.Build(dialog);
 
     HWND upDown = Control(IDC_INTERVALUPDOWN);
     SendMessageA(upDown, UDM_SETBUDDY, reinterpret_cast<WPARAM>(Control(IDC_INTERVAL)), 0);
     // The control picks a width of its own when created; it gets the one of the layout.
-    const ControlSpec& upDownSpec = Spec(IDC_INTERVALUPDOWN);
-    SetWindowPos(upDown, nullptr, Scale(upDownSpec.originX + upDownSpec.x),
-                 Scale(upDownSpec.originY + upDownSpec.y), Scale(upDownSpec.width),
-                 Scale(upDownSpec.height), SWP_NOZORDER | SWP_NOACTIVATE);
+    controls_.Place(dialog, IDC_INTERVALUPDOWN);
     SendMessageA(upDown, UDM_SETRANGE32, kIntervalRange.min, kIntervalRange.max);
     SendMessageA(upDown, UDM_SETPOS32, 0, kDefaultIntervalMinutes);
     // Setting the position may have rewritten the edit.
@@ -377,11 +132,7 @@ void TOptionsWnd::BuildControls() {
     SetChecked(IDC_DORANDOM, true);
     UpdateRadioTabStops();
     SetControlText(IDC_REMAINING, remainingCaption_);
-    for (const ControlSpec& spec : kControls) {
-        if (IsLabel(spec)) {
-            FitLabelToText(spec.id, KeepsRightEdge(spec));
-        }
-    }
+    controls_.FitLabels(dialog);
 }
 
 HWND TOptionsWnd::Control(int id) { return HandleAllocated() ? GetDlgItem(Handle(), id) : nullptr; }
@@ -422,42 +173,13 @@ void TOptionsWnd::UpdatePictureSizeEnabled() {
     EnableWindow(Control(IDC_OPICTURESIZE), enabled);
 }
 
-void TOptionsWnd::FitLabelToText(int id, bool rightAligned) {
-    HWND label = Control(id);
-    if (label == nullptr) {
-        return;
-    }
-    const ControlSpec& spec = Spec(id);
-    std::string text = ControlText(id);
-    RECT bounds = {};
-    {
-        WindowDc dc(label);
-        SelectedObject font(dc.Get(),
-                            reinterpret_cast<HGDIOBJ>(SendMessageA(label, WM_GETFONT, 0, 0)));
-        // Measured as the label draws it: the "&" of an accelerator takes no room.
-        UINT format = DT_CALCRECT | DT_SINGLELINE;
-        if ((spec.style & SS_NOPREFIX) != 0) {
-            format |= DT_NOPREFIX;
-        }
-        DrawTextA(dc.Get(), text.c_str(), static_cast<int>(text.size()), &bounds, format);
-    }
-    const int width = bounds.right - bounds.left;
-
-    int left = Scale(spec.originX + spec.x);
-    if (rightAligned) {
-        left = Scale(spec.originX + spec.x + spec.width) - width;
-    }
-    SetWindowPos(label, nullptr, left, Scale(spec.originY + spec.y), width, Scale(spec.height),
-                 SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
 void TOptionsWnd::SetRemainingCaption(const std::string& text) {
     remainingCaption_ = text;
     if (Control(IDC_REMAINING) == nullptr) {
         return; // applied when the controls are made
     }
     SetControlText(IDC_REMAINING, text);
-    FitLabelToText(IDC_REMAINING, true);
+    controls_.FitLabel(Handle(), IDC_REMAINING);
 }
 
 void TOptionsWnd::RefreshRemaining() {
@@ -598,7 +320,7 @@ template <typename Body> void TOptionsWnd::RunSystemDialog(Body&& body) {
 // before 1903 hand back "?" for what the ANSI code page lacks, where AnsiPath finds the short
 // name. A choice no form of which can be held leaves the edit as it was.
 void TOptionsWnd::BGPathBrowseClick() {
-    ComScope com;
+    ComApartment com;
     RunSystemDialog([&](HWND owner) {
         BROWSEINFOW info = {};
         info.hwndOwner = owner;

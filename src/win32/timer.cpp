@@ -1,6 +1,7 @@
 #include "timer.h"
 
 #include "application.h"
+#include "system_functions.h"
 
 namespace wv {
 
@@ -15,14 +16,8 @@ constexpr ULONG kCoalescingTolerance = 100;
 
 // SetCoalescableTimer (Windows 8 and later), or SetTimer where user32 lacks it.
 UINT_PTR StartTimer(HWND window, UINT milliseconds) {
-    using SetCoalescableTimerFn = UINT_PTR(WINAPI*)(HWND, UINT_PTR, UINT, TIMERPROC, ULONG);
-    static const SetCoalescableTimerFn coalescable = [] {
-        HMODULE user32 = GetModuleHandleA("user32.dll");
-        return user32 == nullptr ? nullptr
-                                 : reinterpret_cast<SetCoalescableTimerFn>(reinterpret_cast<void*>(
-                                       GetProcAddress(user32, "SetCoalescableTimer")));
-    }();
-    if (coalescable != nullptr) {
+    if (const SetCoalescableTimerFn coalescable = DynSetCoalescableTimer();
+        coalescable != nullptr) {
         return coalescable(window, kTimerId, milliseconds, nullptr, kCoalescingTolerance);
     }
     return SetTimer(window, kTimerId, milliseconds, nullptr);

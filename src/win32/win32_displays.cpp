@@ -1,5 +1,6 @@
 #include "win32_displays.h"
 
+#include "handles.h"
 #include "win32_util.h"
 
 #include <windows.h>

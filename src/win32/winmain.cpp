@@ -1,12 +1,13 @@
 // The program's entry point: one instance, the settings, the controller and the two windows,
 // the message loop.
 #include "application.h"
-#include "com_apartment.h"
+#include "change_guards.h"
 #include "engine_changer.h"
+#include "handles.h"
 #include "main_wnd.h"
 #include "main_wnd_services.h"
-#include "options_link.h"
 #include "options_wnd.h"
+#include "system_functions.h"
 #include "tray_controller.h"
 #include "win32_desktop.h"
 #include "win32_displays.h"
@@ -16,7 +17,6 @@
 #include "win32_registry.h"
 #include "win32_settings_environment.h"
 #include "win32_text_rules.h"
-#include "win32_util.h"
 
 #include <windows.h>
 
@@ -48,6 +48,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         wv::Win32SettingsEnvironment environment;
         wv::Win32Priority priority;
         wv::SystemMainWndServices services;
+        wv::SystemChangeGuards guards;
 
         // Live from start to exit: the dialog edits them, the engine and the count-down read
         // them.
@@ -58,12 +59,11 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
 
         wv::TMainWnd mainWnd(services);
         wv::TrayController controller(
-            {mainWnd, services, priority, engine, services, registry, environment, text}, settings,
+            {mainWnd, guards, priority, engine, services, registry, environment, text}, settings,
             random);
-        wv::TOptionsWnd optionsWnd(settings, controller);
-        wv::TOptionsWndLink options(optionsWnd);
+        wv::TOptionsWnd optionsWnd(settings, controller, registry);
         mainWnd.AttachController(controller);
-        mainWnd.AttachOptions(options);
+        mainWnd.AttachOptions(optionsWnd);
 
         // The options dialog's window is made when it shows (TOptionsWnd): nothing of it is
         // held while the program waits.

@@ -19,8 +19,7 @@
 namespace wv {
 namespace {
 
-constexpr const char* kRoot = "C:\\Pics";
-constexpr const char* kTempBitmap = "C:\\Temp\\wallpaper.bmp";
+constexpr const char* kTempBitmap = GeneratedEngine::kGeneratedTempBitmap;
 
 TEST(CheckedCount, HoldsEverySizeToWhatA32BitProcessCanTake) {
     EXPECT_EQ(CheckedCount(kMaxBlockBytes, 1), static_cast<size_t>(kMaxBlockBytes));
@@ -116,38 +115,14 @@ struct FailingText : FakeTextRules {
     int fail = 0;
 };
 
-struct Rig : MemoryPlatform {
-    GeneratedFiles generated{files};
+struct FailingTextHolder {
     FailingText failingText;
-    Settings settings;
-    CRandom random;
-    WallpaperEngine engine{
-        {registry, search, failingText, generated, desktop, displays}, settings, random, 32};
+};
+
+struct Rig : FailingTextHolder, GeneratedEngine {
     const std::vector<uint8_t> previous{'B', 'M', 'o', 'l', 'd'};
 
-    Rig() {
-        settings.BackgroundPath = kRoot;
-        settings.TempBitmapPath = kTempBitmap;
-        folders.AddFolder(kRoot);
-        files.AddFolder(kRoot);
-        files.AddFolder("C:\\Temp");
-        files.AddFile(kTempBitmap, previous);
-        displays.AddDisplay(0, 0, 1920, 1080);
-        displays.FitVirtualScreen();
-    }
-    void AddGenerated(const std::string& name, PictureFile file) {
-        const std::string path = std::string(kRoot) + "\\" + name;
-        folders.AddFile(path);
-        generated.Add(path, std::move(file.head), file.size);
-    }
-    std::string ChangeMessage() {
-        try {
-            engine.ChangeBackground();
-        } catch (const Error& error) {
-            return error.what();
-        }
-        return "";
-    }
+    Rig() : GeneratedEngine(1920, 1080, &failingText) { files.AddFile(kTempBitmap, previous); }
     void ExpectNothingChanged() {
         EXPECT_EQ(files.Content(kTempBitmap), previous);
         EXPECT_TRUE(desktop.wallpapers.empty());

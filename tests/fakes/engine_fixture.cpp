@@ -34,6 +34,24 @@ std::string EngineRig::ChangeMessage() {
     return "";
 }
 
+GeneratedEngine::GeneratedEngine(uint32_t width, uint32_t height, TextRules* textRules)
+    : EngineRig({registry, search, textRules != nullptr ? *textRules : text, generated, desktop,
+                 displays}) {
+    settings.BackgroundPath = kGeneratedRoot;
+    settings.TempBitmapPath = kGeneratedTempBitmap;
+    folders.AddFolder(kGeneratedRoot);
+    files.AddFolder(kGeneratedRoot);
+    files.AddFolder("C:\\Temp");
+    displays.AddDisplay(0, 0, width, height);
+    displays.FitVirtualScreen();
+}
+
+void GeneratedEngine::AddGenerated(const std::string& name, const PictureFile& file) {
+    const std::string path = std::string(kGeneratedRoot) + "\\" + name;
+    folders.AddFile(path);
+    generated.Add(path, file.head, file.size);
+}
+
 std::vector<std::string> EngineRig::Scan(TextRules& text) {
     Catalogue catalogue(text);
     engine.ScanDirectory(settings.BackgroundPath, catalogue);

@@ -4,6 +4,7 @@
 #include "fake_desktop.h"
 #include "fake_displays.h"
 #include "fake_text_rules.h"
+#include "generated_files.h"
 #include "memory_file_search.h"
 #include "memory_files.h"
 #include "memory_registry.h"
@@ -78,6 +79,23 @@ struct MemoryPlatform {
 struct MemoryEngine : MemoryPlatform, EngineRig {
     explicit MemoryEngine(int screenBitsAtStart = 32) : EngineRig(Platform(), screenBitsAtStart) {}
     std::vector<std::string> Scan() { return EngineRig::Scan(text); }
+};
+
+// The platform in memory whose picture files may also be made as they are read.
+struct GeneratedPlatform : MemoryPlatform {
+    GeneratedFiles generated{files};
+};
+
+// The engine over a GeneratedPlatform: pictures in kGeneratedRoot, the temporary bitmap
+// kGeneratedTempBitmap (its folder there), one display of width x height. text, when given,
+// takes the place of the platform's text rules; it must outlive the rig.
+struct GeneratedEngine : GeneratedPlatform, EngineRig {
+    static constexpr const char* kGeneratedRoot = "C:\\Pics";
+    static constexpr const char* kGeneratedTempBitmap = "C:\\Temp\\wallpaper.bmp";
+
+    GeneratedEngine(uint32_t width, uint32_t height, TextRules* textRules = nullptr);
+    // A picture of the folder named name, made as it is read.
+    void AddGenerated(const std::string& name, const PictureFile& file);
 };
 
 // The text as the bytes of a REG_SZ value, with its terminating zero.

@@ -27,8 +27,8 @@
 namespace wv {
 namespace {
 
-constexpr const char* kRoot = "C:\\Pics";
-constexpr const char* kTempBitmap = "C:\\Temp\\wallpaper.bmp";
+constexpr const char* kRoot = GeneratedEngine::kGeneratedRoot;
+constexpr const char* kTempBitmap = GeneratedEngine::kGeneratedTempBitmap;
 // A tenth of 1920 x 1080 on each axis: the buffers that grow with the picture are the same, the
 // scaled pictures a hundredth (under qemu every float operation is emulated). The full-size
 // case on 1920 x 1080 is in the core tests (ResamplerSizes, PictureSizes).
@@ -134,32 +134,6 @@ const char* PathName(Path path) {
     return "";
 }
 
-struct Rig : MemoryPlatform {
-    GeneratedFiles generated{files};
-    Settings settings;
-    CRandom random;
-    WallpaperEngine engine{
-        {registry, search, text, generated, desktop, displays}, settings, random, 32};
-
-    Rig() {
-        settings.BackgroundPath = kRoot;
-        settings.TempBitmapPath = kTempBitmap;
-        folders.AddFolder(kRoot);
-        files.AddFolder(kRoot);
-        files.AddFolder("C:\\Temp");
-        displays.AddDisplay(0, 0, kDisplayWidth, kDisplayHeight);
-        displays.FitVirtualScreen();
-    }
-    std::string ChangeMessage() {
-        try {
-            engine.ChangeBackground();
-        } catch (const Error& error) {
-            return error.what();
-        }
-        return "";
-    }
-};
-
 TEST(PictureSizes, LargestPicturesShowOrRunOutOfResources) {
     const std::vector<uint8_t> previous = {'B', 'M', 'p', 'r', 'e', 'v', 'i', 'o', 'u', 's'};
     for (const PictureCase& picture : kPictures) {
@@ -171,10 +145,9 @@ TEST(PictureSizes, LargestPicturesShowOrRunOutOfResources) {
             const PictureFile& file = path == Path::Fit && picture.makeForFit ? fitted : usual;
             SCOPED_TRACE(std::string(picture.name) + ", " + PathName(path));
             const auto start = std::chrono::steady_clock::now();
-            Rig rig;
+            GeneratedEngine rig(kDisplayWidth, kDisplayHeight);
             const std::string picturePath = std::string(kRoot) + "\\" + picture.file;
-            rig.folders.AddFile(picturePath);
-            rig.generated.Add(picturePath, file.head, file.size);
+            rig.AddGenerated(picture.file, file);
             rig.files.AddFile(kTempBitmap, previous);
             rig.settings.MultiMon = path != Path::OneDisplay;
             rig.settings.PictureSize = path == Path::Fill  ? PictureSizing::Fill

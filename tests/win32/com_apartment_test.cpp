@@ -1,5 +1,5 @@
 // COM on the UI thread: apartment-threaded while the owner lives, uninitialised after it.
-#include "com_apartment.h"
+#include "handles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 // DirectDraw loaded at run time, and the guards of a timed change on this system.
+#include "change_guards.h"
 #include "direct_draw.h"
 #include "main_wnd_services.h"
 
@@ -25,13 +26,14 @@ TEST(DirectDrawTest, FailsWithoutTheLibraryOrItsEntryPoint) {
 
 TEST(DirectDrawTest, TheGuardsLetAChangeThroughOnAnIdleLocalDesktop) {
     SystemMainWndServices services;
-    ASSERT_TRUE(services.StartDirectDraw());
+    ASSERT_TRUE(services.DirectDrawAvailable());
+    SystemChangeGuards guards;
     // Each question creates DirectDraw afresh. (Wine keeps ddraw.dll mapped after its last
     // FreeLibrary, so whether it was unloaded cannot be seen here.)
-    EXPECT_TRUE(services.DisplayReady());
-    EXPECT_TRUE(services.DisplayReady());
-    EXPECT_FALSE(services.RemoteSession());
-    EXPECT_FALSE(services.UserBusy());
+    EXPECT_TRUE(guards.DisplayReady());
+    EXPECT_TRUE(guards.DisplayReady());
+    EXPECT_FALSE(guards.RemoteSession());
+    EXPECT_FALSE(guards.UserBusy());
 }
 
 } // namespace

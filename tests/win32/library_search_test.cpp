@@ -7,7 +7,7 @@
 // search cannot be undone.
 #include "direct_draw.h"
 #include "scratch_folder.h"
-#include "win32_util.h"
+#include "system_functions.h"
 
 #include <gtest/gtest.h>
 

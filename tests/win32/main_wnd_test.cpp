@@ -32,7 +32,7 @@ public:
     int noDirectXReports = 0;
     std::vector<NotifyCall> notifications;
 
-    bool StartDirectDraw() override { return directDraw; }
+    bool DirectDrawAvailable() override { return directDraw; }
     void ReportNoDirectX() override { ++noDirectXReports; }
     bool NotifyIcon(DWORD message, NOTIFYICONDATAA& data) override {
         notifications.push_back({message, data.szTip});

@@ -251,7 +251,7 @@ protected:
     HWND C(int id) { return wnd.Control(id); }
 
     SettingsKeeper keeper;
-    TOptionsWnd wnd{keeper.settings, keeper.controller};
+    TOptionsWnd wnd{keeper.settings, keeper.controller, keeper.registry};
 };
 
 // ------------------------------------------------------------------ settings
@@ -1085,7 +1085,7 @@ TEST_F(OptionsWndTest, ClosingReleasesTheWindowAndTheNextShowingHasTheLatestCapt
 
 TEST(OptionsWndCaption, RemainingCaptionSetBeforeTheWindowExistsIsShown) {
     SettingsKeeper keeper;
-    TOptionsWnd wnd(keeper.settings, keeper.controller);
+    TOptionsWnd wnd(keeper.settings, keeper.controller, keeper.registry);
     wnd.SetRemainingCaption("Time remaining: 3:21");
     wnd.Create();
     EXPECT_EQ(Text(wnd.Control(wv::IDC_REMAINING)), "Time remaining: 3:21");

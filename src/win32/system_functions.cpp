@@ -1,53 +1,56 @@
-#include "win32_util.h"
+#include "system_functions.h"
 
 #include <cstring>
 #include <string>
 
 namespace wv {
 
-DisabledWindows::DisabledWindows(HWND except) : except_(except) {
-    EnumThreadWindows(GetCurrentThreadId(), Visit, reinterpret_cast<LPARAM>(this));
-}
-
-DisabledWindows::~DisabledWindows() {
-    for (HWND window : windows_) {
-        EnableWindow(window, TRUE);
-    }
-}
-
-BOOL CALLBACK DisabledWindows::Visit(HWND window, LPARAM self) {
-    auto* list = reinterpret_cast<DisabledWindows*>(self);
-    if (window != list->except_ && IsWindowVisible(window) && IsWindowEnabled(window)) {
-        EnableWindow(window, FALSE);
-        list->windows_.push_back(window);
-    }
-    return TRUE;
-}
-
 namespace {
 
-// SetDefaultDllDirectories, from kernel32 where it exists. Its presence is also what tells that
-// LoadLibraryEx takes the LOAD_LIBRARY_SEARCH_ flags: both came with KB2533623.
-using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
-SetDefaultDllDirectoriesFn SetDefaultDllDirectoriesFunction() {
-    static const SetDefaultDllDirectoriesFn function = [] {
-        HMODULE kernel32 = GetModuleHandleA("kernel32.dll");
-        return kernel32 == nullptr
-                   ? nullptr
-                   : reinterpret_cast<SetDefaultDllDirectoriesFn>(reinterpret_cast<void*>(
-                         GetProcAddress(kernel32, "SetDefaultDllDirectories")));
+// The function name of module, as the type Fn; null when either is missing.
+template <typename Fn> Fn Lookup(HMODULE module, const char* name) {
+    return module == nullptr
+               ? nullptr
+               : reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
+} // namespace
+
+SetCoalescableTimerFn DynSetCoalescableTimer() {
+    static const auto function =
+        Lookup<SetCoalescableTimerFn>(GetModuleHandleA("user32.dll"), "SetCoalescableTimer");
+    return function;
+}
+
+GetDpiForWindowFn DynGetDpiForWindow() {
+    static const auto function =
+        Lookup<GetDpiForWindowFn>(GetModuleHandleA("user32.dll"), "GetDpiForWindow");
+    return function;
+}
+
+SHQueryUserNotificationStateFn DynSHQueryUserNotificationState() {
+    static const auto function = [] {
+        HMODULE shell = GetModuleHandleA("shell32.dll");
+        if (shell == nullptr) {
+            shell = LoadSystemLibrary("shell32.dll");
+        }
+        return Lookup<SHQueryUserNotificationStateFn>(shell, "SHQueryUserNotificationState");
     }();
     return function;
 }
 
-} // namespace
+SetDefaultDllDirectoriesFn DynSetDefaultDllDirectories() {
+    static const auto function = Lookup<SetDefaultDllDirectoriesFn>(
+        GetModuleHandleA("kernel32.dll"), "SetDefaultDllDirectories");
+    return function;
+}
 
 HMODULE LoadSystemLibrary(const char* name) {
     // Only a bare file name: a folder part would be searched for as it is.
     if (name == nullptr || *name == '\0' || std::strpbrk(name, "\\/:") != nullptr)
         return nullptr;
     const std::wstring wideName(name, name + std::strlen(name)); // ASCII names only
-    if (SetDefaultDllDirectoriesFunction() != nullptr)
+    if (DynSetDefaultDllDirectories() != nullptr)
         return LoadLibraryExW(wideName.c_str(), nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
     return LoadSystemLibraryByPath(name);
 }
@@ -75,7 +78,7 @@ HMODULE LoadSystemLibraryByPath(const char* name) {
 }
 
 bool RestrictLibrarySearch() {
-    const SetDefaultDllDirectoriesFn setDirectories = SetDefaultDllDirectoriesFunction();
+    const SetDefaultDllDirectoriesFn setDirectories = DynSetDefaultDllDirectories();
     return setDirectories != nullptr && setDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32) != FALSE;
 }
 

@@ -1,0 +1,42 @@
+#pragma once
+// The functions the program takes from the system at run time: those newer than Windows 7 (or
+// than a Windows 7 without its updates), and the libraries it loads itself. Each DynName returns
+// the system's function Name, looked up once, or null where the system lacks it; the caller
+// does without.
+#include <windows.h>
+
+namespace wv {
+
+// user32, Windows 8: SetTimer that lets the system wake for the tick together with others.
+using SetCoalescableTimerFn = UINT_PTR(WINAPI*)(HWND, UINT_PTR, UINT, TIMERPROC, ULONG);
+SetCoalescableTimerFn DynSetCoalescableTimer();
+
+// user32, Windows 10 version 1607: the DPI of one window.
+using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+GetDpiForWindowFn DynGetDpiForWindow();
+
+// shell32, Vista: whether the user is busy, full screen or presenting. Its library is loaded
+// from the system folder when the process has not loaded it yet.
+using SHQueryUserNotificationStateFn = HRESULT(WINAPI*)(int*);
+SHQueryUserNotificationStateFn DynSHQueryUserNotificationState();
+
+// kernel32, Windows 8 and Windows 7 with KB2533623. Its presence is also what tells that
+// LoadLibraryEx takes the LOAD_LIBRARY_SEARCH_ flags: both came with that update.
+using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
+SetDefaultDllDirectoriesFn DynSetDefaultDllDirectories();
+
+// Loads the DLL name (a file name, no folder) from the system folder only, never from the
+// program's folder, the current one or PATH, where a DLL of the same name could have been put:
+// LoadLibraryEx with LOAD_LIBRARY_SEARCH_SYSTEM32 where Windows has it, else by its full path in
+// GetSystemDirectory. Null when it cannot be loaded.
+HMODULE LoadSystemLibrary(const char* name);
+// The way of LoadSystemLibrary where Windows lacks the flag: the full path in GetSystemDirectory.
+HMODULE LoadSystemLibraryByPath(const char* name);
+
+// At start: restricts where the process looks for a DLL named without a folder, for what it
+// loads itself and what the system loads for it, to the system folder
+// (SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32)). False where Windows lacks the
+// function, which leaves the standard search order in force.
+bool RestrictLibrarySearch();
+
+} // namespace wv
