@@ -23,6 +23,7 @@
 // on the icon. The tooltips do not name the icon's owner, so "icons" are all icons shown; in the
 // test prefix only Wallvane adds icons (and hold-tray, beside it in scripts/measure-idle.sh).
 #include "main_window_class.h"
+#include "system_handle_list.h"
 
 #include <windows.h>
 // After windows.h, which they need.
@@ -694,46 +695,10 @@ DWORD TargetProcess(const std::string& target) {
 
 using NtQueryInformationProcessFn = NTSTATUS(NTAPI*)(HANDLE, PROCESSINFOCLASS, PVOID, ULONG,
                                                      PULONG);
-using NtQuerySystemInformationFn = NTSTATUS(NTAPI*)(SYSTEM_INFORMATION_CLASS, PVOID, ULONG, PULONG);
 
 template <typename Function> Function Ntdll(const char* name) {
     return reinterpret_cast<Function>(
         reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), name)));
-}
-
-// The handles a process holds, counted in the system's handle list (for a system that does not
-// answer GetProcessHandleCount). -1 when the list cannot be had.
-long CountHandlesInSystemList(DWORD processId) {
-    struct Entry {
-        ULONG ownerPid;
-        BYTE objectType;
-        BYTE flags;
-        USHORT value;
-        PVOID object;
-        ULONG access;
-    };
-    auto query = Ntdll<NtQuerySystemInformationFn>("NtQuerySystemInformation");
-    if (!query)
-        return -1;
-    std::vector<BYTE> buffer(1 << 20);
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        ULONG needed = 0;
-        NTSTATUS status = query(static_cast<SYSTEM_INFORMATION_CLASS>(16), buffer.data(),
-                                static_cast<ULONG>(buffer.size()), &needed);
-        if (status == static_cast<NTSTATUS>(0xC0000004L)) { // STATUS_INFO_LENGTH_MISMATCH
-            buffer.resize(std::max<size_t>(buffer.size() * 2, needed + 4096));
-            continue;
-        }
-        if (status < 0)
-            return -1;
-        const ULONG count = *reinterpret_cast<ULONG*>(buffer.data());
-        const Entry* entries = reinterpret_cast<const Entry*>(buffer.data() + sizeof(ULONG_PTR));
-        long mine = 0;
-        for (ULONG i = 0; i < count; ++i)
-            mine += entries[i].ownerPid == processId;
-        return mine;
-    }
-    return -1;
 }
 
 // The GDI objects a process holds, counted in its GDI handle table (the PEB's
@@ -870,7 +835,7 @@ int Sample(const std::string& target) {
                        : -1;
     const char* handlesFrom = "api";
     if (handles < 0) {
-        handles = CountHandlesInSystemList(processId);
+        handles = wv::CountHandlesInSystemList(processId);
         handlesFrom = "system-list";
     }
     long gdi = static_cast<long>(GetGuiResources(process, GR_GDIOBJECTS));

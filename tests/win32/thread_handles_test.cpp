@@ -6,6 +6,7 @@
 #include "desktop_registry.h"
 #include "engine_fixture.h"
 #include "jpeg_fixtures.h"
+#include "system_handle_list.h"
 #include "threaded_sink.h"
 
 #include <gtest/gtest.h>
@@ -19,50 +20,14 @@
 namespace wv {
 namespace {
 
-using NtQuerySystemInformationFn = LONG(WINAPI*)(ULONG, PVOID, ULONG, PULONG);
-
-// The handles this process holds: GetProcessHandleCount, or, where that
-// answers nothing (Wine counts 0), the entries of the system's handle list
-// (SystemHandleInformation) that this process owns, as tests/e2e/driver.cpp
-// counts them. -1 when neither can be had.
+// The handles this process holds: GetProcessHandleCount, or, where that answers nothing, the
+// entries of the system's handle list that this process owns. -1 when neither can be had.
 long HandleCount() {
     DWORD count = 0;
     if (GetProcessHandleCount(GetCurrentProcess(), &count) && count != 0) {
         return static_cast<long>(count);
     }
-    struct Entry {
-        ULONG ownerPid;
-        BYTE objectType;
-        BYTE flags;
-        USHORT value;
-        PVOID object;
-        ULONG access;
-    };
-    const auto query = reinterpret_cast<NtQuerySystemInformationFn>(reinterpret_cast<void*>(
-        GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQuerySystemInformation")));
-    if (!query) {
-        return -1;
-    }
-    std::vector<BYTE> buffer(1 << 20);
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        ULONG needed = 0;
-        const LONG status = query(16, buffer.data(), static_cast<ULONG>(buffer.size()), &needed);
-        if (status == static_cast<LONG>(0xC0000004L)) { // STATUS_INFO_LENGTH_MISMATCH
-            buffer.resize(std::max<size_t>(buffer.size() * 2, needed + 4096));
-            continue;
-        }
-        if (status < 0) {
-            return -1;
-        }
-        const ULONG entries = *reinterpret_cast<ULONG*>(buffer.data());
-        const Entry* entry = reinterpret_cast<const Entry*>(buffer.data() + sizeof(ULONG_PTR));
-        long mine = 0;
-        for (ULONG i = 0; i < entries; ++i) {
-            mine += entry[i].ownerPid == GetCurrentProcessId();
-        }
-        return mine;
-    }
-    return -1;
+    return CountHandlesInSystemList(GetCurrentProcessId());
 }
 
 // The count sees a handle that is kept: an event made and not yet closed.
