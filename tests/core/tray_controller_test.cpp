@@ -4,6 +4,7 @@
 #include "fake_settings_environment.h"
 #include "fake_text_rules.h"
 #include "fake_tray.h"
+#include "memory_files.h"
 #include "memory_registry.h"
 #include "tray_controller.h"
 
@@ -58,8 +59,12 @@ protected:
     Settings settings;
     CRandom random;
     FakeTextRules text;
+    MemoryFileSystem files;
+    FakePictureShell shell;
     TrayController controller{
-        {view, guards, priority, changer, clock, registry, environment, text}, settings, random};
+        {view, guards, priority, changer, clock, registry, environment, text, files, shell},
+        settings,
+        random};
 };
 
 // Leftovers of cut-off changes go once, at start, from beside the temporary bitmap the stored
@@ -72,7 +77,9 @@ TEST_F(TrayControllerTest, StartRemovesLeftoversBesideTheStoredTemporaryBitmap) 
     stored.TempBitmapPath = "D:\\Pictures\\wallpaper.bmp";
     SaveSettings(stored, registry);
     TrayController second{
-        {view, guards, priority, fresh, clock, registry, environment, text}, settings, random};
+        {view, guards, priority, fresh, clock, registry, environment, text, files, shell},
+        settings,
+        random};
     second.Start(1);
     EXPECT_EQ(fresh.leftoverRemovals, Texts{"D:\\Pictures\\wallpaper.bmp"});
     for (int i = 0; i < 3; ++i) {
