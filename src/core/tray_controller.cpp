@@ -213,19 +213,21 @@ bool TrayController::ChangeAllowed() {
            !guards.RemoteSession() && !guards.UserBusy();
 }
 
+// The tip names the new picture from the next second on, also after a failed change (which
+// may have picked one).
+struct TrayController::NewPictureShown {
+    TrayController& controller;
+    ~NewPictureShown() {
+        controller.tipStale_ = true;
+        controller.Arm();
+    }
+};
+
 void TrayController::ChangeNow() {
     if (changing_) {
         return;
     }
-    // The tip names the new picture from the next second on, also after a failed change
-    // (which may have picked one).
-    struct ShowTheNewPicture {
-        TrayController& controller;
-        ~ShowTheNewPicture() {
-            controller.tipStale_ = true;
-            controller.Arm();
-        }
-    } showTheNewPicture{*this};
+    const NewPictureShown newPicture{*this};
     Forward();
 }
 
@@ -234,13 +236,7 @@ void TrayController::PreviousPicture() {
     if (!earlier) {
         return;
     }
-    struct ShowTheNewPicture {
-        TrayController& controller;
-        ~ShowTheNewPicture() {
-            controller.tipStale_ = true;
-            controller.Arm();
-        }
-    } showTheNewPicture{*this};
+    const NewPictureShown newPicture{*this};
     ChangeRunning running(changing_, [this] { Remember(); });
     history_.ShowAt(*earlier);
     platform_.changer.ShowAgain(history_.At(*earlier));

@@ -110,6 +110,7 @@ public:
     static constexpr int64_t kTipRefreshMs = 60000;
 
 private:
+    struct NewPictureShown;
     bool ChangeAllowed();
     // The change of Tick and ChangeNow: the next entry of the history, else new pictures.
     void Forward();

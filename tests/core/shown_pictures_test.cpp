@@ -21,29 +21,34 @@ constexpr const char* kTempBitmap = "C:\\Temp\\wallpaper.bmp";
 
 std::string PathOf(const std::string& name) { return std::string(kRoot) + "\\" + name; }
 
+// Bitmaps (shown as they are on one display, drawn on several) named a.bmp, b.bmp, ... in
+// kRoot, and the temporary bitmap's folder.
+void AddPictures(MemoryEngine& world, int count, char first = 'a') {
+    world.settings.BackgroundPath = kRoot;
+    world.settings.TempBitmapPath = kTempBitmap;
+    world.files.AddFolder("C:\\Temp");
+    for (int i = 0; i < count; ++i)
+        world.AddFile(PathOf(std::string(1, static_cast<char>(first + i)) + ".bmp"),
+                      MakeBmp({}, {0x112233}));
+}
+
+// Displays 10 pixels square side by side, each with its own picture.
+void AddDisplays(MemoryEngine& world, int count) {
+    for (int i = 0; i < count; ++i)
+        world.displays.AddDisplay(i * 10, 0, 10, 10);
+    world.displays.FitVirtualScreen();
+    world.settings.MultiMon = true;
+}
+
 class ShownPicturesTest : public ::testing::Test, protected MemoryEngine {
 protected:
     ShownPicturesTest() {
-        settings.BackgroundPath = kRoot;
-        settings.TempBitmapPath = kTempBitmap;
         random.Seed(7);
-        folders.AddFolder(kRoot);
-        files.AddFolder(kRoot);
-        files.AddFolder("C:\\Temp");
+        AddPictures(0);
     }
 
-    // Bitmaps (shown as they are on one display, drawn on several) named a.bmp, b.bmp, ...
-    void AddPictures(int count, char first = 'a') {
-        for (int i = 0; i < count; ++i)
-            AddFile(PathOf(std::string(1, static_cast<char>(first + i)) + ".bmp"),
-                    MakeBmp({}, {0x112233}));
-    }
-    void AddDisplays(int count) {
-        for (int i = 0; i < count; ++i)
-            displays.AddDisplay(i * 10, 0, 10, 10);
-        displays.FitVirtualScreen();
-        settings.MultiMon = true;
-    }
+    void AddPictures(int count, char first = 'a') { wv::AddPictures(*this, count, first); }
+    void AddDisplays(int count) { wv::AddDisplays(*this, count); }
     // The pictures of one change.
     Texts Change() {
         engine.ChangeBackground();
@@ -52,6 +57,7 @@ protected:
 };
 
 TEST_F(ShownPicturesTest, AChangeRecordsWhatItShowed) {
+    folders.AddFolder(kRoot);
     EXPECT_EQ(Change(), Texts{}) << "an empty folder shows nothing";
     AddPictures(3);
     settings.OrderRandom = false;
@@ -211,17 +217,9 @@ TEST_F(ShownPicturesTest, NoPictureTwiceInOneCompositionWhileThereAreEnough) {
         SCOPED_TRACE(std::to_string(c.pictures) + " pictures, " + std::to_string(c.displays) +
                      " displays");
         MemoryEngine world;
-        world.settings = settings;
-        world.settings.BackgroundPath = kRoot;
-        world.settings.TempBitmapPath = kTempBitmap;
-        world.settings.MultiMon = true;
-        world.files.AddFolder("C:\\Temp");
-        for (int i = 0; i < c.pictures; ++i)
-            world.AddFile(PathOf(std::string(1, static_cast<char>('a' + i)) + ".bmp"),
-                          MakeBmp({}, {0}));
-        for (int i = 0; i < c.displays; ++i)
-            world.displays.AddDisplay(i * 10, 0, 10, 10);
-        world.displays.FitVirtualScreen();
+        world.settings.NoRepeats = true;
+        wv::AddPictures(world, c.pictures);
+        wv::AddDisplays(world, c.displays);
         for (int change = 0; change < 10; ++change) {
             world.engine.ChangeBackground();
             const Texts shown = world.engine.Shown.paths;

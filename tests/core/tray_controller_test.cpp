@@ -615,6 +615,13 @@ protected:
         return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
     }
 
+    // Another controller over this one's platform and files, with changer.
+    TrayController Over(FakeChanger& other) {
+        return {{view, guards, priority, other, clock, registry, environment, text, files, shell},
+                settings,
+                random};
+    }
+
     int picked = 0;
 };
 
@@ -747,10 +754,7 @@ TEST_F(PictureHistoryTest, TheHistoryAndWhereItStandsSurviveARestart) {
         "picture\tC:\\Work\\p3.jpg\npicture\tC:\\Work\\p4.jpg\n");
     FakeChanger fresh;
     fresh.onChange = [&] { ShowNew(fresh); };
-    TrayController restarted{
-        {view, guards, priority, fresh, clock, registry, environment, text, files, shell},
-        settings,
-        random};
+    TrayController restarted = Over(fresh);
     restarted.Start(2);
     EXPECT_EQ(restarted.ShowingPictures(), Texts{Picture(2)});
     Run(restarted, "pccc");
@@ -831,10 +835,7 @@ TEST_F(PictureHistoryTest, EachDisplaysPictureIsOpenedShownInItsFolderOrNeverSho
 
     // Remembered across a restart; brought back from the dialog.
     FakeChanger fresh;
-    TrayController restarted{
-        {view, guards, priority, fresh, clock, registry, environment, text, files, shell},
-        settings,
-        random};
+    TrayController restarted = Over(fresh);
     restarted.Start(2);
     EXPECT_EQ(restarted.ExcludedCount(), 1u);
     EXPECT_EQ(restarted.ShowingPictures(), (Texts{Picture(3), Picture(4)}));
@@ -854,10 +855,7 @@ TEST_F(PictureHistoryTest, TheRoundOfNoRepeatsSurvivesARestart) {
     EXPECT_EQ(Remembered(kRoundFileName),
               "Wallvane pictures shown in this round 1\n" + Picture(1) + "\n" + Picture(2) + "\n");
     FakeChanger fresh;
-    TrayController restarted{
-        {view, guards, priority, fresh, clock, registry, environment, text, files, shell},
-        settings,
-        random};
+    TrayController restarted = Over(fresh);
     restarted.Start(2);
     EXPECT_EQ(fresh.round.Lines(), (Texts{Picture(1), Picture(2)}));
     // Also when the change fails after its pick.
