@@ -1,5 +1,6 @@
 #include "tray_controller.h"
 
+#include "file_name.h"
 #include "remembered_file.h"
 
 #include <algorithm>
@@ -245,6 +246,18 @@ void TrayController::PreviousPicture() {
 std::vector<std::string> TrayController::ShowingPictures() const {
     const HistoryEntry* showing = history_.Showing();
     return showing != nullptr ? showing->paths : std::vector<std::string>();
+}
+
+std::vector<std::string> TrayController::PictureItemTexts() const {
+    std::vector<std::string> texts;
+    for (const std::string& path : ShowingPictures()) {
+        std::string text;
+        for (const char c : NameInFolder(path, settings_.BackgroundPath)) {
+            text += c == '&' ? "&&" : std::string(1, c);
+        }
+        texts.push_back(text);
+    }
+    return texts;
 }
 
 std::string TrayController::ShowingPicture(size_t display) const {

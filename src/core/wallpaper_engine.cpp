@@ -133,14 +133,11 @@ bool WallpaperEngine::PictureExists(const std::string& path) {
 }
 
 void WallpaperEngine::Follow(const std::string& path) {
-    const std::string& root = settings_.BackgroundPath;
-    const bool inside = path.size() > root.size() + 1 && path.compare(0, root.size(), root) == 0 &&
-                        path[root.size()] == '\\';
-    CurrentImage = inside ? path.substr(root.size() + 1) : path;
-    if (!inside)
+    CurrentImage = NameInFolder(path, settings_.BackgroundPath);
+    if (CurrentImage == path)
         return;
     Catalogue catalogue(platform_.text);
-    ScanDirectory(root, catalogue);
+    ScanDirectory(settings_.BackgroundPath, catalogue);
     for (size_t i = 0; i < catalogue.Count(); ++i) {
         if (catalogue[i] == CurrentImage) {
             LastIndex = static_cast<int32_t>(i);

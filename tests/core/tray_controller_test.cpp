@@ -818,6 +818,7 @@ TEST_F(PictureHistoryTest, EachDisplaysPictureIsOpenedShownInItsFolderOrNeverSho
     EXPECT_TRUE(shell.calls.empty());
     EXPECT_EQ(changer.changes, 0);
     controller.ChangeNow();
+    EXPECT_EQ(controller.PictureItemTexts(), (Texts{"p1.jpg", "p2.jpg"}));
     controller.OpenPicture(1);
     controller.ShowInFolder(0);
     controller.OpenPicture(2);
@@ -844,6 +845,18 @@ TEST_F(PictureHistoryTest, EachDisplaysPictureIsOpenedShownInItsFolderOrNeverSho
     EXPECT_EQ(restarted.ExcludedCount(), 0u);
     EXPECT_TRUE(restarted.Available(TrayCommand::PreviousPicture));
     EXPECT_EQ(Remembered(kExclusionsFileName), "Wallvane excluded pictures 1\n");
+}
+
+TEST_F(PictureHistoryTest, EachDisplaysPictureIsNamedAsInItsFolder) {
+    changer.onChange = [this] {
+        changer.shown.paths = {"C:\\Work\\Sub\\Tom & Jerry.jpg", "C:\\Workshop\\a.jpg",
+                               "D:\\&.png"};
+        changer.shown.layout.resize(3);
+    };
+    EXPECT_TRUE(controller.PictureItemTexts().empty());
+    controller.ChangeNow();
+    EXPECT_EQ(controller.PictureItemTexts(),
+              (Texts{"Sub\\Tom && Jerry.jpg", "C:\\Workshop\\a.jpg", "D:\\&&.png"}));
 }
 
 TEST_F(PictureHistoryTest, TheRoundOfNoRepeatsSurvivesARestart) {
