@@ -295,6 +295,41 @@ void TrayController::BringAllBack() {
     Remember();
 }
 
+void TrayController::Run(TrayCommand command, size_t display) {
+    switch (command) {
+    case TrayCommand::Options:
+    case TrayCommand::Exit:
+        break;
+    case TrayCommand::ChangeNow:
+        ChangeNow();
+        break;
+    case TrayCommand::Pause:
+        TogglePause();
+        break;
+    case TrayCommand::ResetTimer:
+        ResetTimer();
+        break;
+    case TrayCommand::PreviousPicture:
+        PreviousPicture();
+        break;
+    case TrayCommand::OpenPicture:
+        OpenPicture(display);
+        break;
+    case TrayCommand::ShowInFolder:
+        ShowInFolder(display);
+        break;
+    case TrayCommand::NeverShow:
+        NeverShow(display);
+        break;
+    case TrayCommand::Suspend:
+        Suspend();
+        break;
+    case TrayCommand::Resume:
+        Resume();
+        break;
+    }
+}
+
 bool TrayController::Available(TrayCommand command) {
     switch (command) {
     case TrayCommand::ChangeNow:

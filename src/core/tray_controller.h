@@ -78,6 +78,10 @@ public:
     void DialogConfirmed() override;
     void DialogHidden();
 
+    // Carries out command as its method above does: every command but Options and Exit, which
+    // the windows carry out (nothing here). display names the picture of OpenPicture,
+    // ShowInFolder and NeverShow.
+    void Run(TrayCommand command, size_t display = 0);
     // Whether command does anything now, so that its item can be greyed: ChangeNow and
     // NeverShow not while a change runs, NeverShow, OpenPicture and ShowInFolder only once a
     // picture shows, PreviousPicture only with an earlier entry to show and no change running,

@@ -880,73 +880,86 @@ TEST_F(PictureHistoryTest, TheRoundOfNoRepeatsSurvivesARestart) {
     EXPECT_NE(Remembered(kRoundFileName).find(Picture(9)), std::string::npos);
 }
 
-// What each command does in each state: whether the menu offers it, and what it does when
-// given all the same.
+// What each command does in each state, and whether the menu offers it: exactly when it does
+// something (Options and Exit are the windows' to carry out).
 TEST_F(PictureHistoryTest, EachCommandInEachState) {
     enum State { Fresh, OnePicture, TwoPictures, Paused, DialogShown, ChangeRunning };
     struct Case {
         TrayCommand command;
-        // Available in the states, in the order above.
-        bool available[6];
+        // What it does in each state, in the order above: "" nothing.
+        const char* effects[6];
     };
     const Case cases[] = {
-        {TrayCommand::Options, {true, true, true, true, true, true}},
-        {TrayCommand::ChangeNow, {true, true, true, true, true, false}},
-        {TrayCommand::Pause, {true, true, true, true, true, true}},
-        {TrayCommand::ResetTimer, {true, true, true, true, true, true}},
-        {TrayCommand::Exit, {true, true, true, true, true, true}},
-        {TrayCommand::PreviousPicture, {false, false, true, true, true, false}},
-        {TrayCommand::OpenPicture, {false, true, true, true, true, true}},
-        {TrayCommand::ShowInFolder, {false, true, true, true, true, true}},
-        {TrayCommand::NeverShow, {false, true, true, true, true, false}},
-        {TrayCommand::Suspend, {true, true, true, false, true, true}},
-        {TrayCommand::Resume, {false, false, false, true, false, false}},
+        {TrayCommand::Options, {"", "", "", "", "", ""}},
+        {TrayCommand::ChangeNow, {"change", "change", "change", "change", "change", ""}},
+        {TrayCommand::Pause, {"pause", "pause", "pause", "resume", "pause", "pause"}},
+        {TrayCommand::ResetTimer, {"reset", "reset", "reset", "reset", "reset", "reset"}},
+        {TrayCommand::Exit, {"", "", "", "", "", ""}},
+        {TrayCommand::PreviousPicture, {"", "", "again", "again", "again", ""}},
+        {TrayCommand::OpenPicture, {"", "open", "open", "open", "open", "open"}},
+        {TrayCommand::ShowInFolder, {"", "folder", "folder", "folder", "folder", "folder"}},
+        {TrayCommand::NeverShow,
+         {"", "exclude change", "exclude change", "exclude change", "exclude change", ""}},
+        {TrayCommand::Suspend, {"pause", "pause", "pause", "", "pause", "pause"}},
+        {TrayCommand::Resume, {"", "", "", "resume", "", ""}},
     };
     static_assert(std::size(cases) == static_cast<size_t>(kLastTrayCommand) + 1);
-    for (int state = Fresh; state <= ChangeRunning; ++state) {
-        SCOPED_TRACE(state);
-        files.Remove(std::string(kDataFolder) + "\\" + History::kFileName);
-        controller.Start(1);
-        picked = 0;
-        Run(controller, state == Fresh ? "" : state == OnePicture ? "c" : "cc");
-        if (state == Paused) {
-            controller.Suspend();
-        }
-        if (state == DialogShown) {
-            controller.DialogShown();
-        }
-        std::vector<bool> available;
-        const auto ask = [&] {
-            for (const Case& c : cases) {
-                available.push_back(controller.Available(c.command));
-            }
-        };
-        if (state == ChangeRunning) {
-            // Commands given while the change runs (a message handled during it) start no
-            // second one.
-            changer.onChange = [&] {
-                ShowNew(changer);
-                ask();
-                controller.ChangeNow();
-                controller.PreviousPicture();
-                controller.NeverShow(0);
-                EXPECT_TRUE(controller.Changing());
-            };
-            const int changesBefore = changer.changes;
-            controller.ChangeNow();
-            EXPECT_EQ(changer.changes, changesBefore + 1);
-            EXPECT_EQ(changer.excluded.Count(), 0u);
-            EXPECT_FALSE(controller.Changing());
-            changer.onChange = [this] { ShowNew(changer); };
-        } else {
-            ask();
-        }
-        for (size_t i = 0; i < std::size(cases); ++i) {
-            EXPECT_EQ(available[i], cases[i].available[state])
-                << "command " << static_cast<int>(cases[i].command);
-        }
-        if (state == DialogShown) {
+    for (const Case& c : cases) {
+        for (int state = Fresh; state <= ChangeRunning; ++state) {
+            SCOPED_TRACE("command " + std::to_string(static_cast<int>(c.command)) + " state " +
+                         std::to_string(state));
+            files.Remove(kDataFolder);
+            files.AddFolder(kDataFolder);
+            controller.Start(1);
             controller.DialogHidden();
+            picked = 0;
+            Run(controller, state == Fresh ? "" : state == OnePicture ? "c" : "cc");
+            if (state == Paused) {
+                controller.Suspend();
+            }
+            if (state == DialogShown) {
+                controller.DialogShown();
+            }
+            clock.now += 5000;
+            std::string effect;
+            bool available = false;
+            const auto run = [&] {
+                const int changes = changer.changes;
+                const size_t again = changer.shownAgain.size(), excluded = changer.excluded.Count(),
+                             calls = shell.calls.size();
+                const bool paused = controller.Paused();
+                available = controller.Available(c.command);
+                controller.Run(c.command);
+                const auto add = [&](bool happened, const std::string& what) {
+                    if (happened) {
+                        effect += (effect.empty() ? "" : " ") + what;
+                    }
+                };
+                add(changer.excluded.Count() != excluded, "exclude");
+                add(changer.changes != changes, "change");
+                add(changer.shownAgain.size() != again, "again");
+                if (shell.calls.size() != calls) {
+                    add(true, shell.calls.back().substr(0, shell.calls.back().find(' ')));
+                }
+                add(controller.Paused() != paused, paused ? "resume" : "pause");
+                add(controller.SecondsLeft() == 600, "reset");
+            };
+            if (state == ChangeRunning) {
+                // Given while the change runs (a message handled during it).
+                changer.onChange = [&] {
+                    ShowNew(changer);
+                    run();
+                };
+                controller.ChangeNow();
+                changer.onChange = [this] { ShowNew(changer); };
+            } else {
+                run();
+            }
+            EXPECT_EQ(effect, c.effects[state]);
+            const bool windows =
+                c.command == TrayCommand::Options || c.command == TrayCommand::Exit;
+            EXPECT_EQ(available, windows || !effect.empty());
+            controller.Resume();
         }
     }
 }
