@@ -94,8 +94,8 @@ public:
     // folder (its path when outside), "&" doubled so that the menu shows it as it is.
     std::vector<std::string> PictureItemTexts() const;
     // The number of excluded pictures, and bringing them all back (at once, saved).
-    size_t ExcludedCount() const;
-    void BringAllBack();
+    size_t ExcludedCount() const override;
+    void BringAllBack() override;
 
     bool Paused() const { return paused_; }
     bool Changing() const { return changing_; }
