@@ -90,14 +90,15 @@ void WallpaperEngine::Change() {
     Excluded.RemoveIf([this](const std::string& path) { return !PictureExists(path); });
     Catalogue catalogue(platform_.text);
     ScanDirectory(settings_.BackgroundPath, catalogue);
+    // A folder that shows nothing (a drive not there now) leaves the round as it stands.
+    if (catalogue.Count() == 0)
+        return;
     if (settings_.NoRepeats && ShownInRound.Count() != 0) {
         std::set<std::string> present;
         for (size_t i = 0; i < catalogue.Count(); ++i)
             present.insert(settings_.BackgroundPath + "\\" + catalogue[i]);
         ShownInRound.RemoveIf([&](const std::string& path) { return present.count(path) == 0; });
     }
-    if (catalogue.Count() == 0)
-        return;
     if (settings_.MultiMon) {
         BuildMultiMonitorWallpaper(catalogue);
         return;

@@ -176,6 +176,12 @@ TEST_F(ShownPicturesTest, TheRoundOfNoRepeats) {
     EXPECT_FALSE(engine.ShownInRound.Contains(gone));
     EXPECT_EQ(engine.ShownInRound.Count(), 5u);
 
+    // A folder that is not there for a while takes nothing from the round.
+    settings.BackgroundPath = "E:\\Gone";
+    EXPECT_EQ(Change(), Texts{});
+    EXPECT_EQ(engine.ShownInRound.Count(), 5u);
+    settings.BackgroundPath = kRoot;
+
     // The next change starts a new round.
     const std::string next = Change().front();
     EXPECT_EQ(engine.ShownInRound.Lines(), Texts{next});
