@@ -22,6 +22,16 @@
 namespace wv {
 
 void WallpaperEngine::BuildMultiMonitorWallpaper(const Catalogue& catalogue) {
+    composing_.clear();
+    Compose([&](size_t, const DisplayPlace&) {
+        composing_.push_back(PickImage(catalogue));
+        return composing_.back();
+    });
+}
+
+void WallpaperEngine::Compose(
+    const std::function<std::string(size_t, const DisplayPlace&)>& pathFor) {
+    HistoryEntry composed;
     Displays& displays = platform_.displays;
     const VirtualScreen screen = displays.GetVirtualScreen();
     {
@@ -64,7 +74,10 @@ void WallpaperEngine::BuildMultiMonitorWallpaper(const Catalogue& catalogue) {
             if (!displays.EnumSettings(device.name, kEnumCurrentSettings, mode)) {
                 displays.EnumSettings(device.name, kEnumRegistrySettings, mode);
             }
-            const std::string path = PickImage(catalogue);
+            const DisplayPlace place{mode.x, mode.y, mode.width, mode.height};
+            const std::string path = pathFor(composed.paths.size(), place);
+            composed.paths.push_back(path);
+            composed.layout.push_back(place);
             const int64_t left = int64_t{mode.x} - screen.x, top = int64_t{mode.y} - screen.y;
             const std::unique_ptr<ImageSink> area =
                 composite->DisplayArea(left, top, mode.width, mode.height);
@@ -104,6 +117,7 @@ void WallpaperEngine::BuildMultiMonitorWallpaper(const Catalogue& catalogue) {
         TSafeRegistry(platform_.registry, kSettingsKey, true).SafeWriteBool(kResetTileValue, true);
 
     platform_.desktop.SetWallpaper(settings_.TempBitmapPath);
+    Shown = std::move(composed);
 }
 
 // A file named as a format whose row says nameDecides (".jpg", ".jpeg") goes

@@ -11,6 +11,11 @@ public:
                   int screenBitsAtStart)
         : engine_(platform, settings, random, screenBitsAtStart) {}
     void ChangeBackground() override { engine_.ChangeBackground(); }
+    void ShowAgain(const HistoryEntry& entry) override { engine_.ShowAgain(entry); }
+    HistoryEntry Shown() const override { return engine_.Shown; }
+    bool PictureExists(const std::string& path) override { return engine_.PictureExists(path); }
+    PathSet& Excluded() override { return engine_.Excluded; }
+    PathSet& ShownInRound() override { return engine_.ShownInRound; }
     std::string CurrentImage() const override { return engine_.CurrentImage; }
     void RemoveLeftovers() override { engine_.RemoveLeftovers(); }
 

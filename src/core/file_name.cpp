@@ -17,4 +17,10 @@ std::string FileExtension(const std::string& path, TextRules& text) {
     return dot == std::string::npos ? std::string() : path.substr(dot);
 }
 
+std::string NameInFolder(const std::string& path, const std::string& folder) {
+    const bool inside = path.size() > folder.size() + 1 &&
+                        path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '\\';
+    return inside ? path.substr(folder.size() + 1) : path;
+}
+
 } // namespace wv

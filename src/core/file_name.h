@@ -12,4 +12,8 @@ namespace wv {
 // bytes for it: no byte of its multi-byte sequences is ASCII. Case is kept.
 std::string FileExtension(const std::string& path, TextRules& text);
 
+// The name of path inside folder ("Sub\\a.jpg" for "<folder>\\Sub\\a.jpg"), as the catalogue
+// names it; path itself when it lies outside folder.
+std::string NameInFolder(const std::string& path, const std::string& folder);
+
 } // namespace wv

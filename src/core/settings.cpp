@@ -10,16 +10,21 @@
 
 namespace wv {
 
-std::string DefaultTempBitmapPath(SettingsEnvironment& environment) {
+std::string WallvaneDataFolder(SettingsEnvironment& environment) {
     std::string folder = environment.LocalAppDataFolder();
     if (folder.empty())
-        return kFallbackTempBitmap;
+        return {};
     if (folder.back() != '\\')
         folder += '\\';
     folder += "Wallvane";
     if (!environment.EnsureFolder(folder))
-        return kFallbackTempBitmap;
-    return folder + "\\wallpaper.bmp";
+        return {};
+    return folder;
+}
+
+std::string DefaultTempBitmapPath(SettingsEnvironment& environment) {
+    const std::string folder = WallvaneDataFolder(environment);
+    return folder.empty() ? kFallbackTempBitmap : folder + "\\wallpaper.bmp";
 }
 
 namespace {
@@ -48,6 +53,9 @@ const SettingRow kSettingRows[] = {
      nullptr,
      {static_cast<int32_t>(PictureSizing::Centre), static_cast<int32_t>(PictureSizing::Fit)}},
     {"PauseOnBattery", &Settings::PauseOnBattery, false, nullptr, kBool},
+    {"NoRepeats", &Settings::NoRepeats, false, nullptr, kBool},
+    {"HotKeyNext", &Settings::HotKeyNext, 0, nullptr, kAnyNumber},
+    {"HotKeyPrevious", &Settings::HotKeyPrevious, 0, nullptr, kAnyNumber},
 };
 
 // Calls visit(field, row) with the row's field of settings, typed.

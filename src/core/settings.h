@@ -44,6 +44,12 @@ struct Settings {
     PictureSizing PictureSize = PictureSizing::Centre;
     // No timed change while the computer runs on its battery or saves it.
     bool PauseOnBattery = false;
+    // In random order, every picture is shown once before any is shown again.
+    bool NoRepeats = false;
+    // The hot keys of Next picture and Previous picture as the hot-key control reports them:
+    // the virtual key in the low byte, its HOTKEYF_ modifiers in the next; 0 for none.
+    int32_t HotKeyNext = 0;
+    int32_t HotKeyPrevious = 0;
 };
 
 // The numbers a setting takes: what the options dialog accepts for a number
@@ -71,6 +77,9 @@ struct SettingRow {
 
 // Every stored setting, in the order in which they are loaded and saved.
 std::span<const SettingRow> SettingRows();
+
+// <local app data>\Wallvane, created when missing; "" when it cannot be had.
+std::string WallvaneDataFolder(SettingsEnvironment& environment);
 
 // The default temporary bitmap: <local app data>\Wallvane\wallpaper.bmp, the
 // folder created when missing; kFallbackTempBitmap when that cannot be had.

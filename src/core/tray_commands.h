@@ -1,6 +1,7 @@
 #pragma once
 // The commands a user gives the resident program. The tray menu's items name them; whatever else
-// starts a command (a message from another program) names the same values.
+// starts a command (a command-line switch sent by another instance, a hot key) names the same
+// values. The values are kept as they are: new ones go at the end.
 #include <cstdint>
 #include <optional>
 
@@ -11,8 +12,17 @@ enum class TrayCommand : uint32_t {
     ChangeNow,
     Pause, // pauses, or resumes when paused
     ResetTimer,
-    Exit, // the last: CommandOfId's range ends here
+    Exit,
+    PreviousPicture,
+    OpenPicture,
+    ShowInFolder,
+    NeverShow, // the picture showing is never shown again
+    Suspend,   // pauses; nothing when paused
+    Resume,    // resumes; nothing when not paused
 };
+
+// The last value: CommandOfId's range ends here.
+constexpr TrayCommand kLastTrayCommand = TrayCommand::Resume;
 
 // A command's menu item id: kept clear of the small ids that dialog controls use (IDOK,
 // IDCANCEL, ...), so a WM_COMMAND says by its id alone whether it names a command.
@@ -24,9 +34,38 @@ constexpr uint32_t CommandId(TrayCommand command) {
 
 // The command an id names; none for any other id.
 constexpr std::optional<TrayCommand> CommandOfId(uint32_t id) {
-    if (id < kFirstCommandId || id > CommandId(TrayCommand::Exit))
+    if (id < kFirstCommandId || id > CommandId(kLastTrayCommand))
         return std::nullopt;
     return static_cast<TrayCommand>(id - kFirstCommandId);
+}
+
+// The items of a command that acts on one display's picture (OpenPicture, ShowInFolder,
+// NeverShow) when each display has its own: a submenu with one item per display, its id
+// PictureItemId. Above every command id, and as clear of the dialog's ids.
+constexpr uint32_t kFirstPictureItemId = 0x6100;
+// Displays a submenu names at most; any further display's picture is not offered.
+constexpr uint32_t kPictureItemDisplays = 64;
+
+constexpr uint32_t PictureItemId(TrayCommand command, uint32_t display) {
+    return kFirstPictureItemId + static_cast<uint32_t>(command) * kPictureItemDisplays + display;
+}
+
+struct PictureItem {
+    TrayCommand command;
+    uint32_t display;
+};
+
+// The command and display an item id names; none for any other id, and for a command that
+// acts on no one display's picture.
+constexpr std::optional<PictureItem> PictureItemOfId(uint32_t id) {
+    if (id < kFirstPictureItemId)
+        return std::nullopt;
+    const uint32_t command = (id - kFirstPictureItemId) / kPictureItemDisplays;
+    const TrayCommand named = static_cast<TrayCommand>(command);
+    if (named != TrayCommand::OpenPicture && named != TrayCommand::ShowInFolder &&
+        named != TrayCommand::NeverShow)
+        return std::nullopt;
+    return PictureItem{named, (id - kFirstPictureItemId) % kPictureItemDisplays};
 }
 
 } // namespace wv

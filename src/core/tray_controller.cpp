@@ -1,6 +1,10 @@
 #include "tray_controller.h"
 
+#include "file_name.h"
+#include "remembered_file.h"
+
 #include <algorithm>
+#include <functional>
 
 namespace wv {
 
@@ -21,6 +25,27 @@ private:
     ProcessPriority& priority_;
 };
 
+// Marks a change as running for its lifetime, and has what it changed remembered when it ends,
+// also by an exception (a round of no repeats goes on whether the picture could be shown or
+// not).
+class ChangeRunning {
+public:
+    ChangeRunning(bool& changing, std::function<void()> remember)
+        : changing_(changing), remember_(std::move(remember)) {
+        changing_ = true;
+    }
+    ~ChangeRunning() {
+        changing_ = false;
+        remember_();
+    }
+    ChangeRunning(const ChangeRunning&) = delete;
+    ChangeRunning& operator=(const ChangeRunning&) = delete;
+
+private:
+    bool& changing_;
+    std::function<void()> remember_;
+};
+
 } // namespace
 
 TrayController::TrayController(TrayPlatform platform, Settings& settings, CRandom& random)
@@ -28,6 +53,16 @@ TrayController::TrayController(TrayPlatform platform, Settings& settings, CRando
 
 void TrayController::Start(uint32_t now) {
     LoadSettings(settings_, platform_.registry, platform_.environment);
+    const auto read = [this](RememberedFile& file, const char* name, const char* header) {
+        file.path = RememberedFilePath(platform_.environment, name);
+        file.lines = ReadRememberedLines(platform_.files, file.path, header);
+    };
+    read(historyFile_, History::kFileName, History::kHeader);
+    read(excludedFile_, kExclusionsFileName, kExclusionsHeader);
+    read(roundFile_, kRoundFileName, kRoundHeader);
+    history_ = History::FromLines(historyFile_.lines);
+    platform_.changer.Excluded() = PathSet::FromLines(excludedFile_.lines);
+    platform_.changer.ShownInRound() = PathSet::FromLines(roundFile_.lines);
     // Beside the temporary bitmap as the settings name it, before the first change starts
     // new files there.
     platform_.changer.RemoveLeftovers();
@@ -72,7 +107,48 @@ void TrayController::Tick() {
         }
     } countFromTheEnd{*this};
     IdlePriority idle(platform_.priority);
+    Forward();
+}
+
+void TrayController::Forward() {
+    ChangeRunning running(changing_, [this] { Remember(); });
+    const std::optional<size_t> later =
+        history_.Later([this](const HistoryEntry& entry) { return Usable(entry); });
+    if (later) {
+        // Moved on also when the entry fails to show, so that the next change goes past it.
+        history_.ShowAt(*later);
+        platform_.changer.ShowAgain(history_.At(*later));
+        return;
+    }
     platform_.changer.ChangeBackground();
+    HistoryEntry shown = platform_.changer.Shown();
+    if (!shown.Empty()) {
+        history_.Record(std::move(shown));
+    }
+}
+
+bool TrayController::Usable(const HistoryEntry& entry) {
+    BackgroundChanger& changer = platform_.changer;
+    return std::all_of(entry.paths.begin(), entry.paths.end(), [&](const std::string& path) {
+        return !changer.Excluded().Contains(path) && changer.PictureExists(path);
+    });
+}
+
+std::optional<size_t> TrayController::EarlierEntry() {
+    return history_.Earlier([this](const HistoryEntry& entry) { return Usable(entry); });
+}
+
+void TrayController::Remember() {
+    const auto write = [this](RememberedFile& file, const char* header,
+                              std::vector<std::string> lines) {
+        if (lines != file.lines) {
+            WriteRememberedLines(platform_.files, file.path, header, lines);
+            file.lines = std::move(lines);
+        }
+    };
+    write(historyFile_, History::kHeader, history_.Lines());
+    write(excludedFile_, kExclusionsHeader, platform_.changer.Excluded().Lines());
+    write(roundFile_, kRoundHeader, platform_.changer.ShownInRound().Lines());
 }
 
 bool TrayController::Hovering(int64_t now) const {
@@ -138,17 +214,140 @@ bool TrayController::ChangeAllowed() {
            !guards.RemoteSession() && !guards.UserBusy();
 }
 
+// The tip names the new picture from the next second on, also after a failed change (which
+// may have picked one).
+struct TrayController::NewPictureShown {
+    TrayController& controller;
+    ~NewPictureShown() {
+        controller.tipStale_ = true;
+        controller.Arm();
+    }
+};
+
 void TrayController::ChangeNow() {
-    // The tip names the new picture from the next second on, also after a failed change
-    // (which may have picked one).
-    struct ShowTheNewPicture {
-        TrayController& controller;
-        ~ShowTheNewPicture() {
-            controller.tipStale_ = true;
-            controller.Arm();
+    if (changing_) {
+        return;
+    }
+    const NewPictureShown newPicture{*this};
+    Forward();
+}
+
+void TrayController::PreviousPicture() {
+    const std::optional<size_t> earlier = changing_ ? std::nullopt : EarlierEntry();
+    if (!earlier) {
+        return;
+    }
+    const NewPictureShown newPicture{*this};
+    ChangeRunning running(changing_, [this] { Remember(); });
+    history_.ShowAt(*earlier);
+    platform_.changer.ShowAgain(history_.At(*earlier));
+}
+
+std::vector<std::string> TrayController::ShowingPictures() const {
+    const HistoryEntry* showing = history_.Showing();
+    return showing != nullptr ? showing->paths : std::vector<std::string>();
+}
+
+std::vector<std::string> TrayController::PictureItemTexts() const {
+    std::vector<std::string> texts;
+    for (const std::string& path : ShowingPictures()) {
+        std::string text;
+        for (const char c : NameInFolder(path, settings_.BackgroundPath)) {
+            text += c == '&' ? "&&" : std::string(1, c);
         }
-    } showTheNewPicture{*this};
-    platform_.changer.ChangeBackground();
+        texts.push_back(text);
+    }
+    return texts;
+}
+
+std::string TrayController::ShowingPicture(size_t display) const {
+    const std::vector<std::string> paths = ShowingPictures();
+    return display < paths.size() ? paths[display] : std::string();
+}
+
+void TrayController::OpenPicture(size_t display) {
+    const std::string path = ShowingPicture(display);
+    if (!path.empty()) {
+        platform_.shell.OpenPicture(path);
+    }
+}
+
+void TrayController::ShowInFolder(size_t display) {
+    const std::string path = ShowingPicture(display);
+    if (!path.empty()) {
+        platform_.shell.ShowInFolder(path);
+    }
+}
+
+void TrayController::NeverShow(size_t display) {
+    const std::string path = ShowingPicture(display);
+    if (path.empty() || changing_) {
+        return;
+    }
+    platform_.changer.Excluded().Add(path);
+    ChangeNow();
+}
+
+size_t TrayController::ExcludedCount() const { return platform_.changer.Excluded().Count(); }
+
+void TrayController::BringAllBack() {
+    platform_.changer.Excluded().Clear();
+    Remember();
+}
+
+void TrayController::Run(TrayCommand command, size_t display) {
+    switch (command) {
+    case TrayCommand::Options:
+    case TrayCommand::Exit:
+        break;
+    case TrayCommand::ChangeNow:
+        ChangeNow();
+        break;
+    case TrayCommand::Pause:
+        TogglePause();
+        break;
+    case TrayCommand::ResetTimer:
+        ResetTimer();
+        break;
+    case TrayCommand::PreviousPicture:
+        PreviousPicture();
+        break;
+    case TrayCommand::OpenPicture:
+        OpenPicture(display);
+        break;
+    case TrayCommand::ShowInFolder:
+        ShowInFolder(display);
+        break;
+    case TrayCommand::NeverShow:
+        NeverShow(display);
+        break;
+    case TrayCommand::Suspend:
+        Suspend();
+        break;
+    case TrayCommand::Resume:
+        Resume();
+        break;
+    }
+}
+
+bool TrayController::Available(TrayCommand command) {
+    switch (command) {
+    case TrayCommand::ChangeNow:
+        return !changing_;
+    case TrayCommand::PreviousPicture:
+        return !changing_ && EarlierEntry().has_value();
+    case TrayCommand::NeverShow:
+        return !changing_ && history_.Showing() != nullptr;
+    case TrayCommand::OpenPicture:
+    case TrayCommand::ShowInFolder:
+        return history_.Showing() != nullptr;
+    case TrayCommand::Suspend:
+        return !paused_;
+    case TrayCommand::Resume:
+        return paused_;
+    default:
+        return true;
+    }
 }
 
 void TrayController::TogglePause() {
@@ -164,6 +363,18 @@ void TrayController::TogglePause() {
         countdown_.Resume(now);
     }
     Arm();
+}
+
+void TrayController::Suspend() {
+    if (!paused_) {
+        TogglePause();
+    }
+}
+
+void TrayController::Resume() {
+    if (paused_) {
+        TogglePause();
+    }
 }
 
 void TrayController::ResetTimer() {

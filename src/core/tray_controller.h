@@ -4,12 +4,17 @@
 // the one-second tick and the options dialog's events, and acts through its platform.
 #include "countdown.h"
 #include "crandom.h"
+#include "history.h"
 #include "options_events.h"
 #include "settings.h"
+#include "tray_commands.h"
 #include "tray_platform.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace wv {
 
@@ -19,7 +24,8 @@ public:
     // dialog edits it, the engine and the count-down read it.
     TrayController(TrayPlatform platform, Settings& settings, CRandom& random);
 
-    // The main window and its icon exist: loads the settings, has the leftovers of cut-off
+    // The main window and its icon exist: loads the settings and what was remembered (the
+    // history, the excluded pictures, the round of no repeats), has the leftovers of cut-off
     // changes removed from beside the temporary bitmap, seeds the generator with now (the
     // calendar time in seconds) and starts counting, the first change due a second later.
     void Start(uint32_t now);
@@ -27,7 +33,8 @@ public:
     // A tick: the time the platform's view was asked to wake the controller has come (or any
     // time: a tick only reads the clock). Shows the counting label, and the counting tip when
     // it matters (see below); when the count ran out and every guard allows it, shows the
-    // changing texts and changes at the idle priority class; then arms the next tick. An
+    // changing texts and changes (as ChangeNow does) at the idle priority class; then arms the
+    // next tick. An
     // exception from the change reaches the caller after the priority is normal again and the
     // count has started over. Nothing while paused.
     //
@@ -41,11 +48,27 @@ public:
     // shell holds another, and at each second's tick for kHoverTipMs from now.
     void PointerOverIcon();
     // Changes at once: no guard is asked, no text changes, the count goes on; the tip names
-    // the new picture from the next second's tick.
+    // the new picture from the next second's tick. The change shows the next entry of the
+    // history whose pictures are all there and none excluded; past the newest it picks new
+    // pictures and records them as the newest entry. Nothing while a change runs.
     void ChangeNow();
+    // Shows the nearest earlier entry of the history whose pictures are all there and none
+    // excluded, decoded afresh; the count goes on, and the tip names it from the next second.
+    // Nothing when there is none or while a change runs.
+    void PreviousPicture();
+    // Opens the picture showing on display (an index into ShowingPictures()) with the user's
+    // program for it, or its folder with it selected; nothing for a display that shows none.
+    void OpenPicture(size_t display);
+    void ShowInFolder(size_t display);
+    // Excludes the picture showing on display from every later catalogue and changes at once
+    // as ChangeNow; nothing for a display that shows none, or while a change runs.
+    void NeverShow(size_t display);
     // Pauses (the paused tip and label from the count as it stands; no ticks) or resumes (the
     // paused texts stay until the next second's tick).
     void TogglePause();
+    // TogglePause when not paused, and when paused.
+    void Suspend();
+    void Resume();
     // The full interval again, shown from the next second's tick on.
     void ResetTimer();
 
@@ -55,7 +78,27 @@ public:
     void DialogConfirmed() override;
     void DialogHidden();
 
+    // Carries out command as its method above does: every command but Options and Exit, which
+    // the windows carry out (nothing here). display names the picture of OpenPicture,
+    // ShowInFolder and NeverShow.
+    void Run(TrayCommand command, size_t display = 0);
+    // Whether command does anything now, so that its item can be greyed: ChangeNow and
+    // NeverShow not while a change runs, NeverShow, OpenPicture and ShowInFolder only once a
+    // picture shows, PreviousPicture only with an earlier entry to show and no change running,
+    // Suspend only when not paused, Resume only when paused; every other command always.
+    bool Available(TrayCommand command);
+    // The paths of the pictures showing: one, or one for each display in the order of the
+    // displays; none before the first change.
+    std::vector<std::string> ShowingPictures() const;
+    // The items naming them in a submenu, in the same order: each picture's name in the picture
+    // folder (its path when outside), "&" doubled so that the menu shows it as it is.
+    std::vector<std::string> PictureItemTexts() const;
+    // The number of excluded pictures, and bringing them all back (at once, saved).
+    size_t ExcludedCount() const override;
+    void BringAllBack() override;
+
     bool Paused() const { return paused_; }
+    bool Changing() const { return changing_; }
     // Whole seconds until the next timed change, as a tick now would show them.
     int32_t SecondsLeft() const;
     // Milliseconds from now to the next tick the controller needs, or kNoWake: the run-out;
@@ -74,7 +117,18 @@ public:
     static constexpr int64_t kTipRefreshMs = 60000;
 
 private:
+    struct NewPictureShown;
     bool ChangeAllowed();
+    // The change of Tick and ChangeNow: the next entry of the history, else new pictures.
+    void Forward();
+    // An entry can be shown again: its files are there, none of them excluded.
+    bool Usable(const HistoryEntry& entry);
+    std::optional<size_t> EarlierEntry();
+    // The picture showing on display; "" when none.
+    std::string ShowingPicture(size_t display) const;
+    // Writes what is remembered to the files whose lines changed since they were read or
+    // last written.
+    void Remember();
     int64_t Now() const { return platform_.clock.Milliseconds(); }
     bool Hovering(int64_t now) const;
     // The counting tip of a tick, sent when it matters.
@@ -101,6 +155,15 @@ private:
     int64_t sentAt_ = 0;
     int64_t pointerAt_ = 0;
     bool pointerSeen_ = false;
+    // A change or a picture shown again is under way.
+    bool changing_ = false;
+    History history_;
+    // The remembered files, and their lines as read or last written.
+    struct RememberedFile {
+        std::string path;
+        std::vector<std::string> lines;
+    };
+    RememberedFile historyFile_, excludedFile_, roundFile_;
 };
 
 } // namespace wv

@@ -4,6 +4,8 @@
 // Win32 implementations are the main window (src/win32/main_wnd.h), the system's guards
 // (src/win32/change_guards.h) and its services (src/win32/main_wnd_services.h);
 // tests/fakes/fake_tray.h has in-memory ones.
+#include "history.h"
+#include "path_set.h"
 #include "platform.h"
 #include "settings.h"
 
@@ -69,13 +71,34 @@ public:
 class BackgroundChanger {
 public:
     virtual ~BackgroundChanger() = default;
-    // May throw Error.
+    // Picks and shows new pictures. May throw Error.
     virtual void ChangeBackground() = 0;
+    // Shows an entry of the history again, decoded afresh; the pictures named follow it
+    // (CurrentImage). May throw Error.
+    virtual void ShowAgain(const HistoryEntry& entry) = 0;
+    // What the latest ChangeBackground or ShowAgain showed; empty when it showed nothing.
+    virtual HistoryEntry Shown() const = 0;
+    // True when a file is at path.
+    virtual bool PictureExists(const std::string& path) = 0;
+    // The pictures no change picks, and those of the round of no repeats: the controller
+    // loads and saves them, the changer reads and updates them.
+    virtual PathSet& Excluded() = 0;
+    virtual PathSet& ShownInRound() = 0;
     // Catalogue name of the latest pick; empty before the first.
     virtual std::string CurrentImage() const = 0;
     // Removes the new files of changes cut off in earlier runs (a shutdown or a killed process
     // during a change) from beside the temporary bitmap. Never throws.
     virtual void RemoveLeftovers() = 0;
+};
+
+// The picture's own file, handed to the user's shell.
+class PictureShell {
+public:
+    virtual ~PictureShell() = default;
+    // Opens the file at path with the user's default program for it.
+    virtual void OpenPicture(const std::string& path) = 0;
+    // Opens the folder of path with the file selected.
+    virtual void ShowInFolder(const std::string& path) = 0;
 };
 
 struct TrayPlatform {
@@ -89,6 +112,9 @@ struct TrayPlatform {
     SettingsEnvironment& environment;
     // The code page's lead bytes, so that a shortened tip splits no character.
     TextRules& text;
+    // Where the history, the excluded pictures and the round of no repeats are remembered.
+    FileSystem& files;
+    PictureShell& shell;
 };
 
 } // namespace wv

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 
 namespace wv {
 namespace {
@@ -85,16 +86,65 @@ void WallpaperEngine::ChangeBackground() {
 }
 
 void WallpaperEngine::Change() {
+    Shown = HistoryEntry();
+    Excluded.RemoveIf([this](const std::string& path) { return !PictureExists(path); });
     Catalogue catalogue(platform_.text);
     ScanDirectory(settings_.BackgroundPath, catalogue);
+    // A folder that shows nothing (a drive not there now) leaves the round as it stands.
     if (catalogue.Count() == 0)
         return;
+    if (settings_.NoRepeats && ShownInRound.Count() != 0) {
+        std::set<std::string> present;
+        for (size_t i = 0; i < catalogue.Count(); ++i)
+            present.insert(settings_.BackgroundPath + "\\" + catalogue[i]);
+        ShownInRound.RemoveIf([&](const std::string& path) { return present.count(path) == 0; });
+    }
     if (settings_.MultiMon) {
         BuildMultiMonitorWallpaper(catalogue);
         return;
     }
     RestoreTileSetting();
-    SetWallpaper(PickImage(catalogue));
+    const std::string path = PickImage(catalogue);
+    SetWallpaper(path);
+    Shown.paths = {path};
+}
+
+void WallpaperEngine::ShowAgain(const HistoryEntry& entry) {
+    ResourceFailuresAsError([&] {
+        Shown = HistoryEntry();
+        if (entry.Composed()) {
+            Compose([&](size_t ordinal, const DisplayPlace& place) {
+                const auto same = std::find(entry.layout.begin(), entry.layout.end(), place);
+                return same != entry.layout.end() ? entry.paths[same - entry.layout.begin()]
+                                                  : entry.paths[ordinal % entry.paths.size()];
+            });
+        } else {
+            RestoreTileSetting();
+            SetWallpaper(entry.paths.front());
+            Shown = entry;
+        }
+        Follow(entry.paths.back());
+    });
+}
+
+bool WallpaperEngine::PictureExists(const std::string& path) {
+    bool found = false;
+    platform_.search.Search(path, kPictureSearch, [&](const FoundFile&) { found = true; });
+    return found;
+}
+
+void WallpaperEngine::Follow(const std::string& path) {
+    CurrentImage = NameInFolder(path, settings_.BackgroundPath);
+    if (CurrentImage == path)
+        return;
+    Catalogue catalogue(platform_.text);
+    ScanDirectory(settings_.BackgroundPath, catalogue);
+    for (size_t i = 0; i < catalogue.Count(); ++i) {
+        if (catalogue[i] == CurrentImage) {
+            LastIndex = static_cast<int32_t>(i);
+            return;
+        }
+    }
 }
 
 void WallpaperEngine::RemoveLeftovers() {
@@ -131,7 +181,11 @@ void WallpaperEngine::ScanDirectory(std::string path, Catalogue& catalogue) {
                 ScanDirectory(path + "\\" + entry.name, catalogue);
         });
     }
-    const auto add = [&](const FoundFile& entry) { catalogue.Add(prefix + entry.name); };
+    const auto add = [&](const FoundFile& entry) {
+        std::string name = prefix + entry.name;
+        if (Excluded.Count() == 0 || !Excluded.Contains(settings_.BackgroundPath + "\\" + name))
+            catalogue.Add(std::move(name));
+    };
     for (const PictureFormat& format : PictureFormats()) {
         if (settings_.*format.enabled)
             platform_.search.Search(path + "\\" + format.searchPattern, kPictureSearch, add);
@@ -139,13 +193,42 @@ void WallpaperEngine::ScanDirectory(std::string path, Catalogue& catalogue) {
 }
 
 std::string WallpaperEngine::PickImage(const Catalogue& catalogue) {
-    if (LastIndex == -1 || settings_.OrderRandom)
+    if (settings_.NoRepeats && settings_.OrderRandom)
+        LastIndex = PickUnshown(catalogue);
+    else if (LastIndex == -1 || settings_.OrderRandom)
         LastIndex = RandomIndex(random_, catalogue.Count());
     else
         LastIndex = LastIndex + 1;
     LastIndex = static_cast<int32_t>(LastIndex % static_cast<int64_t>(catalogue.Count()));
     CurrentImage = catalogue[static_cast<size_t>(LastIndex)];
     return settings_.BackgroundPath + "\\" + CurrentImage;
+}
+
+int32_t WallpaperEngine::PickUnshown(const Catalogue& catalogue) {
+    const auto unshown = [&] {
+        std::vector<size_t> indices;
+        for (size_t i = 0; i < catalogue.Count(); ++i) {
+            if (!ShownInRound.Contains(settings_.BackgroundPath + "\\" + catalogue[i]))
+                indices.push_back(i);
+        }
+        return indices;
+    };
+    std::vector<size_t> candidates = unshown();
+    if (candidates.empty()) {
+        ShownInRound.Clear();
+        for (const std::string& path : composing_)
+            ShownInRound.Add(path);
+        candidates = unshown();
+    }
+    // More displays than pictures: a picture appears twice in this composition.
+    if (candidates.empty()) {
+        ShownInRound.Clear();
+        candidates = unshown();
+    }
+    const size_t index = candidates[static_cast<size_t>(RandomIndex(random_, candidates.size()) %
+                                                        static_cast<int64_t>(candidates.size()))];
+    ShownInRound.Add(settings_.BackgroundPath + "\\" + catalogue[index]);
+    return static_cast<int32_t>(index);
 }
 
 void WallpaperEngine::SetWallpaper(const std::string& path) {

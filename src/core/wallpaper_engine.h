@@ -2,11 +2,14 @@
 // One wallpaper change: scan, pick, decode, write the temporary bitmap, set
 // the wallpaper; with several displays, the composition of one picture each.
 #include "crandom.h"
+#include "history.h"
 #include "image.h"
+#include "path_set.h"
 #include "platform.h"
 #include "settings.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,12 +35,23 @@ public:
     WallpaperEngine(EnginePlatform platform, const Settings& settings, CRandom& random,
                     int screenBitsAtStart);
 
+    // Scans, picks and shows new pictures; Shown tells what it showed.
     void ChangeBackground();
+    // Shows what entry holds again, decoded afresh from its files: its picture, or the
+    // composition of its pictures over the displays as they are now (each display the
+    // picture of the entry's display in its place, else of the entry's display in its order).
+    // LastIndex and CurrentImage follow its last picture; the round of no repeats is untouched.
+    // May throw Error as ChangeBackground.
+    void ShowAgain(const HistoryEntry& entry);
+    // True when a file or folder is at path.
+    bool PictureExists(const std::string& path);
     // Removes the leftovers of cut-off changes beside the temporary bitmap
     // (FileSystem::RemoveLeftovers). Never throws.
     void RemoveLeftovers();
     void ScanDirectory(std::string path, Catalogue& catalogue);
-    // Needs a catalogue with at least one entry. Returns BackgroundPath\entry.
+    // Needs a catalogue with at least one entry. Returns BackgroundPath\entry. With NoRepeats
+    // in random order, only among the pictures not in ShownInRound (the round starts over
+    // when none is left), adding the one picked.
     std::string PickImage(const Catalogue& catalogue);
     void SetWallpaper(const std::string& path);
     void RestoreTileSetting();
@@ -47,10 +61,25 @@ public:
 
     int32_t LastIndex = -1;
     std::string CurrentImage;
+    // What the latest ChangeBackground or ShowAgain showed; empty when it showed nothing.
+    HistoryEntry Shown;
+    // Pictures no scan takes in; a path where nothing is any more leaves at the next change.
+    PathSet Excluded;
+    // With NoRepeats: the pictures of the round shown so far; a change forgets those that are
+    // no longer in its catalogue.
+    PathSet ShownInRound;
 
 private:
     // ChangeBackground, with failures to allocate as they come.
     void Change();
+    // The composition of every display's picture: pathFor names the picture of the display at
+    // an ordinal (counting the displays that take part) and place. Records it in Shown.
+    void Compose(const std::function<std::string(size_t, const DisplayPlace&)>& pathFor);
+    // The picture of one display of a new composition; the round of no repeats starts over
+    // with the pictures of the composition made so far.
+    int32_t PickUnshown(const Catalogue& catalogue);
+    // LastIndex and CurrentImage as after the pick of path.
+    void Follow(const std::string& path);
     // What a decoder of format needs for this change; fullColour asks for
     // 24-bit colour whatever the screen's depth at start-up.
     DecodeOptions DecodeOptionsFor(const PictureFormat& format, bool fullColour);
@@ -64,6 +93,8 @@ private:
     int screenBitsAtStart_;
     // Identities of the folders the running scan is inside, outermost first.
     std::vector<FolderId> scanFolders_;
+    // The pictures of the composition being made.
+    std::vector<std::string> composing_;
 };
 
 } // namespace wv

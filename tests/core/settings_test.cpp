@@ -142,6 +142,51 @@ TEST(Settings, PauseOnBatteryIsADwordThatIsOffByDefault) {
     EXPECT_TRUE(loaded.PauseOnBattery);
 }
 
+// No repeats and the two hot keys: DWORDs at the end of the store's order, off by default.
+TEST(Settings, NoRepeatsAndTheHotKeysAreDwordsThatAreOffByDefault) {
+    const struct {
+        const char* name;
+        void (*set)(Settings&);
+        bool (*isDefault)(const Settings&);
+        std::vector<uint8_t> stored;
+    } cases[] = {
+        {"NoRepeats",
+         [](Settings& s) { s.NoRepeats = true; },
+         [](const Settings& s) { return !s.NoRepeats; },
+         {1, 0, 0, 0}},
+        {"HotKeyNext",
+         [](Settings& s) { s.HotKeyNext = 0x34E; },
+         [](const Settings& s) { return s.HotKeyNext == 0; },
+         {0x4E, 3, 0, 0}},
+        {"HotKeyPrevious",
+         [](Settings& s) { s.HotKeyPrevious = 0x250; },
+         [](const Settings& s) { return s.HotKeyPrevious == 0; },
+         {0x50, 2, 0, 0}},
+    };
+    const auto rows = SettingRows();
+    ASSERT_GE(rows.size(), 3u);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.name);
+        EXPECT_STREQ(rows[rows.size() - std::size(cases) + i].valueName, c.name);
+        MemoryRegistry registry;
+        FakeSettingsEnvironment environment;
+        Settings settings;
+        c.set(settings);
+        LoadSettings(settings, registry, environment);
+        EXPECT_TRUE(c.isDefault(settings));
+        c.set(settings);
+        SaveSettings(settings, registry);
+        RegistryValue value;
+        ASSERT_TRUE(registry.Open(RootKey::CurrentUser, kSettingsKey, false)->Query(c.name, value));
+        EXPECT_EQ(value.type, kRegDword);
+        EXPECT_EQ(value.data, c.stored);
+        Settings loaded;
+        LoadSettings(loaded, registry, environment);
+        EXPECT_FALSE(c.isDefault(loaded));
+    }
+}
+
 TEST(AcceptDialogEntries, KeepsWhatTheDialogShowedForWhatItRefuses) {
     struct Case {
         const char* typed;

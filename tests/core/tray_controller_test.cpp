@@ -4,6 +4,7 @@
 #include "fake_settings_environment.h"
 #include "fake_text_rules.h"
 #include "fake_tray.h"
+#include "memory_files.h"
 #include "memory_registry.h"
 #include "tray_controller.h"
 
@@ -58,8 +59,12 @@ protected:
     Settings settings;
     CRandom random;
     FakeTextRules text;
+    MemoryFileSystem files;
+    FakePictureShell shell;
     TrayController controller{
-        {view, guards, priority, changer, clock, registry, environment, text}, settings, random};
+        {view, guards, priority, changer, clock, registry, environment, text, files, shell},
+        settings,
+        random};
 };
 
 // Leftovers of cut-off changes go once, at start, from beside the temporary bitmap the stored
@@ -72,7 +77,9 @@ TEST_F(TrayControllerTest, StartRemovesLeftoversBesideTheStoredTemporaryBitmap) 
     stored.TempBitmapPath = "D:\\Pictures\\wallpaper.bmp";
     SaveSettings(stored, registry);
     TrayController second{
-        {view, guards, priority, fresh, clock, registry, environment, text}, settings, random};
+        {view, guards, priority, fresh, clock, registry, environment, text, files, shell},
+        settings,
+        random};
     second.Start(1);
     EXPECT_EQ(fresh.leftoverRemovals, Texts{"D:\\Pictures\\wallpaper.bmp"});
     for (int i = 0; i < 3; ++i) {
@@ -564,6 +571,414 @@ TEST_F(TrayControllerTest, TheCountRunsOnTheClock) {
     EXPECT_THROW(controller.Tick(), Error);
     EXPECT_EQ(controller.SecondsLeft(), 600);
     EXPECT_EQ(view.wake, 1000);
+}
+
+// The pictures the controller has shown: each change shows the next of p1.jpg, p2.jpg, ... in
+// C:\Work, and the remembered files live in the local application data folder in memory.
+class PictureHistoryTest : public TrayControllerTest {
+protected:
+    PictureHistoryTest() {
+        files.AddFolder(kDataFolder);
+        changer.onChange = [this] { ShowNew(changer); };
+    }
+
+    static constexpr const char* kDataFolder = "C:\\Users\\tester\\AppData\\Local\\Wallvane";
+
+    static std::string Picture(int number) {
+        return "C:\\Work\\p" + std::to_string(number) + ".jpg";
+    }
+    void ShowNew(FakeChanger& target) {
+        const std::string path = Picture(++picked);
+        target.shown.paths = {path};
+        target.image = path;
+    }
+    // The picture showing, "" for none.
+    std::string Showing() {
+        const Texts paths = controller.ShowingPictures();
+        return paths.empty() ? std::string() : paths.front();
+    }
+    // Runs steps: 'c' Change Now, 't' a timed change, 'p' Previous Picture.
+    void Run(TrayController& target, const std::string& steps) {
+        for (const char step : steps) {
+            if (step == 'c') {
+                target.ChangeNow();
+            } else if (step == 'p') {
+                target.PreviousPicture();
+            } else {
+                clock.now += 3600000;
+                target.Tick();
+            }
+        }
+    }
+    std::string Remembered(const std::string& name) {
+        const auto bytes = files.Content(std::string(kDataFolder) + "\\" + name);
+        return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
+    }
+
+    // Another controller over this one's platform and files, with changer.
+    TrayController Over(FakeChanger& other) {
+        return {{view, guards, priority, other, clock, registry, environment, text, files, shell},
+                settings,
+                random};
+    }
+
+    int picked = 0;
+};
+
+// Forward through the history before any new pick, back past gone and excluded pictures, and
+// what the menu greys on the way.
+TEST_F(PictureHistoryTest, GoingBackAndForward) {
+    struct Case {
+        const char* name;
+        const char* before; // steps before the pictures below go
+        std::vector<int> gone, excluded;
+        const char* after;
+        int showing;      // the number of the picture showing at the end
+        int changes;      // new picks in all
+        Texts shownAgain; // entries shown again, in order
+        bool previousAvailable;
+    };
+    const Case cases[] = {
+        {"nothing shown yet", "", {}, {}, "p", 0, 0, {}, false},
+        {"one picture: nothing earlier", "c", {}, {}, "p", 1, 1, {}, false},
+        {"back once", "ccc", {}, {}, "p", 2, 3, {Picture(2)}, true},
+        {"back to the oldest", "ccc", {}, {}, "pp", 1, 3, {Picture(2), Picture(1)}, false},
+        {"back and forward through the history first",
+         "ccc",
+         {},
+         {},
+         "ppcc",
+         3,
+         3,
+         {Picture(2), Picture(1), Picture(2), Picture(3)},
+         true},
+        {"past the newest entry a new pick",
+         "cc",
+         {},
+         {},
+         "pcc",
+         3,
+         3,
+         {Picture(1), Picture(2)},
+         true},
+        {"a timed change goes forward as Change Now",
+         "ccc",
+         {},
+         {},
+         "ppt",
+         2,
+         3,
+         {Picture(2), Picture(1), Picture(2)},
+         true},
+        {"a gone picture is skipped going back", "ccc", {2}, {}, "p", 1, 3, {Picture(1)}, false},
+        {"a gone picture is skipped going forward",
+         "ccc",
+         {},
+         {},
+         "pp",
+         1,
+         3,
+         {Picture(2), Picture(1)},
+         false},
+        {"an excluded picture is skipped", "ccc", {}, {2}, "p", 1, 3, {Picture(1)}, false},
+        {"every earlier picture gone: nothing happens", "ccc", {1, 2}, {}, "p", 3, 3, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeChanger fresh;
+        fresh.onChange = [&] { ShowNew(fresh); };
+        files.Remove(std::string(kDataFolder) + "\\" + History::kFileName);
+        picked = 0;
+        TrayController target{
+            {view, guards, priority, fresh, clock, registry, environment, text, files, shell},
+            settings,
+            random};
+        target.Start(1);
+        Run(target, c.before);
+        for (const int number : c.gone) {
+            fresh.gone.insert(Picture(number));
+        }
+        for (const int number : c.excluded) {
+            fresh.excluded.Add(Picture(number));
+        }
+        Run(target, c.after);
+        const Texts showing = target.ShowingPictures();
+        EXPECT_EQ(showing, c.showing == 0 ? Texts{} : Texts{Picture(c.showing)});
+        EXPECT_EQ(fresh.changes, c.changes);
+        Texts again;
+        for (const HistoryEntry& entry : fresh.shownAgain) {
+            again.push_back(entry.paths.front());
+        }
+        EXPECT_EQ(again, c.shownAgain);
+        EXPECT_EQ(target.Available(TrayCommand::PreviousPicture), c.previousAvailable);
+    }
+}
+
+TEST_F(PictureHistoryTest, GoneNewerEntriesGiveWayToANewPick) {
+    Run(controller, "ccc");
+    Run(controller, "pp");
+    changer.gone = {Picture(2), Picture(3)};
+    controller.ChangeNow();
+    EXPECT_EQ(Showing(), Picture(4));
+    EXPECT_EQ(changer.changes, 4);
+    // The new picture is the newest entry: the one before it is the one shown before.
+    changer.gone.clear();
+    controller.PreviousPicture();
+    EXPECT_EQ(Showing(), Picture(3));
+}
+
+TEST_F(PictureHistoryTest, GoingBackLeavesTheCountDownAndNamesThePictureFromTheNextTick) {
+    Tick();
+    controller.ChangeNow();
+    TickTo(300);
+    controller.PreviousPicture();
+    EXPECT_EQ(controller.SecondsLeft(), 300);
+    EXPECT_EQ(changer.image, Picture(1));
+    EXPECT_TRUE(view.tips.empty());
+    Tick();
+    EXPECT_EQ(view.tips.back(), Picture(1) + " - 4:59");
+    // While paused too, and the pause stays.
+    controller.TogglePause();
+    controller.ChangeNow();
+    EXPECT_EQ(Showing(), Picture(2));
+    EXPECT_TRUE(controller.Paused());
+    EXPECT_EQ(controller.SecondsLeft(), 299);
+}
+
+TEST_F(PictureHistoryTest, TheHistoryAndWhereItStandsSurviveARestart) {
+    Run(controller, "cccc");
+    Run(controller, "pp");
+    EXPECT_EQ(
+        Remembered(History::kFileName),
+        "Wallvane history 1\nshowing 1\npicture\tC:\\Work\\p1.jpg\npicture\tC:\\Work\\p2.jpg\n"
+        "picture\tC:\\Work\\p3.jpg\npicture\tC:\\Work\\p4.jpg\n");
+    FakeChanger fresh;
+    fresh.onChange = [&] { ShowNew(fresh); };
+    TrayController restarted = Over(fresh);
+    restarted.Start(2);
+    EXPECT_EQ(restarted.ShowingPictures(), Texts{Picture(2)});
+    Run(restarted, "pccc");
+    Texts again;
+    for (const HistoryEntry& entry : fresh.shownAgain) {
+        again.push_back(entry.paths.front());
+    }
+    EXPECT_EQ(again, (Texts{Picture(1), Picture(2), Picture(3), Picture(4)}));
+    EXPECT_EQ(restarted.ShowingPictures(), Texts{Picture(4)});
+    EXPECT_EQ(fresh.changes, 0);
+    Run(restarted, "c");
+    EXPECT_EQ(restarted.ShowingPictures(), Texts{Picture(5)});
+    EXPECT_EQ(fresh.changes, 1);
+}
+
+// A damaged or missing file is an empty history, without a message; a file that cannot be
+// written leaves the program going.
+TEST_F(PictureHistoryTest, ADamagedFileIsAnEmptyHistory) {
+    const std::string path = std::string(kDataFolder) + "\\" + History::kFileName;
+    const char* const damaged[] = {
+        "",
+        "Wallvane history 2\nshowing 0\npicture\tC:\\a.jpg\n",
+        "Wallvane history 1\nshowing 1\npicture\tC:\\a.jpg\n",
+        "Wallvane history 1\nshowing 0\npicture\tC:\\a.jpg", // cut off
+        "Wallvane history 1\nshowing 0\npicture\n",
+        "Wallvane history 1\nshowing 0\ncomposed\t0 0 10\tC:\\a.jpg\n",
+        "Wallvane history 1\nshowing 0\ncomposed\t0 0 10 10\n",
+        "Wallvane history 1\nshowing x\npicture\tC:\\a.jpg\n",
+        "Wallvane history 1\nshowing 0\nphoto\tC:\\a.jpg\n",
+    };
+    for (const char* text : damaged) {
+        SCOPED_TRACE(text);
+        files.AddFile(path, std::vector<uint8_t>(text, text + std::string(text).size()));
+        controller.Start(1);
+        EXPECT_TRUE(controller.ShowingPictures().empty());
+        EXPECT_FALSE(controller.Available(TrayCommand::PreviousPicture));
+    }
+    files.Remove(path);
+    controller.Start(1);
+    EXPECT_TRUE(controller.ShowingPictures().empty());
+    files.SetCreateFails(true);
+    EXPECT_NO_THROW(Run(controller, "cc"));
+    EXPECT_EQ(Showing(), Picture(2));
+    files.SetCreateFails(false);
+    // Without the folder the history lives as long as the program.
+    environment.localAppDataFolder.clear();
+    controller.Start(1);
+    picked = 0;
+    EXPECT_NO_THROW(Run(controller, "ccp"));
+    EXPECT_EQ(Showing(), Picture(1));
+}
+
+TEST_F(PictureHistoryTest, EachDisplaysPictureIsOpenedShownInItsFolderOrNeverShownAgain) {
+    changer.onChange = [this] {
+        changer.shown.paths = {Picture(++picked), Picture(++picked)};
+        changer.shown.layout = {{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}};
+    };
+    controller.OpenPicture(0);
+    controller.ShowInFolder(0);
+    controller.NeverShow(0);
+    EXPECT_TRUE(shell.calls.empty());
+    EXPECT_EQ(changer.changes, 0);
+    controller.ChangeNow();
+    EXPECT_EQ(controller.PictureItemTexts(), (Texts{"p1.jpg", "p2.jpg"}));
+    controller.OpenPicture(1);
+    controller.ShowInFolder(0);
+    controller.OpenPicture(2);
+    EXPECT_EQ(shell.calls, (Texts{"open " + Picture(2), "folder " + Picture(1)}));
+
+    controller.NeverShow(1);
+    EXPECT_TRUE(changer.excluded.Contains(Picture(2)));
+    EXPECT_EQ(controller.ExcludedCount(), 1u);
+    EXPECT_EQ(changer.changes, 2) << "changed at once";
+    EXPECT_EQ(controller.ShowingPictures(), (Texts{Picture(3), Picture(4)}));
+    // Going back passes the entry with the excluded picture.
+    EXPECT_FALSE(controller.Available(TrayCommand::PreviousPicture));
+    EXPECT_EQ(Remembered(kExclusionsFileName),
+              "Wallvane excluded pictures 1\n" + Picture(2) + "\n");
+
+    // Remembered across a restart; brought back from the dialog.
+    FakeChanger fresh;
+    TrayController restarted = Over(fresh);
+    restarted.Start(2);
+    EXPECT_EQ(restarted.ExcludedCount(), 1u);
+    EXPECT_EQ(restarted.ShowingPictures(), (Texts{Picture(3), Picture(4)}));
+    EXPECT_TRUE(restarted.Available(TrayCommand::PreviousPicture) == false);
+    restarted.BringAllBack();
+    EXPECT_EQ(restarted.ExcludedCount(), 0u);
+    EXPECT_TRUE(restarted.Available(TrayCommand::PreviousPicture));
+    EXPECT_EQ(Remembered(kExclusionsFileName), "Wallvane excluded pictures 1\n");
+}
+
+TEST_F(PictureHistoryTest, EachDisplaysPictureIsNamedAsInItsFolder) {
+    changer.onChange = [this] {
+        changer.shown.paths = {"C:\\Work\\Sub\\Tom & Jerry.jpg", "C:\\Workshop\\a.jpg",
+                               "D:\\&.png"};
+        changer.shown.layout.resize(3);
+    };
+    EXPECT_TRUE(controller.PictureItemTexts().empty());
+    controller.ChangeNow();
+    EXPECT_EQ(controller.PictureItemTexts(),
+              (Texts{"Sub\\Tom && Jerry.jpg", "C:\\Workshop\\a.jpg", "D:\\&&.png"}));
+}
+
+TEST_F(PictureHistoryTest, TheRoundOfNoRepeatsSurvivesARestart) {
+    changer.onChange = [this] {
+        ShowNew(changer);
+        changer.round.Add(changer.image);
+    };
+    Run(controller, "cc");
+    EXPECT_EQ(Remembered(kRoundFileName),
+              "Wallvane pictures shown in this round 1\n" + Picture(1) + "\n" + Picture(2) + "\n");
+    FakeChanger fresh;
+    TrayController restarted = Over(fresh);
+    restarted.Start(2);
+    EXPECT_EQ(fresh.round.Lines(), (Texts{Picture(1), Picture(2)}));
+    // Also when the change fails after its pick.
+    changer.onChange = [this] {
+        changer.round.Add(Picture(9));
+        throw Error("Cannot open file C:\\Work\\p9.jpg");
+    };
+    EXPECT_THROW(controller.ChangeNow(), Error);
+    EXPECT_NE(Remembered(kRoundFileName).find(Picture(9)), std::string::npos);
+}
+
+// What each command does in each state, and whether the menu offers it: exactly when it does
+// something (Options and Exit are the windows' to carry out).
+TEST_F(PictureHistoryTest, EachCommandInEachState) {
+    enum State { Fresh, OnePicture, TwoPictures, Paused, DialogShown, ChangeRunning };
+    struct Case {
+        TrayCommand command;
+        // What it does in each state, in the order above: "" nothing.
+        const char* effects[6];
+    };
+    const Case cases[] = {
+        {TrayCommand::Options, {"", "", "", "", "", ""}},
+        {TrayCommand::ChangeNow, {"change", "change", "change", "change", "change", ""}},
+        {TrayCommand::Pause, {"pause", "pause", "pause", "resume", "pause", "pause"}},
+        {TrayCommand::ResetTimer, {"reset", "reset", "reset", "reset", "reset", "reset"}},
+        {TrayCommand::Exit, {"", "", "", "", "", ""}},
+        {TrayCommand::PreviousPicture, {"", "", "again", "again", "again", ""}},
+        {TrayCommand::OpenPicture, {"", "open", "open", "open", "open", "open"}},
+        {TrayCommand::ShowInFolder, {"", "folder", "folder", "folder", "folder", "folder"}},
+        {TrayCommand::NeverShow,
+         {"", "exclude change", "exclude change", "exclude change", "exclude change", ""}},
+        {TrayCommand::Suspend, {"pause", "pause", "pause", "", "pause", "pause"}},
+        {TrayCommand::Resume, {"", "", "", "resume", "", ""}},
+    };
+    static_assert(std::size(cases) == static_cast<size_t>(kLastTrayCommand) + 1);
+    for (const Case& c : cases) {
+        for (int state = Fresh; state <= ChangeRunning; ++state) {
+            SCOPED_TRACE("command " + std::to_string(static_cast<int>(c.command)) + " state " +
+                         std::to_string(state));
+            files.Remove(kDataFolder);
+            files.AddFolder(kDataFolder);
+            controller.Start(1);
+            controller.DialogHidden();
+            picked = 0;
+            Run(controller, state == Fresh ? "" : state == OnePicture ? "c" : "cc");
+            if (state == Paused) {
+                controller.Suspend();
+            }
+            if (state == DialogShown) {
+                controller.DialogShown();
+            }
+            clock.now += 5000;
+            std::string effect;
+            bool available = false;
+            const auto run = [&] {
+                const int changes = changer.changes;
+                const size_t again = changer.shownAgain.size(), excluded = changer.excluded.Count(),
+                             calls = shell.calls.size();
+                const bool paused = controller.Paused();
+                available = controller.Available(c.command);
+                controller.Run(c.command);
+                const auto add = [&](bool happened, const std::string& what) {
+                    if (happened) {
+                        effect += (effect.empty() ? "" : " ") + what;
+                    }
+                };
+                add(changer.excluded.Count() != excluded, "exclude");
+                add(changer.changes != changes, "change");
+                add(changer.shownAgain.size() != again, "again");
+                if (shell.calls.size() != calls) {
+                    add(true, shell.calls.back().substr(0, shell.calls.back().find(' ')));
+                }
+                add(controller.Paused() != paused, paused ? "resume" : "pause");
+                add(controller.SecondsLeft() == 600, "reset");
+            };
+            if (state == ChangeRunning) {
+                // Given while the change runs (a message handled during it).
+                changer.onChange = [&] {
+                    ShowNew(changer);
+                    run();
+                };
+                controller.ChangeNow();
+                changer.onChange = [this] { ShowNew(changer); };
+            } else {
+                run();
+            }
+            EXPECT_EQ(effect, c.effects[state]);
+            const bool windows =
+                c.command == TrayCommand::Options || c.command == TrayCommand::Exit;
+            EXPECT_EQ(available, windows || !effect.empty());
+            controller.Resume();
+        }
+    }
+}
+
+TEST_F(PictureHistoryTest, SuspendAndResumeAreThePauseWithoutTheToggle) {
+    TickTo(100);
+    const struct {
+        void (TrayController::*command)();
+        bool paused;
+    } steps[] = {{&TrayController::Resume, false},
+                 {&TrayController::Suspend, true},
+                 {&TrayController::Suspend, true},
+                 {&TrayController::Resume, false},
+                 {&TrayController::Resume, false}};
+    for (const auto& step : steps) {
+        (controller.*step.command)();
+        EXPECT_EQ(controller.Paused(), step.paused);
+    }
+    EXPECT_EQ(view.pauseStates, (std::vector<bool>{true, false}));
 }
 
 } // namespace

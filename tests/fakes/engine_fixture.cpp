@@ -67,6 +67,11 @@ void MemoryPlatform::AddFile(const std::string& path, std::vector<uint8_t> bytes
     files.AddFile(path, std::move(bytes));
 }
 
+void MemoryPlatform::RemoveFile(const std::string& path) {
+    folders.Remove(path);
+    files.Remove(path);
+}
+
 std::optional<RegistryValue> MemoryPlatform::Value(const std::string& key,
                                                    const std::string& name) {
     RegistryValue value;

@@ -61,6 +61,8 @@ struct MemoryPlatform {
 
     // A file both seen by the search and readable, with the folders above it.
     void AddFile(const std::string& path, std::vector<uint8_t> bytes);
+    // Removes a file both from the search and from the files.
+    void RemoveFile(const std::string& path);
     // The value under HKEY_CURRENT_USER\key; nullopt when the key or the value is missing.
     std::optional<RegistryValue> Value(const std::string& key, const std::string& name);
     // Writes a REG_SZ value, creating the key.

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -73,15 +74,38 @@ class FakeChanger : public BackgroundChanger {
 public:
     std::string image;
     int changes = 0;
-    // Runs inside each change; may throw.
+    // Runs inside each change; may throw. What it leaves in shown is what the change showed.
     std::function<void()> onChange;
+    HistoryEntry shown;
+    // Every entry shown again, in order.
+    std::vector<HistoryEntry> shownAgain;
+    // Runs inside each ShowAgain, after it is recorded; may throw.
+    std::function<void()> onShowAgain;
+    // Paths where no file is.
+    std::set<std::string> gone;
+    PathSet excluded;
+    PathSet round;
 
     void ChangeBackground() override {
         ++changes;
+        shown = HistoryEntry();
         if (onChange) {
             onChange();
         }
     }
+    void ShowAgain(const HistoryEntry& entry) override {
+        shownAgain.push_back(entry);
+        shown = HistoryEntry();
+        if (onShowAgain) {
+            onShowAgain();
+        }
+        shown = entry;
+        image = entry.paths.back();
+    }
+    HistoryEntry Shown() const override { return shown; }
+    bool PictureExists(const std::string& path) override { return gone.count(path) == 0; }
+    PathSet& Excluded() override { return excluded; }
+    PathSet& ShownInRound() override { return round; }
     std::string CurrentImage() const override { return image; }
     // The times leftovers were removed, with the settings' temporary bitmap at each.
     std::vector<std::string> leftoverRemovals;
@@ -90,6 +114,14 @@ public:
     void RemoveLeftovers() override {
         leftoverRemovals.push_back(settings != nullptr ? settings->TempBitmapPath : std::string());
     }
+};
+
+class FakePictureShell : public PictureShell {
+public:
+    // Every call, in order: "open <path>", "folder <path>".
+    std::vector<std::string> calls;
+    void OpenPicture(const std::string& path) override { calls.push_back("open " + path); }
+    void ShowInFolder(const std::string& path) override { calls.push_back("folder " + path); }
 };
 
 } // namespace wv

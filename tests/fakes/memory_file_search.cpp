@@ -118,6 +118,17 @@ MemoryFileSearch::Node* MemoryFileSearch::Resolve(const std::string& path, int l
     return node;
 }
 
+void MemoryFileSearch::Remove(const std::string& path) {
+    const size_t split = path.rfind('\\');
+    Node* folder = split == std::string::npos ? nullptr : Resolve(path.substr(0, split), kMaxLinks);
+    if (!folder)
+        return;
+    const std::string name = path.substr(split + 1);
+    std::erase_if(folder->children, [&](const std::unique_ptr<Node>& child) {
+        return strcasecmp(child->name.c_str(), name.c_str()) == 0;
+    });
+}
+
 void MemoryFileSearch::Search(const std::string& pattern, uint32_t attrSet,
                               const std::function<void(const FoundFile&)>& visit) {
     ++searchCount_;

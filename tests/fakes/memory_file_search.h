@@ -27,6 +27,8 @@ public:
     // Adds a folder entry at path that leads to the folder at target (which
     // may be added later, or never: then the link leads nowhere).
     void AddLink(const std::string& path, const std::string& target);
+    // Removes the entry at path (links on the way followed) with everything below it.
+    void Remove(const std::string& path);
 
     void Search(const std::string& pattern, uint32_t attrSet,
                 const std::function<void(const FoundFile&)>& visit) override;

@@ -1,0 +1,132 @@
+#include "history.h"
+
+#include <charconv>
+#include <sstream>
+
+namespace wv {
+namespace {
+
+// The fields of line between tabs.
+std::vector<std::string> Fields(const std::string& line) {
+    std::vector<std::string> fields;
+    size_t start = 0;
+    for (;;) {
+        const size_t tab = line.find('\t', start);
+        fields.push_back(line.substr(start, tab - start));
+        if (tab == std::string::npos)
+            return fields;
+        start = tab + 1;
+    }
+}
+
+// A whole number, nothing before or after it.
+template <typename Number> std::optional<Number> ParseNumber(const std::string& text) {
+    Number value{};
+    const char* end = text.data() + text.size();
+    const auto [rest, error] = std::from_chars(text.data(), end, value);
+    if (error != std::errc() || rest != end || text.empty())
+        return std::nullopt;
+    return value;
+}
+
+std::optional<DisplayPlace> ParsePlace(const std::string& text) {
+    std::istringstream in(text);
+    std::string x, y, width, height, more;
+    if (!(in >> x >> y >> width >> height) || (in >> more))
+        return std::nullopt;
+    const auto px = ParseNumber<int32_t>(x), py = ParseNumber<int32_t>(y);
+    const auto pw = ParseNumber<uint32_t>(width), ph = ParseNumber<uint32_t>(height);
+    if (!px || !py || !pw || !ph)
+        return std::nullopt;
+    return DisplayPlace{*px, *py, *pw, *ph};
+}
+
+std::optional<HistoryEntry> ParseEntry(const std::string& line) {
+    const std::vector<std::string> fields = Fields(line);
+    HistoryEntry entry;
+    if (fields[0] == "picture" && fields.size() == 2 && !fields[1].empty()) {
+        entry.paths.push_back(fields[1]);
+        return entry;
+    }
+    if (fields[0] != "composed" || fields.size() < 3 || fields.size() % 2 == 0)
+        return std::nullopt;
+    for (size_t i = 1; i < fields.size(); i += 2) {
+        const std::optional<DisplayPlace> place = ParsePlace(fields[i]);
+        if (!place || fields[i + 1].empty())
+            return std::nullopt;
+        entry.layout.push_back(*place);
+        entry.paths.push_back(fields[i + 1]);
+    }
+    return entry;
+}
+
+} // namespace
+
+void History::Record(HistoryEntry entry) {
+    entries_.push_back(std::move(entry));
+    if (entries_.size() > kLimit)
+        entries_.pop_front();
+    showing_ = entries_.size() - 1;
+}
+
+const HistoryEntry* History::Showing() const {
+    return entries_.empty() ? nullptr : &entries_[showing_];
+}
+
+std::optional<size_t>
+History::Earlier(const std::function<bool(const HistoryEntry&)>& usable) const {
+    for (size_t index = showing_; index-- > 0;) {
+        if (usable(entries_[index]))
+            return index;
+    }
+    return std::nullopt;
+}
+
+std::optional<size_t> History::Later(const std::function<bool(const HistoryEntry&)>& usable) const {
+    for (size_t index = showing_ + 1; index < entries_.size(); ++index) {
+        if (usable(entries_[index]))
+            return index;
+    }
+    return std::nullopt;
+}
+
+std::vector<std::string> History::Lines() const {
+    std::vector<std::string> lines;
+    if (entries_.empty())
+        return lines;
+    lines.push_back("showing " + std::to_string(showing_));
+    for (const HistoryEntry& entry : entries_) {
+        if (!entry.Composed()) {
+            lines.push_back("picture\t" + entry.paths.front());
+            continue;
+        }
+        std::string line = "composed";
+        for (size_t i = 0; i < entry.paths.size(); ++i) {
+            const DisplayPlace& place = entry.layout[i];
+            line += "\t" + std::to_string(place.x) + " " + std::to_string(place.y) + " " +
+                    std::to_string(place.width) + " " + std::to_string(place.height) + "\t" +
+                    entry.paths[i];
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+History History::FromLines(const std::vector<std::string>& lines) {
+    History history;
+    if (lines.empty() || lines.size() - 1 > kLimit || lines[0].rfind("showing ", 0) != 0)
+        return history;
+    const std::optional<size_t> showing = ParseNumber<size_t>(lines[0].substr(8));
+    if (!showing || *showing >= lines.size() - 1)
+        return history;
+    for (size_t i = 1; i < lines.size(); ++i) {
+        std::optional<HistoryEntry> entry = ParseEntry(lines[i]);
+        if (!entry)
+            return History();
+        history.entries_.push_back(std::move(*entry));
+    }
+    history.showing_ = *showing;
+    return history;
+}
+
+} // namespace wv

@@ -1,0 +1,65 @@
+#pragma once
+// The pictures shown, newest last, and which of them shows now: what Previous Picture goes back
+// through and Change Now goes forward through before it picks a new picture.
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace wv {
+
+// A display's place on the desktop when a composition was made for it.
+struct DisplayPlace {
+    int32_t x = 0, y = 0;
+    uint32_t width = 0, height = 0;
+    bool operator==(const DisplayPlace&) const = default;
+};
+
+// What one change showed: one picture (one path, no layout), or one picture per display (each
+// display's path, and in layout the place it was composed for, one per path).
+struct HistoryEntry {
+    std::vector<std::string> paths;
+    std::vector<DisplayPlace> layout;
+
+    bool Empty() const { return paths.empty(); }
+    bool Composed() const { return !layout.empty(); }
+    bool operator==(const HistoryEntry&) const = default;
+};
+
+class History {
+public:
+    // The entries kept: recording one more drops the oldest.
+    static constexpr size_t kLimit = 100;
+    // The remembered file's name and first line.
+    static constexpr const char* kFileName = "history.txt";
+    static constexpr const char* kHeader = "Wallvane history 1";
+
+    // Adds entry (not empty) as the newest and makes it the one showing.
+    void Record(HistoryEntry entry);
+    size_t Count() const { return entries_.size(); }
+    const HistoryEntry& At(size_t index) const { return entries_.at(index); }
+    // The entry showing; null before the first.
+    const HistoryEntry* Showing() const;
+    // The nearest entry before (Earlier) or after (Later) the one showing that usable accepts;
+    // none when there is no such entry.
+    std::optional<size_t> Earlier(const std::function<bool(const HistoryEntry&)>& usable) const;
+    std::optional<size_t> Later(const std::function<bool(const HistoryEntry&)>& usable) const;
+    // Makes the entry at index (below Count()) the one showing.
+    void ShowAt(size_t index) { showing_ = index; }
+
+    // The remembered file's lines: "showing <index>", then one line for each entry, oldest
+    // first: "picture\t<path>" or "composed" and, for each display, "\t<x> <y> <width>
+    // <height>\t<path>". No path holds a tab or a line break: Windows allows neither in a name.
+    std::vector<std::string> Lines() const;
+    // The history those lines describe; empty when any line is damaged.
+    static History FromLines(const std::vector<std::string>& lines);
+
+private:
+    std::deque<HistoryEntry> entries_;
+    size_t showing_ = 0;
+};
+
+} // namespace wv

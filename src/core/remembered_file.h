@@ -1,0 +1,34 @@
+#pragma once
+// What the program remembers between runs (the history, the excluded pictures, the round of
+// no repeats): small UTF-8 text files in its folder of the local application data, a header line
+// naming the kind of file, then one record a line.
+#include "platform.h"
+#include "settings.h"
+
+#include <string>
+#include <vector>
+
+namespace wv {
+
+// <local app data>\Wallvane\name, the folder of the default temporary bitmap, created when
+// missing; "" when there is no such folder, and then nothing is remembered.
+std::string RememberedFilePath(SettingsEnvironment& environment, const std::string& name);
+
+// The lines after the header of the file at path. Empty when path is "", the file is missing,
+// cannot be read, is larger than kRememberedFileLimit or does not start with header: a damaged
+// file reads as nothing remembered, never as a failure.
+std::vector<std::string> ReadRememberedLines(FileSystem& files, const std::string& path,
+                                             const std::string& header);
+
+// Replaces the file at path with header and lines, each ended by "\n", all at once: a reader
+// finds the old file or the new one, never a part. Nothing happens for path "". A file that
+// cannot be written keeps the old one, without a message: the program goes on with what it
+// holds in memory.
+void WriteRememberedLines(FileSystem& files, const std::string& path, const std::string& header,
+                          const std::vector<std::string>& lines);
+
+// Larger than any file the program writes (100 entries of a few paths each): anything larger
+// is damage.
+constexpr uint64_t kRememberedFileLimit = 4u << 20;
+
+} // namespace wv

@@ -1,0 +1,245 @@
+// What a change shows and remembers: the entry it records for the history, an entry shown
+// again, the pictures left out of every scan, and the round of no repeats.
+#include "bmp_fixtures.h"
+#include "catalogue.h"
+#include "engine_fixture.h"
+#include "wallpaper_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace wv {
+namespace {
+
+using Texts = std::vector<std::string>;
+
+constexpr const char* kRoot = "C:\\Pics";
+constexpr const char* kTempBitmap = "C:\\Temp\\wallpaper.bmp";
+
+std::string PathOf(const std::string& name) { return std::string(kRoot) + "\\" + name; }
+
+// Bitmaps (shown as they are on one display, drawn on several) named a.bmp, b.bmp, ... in
+// kRoot, and the temporary bitmap's folder.
+void AddPictures(MemoryEngine& world, int count, char first = 'a') {
+    world.settings.BackgroundPath = kRoot;
+    world.settings.TempBitmapPath = kTempBitmap;
+    world.files.AddFolder("C:\\Temp");
+    for (int i = 0; i < count; ++i)
+        world.AddFile(PathOf(std::string(1, static_cast<char>(first + i)) + ".bmp"),
+                      MakeBmp({}, {0x112233}));
+}
+
+// Displays 10 pixels square side by side, each with its own picture.
+void AddDisplays(MemoryEngine& world, int count) {
+    for (int i = 0; i < count; ++i)
+        world.displays.AddDisplay(i * 10, 0, 10, 10);
+    world.displays.FitVirtualScreen();
+    world.settings.MultiMon = true;
+}
+
+class ShownPicturesTest : public ::testing::Test, protected MemoryEngine {
+protected:
+    ShownPicturesTest() {
+        random.Seed(7);
+        AddPictures(0);
+    }
+
+    void AddPictures(int count, char first = 'a') { wv::AddPictures(*this, count, first); }
+    void AddDisplays(int count) { wv::AddDisplays(*this, count); }
+    // The pictures of one change.
+    Texts Change() {
+        engine.ChangeBackground();
+        return engine.Shown.paths;
+    }
+};
+
+TEST_F(ShownPicturesTest, AChangeRecordsWhatItShowed) {
+    folders.AddFolder(kRoot);
+    EXPECT_EQ(Change(), Texts{}) << "an empty folder shows nothing";
+    AddPictures(3);
+    settings.OrderRandom = false;
+    const Texts one = Change();
+    EXPECT_EQ(one, Texts{PathOf(engine.CurrentImage)});
+    EXPECT_FALSE(engine.Shown.Composed());
+
+    displays.AddDisplay(-1280, 0, 1280, 1024);
+    displays.AddDisplay(0, 0, 1920, 1080);
+    displays.FitVirtualScreen();
+    settings.MultiMon = true;
+    engine.LastIndex = 2;
+    Change();
+    EXPECT_EQ(engine.Shown.paths, (Texts{PathOf("a.bmp"), PathOf("b.bmp")}));
+    EXPECT_EQ(engine.Shown.layout,
+              (std::vector<DisplayPlace>{{-1280, 0, 1280, 1024}, {0, 0, 1920, 1080}}));
+
+    // A change that fails shows nothing.
+    files.SetCreateFails(true);
+    EXPECT_NE(ChangeMessage(), "");
+    EXPECT_TRUE(engine.Shown.Empty());
+}
+
+TEST_F(ShownPicturesTest, AnEntryShownAgainIsDecodedAfreshAndTheNamesFollowIt) {
+    AddPictures(4);
+    settings.OrderRandom = false;
+    engine.LastIndex = -1;
+    for (int i = 0; i < 3; ++i)
+        Change();
+
+    engine.ShowAgain({{PathOf("b.bmp")}, {}});
+    EXPECT_EQ(desktop.wallpapers.back(), PathOf("b.bmp"));
+    EXPECT_EQ(engine.CurrentImage, "b.bmp");
+    EXPECT_EQ(engine.LastIndex, 1);
+    EXPECT_EQ(engine.Shown, (HistoryEntry{{PathOf("b.bmp")}, {}}));
+    // The sorted order goes on from the picture shown.
+    EXPECT_EQ(Change(), Texts{PathOf("c.bmp")});
+
+    // A picture outside the folder is named by its path; the order stays where it stood.
+    AddFile("D:\\Old\\x.bmp", MakeBmp({}, {0}));
+    engine.ShowAgain({{"D:\\Old\\x.bmp"}, {}});
+    EXPECT_EQ(engine.CurrentImage, "D:\\Old\\x.bmp");
+    EXPECT_EQ(engine.LastIndex, 2);
+}
+
+TEST_F(ShownPicturesTest, ACompositionShownAgainGivesEachDisplayItsPicture) {
+    AddPictures(3);
+    struct Case {
+        const char* name;
+        HistoryEntry entry;
+        Texts shown; // for the displays at x 0, 10 and 20
+    };
+    const Case cases[] = {
+        {"the same layout",
+         {{PathOf("c.bmp"), PathOf("a.bmp"), PathOf("b.bmp")},
+          {{0, 0, 10, 10}, {10, 0, 10, 10}, {20, 0, 10, 10}}},
+         {PathOf("c.bmp"), PathOf("a.bmp"), PathOf("b.bmp")}},
+        {"displays in another order",
+         {{PathOf("c.bmp"), PathOf("a.bmp"), PathOf("b.bmp")},
+          {{20, 0, 10, 10}, {0, 0, 10, 10}, {10, 0, 10, 10}}},
+         {PathOf("a.bmp"), PathOf("b.bmp"), PathOf("c.bmp")}},
+        {"fewer displays then: by order",
+         {{PathOf("b.bmp"), PathOf("c.bmp")}, {{0, 0, 30, 10}, {30, 0, 10, 10}}},
+         {PathOf("b.bmp"), PathOf("c.bmp"), PathOf("b.bmp")}},
+    };
+    AddDisplays(3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine.ShowAgain(c.entry);
+        EXPECT_EQ(engine.Shown.paths, c.shown);
+        EXPECT_EQ(engine.Shown.layout.size(), 3u);
+        EXPECT_EQ(desktop.wallpapers.back(), kTempBitmap);
+        EXPECT_EQ(engine.CurrentImage, c.entry.paths.back().substr(8));
+    }
+}
+
+TEST_F(ShownPicturesTest, ExcludedPicturesAreLeftOutUntilTheirFileIsGone) {
+    AddPictures(3);
+    engine.Excluded.Add(PathOf("b.bmp"));
+    engine.Excluded.Add("D:\\Elsewhere\\z.bmp");
+    AddFile("D:\\Elsewhere\\z.bmp", MakeBmp({}, {0}));
+    EXPECT_EQ(Scan(), (Texts{"a.bmp", "c.bmp"}));
+    for (int i = 0; i < 10; ++i)
+        EXPECT_NE(Change(), Texts{PathOf("b.bmp")});
+    EXPECT_EQ(engine.Excluded.Count(), 2u);
+
+    // Renamed: another picture, in the catalogue; the excluded path has gone and leaves the list.
+    RemoveFile(PathOf("b.bmp"));
+    AddFile(PathOf("b2.bmp"), MakeBmp({}, {0}));
+    EXPECT_EQ(Scan(), (Texts{"a.bmp", "b2.bmp", "c.bmp"}));
+    EXPECT_EQ(engine.Excluded.Count(), 2u) << "dropped at a change, not at any scan";
+    Change();
+    EXPECT_EQ(engine.Excluded.Lines(), Texts{"D:\\Elsewhere\\z.bmp"});
+}
+
+// With NoRepeats, every picture once in random order before any again; pictures coming and
+// going during the round.
+TEST_F(ShownPicturesTest, TheRoundOfNoRepeats) {
+    settings.NoRepeats = true;
+    AddPictures(5);
+    std::set<std::string> round;
+    for (int i = 0; i < 3; ++i)
+        round.insert(Change().front());
+    EXPECT_EQ(round.size(), 3u);
+    EXPECT_EQ(engine.ShownInRound.Count(), 3u);
+
+    // A new picture joins the round; a shown picture that goes leaves it; the rest follow.
+    AddPictures(1, 'f');
+    const std::string gone = *round.begin();
+    RemoveFile(gone);
+    round.erase(gone);
+    for (int i = 0; i < 3; ++i)
+        round.insert(Change().front());
+    EXPECT_EQ(round.size(), 5u);
+    EXPECT_TRUE(round.count(PathOf("f.bmp")));
+    EXPECT_FALSE(engine.ShownInRound.Contains(gone));
+    EXPECT_EQ(engine.ShownInRound.Count(), 5u);
+
+    // A folder that is not there for a while takes nothing from the round.
+    settings.BackgroundPath = "E:\\Gone";
+    EXPECT_EQ(Change(), Texts{});
+    EXPECT_EQ(engine.ShownInRound.Count(), 5u);
+    settings.BackgroundPath = kRoot;
+
+    // The next change starts a new round.
+    const std::string next = Change().front();
+    EXPECT_EQ(engine.ShownInRound.Lines(), Texts{next});
+
+    // A round remembered from an earlier run goes on.
+    engine.ShownInRound =
+        PathSet::FromLines({PathOf("a.bmp"), PathOf("c.bmp"), PathOf("d.bmp"), PathOf("e.bmp")});
+    EXPECT_EQ(Change(), Texts{PathOf("f.bmp")});
+}
+
+// Off, or in sorted order, the pick is exactly as it has always been.
+TEST_F(ShownPicturesTest, WithoutNoRepeatsThePickIsUnchanged) {
+    AddPictures(5);
+    for (const bool noRepeatsInSortedOrder : {false, true}) {
+        settings.NoRepeats = noRepeatsInSortedOrder;
+        settings.OrderRandom = !noRepeatsInSortedOrder;
+        random.Seed(3);
+        CRandom expected;
+        expected.Seed(3);
+        engine.LastIndex = -1;
+        int32_t last = -1;
+        for (int i = 0; i < 12; ++i) {
+            Change();
+            last =
+                last == -1 || settings.OrderRandom ? RandomIndex(expected, 5) % 5 : (last + 1) % 5;
+            EXPECT_EQ(engine.LastIndex, last) << i;
+        }
+        EXPECT_EQ(engine.ShownInRound.Count(), 0u);
+    }
+}
+
+TEST_F(ShownPicturesTest, NoPictureTwiceInOneCompositionWhileThereAreEnough) {
+    struct Case {
+        int pictures, displays;
+    };
+    const Case cases[] = {{4, 3}, {3, 3}, {5, 2}, {7, 4}};
+    settings.NoRepeats = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.pictures) + " pictures, " + std::to_string(c.displays) +
+                     " displays");
+        MemoryEngine world;
+        world.settings.NoRepeats = true;
+        wv::AddPictures(world, c.pictures);
+        wv::AddDisplays(world, c.displays);
+        for (int change = 0; change < 10; ++change) {
+            world.engine.ChangeBackground();
+            const Texts shown = world.engine.Shown.paths;
+            EXPECT_EQ(std::set<std::string>(shown.begin(), shown.end()).size(),
+                      static_cast<size_t>(c.displays))
+                << change;
+        }
+    }
+    // Fewer pictures than displays: each appears, some twice.
+    AddPictures(2);
+    AddDisplays(3);
+    const Texts shown = Change();
+    EXPECT_EQ(std::set<std::string>(shown.begin(), shown.end()).size(), 2u);
+}
+
+} // namespace
+} // namespace wv
