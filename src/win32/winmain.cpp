@@ -7,6 +7,7 @@
 #include "main_wnd.h"
 #include "main_wnd_services.h"
 #include "options_wnd.h"
+#include "picture_shell.h"
 #include "system_functions.h"
 #include "tray_controller.h"
 #include "win32_desktop.h"
@@ -49,6 +50,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         wv::Win32Priority priority;
         wv::SystemMainWndServices services;
         wv::SystemChangeGuards guards;
+        wv::Win32PictureShell shell;
 
         // Live from start to exit: the dialog edits them, the engine and the count-down read
         // them.
@@ -58,9 +60,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
                                  random, displays.BitsPerPixel());
 
         wv::TMainWnd mainWnd(services);
-        wv::TrayController controller(
-            {mainWnd, guards, priority, engine, services, registry, environment, text}, settings,
-            random);
+        wv::TrayController controller({mainWnd, guards, priority, engine, services, registry,
+                                       environment, text, files, shell},
+                                      settings, random);
         wv::TOptionsWnd optionsWnd(settings, controller, registry);
         mainWnd.AttachController(controller);
         mainWnd.AttachOptions(optionsWnd);

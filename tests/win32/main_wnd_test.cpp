@@ -7,6 +7,7 @@
 #include "fake_settings_environment.h"
 #include "fake_tray.h"
 #include "main_wnd.h"
+#include "memory_files.h"
 #include "memory_registry.h"
 #include "win32_priority.h"
 #include "win32_text_rules.h"
@@ -162,9 +163,13 @@ protected:
     CRandom random;
     Win32TextRules text;
     StandInOptions options;
+    MemoryFileSystem files;
+    FakePictureShell shell;
     TMainWnd mainWnd{services};
     TrayController controller{
-        {mainWnd, guards, priority, changer, clock, registry, environment, text}, settings, random};
+        {mainWnd, guards, priority, changer, clock, registry, environment, text, files, shell},
+        settings,
+        random};
     std::vector<Box> boxes;
 };
 

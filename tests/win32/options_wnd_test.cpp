@@ -1,6 +1,7 @@
 // The options dialog, driven through its real controls inside its real modal
 // loop.
 #include "fake_tray.h"
+#include "memory_files.h"
 #include "options_wnd.h"
 #include "tray_controller.h"
 #include "win32_settings_environment.h"
@@ -236,8 +237,12 @@ struct SettingsKeeper {
     wv::Settings settings;
     wv::CRandom random;
     wv::Win32TextRules text;
+    wv::MemoryFileSystem files;
+    wv::FakePictureShell shell;
     wv::TrayController controller{
-        {view, guards, priority, changer, clock, registry, environment, text}, settings, random};
+        {view, guards, priority, changer, clock, registry, environment, text, files, shell},
+        settings,
+        random};
 };
 
 class OptionsWndTest : public ::testing::Test {
