@@ -3,6 +3,7 @@
 #include "bmp_reader.h"
 #include "file_util.h"
 #include "jpeg_decoder.h"
+#include "orientation.h"
 #include "png_decoder.h"
 
 #include <array>
@@ -22,13 +23,16 @@ bool DrawBmp(InputFile& file, const DecodeOptions&, ImageSink& sink) {
 
 bool DrawJpeg(InputFile& file, const DecodeOptions& options, ImageSink& sink) {
     const std::vector<uint8_t> bytes = ReadWholeFile(file);
-    DecodeJpeg(bytes.data(), bytes.size(), options.screenAbove8Bits, sink);
+    TurnedPicture upright(sink, JpegOrientation(bytes.data(), bytes.size()), options.scratchFile);
+    DecodeJpeg(bytes.data(), bytes.size(), options.screenAbove8Bits, upright);
     return true;
 }
 
 // Streamed: the file is never held whole in memory.
 bool DrawPng(InputFile& file, const DecodeOptions& options, ImageSink& sink) {
-    DecodePng(file, options.background, sink);
+    PngDecoder decoder(file);
+    TurnedPicture upright(sink, decoder.Orientation(), options.scratchFile);
+    decoder.Decode(options.background, upright);
     return true;
 }
 

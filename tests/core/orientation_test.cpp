@@ -1,0 +1,406 @@
+// Photos stood upright by their orientation tag: reading the tag from JPEG's
+// Exif segment and PNG's eXIf chunk, turning the rows on their way, and the
+// result on one display and in every picture size of the composite.
+#include "bmp_fixtures.h"
+#include "catalogue.h"
+#include "engine_fixture.h"
+#include "error.h"
+#include "jpeg_decoder.h"
+#include "jpeg_fixtures.h"
+#include "orientation.h"
+#include "png_decoder.h"
+#include "png_fixtures.h"
+#include "turned_picture.h"
+#include "wallpaper_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace wv {
+namespace {
+
+using Rgb = uint32_t; // 0x00RRGGBB
+
+constexpr const char* kPictures = "C:\\Pics";
+constexpr const char* kTempBitmap = "C:\\Temp\\wallpaper.bmp";
+
+enum class ByteOrder { Intel, Motorola };
+
+// How the orientation field of an Exif block is written.
+struct ExifTag {
+    ByteOrder order = ByteOrder::Intel;
+    uint16_t value = 1;
+    uint16_t type = 3; // SHORT
+    uint32_t count = 1;
+    // The block ends this many bytes into the orientation entry; 0 keeps it whole.
+    size_t cutInEntry = 0;
+    // The first directory's offset, when not the usual 8.
+    uint32_t directory = 8;
+};
+
+// A TIFF block as cameras write it: a first directory with the maker's name
+// before the orientation and the resolution after it.
+std::vector<uint8_t> ExifTiff(const ExifTag& tag) {
+    const bool big = tag.order == ByteOrder::Motorola;
+    std::vector<uint8_t> out;
+    const auto put16 = [&](uint16_t v) {
+        out.push_back(static_cast<uint8_t>(big ? v >> 8 : v));
+        out.push_back(static_cast<uint8_t>(big ? v : v >> 8));
+    };
+    const auto put32 = [&](uint32_t v) {
+        put16(static_cast<uint16_t>(big ? v >> 16 : v));
+        put16(static_cast<uint16_t>(big ? v : v >> 16));
+    };
+    out.insert(out.end(), {big ? uint8_t{'M'} : uint8_t{'I'}, big ? uint8_t{'M'} : uint8_t{'I'}});
+    put16(42);
+    put32(tag.directory);
+    put16(3);
+    put16(0x010F); // Make, ASCII, inline
+    put16(2);
+    put32(4);
+    out.insert(out.end(), {'C', 'a', 'm', 0});
+    const size_t entry = out.size();
+    put16(0x0112);
+    put16(tag.type);
+    put32(tag.count);
+    put16(tag.value);
+    put16(0);
+    put16(0x0128); // ResolutionUnit, SHORT
+    put16(3);
+    put32(1);
+    put16(2);
+    put16(0);
+    put32(0); // no next directory
+    if (tag.cutInEntry > 0)
+        out.resize(entry + tag.cutInEntry);
+    return out;
+}
+
+std::vector<uint8_t> ExifSegment(const std::vector<uint8_t>& tiff) {
+    const size_t length = tiff.size() + 8;
+    std::vector<uint8_t> out = {0xFF,
+                                0xE1,
+                                static_cast<uint8_t>(length >> 8),
+                                static_cast<uint8_t>(length),
+                                'E',
+                                'x',
+                                'i',
+                                'f',
+                                0,
+                                0};
+    out.insert(out.end(), tiff.begin(), tiff.end());
+    return out;
+}
+
+// jpeg with segment inserted after the JFIF segment that libjpeg writes, or
+// in front of it, right after the start of image.
+std::vector<uint8_t> WithSegment(std::vector<uint8_t> jpeg, const std::vector<uint8_t>& segment,
+                                 bool afterJfif) {
+    const size_t jfif = FindJpegSegment(jpeg, 0xE0);
+    EXPECT_NE(jfif, std::string::npos);
+    const size_t at = afterJfif ? JpegSegmentEnd(jpeg, jfif) : 2;
+    jpeg.insert(jpeg.begin() + static_cast<ptrdiff_t>(at), segment.begin(), segment.end());
+    return jpeg;
+}
+
+TEST(Orientation, ExifTagInEitherByteOrder) {
+    const struct {
+        const char* name;
+        ExifTag tag;
+        Orientation expected;
+    } cases[] = {
+        {"upright", {ByteOrder::Intel, 1}, Orientation::Upright},
+        {"mirroredIntel", {ByteOrder::Intel, 2}, Orientation::Mirrored},
+        {"upsideDownMotorola", {ByteOrder::Motorola, 3}, Orientation::UpsideDown},
+        {"flippedIntel", {ByteOrder::Intel, 4}, Orientation::Flipped},
+        {"transposedMotorola", {ByteOrder::Motorola, 5}, Orientation::Transposed},
+        {"rightIntel", {ByteOrder::Intel, 6}, Orientation::TurnedRight},
+        {"rightMotorola", {ByteOrder::Motorola, 6}, Orientation::TurnedRight},
+        {"transversedIntel", {ByteOrder::Intel, 7}, Orientation::Transversed},
+        {"leftMotorola", {ByteOrder::Motorola, 8}, Orientation::TurnedLeft},
+        {"zero", {ByteOrder::Intel, 0}, Orientation::Upright},
+        {"nine", {ByteOrder::Motorola, 9}, Orientation::Upright},
+        {"large", {ByteOrder::Intel, 0x0600}, Orientation::Upright},
+        {"longType", {ByteOrder::Intel, 6, 4}, Orientation::Upright},
+        {"twoValues", {ByteOrder::Intel, 6, 3, 2}, Orientation::Upright},
+        {"cutBeforeValue", {ByteOrder::Intel, 6, 3, 1, 8}, Orientation::Upright},
+        {"cutInTag", {ByteOrder::Motorola, 6, 3, 1, 1}, Orientation::Upright},
+        {"directoryPastEnd", {ByteOrder::Intel, 6, 3, 1, 0, 0xFFFFFFF0}, Orientation::Upright},
+        {"directoryAtEnd", {ByteOrder::Motorola, 6, 3, 1, 0, 60}, Orientation::Upright},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> tiff = ExifTiff(c.tag);
+        EXPECT_EQ(ExifOrientation(tiff.data(), tiff.size()), c.expected);
+    }
+}
+
+TEST(Orientation, DamagedExifBlocksAndNoTag) {
+    std::vector<uint8_t> tiff = ExifTiff({ByteOrder::Intel, 6});
+    ASSERT_EQ(ExifOrientation(tiff.data(), tiff.size()), Orientation::TurnedRight);
+    std::vector<uint8_t> noMark = tiff;
+    noMark[1] = 'M';
+    std::vector<uint8_t> wrongMagic = tiff;
+    wrongMagic[2] = 43;
+    std::vector<uint8_t> otherTag = tiff;
+    otherTag[22] = 0x13; // the orientation entry's tag becomes 0x0113
+    std::vector<uint8_t> manyEntries = tiff;
+    manyEntries[8] = 0xFF; // more entries than the block holds, the tag after them
+    manyEntries[22] = 0x13;
+    const std::vector<uint8_t> cases[] = {noMark, wrongMagic, otherTag, manyEntries,
+                                          std::vector<uint8_t>(tiff.begin(), tiff.begin() + 7)};
+    for (const auto& bytes : cases)
+        EXPECT_EQ(ExifOrientation(bytes.data(), bytes.size()), Orientation::Upright);
+    EXPECT_EQ(ExifOrientation(nullptr, 0), Orientation::Upright);
+}
+
+TEST(Orientation, JpegSegments) {
+    const std::vector<uint8_t> jpeg = MakeJpeg(8, 8, JpegColor::Grey, TestPicture(8, 8, 1));
+    const std::vector<uint8_t> right = ExifSegment(ExifTiff({ByteOrder::Intel, 6}));
+    const std::vector<uint8_t> left = ExifSegment(ExifTiff({ByteOrder::Motorola, 8}));
+    std::vector<uint8_t> xmp = {0xFF, 0xE1, 0, 9, 'h', 't', 't', 'p', ':', '/', '/'};
+    std::vector<uint8_t> badLength = right;
+    badLength[2] = 0xFF;
+    std::vector<uint8_t> notExif = right;
+    notExif[7] = 'F';
+    std::vector<uint8_t> afterScan = jpeg;
+    afterScan.insert(afterScan.end() - 2, right.begin(), right.end());
+    std::vector<uint8_t> filled = right;
+    filled.insert(filled.begin(), {0xFF, 0xFF});
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        Orientation expected;
+    } cases[] = {
+        {"afterJfif", WithSegment(jpeg, right, true), Orientation::TurnedRight},
+        {"beforeJfif", WithSegment(jpeg, left, false), Orientation::TurnedLeft},
+        {"afterXmp", WithSegment(WithSegment(jpeg, right, true), xmp, true),
+         Orientation::TurnedRight},
+        {"firstExifDecides", WithSegment(WithSegment(jpeg, right, true), left, true),
+         Orientation::TurnedLeft},
+        {"fillBytes", WithSegment(jpeg, filled, true), Orientation::TurnedRight},
+        {"none", jpeg, Orientation::Upright},
+        {"lengthPastEnd", WithSegment(jpeg, badLength, true), Orientation::Upright},
+        {"otherApp1", WithSegment(jpeg, notExif, true), Orientation::Upright},
+        {"afterTheScan", afterScan, Orientation::Upright},
+        {"cut", std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + 2), Orientation::Upright},
+        {"notJpeg", {0x89, 'P', 'N', 'G'}, Orientation::Upright},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(JpegOrientation(c.bytes.data(), c.bytes.size()), c.expected);
+    }
+}
+
+// The stored pixel that lands at upright (u, v), written out per value as
+// the Exif standard describes each, independently of TurnedPicture's rule.
+void StoredSource(int orientation, uint32_t w, uint32_t h, uint32_t u, uint32_t v, uint32_t& x,
+                  uint32_t& y) {
+    switch (orientation) {
+    case 2:
+        x = w - 1 - u, y = v;
+        break;
+    case 3:
+        x = w - 1 - u, y = h - 1 - v;
+        break;
+    case 4:
+        x = u, y = h - 1 - v;
+        break;
+    case 5:
+        x = v, y = u;
+        break;
+    case 6:
+        x = v, y = h - 1 - u;
+        break;
+    case 7:
+        x = w - 1 - v, y = h - 1 - u;
+        break;
+    case 8:
+        x = w - 1 - v, y = u;
+        break;
+    default:
+        x = u, y = v;
+        break;
+    }
+}
+
+// A picture held whole, pixelBytes per pixel, rows top down.
+struct Pixels {
+    uint32_t width = 0, height = 0;
+    size_t pixelBytes = 3;
+    std::vector<uint8_t> bytes;
+    const uint8_t* At(uint32_t x, uint32_t y) const {
+        return bytes.data() + (size_t{y} * width + x) * pixelBytes;
+    }
+    Pixels Turned(int orientation) const {
+        Pixels out;
+        out.pixelBytes = pixelBytes;
+        out.width = orientation >= 5 ? height : width;
+        out.height = orientation >= 5 ? width : height;
+        for (uint32_t v = 0; v < out.height; ++v) {
+            for (uint32_t u = 0; u < out.width; ++u) {
+                uint32_t x = 0, y = 0;
+                StoredSource(orientation, width, height, u, v, x, y);
+                out.bytes.insert(out.bytes.end(), At(x, y), At(x, y) + pixelBytes);
+            }
+        }
+        return out;
+    }
+    std::vector<Rgb> AsRgb() const {
+        std::vector<Rgb> out;
+        for (size_t i = 0; i < bytes.size(); i += 3)
+            out.push_back(Rgb{bytes[i + 2]} << 16 | Rgb{bytes[i + 1]} << 8 | bytes[i]);
+        return out;
+    }
+};
+
+// Keeps what it is given; reads only window (whole picture by default).
+struct KeepingSink : ImageSink {
+    PictureWindow window{0, 0, ~0u, ~0u};
+    uint32_t leastWidth = 0, leastHeight = 0;
+    uint32_t askedWidth = 0, askedHeight = 0;
+    ImageFormat format;
+    Pixels kept;
+    std::vector<uint32_t> rows;
+    bool ended = false;
+
+    void LeastUsefulSize(uint32_t& width, uint32_t& height) override {
+        leastWidth = width;
+        leastHeight = height;
+        width = (width + 1) / 2;
+        height = (height + 3) / 4;
+    }
+    PictureWindow ShownPart(uint32_t width, uint32_t height) override {
+        askedWidth = width;
+        askedHeight = height;
+        return window;
+    }
+    void Begin(const ImageFormat& f) override {
+        format = f;
+        kept.width = f.width;
+        kept.height = f.height;
+        kept.pixelBytes = static_cast<size_t>(f.bitsPerPixel / 8);
+        kept.bytes.assign(size_t{f.width} * f.height * kept.pixelBytes, 0);
+    }
+    void Row(uint32_t y, const uint8_t* pixels) override {
+        rows.push_back(y);
+        std::memcpy(kept.bytes.data() + size_t{y} * RowBytes(), pixels, RowBytes());
+    }
+    void End() override { ended = true; }
+    size_t RowBytes() const { return size_t{kept.width} * kept.pixelBytes; }
+};
+
+Pixels Numbered(uint32_t width, uint32_t height, size_t pixelBytes) {
+    Pixels p{width, height, pixelBytes, {}};
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x)
+            for (size_t c = 0; c < pixelBytes; ++c)
+                p.bytes.push_back(static_cast<uint8_t>(x * 7 + y * 31 + c * 101));
+    return p;
+}
+
+// Every orientation at both depths, the whole picture and a part of it, with
+// bands of one row, of a few rows that do not divide the picture, and of
+// the whole picture: the rows of the shown part that next gets are the
+// turned picture's, top down, each once; the scratch file is gone after.
+TEST(Orientation, TurnedPictureRows) {
+    constexpr uint32_t kWidth = 13, kHeight = 7;
+    const struct {
+        const char* name;
+        PictureWindow window; // upright
+    } windows[] = {{"whole", {0, 0, ~0u, ~0u}}, {"part", {2, 1, 5, 6}}};
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        for (size_t pixelBytes : {size_t{3}, size_t{1}}) {
+            for (const auto& w : windows) {
+                for (size_t bandBytes : {size_t{1}, size_t{40}, size_t{1} << 20}) {
+                    SCOPED_TRACE(::testing::Message()
+                                 << "orientation " << orientation << ", " << pixelBytes * 8
+                                 << " bits, " << w.name << ", band of " << bandBytes << " bytes");
+                    const Pixels stored = Numbered(kWidth, kHeight, pixelBytes);
+                    const Pixels upright = stored.Turned(orientation);
+                    MemoryFileSystem files;
+                    KeepingSink next;
+                    next.window = w.window;
+                    TurnedPicture turned(
+                        next, static_cast<Orientation>(orientation),
+                        [&files] { return files.CreateReplacing("C:\\scratch"); }, bandBytes);
+                    uint32_t least[2] = {kWidth, kHeight};
+                    turned.LeastUsefulSize(least[0], least[1]);
+                    EXPECT_EQ(next.leastWidth, upright.width);
+                    EXPECT_EQ(next.leastHeight, upright.height);
+                    EXPECT_EQ(least[orientation >= 5 ? 1 : 0], (upright.width + 1) / 2);
+                    EXPECT_EQ(least[orientation >= 5 ? 0 : 1], (upright.height + 3) / 4);
+
+                    const PictureWindow part = turned.ShownPart(kWidth, kHeight);
+                    EXPECT_EQ(next.askedWidth, upright.width);
+                    EXPECT_EQ(next.askedHeight, upright.height);
+                    ImageFormat format;
+                    format.width = kWidth;
+                    format.height = kHeight;
+                    format.bitsPerPixel = static_cast<int>(pixelBytes * 8);
+                    if (pixelBytes == 1)
+                        format.colorTable = {0x102030, 0x405060};
+                    turned.Begin(format);
+                    // The decoder hands out the stored part's rows only, and
+                    // in them only the part's columns are right.
+                    for (uint32_t y = part.top; y < std::min(part.bottom, kHeight); ++y) {
+                        std::vector<uint8_t> row(size_t{kWidth} * pixelBytes, 0xEE);
+                        const size_t from = size_t{part.left} * pixelBytes;
+                        const size_t to = size_t{std::min(part.right, kWidth)} * pixelBytes;
+                        std::memcpy(row.data() + from, stored.At(0, y) + from, to - from);
+                        turned.Row(y, row.data());
+                    }
+                    turned.End();
+
+                    EXPECT_TRUE(next.ended);
+                    EXPECT_EQ(next.format.width, upright.width);
+                    EXPECT_EQ(next.format.height, upright.height);
+                    EXPECT_EQ(next.format.colorTable, format.colorTable);
+                    const uint32_t right = std::min(w.window.right, upright.width);
+                    const uint32_t bottom = std::min(w.window.bottom, upright.height);
+                    std::vector<uint32_t> expectedRows;
+                    for (uint32_t v = w.window.top; v < bottom; ++v)
+                        expectedRows.push_back(v);
+                    if (orientation != 1 && orientation != 2)
+                        EXPECT_EQ(next.rows, expectedRows);
+                    size_t wrong = 0;
+                    for (uint32_t v = w.window.top; v < bottom; ++v)
+                        for (uint32_t u = w.window.left; u < right; ++u)
+                            wrong +=
+                                std::memcmp(next.kept.At(u, v), upright.At(u, v), pixelBytes) != 0;
+                    EXPECT_EQ(wrong, 0u);
+                    EXPECT_EQ(files.OpenFiles(), 0);
+                }
+            }
+        }
+    }
+}
+
+// A scratch file that cannot be written fails the picture with its error.
+TEST(Orientation, ScratchWriteFailure) {
+    MemoryFileSystem files;
+    files.SetFailingWrite(1);
+    KeepingSink next;
+    TurnedPicture turned(next, Orientation::TurnedRight,
+                         [&files] { return files.CreateReplacing("C:\\scratch"); });
+    ImageFormat format;
+    format.width = 4;
+    format.height = 2;
+    turned.Begin(format);
+    const std::vector<uint8_t> row(12, 1);
+    try {
+        turned.Row(0, row.data());
+        turned.Row(1, row.data());
+        turned.End();
+        ADD_FAILURE() << "no error";
+    } catch (const Error& error) {
+        EXPECT_STREQ(error.what(), "Stream write error");
+    }
+    EXPECT_FALSE(next.ended);
+}
+
+} // namespace
+} // namespace wv
