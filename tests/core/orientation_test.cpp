@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,8 @@ struct ExifTag {
     size_t cutInEntry = 0;
     // The first directory's offset, when not the usual 8.
     uint32_t directory = 8;
+    // False: the block begins with neither "II" nor "MM".
+    bool byteOrderMark = true;
 };
 
 // A TIFF block as cameras write it: a first directory with the maker's name
@@ -54,7 +57,8 @@ std::vector<uint8_t> ExifTiff(const ExifTag& tag) {
         put16(static_cast<uint16_t>(big ? v >> 16 : v));
         put16(static_cast<uint16_t>(big ? v : v >> 16));
     };
-    out.insert(out.end(), {big ? uint8_t{'M'} : uint8_t{'I'}, big ? uint8_t{'M'} : uint8_t{'I'}});
+    const uint8_t mark = !tag.byteOrderMark ? 'X' : big ? 'M' : 'I';
+    out.insert(out.end(), {mark, mark});
     put16(42);
     put32(tag.directory);
     put16(3);
@@ -257,8 +261,10 @@ struct Pixels {
     }
 };
 
-// Keeps what it is given; reads only window (whole picture by default).
+// Keeps what it is given; reads only window (whole picture by default) and,
+// when reduced, can use half the width and a quarter of the height.
 struct KeepingSink : ImageSink {
+    bool reduced = false;
     PictureWindow window{0, 0, ~0u, ~0u};
     uint32_t leastWidth = 0, leastHeight = 0;
     uint32_t askedWidth = 0, askedHeight = 0;
@@ -270,8 +276,10 @@ struct KeepingSink : ImageSink {
     void LeastUsefulSize(uint32_t& width, uint32_t& height) override {
         leastWidth = width;
         leastHeight = height;
-        width = (width + 1) / 2;
-        height = (height + 3) / 4;
+        if (reduced) {
+            width = (width + 1) / 2;
+            height = (height + 3) / 4;
+        }
     }
     PictureWindow ShownPart(uint32_t width, uint32_t height) override {
         askedWidth = width;
@@ -324,6 +332,7 @@ TEST(Orientation, TurnedPictureRows) {
                     MemoryFileSystem files;
                     KeepingSink next;
                     next.window = w.window;
+                    next.reduced = true;
                     TurnedPicture turned(
                         next, static_cast<Orientation>(orientation),
                         [&files] { return files.CreateReplacing("C:\\scratch"); }, bandBytes);
@@ -374,6 +383,141 @@ TEST(Orientation, TurnedPictureRows) {
                     EXPECT_EQ(wrong, 0u);
                     EXPECT_EQ(files.OpenFiles(), 0);
                 }
+            }
+        }
+    }
+}
+
+// One change of the wallpaper with the one picture in the folder, on one
+// display or on one display of 32 × 32 at 32 bits in the given picture size;
+// the temporary bitmap it leaves.
+std::vector<uint8_t> Change(const std::string& name, const std::vector<uint8_t>& bytes,
+                            std::optional<PictureSizing> sizing) {
+    MemoryEngine world;
+    world.settings.BackgroundPath = kPictures;
+    world.settings.TempBitmapPath = kTempBitmap;
+    world.files.AddFolder("C:\\Temp");
+    world.AddFile(std::string(kPictures) + "\\" + name, bytes);
+    world.settings.MultiMon = sizing.has_value();
+    if (sizing) {
+        world.settings.PictureSize = *sizing;
+        world.displays.AddDisplay(0, 0, 32, 32);
+        world.displays.FitVirtualScreen();
+    }
+    EXPECT_EQ(world.ChangeMessage(), "");
+    // Nothing stays behind of the way the picture took.
+    EXPECT_EQ(world.files.List("C:\\Temp"), std::vector<std::string>{"wallpaper.bmp"});
+    EXPECT_EQ(world.files.OpenFiles(), 0);
+    return world.files.Content(kTempBitmap).value_or(std::vector<uint8_t>{});
+}
+
+// The pixels of a 24-bit bottom-up bitmap file, top row first.
+Pixels BitmapPixels(const std::vector<uint8_t>& bmp) {
+    Pixels out;
+    if (bmp.size() < 54) {
+        ADD_FAILURE() << "bitmap of " << bmp.size() << " bytes";
+        return out;
+    }
+    const auto get32 = [&](size_t at) {
+        return uint32_t{bmp[at]} | uint32_t{bmp[at + 1]} << 8 | uint32_t{bmp[at + 2]} << 16 |
+               uint32_t{bmp[at + 3]} << 24;
+    };
+    out.width = get32(18);
+    out.height = get32(22);
+    EXPECT_EQ(bmp[28], 24);
+    const size_t stride = (size_t{out.width} * 3 + 3) / 4 * 4;
+    const size_t offBits = get32(10);
+    if (bmp.size() < offBits + stride * out.height) {
+        ADD_FAILURE() << "bitmap cut";
+        return out;
+    }
+    for (uint32_t y = 0; y < out.height; ++y) {
+        const uint8_t* row = bmp.data() + offBits + stride * (out.height - 1 - y);
+        out.bytes.insert(out.bytes.end(), row, row + size_t{out.width} * 3);
+    }
+    return out;
+}
+
+// A stored picture and its tagged forms: 40 × 24, so that a turn shows as
+// a size and a crop of another axis; colour JPEG with subsampled chroma, as
+// cameras write it, and truecolour PNG.
+struct Stored {
+    bool png = false;
+    std::vector<uint8_t> file;
+    Pixels decoded;
+
+    explicit Stored(bool isPng) : png(isPng) {
+        if (png) {
+            PngSpec spec;
+            spec.width = 40;
+            spec.height = 24;
+            file = MakePng(spec, PngTestRows(spec));
+            BytesInputFile input(file);
+            KeepingSink whole;
+            DecodePng(input, 0, whole);
+            decoded = whole.kept;
+        } else {
+            file = MakeJpeg(40, 24, JpegColor::Color, TestPicture(40, 24, 3));
+            KeepingSink whole;
+            DecodeJpeg(file.data(), file.size(), true, whole);
+            decoded = whole.kept;
+        }
+    }
+    // The file with tiff as its Exif block; in JPEG before or after JFIF.
+    std::vector<uint8_t> Tagged(const std::vector<uint8_t>& tiff, bool afterJfif) const {
+        if (png)
+            return InsertBeforeIdat(file, PngChunk("eXIf", tiff));
+        return WithSegment(file, ExifSegment(tiff), afterJfif);
+    }
+};
+
+// Every orientation value on JPEG and PNG, in both byte orders, the JPEG
+// tag after a JFIF segment and before it, and damaged or out-of-range tags,
+// on one display and in each picture size: one display shows the decoded
+// picture turned pixel for pixel; the composite is, byte for byte, what it
+// is for a bitmap of that turned picture.
+TEST(Orientation, TaggedPhotosOnOneDisplayAndInEveryPictureSize) {
+    struct Case {
+        std::string name;
+        ExifTag tag;
+        int expected;
+        bool afterJfif;
+    };
+    std::vector<Case> cases;
+    for (uint16_t value = 1; value <= 8; ++value) {
+        cases.push_back({"intel" + std::to_string(value), {ByteOrder::Intel, value}, value, true});
+        cases.push_back(
+            {"motorola" + std::to_string(value), {ByteOrder::Motorola, value}, value, false});
+    }
+    cases.push_back({"zero", {ByteOrder::Intel, 0}, 1, true});
+    cases.push_back({"nine", {ByteOrder::Motorola, 9}, 1, true});
+    cases.push_back({"cut", {ByteOrder::Intel, 6, 3, 1, 9}, 1, false});
+    cases.push_back({"directoryPastEnd", {ByteOrder::Motorola, 8, 3, 1, 0, 1000}, 1, true});
+    cases.push_back({"noByteOrder", {ByteOrder::Intel, 6, 3, 1, 0, 8, false}, 1, true});
+    const std::optional<PictureSizing> sizings[] = {std::nullopt, PictureSizing::Centre,
+                                                    PictureSizing::Fill, PictureSizing::Fit};
+    for (bool png : {false, true}) {
+        const Stored stored(png);
+        const std::string name = png ? "p.png" : "p.jpg";
+        for (const Case& c : cases) {
+            const Pixels upright = stored.decoded.Turned(c.expected);
+            const std::vector<uint8_t> tagged = stored.Tagged(ExifTiff(c.tag), c.afterJfif);
+            for (const auto& sizing : sizings) {
+                SCOPED_TRACE(::testing::Message()
+                             << name << ", " << c.name << ", "
+                             << (sizing ? "picture size " + std::to_string(int(*sizing))
+                                        : std::string("one display")));
+                const std::vector<uint8_t> shown = Change(name, tagged, sizing);
+                if (!sizing) {
+                    const Pixels bitmap = BitmapPixels(shown);
+                    EXPECT_EQ(bitmap.width, upright.width);
+                    EXPECT_EQ(bitmap.height, upright.height);
+                    EXPECT_TRUE(bitmap.bytes == upright.bytes);
+                    continue;
+                }
+                const std::vector<uint8_t> reference = Change(
+                    "p.bmp", MakeBmp24(upright.width, upright.height, upright.AsRgb()), sizing);
+                EXPECT_TRUE(shown == reference);
             }
         }
     }
