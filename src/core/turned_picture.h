@@ -19,7 +19,7 @@ using ScratchFileMaker = std::function<std::unique_ptr<OutputFile>()>;
 
 // Stored rows of at most this many bytes are gathered before they are written
 // to the scratch file as pieces of the upright rows.
-constexpr size_t kTurnBandBytes = size_t{8} << 20;
+constexpr size_t kTurnBandBytes = size_t{4} << 20;
 
 // Hands next the picture it is given turned or mirrored into its upright form
 // by orientation: next sees the upright picture only (its size in Begin, its
@@ -31,10 +31,12 @@ constexpr size_t kTurnBandBytes = size_t{8} << 20;
 // decoder has not asked) goes through a scratch file from makeScratch,
 // written in bands of at most bandBytes of stored rows as they come and
 // read back from End, where every upright row goes to next before its End.
-// So memory stays at one band and one row whatever the picture's size; the
-// scratch file is made in Begin and holds the shown part once. Throws what
-// the scratch file throws (Error("Stream write error"), Error("Stream read
-// error")) and what next throws.
+// The scratch file is made in Begin and holds the shown part once; each band
+// goes into it in one write, and it is read back in groups of upright rows of
+// at most bandBytes, one read for each band a group draws on. So memory stays
+// at about twice bandBytes whatever the picture's size, and the calls on the
+// file are few. Throws what the scratch file throws (Error("Stream write error"), Error("Stream
+// read error")) and what next throws.
 class TurnedPicture : public ImageSink {
 public:
     // bandBytes: see kTurnBandBytes; at least one row is gathered.
@@ -52,8 +54,6 @@ private:
     PictureWindow StoredPart(const PictureWindow& upright) const;
     // Writes the stored rows gathered in the band to the scratch file.
     void FlushBand();
-    // Scratch file offset of upright pixel (u, v) of the window.
-    uint64_t ScratchOffset(uint32_t u, uint32_t v) const;
 
     ImageSink& next_;
     Orientation orientation_;
@@ -69,7 +69,17 @@ private:
     PictureWindow stored_; // the stored part that lands in window_
     size_t pixelBytes_ = 3;
     std::unique_ptr<OutputFile> scratch_;
-    std::vector<uint8_t> band_; // stored rows, stored_'s columns only
+    // What one band left in the scratch file: the pieces of upright rows
+    // [rowsFrom, rowsFrom + rows), each of columns [columnsFrom, + columns),
+    // one after the other from offset.
+    struct ScratchBlock {
+        uint64_t offset = 0;
+        uint32_t rowsFrom = 0, rows = 0, columnsFrom = 0, columns = 0;
+    };
+    std::vector<ScratchBlock> blocks_;
+    uint64_t scratchEnd_ = 0;
+    std::vector<uint8_t> block_; // the band as it goes into the scratch file
+    std::vector<uint8_t> band_;  // stored rows, stored_'s columns only
     uint32_t bandRows_ = 0, bandFirst_ = 0, bandCount_ = 0;
     std::vector<uint8_t> row_; // one upright row (or stored row, mirrored) being put together
 };
