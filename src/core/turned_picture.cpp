@@ -93,7 +93,6 @@ void TurnedPicture::LeastUsefulSize(uint32_t& width, uint32_t& height) {
 
 PictureWindow TurnedPicture::StoredPart(const PictureWindow& upright) const {
     // The ranges of a and b that land in the window, then on the stored axes.
-    PictureWindow part;
     uint32_t aFrom = upright.left, aTo = upright.right;
     uint32_t bFrom = upright.top, bTo = upright.bottom;
     if (flipAcross_) {
