@@ -7,6 +7,7 @@
 // damaged block (but for an empty one) must still decode. Either way a small picture is then turned
 // by the orientation read and must come out whole and of the turned size.
 #include "error.h"
+#include "exif_fixtures.h"
 #include "fuzz_check.h"
 #include "image.h"
 #include "memory_files.h"
@@ -29,20 +30,9 @@ bool Valid(Orientation orientation) {
 }
 
 Orientation InJpeg(const std::vector<uint8_t>& tiff) {
-    const size_t length = tiff.size() + 8;
-    std::vector<uint8_t> jpeg = {0xFF,
-                                 0xD8,
-                                 0xFF,
-                                 0xE1,
-                                 static_cast<uint8_t>(length >> 8),
-                                 static_cast<uint8_t>(length),
-                                 'E',
-                                 'x',
-                                 'i',
-                                 'f',
-                                 0,
-                                 0};
-    jpeg.insert(jpeg.end(), tiff.begin(), tiff.end());
+    std::vector<uint8_t> jpeg = {0xFF, 0xD8};
+    const std::vector<uint8_t> segment = wv::ExifSegment(tiff);
+    jpeg.insert(jpeg.end(), segment.begin(), segment.end());
     jpeg.insert(jpeg.end(), {0xFF, 0xD9});
     return wv::JpegOrientation(jpeg.data(), jpeg.size());
 }
