@@ -3,7 +3,10 @@
 //
 //   change_bench make OUT.jpg WIDTH HEIGHT   a colour test photo, quality 90
 //   change_bench make-png OUT.png W H        the same photo as a truecolour PNG
-//   change_bench decode IN.jpg OUT.bmp       read whole, decode, write the bitmap
+//   change_bench make-turned OUT.jpg W H N   the JPEG photo stored as W x H,
+//                                            tagged with Exif orientation N
+//   change_bench decode IN.jpg OUT.bmp       read whole, decode (upright by
+//                                            its tag), write the bitmap
 //   change_bench decode-png IN.png OUT.bmp   the same for a PNG
 //   change_bench plain-png IN.png            libspng's own decoding of the
 //                                            whole picture into memory
@@ -11,11 +14,11 @@
 //                                            "<wall ms> <peak KiB> <CPU ms>"
 #include "bmp_file.h"
 #include "error.h"
+#include "exif_fixtures.h"
 #include "file_util.h"
 #include "image.h"
-#include "jpeg_decoder.h"
 #include "jpeg_fixtures.h"
-#include "png_decoder.h"
+#include "picture_format.h"
 #include "png_fixtures.h"
 #include "posix_files.h"
 #include "threaded_sink.h"
@@ -69,6 +72,13 @@ int Make(const char* path, uint32_t width, uint32_t height) {
                                    {.quality = 90}));
 }
 
+int MakeTurned(const char* path, uint32_t width, uint32_t height, uint16_t orientation) {
+    const std::vector<uint8_t> jpeg = wv::MakeJpeg(width, height, wv::JpegColor::Color,
+                                                   PhotoPixels(width, height), {.quality = 90});
+    return Save(path,
+                wv::WithSegment(jpeg, wv::ExifSegment(wv::ExifTiff({.value = orientation})), true));
+}
+
 int MakePng(const char* path, uint32_t width, uint32_t height) {
     wv::PngSpec spec;
     spec.width = width;
@@ -86,12 +96,9 @@ int Decode(const char* in, const char* out, bool png) {
         {
             // As SetWallpaper: the bitmap written in a second thread.
             wv::ThreadedSink sink(bmp);
-            if (png) {
-                wv::DecodePng(*file, 0, sink);
-            } else {
-                const std::vector<uint8_t> picture = wv::ReadWholeFile(*file);
-                wv::DecodeJpeg(picture.data(), picture.size(), true, sink);
-            }
+            wv::DecodeOptions options;
+            options.scratchFile = [&files, out] { return files.CreateReplacing(out); };
+            wv::FormatByExtension(png ? ".png" : ".jpg")->draw(*file, options, sink);
         }
         bitmap->Commit();
         return 0;
@@ -150,6 +157,10 @@ int main(int argc, char** argv) {
     if (argc == 5 && std::strcmp(argv[1], "make") == 0)
         return Make(argv[2], static_cast<uint32_t>(std::atoi(argv[3])),
                     static_cast<uint32_t>(std::atoi(argv[4])));
+    if (argc == 6 && std::strcmp(argv[1], "make-turned") == 0)
+        return MakeTurned(argv[2], static_cast<uint32_t>(std::atoi(argv[3])),
+                          static_cast<uint32_t>(std::atoi(argv[4])),
+                          static_cast<uint16_t>(std::atoi(argv[5])));
     if (argc == 5 && std::strcmp(argv[1], "make-png") == 0)
         return MakePng(argv[2], static_cast<uint32_t>(std::atoi(argv[3])),
                        static_cast<uint32_t>(std::atoi(argv[4])));
@@ -161,9 +172,10 @@ int main(int argc, char** argv) {
         return PlainPng(argv[2]);
     if (argc >= 4 && std::strcmp(argv[1], "measure") == 0 && std::strcmp(argv[2], "--") == 0)
         return Measure(argv + 3);
-    std::fprintf(stderr,
-                 "usage: %s make|make-png OUT W H | decode|decode-png IN OUT.bmp | "
-                 "plain-png IN.png | measure -- CMD...\n",
-                 argv[0]);
+    std::fprintf(
+        stderr,
+        "usage: %s make|make-png OUT W H | make-turned OUT W H N | decode|decode-png IN OUT.bmp | "
+        "plain-png IN.png | measure -- CMD...\n",
+        argv[0]);
     return 2;
 }

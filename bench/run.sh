@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Benchmarks, each run side by side with its reference in one run of this script.
 #
-# usage: bench/run.sh [BENCHMARK...]      benchmarks: decode, png, scan, compose (default: all)
+# usage: bench/run.sh [BENCHMARK...]      benchmarks: decode, turned, png, scan, compose (default: all)
 # Environment: BENCH_BUILD (build folder, default build/native), BENCH_RUNS (timed runs of each
 # contender, default 5), BENCH_WORK (scratch folder, default a new one under /tmp, removed after).
 #
@@ -111,6 +111,55 @@ bench_decode() {
         "$(awk -v a="$ours" -v b="$null" 'BEGIN { print (a <= 1.3 * b) }')"
     verdict "peak memory <= 32 MB   ($(awk -v r="$rss" 'BEGIN { printf "%.1f", r / 1024 }') MB)" \
         "$(awk -v r="$rss" 'BEGIN { print (r <= 32 * 1024) }')"
+}
+
+# A change with photos tagged as turned: the 24-megapixel photo of decode stored as it is and
+# tagged with orientation 6 (a portrait photo from a phone) and 3 (upside down), each against the
+# same photo untagged. First, on a smaller photo, every orientation's bitmap against djpeg's
+# decoding turned by ImageMagick, as PSNR.
+bench_turned() {
+    local width=6000 height=4000 n
+    local -A magick=([2]=-flop [3]="-rotate 180" [4]=-flip [5]=-transpose [6]="-rotate 90"
+        [7]=-transverse [8]="-rotate 270")
+    "$BENCH" make "$WORK/small.jpg" 1200 800
+    djpeg -bmp -outfile "$WORK/small-djpeg.bmp" "$WORK/small.jpg"
+    local psnr=()
+    for n in 2 3 4 5 6 7 8; do
+        "$BENCH" make-turned "$WORK/small$n.jpg" 1200 800 $n
+        "$BENCH" decode "$WORK/small$n.jpg" "$WORK/small$n.bmp"
+        # shellcheck disable=SC2086 # the turn is one or two words
+        convert "$WORK/small-djpeg.bmp" ${magick[$n]} "$WORK/small$n-magick.bmp"
+        psnr+=("$n: $(compare -metric PSNR "$WORK/small$n.bmp" "$WORK/small$n-magick.bmp" null: 2>&1 || true)")
+    done
+    echo "turned: 1200 x 800 photo, each orientation against djpeg + ImageMagick, PSNR (dB):" \
+        "${psnr[*]}"
+
+    "$BENCH" make "$WORK/photo.jpg" $width $height
+    for n in 6 3; do "$BENCH" make-turned "$WORK/photo$n.jpg" $width $height $n; done
+    echo "turned: ${width} x ${height} colour JPEG, quality 90, tagged 6 and 3; median of $RUNS runs"
+    cmd_turned_none=("$BENCH" decode "$WORK/photo.jpg" "$WORK/none.bmp")
+    cmd_turned_6=("$BENCH" decode "$WORK/photo6.jpg" "$WORK/turned6.bmp")
+    cmd_turned_3=("$BENCH" decode "$WORK/photo3.jpg" "$WORK/turned3.bmp")
+    race turned_none turned_6 turned_3
+
+    if [[ $(identify -format %wx%h "$WORK/turned6.bmp") != "${height}x${width}" ]]; then
+        echo "  the bitmap of the photo tagged 6 is not ${height} x ${width}" >&2
+        return 1
+    fi
+    report turned_none "ours: untagged"
+    report turned_6 "ours: tagged 6 (turned right)"
+    report turned_3 "ours: tagged 3 (upside down)"
+    local none ours rss
+    none=$(median "$WORK/turned_none.times" 1)
+    for n in 6 3; do
+        ours=$(median "$WORK/turned_$n.times" 1)
+        rss=$(median "$WORK/turned_$n.times" 2)
+        verdict "tagged $n time <= 1.5 x untagged   ($(ratio "$ours" "$none") x; CPU $(ratio \
+            "$(median "$WORK/turned_$n.times" 3)" "$(median "$WORK/turned_none.times" 3)") x)" \
+            "$(awk -v a="$ours" -v b="$none" 'BEGIN { print (a <= 1.5 * b) }')"
+        verdict "tagged $n peak memory <= 48 MB   ($(awk -v r="$rss" \
+            'BEGIN { printf "%.1f", r / 1024 }') MB)" "$((rss <= 48 * 1024))"
+    done
 }
 
 # The PNG side of a change: a 24-megapixel truecolour PNG decoded into the temporary bitmap, against
@@ -236,7 +285,7 @@ bench_compose() {
 }
 
 benchmarks=("$@")
-[[ ${#benchmarks[@]} -gt 0 ]] || benchmarks=(decode png scan compose)
+[[ ${#benchmarks[@]} -gt 0 ]] || benchmarks=(decode turned png scan compose)
 build
 for benchmark in "${benchmarks[@]}"; do
     "bench_$benchmark"

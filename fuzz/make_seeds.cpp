@@ -2,6 +2,7 @@
 // JPEG, PNG and bitmap files made by the test fixtures, texts and registry records.
 // Usage: fuzz_make_seeds <folder>   (the seeds kept in fuzz/seeds)
 #include "bmp_fixtures.h"
+#include "exif_fixtures.h"
 #include "jpeg_fixtures.h"
 #include "png_fixtures.h"
 
@@ -167,6 +168,31 @@ void PngSeeds() {
     }
 }
 
+// The orientation target's input: 0 and an Exif block, or 1 and a JPEG's
+// start with the block in its Exif segment.
+void OrientationSeeds() {
+    const std::vector<uint8_t> jpeg =
+        wv::MakeJpeg(8, 8, wv::JpegColor::Grey, wv::TestPicture(8, 8, 1), {.quality = 50});
+    const struct {
+        const char* name;
+        wv::ExifTag tag;
+    } seeds[] = {
+        {"intel6", {wv::ByteOrder::Intel, 6}},       {"motorola8", {wv::ByteOrder::Motorola, 8}},
+        {"intel3", {wv::ByteOrder::Intel, 3}},       {"motorola5", {wv::ByteOrder::Motorola, 5}},
+        {"out-of-range", {wv::ByteOrder::Intel, 9}},
+    };
+    for (const auto& seed : seeds) {
+        const std::vector<uint8_t> tiff = wv::ExifTiff(seed.tag);
+        std::vector<uint8_t> input{0};
+        input.insert(input.end(), tiff.begin(), tiff.end());
+        Write("orientation", std::string(seed.name) + "-exif", input);
+        const std::vector<uint8_t> tagged = wv::WithSegment(jpeg, wv::ExifSegment(tiff), true);
+        input = {1};
+        input.insert(input.end(), tagged.begin(), tagged.end());
+        Write("orientation", std::string(seed.name) + "-jpeg", input);
+    }
+}
+
 void TextSeeds() {
     WriteText("desktop_color", "plain", "58 110 165");
     WriteText("desktop_color", "bases", " 0x3A\t0156 -91");
@@ -248,6 +274,7 @@ int main(int argc, char** argv) {
     JpegSeeds();
     BmpSeeds();
     PngSeeds();
+    OrientationSeeds();
     TextSeeds();
     RegistrySeeds();
     return 0;

@@ -3,7 +3,9 @@
 #include "bmp_reader.h"
 #include "file_util.h"
 #include "jpeg_decoder.h"
+#include "orientation.h"
 #include "png_decoder.h"
+#include "threaded_sink.h"
 
 #include <array>
 #include <vector>
@@ -20,15 +22,34 @@ bool DrawBmp(InputFile& file, const DecodeOptions&, ImageSink& sink) {
     return ReadBmp(bytes.data(), bytes.size(), sink);
 }
 
+// Runs decode(ImageSink&) into sink through TurnedPicture. A turn that goes
+// through the scratch file takes its rows in a thread of its own, so that
+// the decoder goes on meanwhile.
+template <typename Decode>
+void DrawUpright(ImageSink& sink, Orientation orientation, const DecodeOptions& options,
+                 Decode decode) {
+    TurnedPicture upright(sink, orientation, options.scratchFile);
+    if (orientation == Orientation::Upright || orientation == Orientation::Mirrored) {
+        decode(upright);
+        return;
+    }
+    ThreadedSink beside(upright);
+    decode(beside);
+}
+
 bool DrawJpeg(InputFile& file, const DecodeOptions& options, ImageSink& sink) {
     const std::vector<uint8_t> bytes = ReadWholeFile(file);
-    DecodeJpeg(bytes.data(), bytes.size(), options.screenAbove8Bits, sink);
+    DrawUpright(sink, JpegOrientation(bytes.data(), bytes.size()), options, [&](ImageSink& to) {
+        DecodeJpeg(bytes.data(), bytes.size(), options.screenAbove8Bits, to);
+    });
     return true;
 }
 
 // Streamed: the file is never held whole in memory.
 bool DrawPng(InputFile& file, const DecodeOptions& options, ImageSink& sink) {
-    DecodePng(file, options.background, sink);
+    PngDecoder decoder(file);
+    DrawUpright(sink, decoder.Orientation(), options,
+                [&](ImageSink& to) { decoder.Decode(options.background, to); });
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "image.h"
 #include "platform.h"
 #include "settings.h"
+#include "turned_picture.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +22,9 @@ struct DecodeOptions {
     // The desktop colour (0x00BBGGRR) that transparent pixels are blended
     // over; read only for a format whose row says blendsOverBackground.
     uint32_t background = 0;
+    // Makes the scratch file through which a photo tagged as turned passes on
+    // its way to standing upright (TurnedPicture).
+    ScratchFileMaker scratchFile;
 };
 
 // looksLike needs no more than this many bytes from the start of a file.
@@ -36,7 +40,9 @@ struct PictureFormat {
     std::span<const char* const> extensions;
     // True when data, a file's first bytes, begins like a file of the format.
     bool (*looksLike)(const uint8_t* data, size_t size);
-    // Delivers the picture in file, read from its start, to sink. Returns
+    // Delivers the picture in file, read from its start, to sink, upright by
+    // its orientation tag where the format has one (JPEG's Exif segment,
+    // PNG's eXIf chunk). Returns
     // false when the file holds no picture of the format that this reader
     // accepts and nothing was delivered; throws the format's own error when
     // it is decoded and fails, and the file's read errors.

@@ -106,9 +106,17 @@ PngDecoder::Size PngDecoder::Header() {
     alpha_ = ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA ||
              ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA || trnsResult == 0;
     interlaced_ = ihdr.interlace_method != 0;
+    spng_exif exif{};
+    if (spng_get_exif(ctx.get(), &exif) == 0)
+        orientation_ = ExifOrientation(reinterpret_cast<const uint8_t*>(exif.data), exif.length);
     size2d_ = {ihdr.width, ihdr.height};
     ctx_ = std::move(ctx);
     return size2d_;
+}
+
+Orientation PngDecoder::Orientation() {
+    Header();
+    return orientation_;
 }
 
 void PngDecoder::Decode(uint32_t background, ImageSink& sink) {

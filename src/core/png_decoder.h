@@ -2,6 +2,7 @@
 // PNG decoding with libspng, streamed from the file row by row into an
 // ImageSink.
 #include "image.h"
+#include "orientation.h"
 #include "platform.h"
 
 #include <cstddef>
@@ -53,6 +54,9 @@ public:
     };
     // Reads the header, checking it as described above.
     Size Header();
+    // The orientation in the picture's eXIf chunk (ExifOrientation), read
+    // with the header; Upright without one or when it is damaged.
+    wv::Orientation Orientation();
 
     // Decodes the picture into sink (Begin, every row top down once, End),
     // pixels of partial opacity blended over background (0x00BBGGRR). Called
@@ -89,6 +93,7 @@ private:
     Size size2d_;
     bool alpha_ = false;
     bool interlaced_ = false;
+    wv::Orientation orientation_ = wv::Orientation::Upright;
 };
 
 // PngDecoder's Header and Decode in one.

@@ -260,6 +260,11 @@ DecodeOptions WallpaperEngine::DecodeOptionsFor(const PictureFormat& format, boo
     options.screenAbove8Bits = fullColour || screenBitsAtStart_ > 8;
     if (format.blendsOverBackground)
         options.background = GetDesktopColor();
+    // Beside the temporary bitmap, of its own naming, so that a run cut off
+    // leaves it where RemoveLeftovers looks.
+    options.scratchFile = [this] {
+        return platform_.files.CreateReplacing(settings_.TempBitmapPath);
+    };
     return options;
 }
 

@@ -1,5 +1,6 @@
 #include "png_fixtures.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -120,7 +121,7 @@ std::vector<uint8_t> PngChunk(const std::string& type, const std::vector<uint8_t
     std::vector<uint8_t> chunk(12 + data.size());
     PutBe32(chunk, 0, static_cast<uint32_t>(data.size()));
     std::memcpy(chunk.data() + 4, type.data(), 4);
-    std::memcpy(chunk.data() + 8, data.data(), data.size());
+    std::copy(data.begin(), data.end(), chunk.begin() + 8);
     FixPngCrc(chunk, 0);
     return chunk;
 }

@@ -1,0 +1,258 @@
+#include "turned_picture.h"
+
+#include "alloc_size.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace wv {
+namespace {
+
+// Copies count pixels of N bytes, the i-th from in + i × step, to out one
+// after the other; the pixel size is known to the compiler, so that each
+// copy is a move or two rather than a call.
+template <size_t N>
+void GatherPixels(const uint8_t* in, ptrdiff_t step, uint8_t* out, size_t count) {
+    for (size_t i = 0; i < count; ++i, in += step, out += N)
+        std::memcpy(out, in, N);
+}
+
+// The same for pixels of pixelBytes (3 or 1); a negative step walks backwards
+// from in.
+void Gather(const uint8_t* in, ptrdiff_t step, uint8_t* out, size_t count, size_t pixelBytes) {
+    if (pixelBytes == 3)
+        GatherPixels<3>(in, step, out, count);
+    else
+        GatherPixels<1>(in, step, out, count);
+}
+
+// Writes the columns of a band of rows (rows × columns pixels of N bytes,
+// rows rowBytes apart) one after the other as rows of out, each column
+// top down, or bottom up when upward; the columns right to left when
+// leftward. A few columns at a time, so that each band row is read in
+// pieces a cache line long and the columns being written stay in the cache.
+template <size_t N>
+void TransposeBand(const uint8_t* band, size_t rowBytes, uint32_t rows, size_t columns, bool upward,
+                   bool leftward, uint8_t* out) {
+    constexpr size_t kTile = 16;
+    const size_t columnBytes = size_t{rows} * N;
+    for (size_t first = 0; first < columns; first += kTile) {
+        const size_t count = std::min(kTile, columns - first);
+        for (uint32_t i = 0; i < rows; ++i) {
+            const uint8_t* in = band + size_t{upward ? rows - 1 - i : i} * rowBytes;
+            uint8_t* at = out + size_t{i} * N;
+            for (size_t k = first; k < first + count; ++k) {
+                const size_t x = leftward ? columns - 1 - k : k;
+                std::memcpy(at + k * columnBytes, in + x * N, N);
+            }
+        }
+    }
+}
+
+// Copies count pixels of pixelBytes each, from in to out, in reverse order.
+void CopyReversed(const uint8_t* in, uint8_t* out, size_t count, size_t pixelBytes) {
+    const ptrdiff_t step = static_cast<ptrdiff_t>(pixelBytes);
+    Gather(in + (count - 1) * pixelBytes, -step, out, count, pixelBytes);
+}
+
+} // namespace
+
+TurnedPicture::TurnedPicture(ImageSink& next, Orientation orientation, ScratchFileMaker makeScratch,
+                             size_t bandBytes)
+    : next_(next), orientation_(orientation), makeScratch_(std::move(makeScratch)),
+      bandBytes_(bandBytes), swaps_(SwapsAxes(orientation)) {
+    // Upright (u, v) of stored (x, y): (a, b) = swaps ? (y, x) : (x, y), then
+    // u = flipAcross ? width - 1 - a : a and v = flipDown ? height - 1 - b : b.
+    switch (orientation) {
+    case Orientation::Mirrored:
+    case Orientation::TurnedRight:
+        flipAcross_ = true;
+        break;
+    case Orientation::UpsideDown:
+    case Orientation::Transversed:
+        flipAcross_ = true;
+        flipDown_ = true;
+        break;
+    case Orientation::Flipped:
+    case Orientation::TurnedLeft:
+        flipDown_ = true;
+        break;
+    default:
+        break;
+    }
+}
+
+void TurnedPicture::LeastUsefulSize(uint32_t& width, uint32_t& height) {
+    if (swaps_) {
+        next_.LeastUsefulSize(height, width);
+        return;
+    }
+    next_.LeastUsefulSize(width, height);
+}
+
+PictureWindow TurnedPicture::StoredPart(const PictureWindow& upright) const {
+    // The ranges of a and b that land in the window, then on the stored axes.
+    uint32_t aFrom = upright.left, aTo = upright.right;
+    uint32_t bFrom = upright.top, bTo = upright.bottom;
+    if (flipAcross_) {
+        aFrom = uprightWidth_ - upright.right;
+        aTo = uprightWidth_ - upright.left;
+    }
+    if (flipDown_) {
+        bFrom = uprightHeight_ - upright.bottom;
+        bTo = uprightHeight_ - upright.top;
+    }
+    if (swaps_)
+        return {bFrom, aFrom, bTo, aTo};
+    return {aFrom, bFrom, aTo, bTo};
+}
+
+PictureWindow TurnedPicture::ShownPart(uint32_t width, uint32_t height) {
+    if (orientation_ == Orientation::Upright)
+        return next_.ShownPart(width, height);
+    storedWidth_ = width;
+    storedHeight_ = height;
+    uprightWidth_ = swaps_ ? height : width;
+    uprightHeight_ = swaps_ ? width : height;
+    PictureWindow asked = next_.ShownPart(uprightWidth_, uprightHeight_);
+    window_.right = std::min(asked.right, uprightWidth_);
+    window_.bottom = std::min(asked.bottom, uprightHeight_);
+    window_.left = std::min(asked.left, window_.right);
+    window_.top = std::min(asked.top, window_.bottom);
+    windowKnown_ = true;
+    return StoredPart(window_);
+}
+
+void TurnedPicture::Begin(const ImageFormat& format) {
+    if (orientation_ == Orientation::Upright) {
+        next_.Begin(format);
+        return;
+    }
+    if (!windowKnown_ || format.width != storedWidth_ || format.height != storedHeight_)
+        ShownPart(format.width, format.height);
+    stored_ = StoredPart(window_);
+    pixelBytes_ = static_cast<size_t>(format.bitsPerPixel / 8);
+    row_.assign(CheckedCount(uprightWidth_, pixelBytes_, 1), 0);
+
+    ImageFormat upright = format;
+    upright.width = uprightWidth_;
+    upright.height = uprightHeight_;
+    if (orientation_ != Orientation::Mirrored && window_.left < window_.right &&
+        window_.top < window_.bottom) {
+        const size_t bandRowBytes = CheckedCount(stored_.right - stored_.left, pixelBytes_, 1);
+        bandRows_ = static_cast<uint32_t>(
+            std::clamp<size_t>(bandBytes_ / bandRowBytes, 1, stored_.bottom - stored_.top));
+        band_.resize(CheckedCount(bandRows_, bandRowBytes, 1));
+        block_.resize(band_.size());
+        scratch_ = makeScratch_();
+    }
+    next_.Begin(upright);
+}
+
+void TurnedPicture::Row(uint32_t y, const uint8_t* pixels) {
+    if (orientation_ == Orientation::Upright) {
+        next_.Row(y, pixels);
+        return;
+    }
+    if (orientation_ == Orientation::Mirrored) {
+        CopyReversed(pixels, row_.data(), storedWidth_, pixelBytes_);
+        next_.Row(y, row_.data());
+        return;
+    }
+    if (!scratch_ || y < stored_.top || y >= stored_.bottom)
+        return;
+    if (bandCount_ > 0 && y != bandFirst_ + bandCount_)
+        FlushBand();
+    if (bandCount_ == 0)
+        bandFirst_ = y;
+    const size_t bandRowBytes = (stored_.right - stored_.left) * pixelBytes_;
+    std::memcpy(band_.data() + bandCount_ * bandRowBytes, pixels + stored_.left * pixelBytes_,
+                bandRowBytes);
+    if (++bandCount_ == bandRows_)
+        FlushBand();
+}
+
+void TurnedPicture::FlushBand() {
+    const size_t columns = stored_.right - stored_.left;
+    const size_t bandRowBytes = columns * pixelBytes_;
+    const uint32_t bandLast = bandFirst_ + bandCount_ - 1;
+    // The band as pieces of consecutive upright rows, top down, each piece
+    // the same columns of its row, so that it is written in one piece and a
+    // group of upright rows is read back from it in one piece too.
+    ScratchBlock block;
+    block.offset = scratchEnd_;
+    size_t pieces = 0;
+    if (swaps_) {
+        // Each stored column is a piece of one upright row.
+        block.rowsFrom = window_.top;
+        block.columnsFrom = flipAcross_ ? uprightWidth_ - 1 - bandLast : bandFirst_;
+        block.columns = bandCount_;
+        pieces = columns;
+        if (pixelBytes_ == 3)
+            TransposeBand<3>(band_.data(), bandRowBytes, bandCount_, columns, flipAcross_,
+                             flipDown_, block_.data());
+        else
+            TransposeBand<1>(band_.data(), bandRowBytes, bandCount_, columns, flipAcross_,
+                             flipDown_, block_.data());
+    } else {
+        // Each stored row is a piece of one upright row.
+        block.rowsFrom = flipDown_ ? uprightHeight_ - 1 - bandLast : bandFirst_;
+        block.columnsFrom = window_.left;
+        block.columns = static_cast<uint32_t>(columns);
+        pieces = bandCount_;
+        for (size_t k = 0; k < pieces; ++k) {
+            const size_t i = flipDown_ ? pieces - 1 - k : k;
+            const uint8_t* stored = band_.data() + i * bandRowBytes;
+            uint8_t* piece = block_.data() + k * bandRowBytes;
+            if (flipAcross_)
+                CopyReversed(stored, piece, columns, pixelBytes_);
+            else
+                std::memcpy(piece, stored, bandRowBytes);
+        }
+    }
+    block.rows = static_cast<uint32_t>(pieces);
+    const size_t blockBytes = pieces * block.columns * pixelBytes_;
+    scratch_->WriteAt(block.offset, block_.data(), blockBytes);
+    scratchEnd_ += blockBytes;
+    blocks_.push_back(block);
+    bandCount_ = 0;
+}
+
+void TurnedPicture::End() {
+    if (scratch_) {
+        if (bandCount_ > 0)
+            FlushBand();
+        band_ = {};
+        block_ = {};
+        // Upright rows in groups of at most bandBytes_, each group gathered
+        // from every block that holds pieces of it.
+        const size_t rowBytes = row_.size();
+        const uint32_t groupRows = static_cast<uint32_t>(
+            std::clamp<size_t>(bandBytes_ / rowBytes, 1, window_.bottom - window_.top));
+        std::vector<uint8_t> group(CheckedCount(groupRows, rowBytes, 1));
+        std::vector<uint8_t> pieces(group.size());
+        for (uint32_t top = window_.top; top < window_.bottom; top += groupRows) {
+            const uint32_t bottom = std::min(window_.bottom, top + groupRows);
+            for (const ScratchBlock& block : blocks_) {
+                const uint32_t from = std::max(top, block.rowsFrom);
+                const uint32_t to = std::min(bottom, block.rowsFrom + block.rows);
+                if (from >= to)
+                    continue;
+                const size_t pieceBytes = size_t{block.columns} * pixelBytes_;
+                scratch_->ReadAt(block.offset + uint64_t{from - block.rowsFrom} * pieceBytes,
+                                 pieces.data(), (to - from) * pieceBytes);
+                for (uint32_t v = from; v < to; ++v)
+                    std::memcpy(group.data() + (v - top) * rowBytes +
+                                    size_t{block.columnsFrom} * pixelBytes_,
+                                pieces.data() + (v - from) * pieceBytes, pieceBytes);
+            }
+            for (uint32_t v = top; v < bottom; ++v)
+                next_.Row(v, group.data() + (v - top) * rowBytes);
+        }
+        scratch_.reset();
+    }
+    next_.End();
+}
+
+} // namespace wv

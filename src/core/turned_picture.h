@@ -1,0 +1,87 @@
+#pragma once
+// The sink that stands a photo upright on its way from the decoder, by its
+// Exif orientation.
+#include "image.h"
+#include "orientation.h"
+#include "platform.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace wv {
+
+// Makes a file that a turned picture passes through; the file is read back
+// and never committed, so that it goes when it is destroyed.
+using ScratchFileMaker = std::function<std::unique_ptr<OutputFile>()>;
+
+// Stored rows of at most this many bytes are gathered before they are written
+// to the scratch file as pieces of the upright rows.
+constexpr size_t kTurnBandBytes = size_t{4} << 20;
+
+// Hands next the picture it is given turned or mirrored into its upright form
+// by orientation: next sees the upright picture only (its size in Begin, its
+// rows top down, its parts in LeastUsefulSize and ShownPart), with the same
+// depth and colour table. Upright passes everything on unchanged and
+// Mirrored mirrors each row as it comes. Any other orientation needs rows
+// from all over the stored picture for each upright row: the part of the
+// picture that next reads (ShownPart, asked of next in Begin when the
+// decoder has not asked) goes through a scratch file from makeScratch,
+// written in bands of at most bandBytes of stored rows as they come and
+// read back from End, where every upright row goes to next before its End.
+// The scratch file is made in Begin and holds the shown part once; each band
+// goes into it in one write, and it is read back in groups of upright rows of
+// at most bandBytes, one read for each band a group draws on. So memory stays
+// at about twice bandBytes whatever the picture's size, and the calls on the
+// file are few. Throws what the scratch file throws (Error("Stream write error"), Error("Stream
+// read error")) and what next throws.
+class TurnedPicture : public ImageSink {
+public:
+    // bandBytes: see kTurnBandBytes; at least one row is gathered.
+    TurnedPicture(ImageSink& next, Orientation orientation, ScratchFileMaker makeScratch,
+                  size_t bandBytes = kTurnBandBytes);
+
+    void LeastUsefulSize(uint32_t& width, uint32_t& height) override;
+    PictureWindow ShownPart(uint32_t width, uint32_t height) override;
+    void Begin(const ImageFormat& format) override;
+    void Row(uint32_t y, const uint8_t* pixels) override;
+    void End() override;
+
+private:
+    // The stored picture's part that lands in the upright window.
+    PictureWindow StoredPart(const PictureWindow& upright) const;
+    // Writes the stored rows gathered in the band to the scratch file.
+    void FlushBand();
+
+    ImageSink& next_;
+    Orientation orientation_;
+    ScratchFileMaker makeScratch_;
+    size_t bandBytes_;
+    bool swaps_ = false;
+    bool flipAcross_ = false; // upright columns run against the stored axis they come from
+    bool flipDown_ = false;   // upright rows likewise
+    uint32_t storedWidth_ = 0, storedHeight_ = 0;
+    uint32_t uprightWidth_ = 0, uprightHeight_ = 0;
+    bool windowKnown_ = false;
+    PictureWindow window_; // the upright part that next reads
+    PictureWindow stored_; // the stored part that lands in window_
+    size_t pixelBytes_ = 3;
+    std::unique_ptr<OutputFile> scratch_;
+    // What one band left in the scratch file: the pieces of upright rows
+    // [rowsFrom, rowsFrom + rows), each of columns [columnsFrom, + columns),
+    // one after the other from offset.
+    struct ScratchBlock {
+        uint64_t offset = 0;
+        uint32_t rowsFrom = 0, rows = 0, columnsFrom = 0, columns = 0;
+    };
+    std::vector<ScratchBlock> blocks_;
+    uint64_t scratchEnd_ = 0;
+    std::vector<uint8_t> block_; // the band as it goes into the scratch file
+    std::vector<uint8_t> band_;  // stored rows, stored_'s columns only
+    uint32_t bandRows_ = 0, bandFirst_ = 0, bandCount_ = 0;
+    std::vector<uint8_t> row_; // one upright row (or stored row, mirrored) being put together
+};
+
+} // namespace wv
