@@ -11,9 +11,14 @@ TMainWnd::TMainWnd(MainWndServices& services)
     : TMOptions(TrayMenu.Add("&Options...", CommandId(TrayCommand::Options))),
       N1(TrayMenu.Add("-")),
       TMChangeNow(TrayMenu.Add("&Change Now", CommandId(TrayCommand::ChangeNow))),
+      TMPreviousPicture(TrayMenu.Add("Pre&vious Picture", CommandId(TrayCommand::PreviousPicture))),
       TMPause(TrayMenu.Add("&Pause", CommandId(TrayCommand::Pause))),
       TMResetTimer(TrayMenu.Add("&Reset Timer", CommandId(TrayCommand::ResetTimer))),
-      N2(TrayMenu.Add("-")), TMExit(TrayMenu.Add("E&xit", CommandId(TrayCommand::Exit))),
+      N2(TrayMenu.Add("-")),
+      TMOpenPicture(TrayMenu.Add("Open P&icture", CommandId(TrayCommand::OpenPicture))),
+      TMShowInFolder(TrayMenu.Add("Show in &Folder", CommandId(TrayCommand::ShowInFolder))),
+      TMNeverShow(TrayMenu.Add("&Never Show This Picture", CommandId(TrayCommand::NeverShow))),
+      N3(TrayMenu.Add("-")), TMExit(TrayMenu.Add("E&xit", CommandId(TrayCommand::Exit))),
       services_(services), trayIcon_([&services](DWORD message, NOTIFYICONDATAA& data) {
           return services.NotifyIcon(message, data);
       }) {
@@ -107,11 +112,14 @@ void TMainWnd::TrayIconMessage(Message& message) {
         POINT point = {};
         GetCursorPos(&point);
         SetForegroundWindow(Handle());
+        UpdateMenu();
         const UINT chosen = TrayMenu.Popup(Handle(), point);
         // Lets the menu close properly when the user clicks elsewhere.
         PostMessageA(Handle(), WM_NULL, 0, 0);
         if (std::optional<TrayCommand> command = CommandOfId(chosen)) {
             RunCommand(*command);
+        } else if (std::optional<PictureItem> item = PictureItemOfId(chosen)) {
+            RunCommand(item->command, item->display);
         }
         break;
     }
@@ -135,23 +143,36 @@ bool TMainWnd::Command(WORD id, WORD code, HWND control) {
     return Form::Command(id, code, control);
 }
 
-void TMainWnd::RunCommand(TrayCommand command) {
+void TMainWnd::RunCommand(TrayCommand command, size_t display) {
     switch (command) {
     case TrayCommand::Options:
         TMOptionsClick();
         break;
-    case TrayCommand::ChangeNow:
-        controller_->ChangeNow();
-        break;
-    case TrayCommand::Pause:
-        controller_->TogglePause();
-        break;
-    case TrayCommand::ResetTimer:
-        controller_->ResetTimer();
-        break;
     case TrayCommand::Exit:
         TMExitClick();
         break;
+    default:
+        controller_->Run(command, display);
+        break;
+    }
+}
+
+void TMainWnd::UpdateMenu() {
+    for (MenuItem* item : {&TMChangeNow, &TMPreviousPicture, &TMPause, &TMResetTimer,
+                           &TMOpenPicture, &TMShowInFolder, &TMNeverShow}) {
+        item->SetEnabled(controller_->Available(*CommandOfId(item->Id())));
+    }
+    const std::vector<std::string> names = controller_->PictureItemTexts();
+    for (MenuItem* item : {&TMOpenPicture, &TMShowInFolder, &TMNeverShow}) {
+        std::vector<std::pair<UINT, std::string>> entries;
+        if (names.size() > 1) {
+            const TrayCommand command = *CommandOfId(item->Id());
+            for (uint32_t display = 0; display < names.size() && display < kPictureItemDisplays;
+                 ++display) {
+                entries.emplace_back(PictureItemId(command, display), names[display]);
+            }
+        }
+        item->SetSubmenu(entries);
     }
 }
 

@@ -38,9 +38,15 @@ public:
     MenuItem& TMOptions;
     MenuItem& N1;
     MenuItem& TMChangeNow;
+    MenuItem& TMPreviousPicture;
     MenuItem& TMPause;
     MenuItem& TMResetTimer;
     MenuItem& N2;
+    // With one picture per display, each of these is a submenu naming each display's picture.
+    MenuItem& TMOpenPicture;
+    MenuItem& TMShowInFolder;
+    MenuItem& TMNeverShow;
+    MenuItem& N3;
     MenuItem& TMExit;
     wv::Timer Timer;
 
@@ -57,8 +63,12 @@ public:
     void WakeAfter(int64_t milliseconds) override;
 
     // A command of the menu (or of a WM_COMMAND naming its id): the ones that concern the
-    // windows run here, the others go to the controller. May throw.
-    void RunCommand(TrayCommand command);
+    // windows run here, the others go to the controller; display names the picture of a
+    // command that acts on one display's picture. May throw.
+    void RunCommand(TrayCommand command, size_t display = 0);
+    // Greys what the controller says does nothing now, and makes the picture's commands
+    // submenus of the displays' pictures when there are several; done before each showing.
+    void UpdateMenu();
     void TMOptionsClick();
     void TMExitClick();
 

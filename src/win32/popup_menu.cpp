@@ -19,6 +19,25 @@ void MenuItem::SetChecked(bool checked) {
     CheckMenuItem(menu_.Handle(), id_, MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
 }
 
+void MenuItem::SetSubmenu(const std::vector<std::pair<UINT, std::string>>& items) {
+    HMENU submenu = nullptr;
+    if (!items.empty()) {
+        submenu = CreatePopupMenu();
+        for (const auto& [id, caption] : items) {
+            AppendMenuA(submenu, MF_STRING, id, caption.c_str());
+        }
+    }
+    MENUITEMINFOA info = {};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_SUBMENU;
+    info.hSubMenu = submenu;
+    SetMenuItemInfoA(menu_.Handle(), id_, FALSE, &info);
+    if (submenu_ != nullptr) {
+        DestroyMenu(submenu_);
+    }
+    submenu_ = submenu;
+}
+
 PopupMenu::PopupMenu() : menu_(CreatePopupMenu()) {}
 
 PopupMenu::~PopupMenu() = default;

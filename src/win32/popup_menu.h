@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace wv {
@@ -21,6 +22,10 @@ public:
     bool Checked() const;
     void SetChecked(bool checked);
     bool IsSeparator() const { return separator_; }
+    // Gives the item a submenu of the given items (id and caption each), in place of the one it
+    // had; with none, the item is a plain item again, chosen by its own id.
+    void SetSubmenu(const std::vector<std::pair<UINT, std::string>>& items);
+    bool HasSubmenu() const { return submenu_ != nullptr; }
 
 private:
     friend class PopupMenu;
@@ -29,6 +34,8 @@ private:
     PopupMenu& menu_;
     UINT id_;
     bool separator_;
+    // Destroyed with the menu while attached; by SetSubmenu when replaced.
+    HMENU submenu_ = nullptr;
 };
 
 class PopupMenu {

@@ -284,13 +284,24 @@ TEST_F(MainWndTest, TheIconComesBackWhenTheTaskbarIsCreatedAgain) {
     EXPECT_EQ(services.notifications[1].tip, "Wallvane - Loading");
 }
 
-TEST_F(MainWndTest, TheMenuHasSevenItemsWithOptionsAsDefault) {
+TEST_F(MainWndTest, TheMenuHasItsItemsWithOptionsAsDefault) {
     Start();
     HMENU menu = mainWnd.TrayMenu.Handle();
-    ASSERT_EQ(GetMenuItemCount(menu), 7);
-    const char* captions[] = {"&Options...",  "", "&Change Now", "&Pause",
-                              "&Reset Timer", "", "E&xit"};
-    for (int i = 0; i < 7; ++i) {
+    const char* captions[] = {"&Options...",
+                              "",
+                              "&Change Now",
+                              "Pre&vious Picture",
+                              "&Pause",
+                              "&Reset Timer",
+                              "",
+                              "Open P&icture",
+                              "Show in &Folder",
+                              "&Never Show This Picture",
+                              "",
+                              "E&xit"};
+    const int count = static_cast<int>(std::size(captions));
+    ASSERT_EQ(GetMenuItemCount(menu), count);
+    for (int i = 0; i < count; ++i) {
         MENUITEMINFOA info = {};
         char text[64] = {};
         info.cbSize = sizeof info;
@@ -306,6 +317,58 @@ TEST_F(MainWndTest, TheMenuHasSevenItemsWithOptionsAsDefault) {
         }
     }
     EXPECT_EQ(GetMenuDefaultItem(menu, TRUE, 0), 0u);
+}
+
+// The picture's commands are greyed until a picture shows, Previous Picture until there is one
+// before it; with a picture per display each is a submenu naming the pictures, whose items act on
+// their display's picture ("&" shown as it is).
+TEST_F(MainWndTest, ThePicturesCommandsFollowWhatShows) {
+    Start();
+    std::vector<MenuItem*> pictureItems = {&mainWnd.TMPreviousPicture, &mainWnd.TMOpenPicture,
+                                           &mainWnd.TMShowInFolder, &mainWnd.TMNeverShow};
+    mainWnd.UpdateMenu();
+    for (MenuItem* item : pictureItems) {
+        EXPECT_FALSE(item->Enabled()) << item->Id();
+    }
+    onChange = [&] { changer.shown = {{"C:\\Pics\\a.jpg"}, {}}; };
+    mainWnd.RunCommand(TrayCommand::ChangeNow);
+    onChange = [&] {
+        changer.shown = {{"C:\\Pics\\b&c.jpg", "C:\\Pics\\d.jpg"}, {{0, 0, 8, 8}, {8, 0, 8, 8}}};
+    };
+    mainWnd.RunCommand(TrayCommand::ChangeNow);
+    mainWnd.UpdateMenu();
+    for (MenuItem* item : pictureItems) {
+        EXPECT_TRUE(item->Enabled()) << item->Id();
+    }
+    EXPECT_FALSE(mainWnd.TMPreviousPicture.HasSubmenu());
+    // Their places in the menu.
+    const std::pair<MenuItem*, int> submenus[] = {
+        {&mainWnd.TMOpenPicture, 7}, {&mainWnd.TMShowInFolder, 8}, {&mainWnd.TMNeverShow, 9}};
+    for (const auto& [item, place] : submenus) {
+        ASSERT_TRUE(item->HasSubmenu());
+        HMENU submenu = GetSubMenu(mainWnd.TrayMenu.Handle(), place);
+        ASSERT_NE(submenu, nullptr);
+        ASSERT_EQ(GetMenuItemCount(submenu), 2);
+        char text[64] = {};
+        GetMenuStringA(submenu, 0, text, sizeof text, MF_BYPOSITION);
+        // Outside the picture folder, the whole path.
+        EXPECT_STREQ(text, "C:\\Pics\\b&&c.jpg");
+        const std::optional<PictureItem> second = PictureItemOfId(GetMenuItemID(submenu, 1));
+        ASSERT_TRUE(second);
+        EXPECT_EQ(second->command, *CommandOfId(item->Id()));
+        EXPECT_EQ(second->display, 1u);
+    }
+    mainWnd.RunCommand(TrayCommand::OpenPicture, 1);
+    mainWnd.RunCommand(TrayCommand::ShowInFolder, 0);
+    EXPECT_EQ(shell.calls,
+              (std::vector<std::string>{"open C:\\Pics\\d.jpg", "folder C:\\Pics\\b&c.jpg"}));
+    // Back to one picture: plain items again.
+    onChange = [&] { changer.shown = {{"C:\\Pics\\e.jpg"}, {}}; };
+    mainWnd.RunCommand(TrayCommand::ChangeNow);
+    mainWnd.UpdateMenu();
+    EXPECT_FALSE(mainWnd.TMOpenPicture.HasSubmenu());
+    mainWnd.RunCommand(TrayCommand::PreviousPicture);
+    EXPECT_EQ(changer.shownAgain.size(), 1u);
 }
 
 TEST_F(MainWndTest, PauseChecksTheItemAndStopsTheTimerUntilChosenAgain) {
