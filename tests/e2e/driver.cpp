@@ -267,9 +267,10 @@ int Usage() {
         "  key KEY...                press and release keys as keyboard input (a letter or digit,\n"
         "                            escape, return, up, down); they go where a person's\n"
         "                            typing goes: to the foreground window, or an open menu\n"
-        "  command NAME              choose a tray-menu command: options, change-now, pause,\n"
-        "                            reset-timer, exit (opens the menu with the tray callback\n"
-        "                            for a right click, types the item's underlined letter)\n"
+        "  command NAME              choose a tray-menu command: options, change-now,\n"
+        "                            previous-picture, pause, reset-timer, never-show, exit\n"
+        "                            (opens the menu with the tray callback for a right click,\n"
+        "                            types the item's underlined letter)\n"
         "  msgbox TIMEOUT [dismiss]  wait for a message box captioned Wallvane, print its text,\n"
         "                            press its OK button when dismiss is given\n"
         "  no-msgbox SECONDS         succeed when no such message box shows within SECONDS\n"
@@ -431,9 +432,11 @@ int Command(const std::string& name) {
         const char* name;
         const char* key;
     };
-    // The captions: "&Options...", "&Change Now", "&Pause", "&Reset Timer", "E&xit".
+    // The captions: "&Options...", "&Change Now", "Pre&vious Picture", "&Pause", "&Reset Timer",
+    // "&Never Show This Picture", "E&xit".
     static const Entry kCommands[] = {
-        {"options", "o"}, {"change-now", "c"}, {"pause", "p"}, {"reset-timer", "r"}, {"exit", "x"},
+        {"options", "o"},     {"change-now", "c"}, {"previous-picture", "v"}, {"pause", "p"},
+        {"reset-timer", "r"}, {"never-show", "n"}, {"exit", "x"},
     };
     const char* key = nullptr;
     for (const Entry& entry : kCommands) {

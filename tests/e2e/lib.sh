@@ -190,12 +190,15 @@ wv_begin() {
     wv_stop_wine
     rm -rf "$WV_DIR"
     mkdir -p "$WV_PICTURES"
+    # What the program remembers between runs (the pictures shown, the excluded ones, the round
+    # of no repeats) starts empty for each test.
+    rm -f "$WINEPREFIX"/drive_c/users/*/AppData/Local/Wallvane/{history,excluded,round}.txt
 
     wv_start_desktop
     wv_wine 30 reg delete 'HKCU\Software\Kestrow\Wallvane' /f >/dev/null 2>&1
     wv_driver 30 clear-wallpaper || wv_fail "could not clear the wallpaper"
     [[ -z $(wv_wallpaper) ]] || wv_fail "the wallpaper value was not cleared"
-    wv_log "fresh state: desktop up, no settings, no wallpaper"
+    wv_log "fresh state: desktop up, no settings, no wallpaper, nothing remembered"
 }
 
 # Starts the keeper, a program that only waits: the desktop stays up while it lives. The keeper
