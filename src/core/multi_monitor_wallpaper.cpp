@@ -1,5 +1,5 @@
-// The multi-display wallpaper: one picture per display, composed into a
-// bitmap of the whole virtual screen that the desktop shows tiled.
+// The engine's wallpaper for several displays: one picture per display, each drawn into its
+// display's place in a bitmap of the whole virtual screen, which the desktop shows tiled.
 #include "wallpaper_engine.h"
 
 #include "alloc_size.h"
