@@ -16,6 +16,14 @@ first_sum=$(wv_checksum "$WV_TEMP_BITMAP")
 checksum_differs() { [[ $(wv_checksum "$WV_TEMP_BITMAP") != "$1" ]]; }
 checksum_is() { [[ $(wv_checksum "$WV_TEMP_BITMAP") == "$1" ]]; }
 
+# The menu as a person sees it, kept as an artefact.
+wv_click_icon 3
+wv_driver 60 wait-window '#32768' 30 >/dev/null || wv_fail "a right click on the icon opens no menu"
+wv_screenshot menu >/dev/null
+wv_driver 20 key escape || wv_fail "could not close the menu"
+wv_driver 60 no-window '#32768' 30 || wv_fail "the menu did not close"
+wv_pointer_away
+
 wv_driver 90 command change-now || wv_fail "could not choose Change Now"
 wv_poll 30 checksum_differs "$first_sum" || wv_fail "Change Now did not change the picture"
 second_sum=$(wv_checksum "$WV_TEMP_BITMAP")
