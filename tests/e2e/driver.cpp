@@ -435,8 +435,9 @@ int Command(const std::string& name) {
     // The captions: "&Options...", "&Change Now", "Pre&vious Picture", "&Pause", "&Reset Timer",
     // "&Never Show This Picture", "E&xit".
     static const Entry kCommands[] = {
-        {"options", "o"},     {"change-now", "c"}, {"previous-picture", "v"}, {"pause", "p"},
-        {"reset-timer", "r"}, {"never-show", "n"}, {"exit", "x"},
+        {"options", "o"}, {"change-now", "c"},  {"previous-picture", "v"},
+        {"pause", "p"},   {"reset-timer", "r"}, {"never-show", "n"},
+        {"exit", "x"},
     };
     const char* key = nullptr;
     for (const Entry& entry : kCommands) {
