@@ -15,6 +15,7 @@
 #include "resampler.h"
 #include "threaded_sink.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,8 +60,26 @@ void WallpaperEngine::Compose(
             CompositeBits(bits) <= 8 ? displays.Palette() : std::vector<uint32_t>{}, desktopColor,
             -int64_t{screen.x}, -int64_t{screen.y});
 
+        if (settings_.PictureSize == PictureSizing::Span) {
+            // One picture over the smallest rectangle that holds every display, which is the
+            // composite itself: each display shows the part under it, and the part that falls
+            // between displays of different sizes is written but never shown.
+            const uint32_t width = static_cast<uint32_t>(std::max(screen.width, 0));
+            const uint32_t height = static_cast<uint32_t>(std::max(screen.height, 0));
+            const DisplayPlace place{screen.x, screen.y, width, height};
+            const std::string path = pathFor(0, place);
+            composed.paths.push_back(path);
+            composed.layout.push_back(place);
+            const std::unique_ptr<ImageSink> area = composite->DisplayArea(0, 0, width, height);
+            Resampler scaled(*area, PictureSizing::Span, {width, height});
+            if (!DrawPicture(path, true, scaled)) {
+                composite->FillArea(0, 0, width, height, desktopColor);
+            }
+        }
         DisplayDevice device;
-        for (uint32_t index = 0; displays.EnumDevice(index, device); ++index) {
+        for (uint32_t index = 0;
+             settings_.PictureSize != PictureSizing::Span && displays.EnumDevice(index, device);
+             ++index) {
             // A device without flags, or one that mirrors another, has no
             // area of its own; every other device takes part, attached to the
             // desktop or not.

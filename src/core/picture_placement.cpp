@@ -21,6 +21,8 @@ PictureSizing PictureSizingFromNumber(int32_t number) {
         return PictureSizing::Fill;
     case static_cast<int32_t>(PictureSizing::Fit):
         return PictureSizing::Fit;
+    case static_cast<int32_t>(PictureSizing::Span):
+        return PictureSizing::Span;
     default:
         return PictureSizing::Centre;
     }
@@ -34,8 +36,10 @@ PictureExtent ScaledExtent(PictureSizing sizing, PictureExtent picture, PictureE
     // The display is relatively wider than the picture when dw / dh > pw / ph.
     const bool displayWider =
         uint64_t{display.width} * picture.height > uint64_t{display.height} * picture.width;
-    // Fill matches the width on a relatively wider display, Fit the height.
-    if (displayWider == (sizing == PictureSizing::Fill)) {
+    // Fill (and Span, a Fill of all displays together) matches the width on a relatively wider
+    // display, Fit the height.
+    const bool covers = sizing == PictureSizing::Fill || sizing == PictureSizing::Span;
+    if (displayWider == covers) {
         return {display.width, Proportion(picture.height, display.width, picture.width)};
     }
     return {Proportion(picture.width, display.height, picture.height), display.height};

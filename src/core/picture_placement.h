@@ -12,6 +12,9 @@ enum class PictureSizing : int32_t {
     Centre = 0, // as it is, centred, the overflow cropped
     Fill = 1,   // the smallest size that covers the display, the overflow cropped
     Fit = 2,    // the largest size that lies inside the display
+    // One picture for all displays together: Fill of the smallest rectangle holding every
+    // display, each display showing the part that lies under it.
+    Span = 3,
 };
 
 // Centre for any number that names no sizing.

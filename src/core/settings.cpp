@@ -51,7 +51,7 @@ const SettingRow kSettingRows[] = {
      &Settings::PictureSize,
      static_cast<int32_t>(PictureSizing::Centre),
      nullptr,
-     {static_cast<int32_t>(PictureSizing::Centre), static_cast<int32_t>(PictureSizing::Fit)}},
+     {static_cast<int32_t>(PictureSizing::Centre), static_cast<int32_t>(PictureSizing::Span)}},
     {"PauseOnBattery", &Settings::PauseOnBattery, false, nullptr, kBool},
     {"NoRepeats", &Settings::NoRepeats, false, nullptr, kBool},
     {"HotKeyNext", &Settings::HotKeyNext, 0, nullptr, kAnyNumber},

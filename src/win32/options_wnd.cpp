@@ -123,7 +123,7 @@ void TOptionsWnd::BuildControls() {
     SetControlText(IDC_INTERVAL, std::to_string(kDefaultIntervalMinutes));
 
     // In the order of their numbers in the settings.
-    for (const char* size : {"Centre", "Fill", "Fit"}) {
+    for (const char* size : {"Centre", "Fill", "Fit", "Span"}) {
         SendMessageA(Control(IDC_OPICTURESIZE), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(size));
     }
     SendMessageA(Control(IDC_OPICTURESIZE), CB_SETCURSEL, 0, 0);

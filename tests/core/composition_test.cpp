@@ -635,6 +635,52 @@ TEST(Composition, DevicesThatTakePartAndTheirModes) {
     EXPECT_EQ(out.At(39, 9), kDesktop);
 }
 
+// Span: one picture filled over the smallest rectangle that holds every display, cropped evenly,
+// each display showing the part under it; one pick per change. The displays differ in size and
+// one lies left of the primary display, so that the file wraps around from the primary's corner.
+TEST(Composition, SpanFillsOnePictureOverAllDisplays) {
+    World world;
+    world.settings.PictureSize = PictureSizing::Span;
+    world.displays.AddDisplay(0, 0, 640, 480);
+    world.displays.AddDisplay(-320, 0, 320, 240);
+    world.displays.FitVirtualScreen();
+    // 1000 x 1000 filled over 960 x 480: scaled by 0.96 to 960 x 960, 240 rows cropped above and
+    // below. The green part, source (200, 400)-(800, 600), lands at (192, 144)-(768, 336) of the
+    // bounding rectangle, across both displays.
+    world.AddPicture("a.jpg", FramedPicture(false, 1000, 1000, {200, 400, 800, 600}));
+    world.AddPicture("b.jpg", FramedPicture(false, 1000, 1000, {0, 0, 1000, 1000}));
+    world.Run();
+    EXPECT_EQ(world.engine.Shown.paths,
+              std::vector<std::string>{std::string(kPictures) + "\\a.jpg"});
+    const Output out = world.Result();
+    ASSERT_EQ(out.width, 960u);
+    ASSERT_EQ(out.height, 480u);
+    const Rect green = {192, 144, 768, 336};
+    size_t wrong = 0;
+    for (uint32_t y = 0; y < out.height; ++y) {
+        for (uint32_t x = 0; x < out.width; ++x) {
+            // The file starts at the primary display's corner, 320 pixels into the rectangle.
+            const uint32_t vx = (x + 320) % out.width;
+            const auto distance = [](uint32_t v, uint32_t low, uint32_t high) {
+                return std::min(v > low ? v - low : low - v, v > high ? v - high : high - v);
+            };
+            if (distance(vx, green.left, green.right) < 3 ||
+                distance(y, green.top, green.bottom) < 3)
+                continue; // the filter blends the edges
+            const bool in =
+                vx >= green.left && vx < green.right && y >= green.top && y < green.bottom;
+            if (!Near(out.At(x, y), in ? 0x00C800 : 0xC80000, 12) && ++wrong <= 3)
+                ADD_FAILURE() << "(" << vx << ", " << y << ") " << std::hex << out.At(x, y);
+        }
+    }
+    EXPECT_EQ(wrong, 0u);
+    // The next change picks one picture again, the next in the cycle.
+    world.engine.BuildMultiMonitorWallpaper(world.catalogue);
+    EXPECT_EQ(world.engine.Shown.paths,
+              std::vector<std::string>{std::string(kPictures) + "\\b.jpg"});
+    EXPECT_TRUE(Near(world.Result().At(0, 0), 0x00C800, 12));
+}
+
 TEST(Composition, ThreeDisplaysCycleThroughTwoPictures) {
     World world;
     const Picture first{4, 4, 1}, second{4, 4, 2};

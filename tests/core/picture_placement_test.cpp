@@ -11,7 +11,8 @@ TEST(PictureSizing, NumbersThatNameNoSizingReadAsCentre) {
     EXPECT_EQ(PictureSizing::Centre, PictureSizingFromNumber(0));
     EXPECT_EQ(PictureSizing::Fill, PictureSizingFromNumber(1));
     EXPECT_EQ(PictureSizing::Fit, PictureSizingFromNumber(2));
-    EXPECT_EQ(PictureSizing::Centre, PictureSizingFromNumber(3));
+    EXPECT_EQ(PictureSizing::Span, PictureSizingFromNumber(3));
+    EXPECT_EQ(PictureSizing::Centre, PictureSizingFromNumber(4));
     EXPECT_EQ(PictureSizing::Centre, PictureSizingFromNumber(-1));
 }
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # One picture per display, sized to Wine's one 1024x768 display: "PictureSize" 1 (Fill) scales a
-# 1600x900 picture to 1365x768 and crops its middle 1024 columns; "PictureSize" 2 (Fit) scales a
+# 1600x900 picture to 1365x768 and crops its middle 1024 columns, and so does 3 (Span), whose one
+# picture covers the rectangle of all displays; "PictureSize" 2 (Fit) scales a
 # 900x1600 picture to 432x768, centred between bands of the desktop colour. Each composite is
 # checked against ImageMagick's resize of the same picture, to the quality the scaling promises
 # (PSNR of 36 dB or more).
@@ -45,6 +46,12 @@ convert "$WV_TMP/picture.png" -filter Lanczos -resize 1365x768! -crop 1024x768+1
 psnr=$(matches "$WV_TMP/fill-expected.png" "$WV_TEMP_BITMAP") ||
     wv_fail "the Fill composite is not the filled picture (PSNR $psnr dB)"
 wv_ok "PictureSize 1 fills the display with the picture's middle (PSNR $psnr dB)"
+
+# Span: one picture over the rectangle of all displays, here Wine's one display, as Fill does.
+compose 3 1600 900
+psnr=$(matches "$WV_TMP/fill-expected.png" "$WV_TEMP_BITMAP") ||
+    wv_fail "the Span composite is not the picture over the virtual screen (PSNR $psnr dB)"
+wv_ok "PictureSize 3 spans one picture over the virtual screen (PSNR $psnr dB)"
 
 # Fit: the whole picture at the display's height, the desktop colour either side.
 compose 2 900 1600

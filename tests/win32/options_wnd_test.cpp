@@ -489,16 +489,20 @@ TEST_F(OptionsWndTest, PictureSizeListFollowsTheMultiMonitorBoxAndSavesItsChoice
         int chosen;
         DWORD saved;
     };
-    for (const Case c : {Case{2, 2, 1, 1}, Case{7, 0, 2, 2}, Case{1, 1, 0, 0}}) {
+    for (const Case c : {Case{2, 2, 1, 1}, Case{7, 0, 2, 2}, Case{1, 1, 0, 0}, Case{3, 3, 3, 3},
+                         Case{0, 0, 3, 3}}) {
         SCOPED_TRACE(c.stored);
         WriteDword(kSettingsKey, "PictureSize", c.stored);
         WriteDword(kSettingsKey, "MultiMon", 0);
         RunModal(wnd, [&] {
             HWND list = C(wv::IDC_OPICTURESIZE);
-            EXPECT_EQ(SendMessageA(list, CB_GETCOUNT, 0, 0), 3);
-            char text[16] = {};
-            SendMessageA(list, CB_GETLBTEXT, 2, reinterpret_cast<LPARAM>(text));
-            EXPECT_STREQ(text, "Fit");
+            ASSERT_EQ(SendMessageA(list, CB_GETCOUNT, 0, 0), 4);
+            for (const auto& [index, caption] :
+                 {std::pair{0, "Centre"}, {1, "Fill"}, {2, "Fit"}, {3, "Span"}}) {
+                char text[16] = {};
+                SendMessageA(list, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text));
+                EXPECT_STREQ(text, caption);
+            }
             EXPECT_EQ(SendMessageA(list, CB_GETCURSEL, 0, 0), c.shown);
             EXPECT_FALSE(IsWindowEnabled(list));
             EXPECT_FALSE(IsWindowEnabled(C(wv::IDC_LPICTURESIZE)));
