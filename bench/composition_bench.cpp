@@ -4,7 +4,7 @@
 //   composition_bench compose SIZE WIDTHxHEIGHT OUT.bmp FOLDER NAME...
 //       one made-up display of WIDTH × HEIGHT per picture, side by side, at 32
 //       bits; the pictures FOLDER/NAME are picked in cycled (sorted) order,
-//       sized by SIZE (centre, fill or fit), composed and written to OUT.bmp
+//       sized by SIZE (centre, fill, fit or span), composed and written to OUT.bmp
 //       through the POSIX file system; the registry and the desktop are in
 //       memory.
 #include "catalogue.h"
@@ -63,16 +63,17 @@ int Compose(wv::PictureSizing sizing, uint32_t displayWidth, uint32_t displayHei
 } // namespace
 
 int main(int argc, char** argv) {
-    const char* const sizes[] = {"centre", "fill", "fit"};
+    const char* const sizes[] = {"centre", "fill", "fit", "span"};
     unsigned width = 0, height = 0;
-    for (int size = 0; argc >= 7 && std::strcmp(argv[1], "compose") == 0 && size < 3; ++size) {
+    for (int size = 0; argc >= 7 && std::strcmp(argv[1], "compose") == 0 && size < 4; ++size) {
         if (std::strcmp(argv[2], sizes[size]) == 0 &&
             std::sscanf(argv[3], "%ux%u", &width, &height) == 2) {
             return Compose(wv::PictureSizingFromNumber(size), width, height, argv[4], argv[5],
                            argv + 6, argc - 6);
         }
     }
-    std::fprintf(stderr, "usage: %s compose centre|fill|fit WIDTHxHEIGHT OUT.bmp FOLDER NAME...\n",
+    std::fprintf(stderr,
+                 "usage: %s compose centre|fill|fit|span WIDTHxHEIGHT OUT.bmp FOLDER NAME...\n",
                  argv[0]);
     return 2;
 }

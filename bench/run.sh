@@ -224,8 +224,9 @@ bench_scan() {
 
 # The multi-display change: three displays of 3840 x 2160 side by side at 32 bits, one
 # 24-megapixel photo each, composed and written as one bitmap in each picture size (Centre crops
-# the middle, Fill scales to 3840 x 2560 and crops, Fit scales to 3240 x 2160), against three runs
-# of djpeg decoding the same photos to /dev/null.
+# the middle, Fill scales to 3840 x 2560 and crops, Fit scales to 3240 x 2160, Span scales one
+# photo to 11520 x 7680 and crops it to the three displays), against three runs of djpeg decoding
+# the same photos to /dev/null.
 bench_compose() {
     local width=6000 height=4000 compose=$BUILD/bench/composition_bench names=() i size
     for i in 1 2 3; do
@@ -235,16 +236,16 @@ bench_compose() {
     echo "compose: 3 displays of 3840 x 2160 at 32 bits, 3 photos of ${width} x ${height};" \
         "median of $RUNS runs"
 
-    for size in centre fill fit; do
+    for size in centre fill fit span; do
         local -n command="cmd_compose_$size"
         command=("$compose" compose $size 3840x2160 "$WORK/composite_$size.bmp" "$WORK" "${names[@]}")
     done
     cmd_compose_djpeg=(sh -c 'for f; do djpeg -outfile /dev/null "$f" || exit 1; done' sh
         "$WORK/photo1.jpg" "$WORK/photo2.jpg" "$WORK/photo3.jpg")
-    race compose_centre compose_fill compose_fit compose_djpeg
+    race compose_centre compose_fill compose_fit compose_span compose_djpeg
 
     local expected=$((54 + 3 * 3840 * 2160 * 4))
-    for size in centre fill fit; do
+    for size in centre fill fit span; do
         if [[ $(stat -c %s "$WORK/composite_$size.bmp") -ne $expected ]]; then
             echo "  the $size composite is not ${expected} bytes" >&2
             return 1
@@ -254,7 +255,7 @@ bench_compose() {
     report compose_djpeg "3 x djpeg -outfile /dev/null"
     local ours djpeg rss goal
     djpeg=$(median "$WORK/compose_djpeg.times" 1)
-    for size in centre fill fit; do
+    for size in centre fill fit span; do
         ours=$(median "$WORK/compose_$size.times" 1)
         rss=$(median "$WORK/compose_$size.times" 2)
         goal=1.2
@@ -269,7 +270,7 @@ bench_compose() {
     # A virtual screen of four 7680 x 4320 displays (a 531 MB file), once in each picture size:
     # the peak memory must not grow with the screen.
     "$BENCH" make "$WORK/photo4.jpg" $width $height
-    for size in centre fill fit; do
+    for size in centre fill fit span; do
         local line
         line=$("$BENCH" measure -- "$compose" compose $size 7680x4320 "$WORK/composite_8k.bmp" \
             "$WORK" "${names[@]}" photo4.jpg) || {
