@@ -69,6 +69,11 @@ void History::Record(HistoryEntry entry) {
     showing_ = entries_.size() - 1;
 }
 
+void History::ReplaceShowing(HistoryEntry entry) {
+    if (!entries_.empty())
+        entries_[showing_] = std::move(entry);
+}
+
 const HistoryEntry* History::Showing() const {
     return entries_.empty() ? nullptr : &entries_[showing_];
 }

@@ -49,6 +49,9 @@ public:
     std::optional<size_t> Later(const std::function<bool(const HistoryEntry&)>& usable) const;
     // Makes the entry at index (below Count()) the one showing.
     void ShowAt(size_t index) { showing_ = index; }
+    // The entry showing becomes entry (not empty), as when its pictures were composed again for
+    // other displays; nothing before the first entry.
+    void ReplaceShowing(HistoryEntry entry);
 
     // The remembered file's lines: "showing <index>", then one line for each entry, oldest
     // first: "picture\t<path>" or "composed" and, for each display, "\t<x> <y> <width>

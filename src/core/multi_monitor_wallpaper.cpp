@@ -3,6 +3,7 @@
 #include "wallpaper_engine.h"
 
 #include "alloc_size.h"
+#include "catalogue.h"
 #include "centred_picture.h"
 #include "composite.h"
 #include "desktop_color.h"
@@ -21,6 +22,60 @@
 #include <vector>
 
 namespace wv {
+
+std::vector<DisplayPlace> WallpaperEngine::DisplayPlaces() {
+    Displays& displays = platform_.displays;
+    std::vector<DisplayPlace> places;
+    DisplayDevice device;
+    for (uint32_t index = 0; displays.EnumDevice(index, device); ++index) {
+        // A device without flags, or one that mirrors another, has no
+        // area of its own; every other device takes part, attached to the
+        // desktop or not.
+        if (device.stateFlags == 0 || (device.stateFlags & kDisplayMirroringDriver) != 0) {
+            continue;
+        }
+        // The registry settings get whatever the failed read of the
+        // current ones left in the record; when both fail, the display
+        // counts as 0 × 0 at (0, 0), or wherever the calls left it.
+        DisplayMode mode;
+        if (!displays.EnumSettings(device.name, kEnumCurrentSettings, mode)) {
+            displays.EnumSettings(device.name, kEnumRegistrySettings, mode);
+        }
+        places.push_back({mode.x, mode.y, mode.width, mode.height});
+    }
+    return places;
+}
+
+std::vector<DisplayPlace> WallpaperEngine::ComposedPlaces(const VirtualScreen& screen) {
+    if (settings_.PictureSize != PictureSizing::Span)
+        return DisplayPlaces();
+    // One picture over the smallest rectangle that holds every display, which is the
+    // composite itself: each display shows the part under it, and the part that falls
+    // between displays of different sizes is written but never shown.
+    return {{screen.x, screen.y, static_cast<uint32_t>(std::max(screen.width, 0)),
+             static_cast<uint32_t>(std::max(screen.height, 0))}};
+}
+
+bool WallpaperEngine::Recompose(const HistoryEntry& entry) {
+    return ResourceFailuresAsError([&] {
+        if (DisplayPlaces().size() <= 1 ||
+            ComposedPlaces(platform_.displays.GetVirtualScreen()) == entry.layout)
+            return false;
+        Shown = HistoryEntry();
+        // Scanned only when a display that is new needs a picture.
+        std::unique_ptr<Catalogue> catalogue;
+        Compose([&](size_t ordinal, const DisplayPlace&) {
+            if (ordinal < entry.paths.size())
+                return entry.paths[ordinal];
+            if (!catalogue) {
+                catalogue = std::make_unique<Catalogue>(platform_.text);
+                ScanDirectory(settings_.BackgroundPath, *catalogue);
+            }
+            return catalogue->Count() == 0 ? std::string() : PickImage(*catalogue);
+        });
+        return true;
+    });
+}
 
 void WallpaperEngine::BuildMultiMonitorWallpaper(const Catalogue& catalogue) {
     composing_.clear();
@@ -60,59 +115,26 @@ void WallpaperEngine::Compose(
             CompositeBits(bits) <= 8 ? displays.Palette() : std::vector<uint32_t>{}, desktopColor,
             -int64_t{screen.x}, -int64_t{screen.y});
 
-        if (settings_.PictureSize == PictureSizing::Span) {
-            // One picture over the smallest rectangle that holds every display, which is the
-            // composite itself: each display shows the part under it, and the part that falls
-            // between displays of different sizes is written but never shown.
-            const uint32_t width = static_cast<uint32_t>(std::max(screen.width, 0));
-            const uint32_t height = static_cast<uint32_t>(std::max(screen.height, 0));
-            const DisplayPlace place{screen.x, screen.y, width, height};
-            const std::string path = pathFor(0, place);
-            composed.paths.push_back(path);
-            composed.layout.push_back(place);
-            const std::unique_ptr<ImageSink> area = composite->DisplayArea(0, 0, width, height);
-            Resampler scaled(*area, PictureSizing::Span, {width, height});
-            if (!DrawPicture(path, true, scaled)) {
-                composite->FillArea(0, 0, width, height, desktopColor);
-            }
-        }
-        DisplayDevice device;
-        for (uint32_t index = 0;
-             settings_.PictureSize != PictureSizing::Span && displays.EnumDevice(index, device);
-             ++index) {
-            // A device without flags, or one that mirrors another, has no
-            // area of its own; every other device takes part, attached to the
-            // desktop or not.
-            if (device.stateFlags == 0 || (device.stateFlags & kDisplayMirroringDriver) != 0) {
-                continue;
-            }
-            // The registry settings get whatever the failed read of the
-            // current ones left in the record; when both fail, the display
-            // counts as 0 × 0 at (0, 0), or wherever the calls left it.
-            DisplayMode mode;
-            if (!displays.EnumSettings(device.name, kEnumCurrentSettings, mode)) {
-                displays.EnumSettings(device.name, kEnumRegistrySettings, mode);
-            }
-            const DisplayPlace place{mode.x, mode.y, mode.width, mode.height};
+        for (const DisplayPlace& place : ComposedPlaces(screen)) {
             const std::string path = pathFor(composed.paths.size(), place);
             composed.paths.push_back(path);
             composed.layout.push_back(place);
-            const int64_t left = int64_t{mode.x} - screen.x, top = int64_t{mode.y} - screen.y;
+            const int64_t left = int64_t{place.x} - screen.x, top = int64_t{place.y} - screen.y;
             const std::unique_ptr<ImageSink> area =
-                composite->DisplayArea(left, top, mode.width, mode.height);
+                composite->DisplayArea(left, top, place.width, place.height);
             bool drawn;
             if (settings_.PictureSize == PictureSizing::Centre) {
-                CentredPicture centred(*area, {mode.width, mode.height});
+                CentredPicture centred(*area, {place.width, place.height});
                 drawn = DrawPicture(path, false, centred);
             } else {
                 // Scaled in full colour whatever the screen: the composite
                 // maps the result to its palette.
-                Resampler scaled(*area, settings_.PictureSize, {mode.width, mode.height});
+                Resampler scaled(*area, settings_.PictureSize, {place.width, place.height});
                 drawn = DrawPicture(path, true, scaled);
             }
             if (!drawn) {
                 // The composition goes on; the pick stays made.
-                composite->FillArea(left, top, mode.width, mode.height, desktopColor);
+                composite->FillArea(left, top, place.width, place.height, desktopColor);
             }
         }
 

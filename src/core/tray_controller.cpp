@@ -78,6 +78,14 @@ void TrayController::Start(uint32_t now) {
 }
 
 void TrayController::Tick() {
+    if (layoutDue_ && Now() >= *layoutDue_) {
+        layoutDue_.reset();
+        struct ArmAfterwards {
+            TrayController& controller;
+            ~ArmAfterwards() { controller.Arm(); }
+        } armAfterwards{*this};
+        ComposeForDisplays();
+    }
     if (paused_) {
         return;
     }
@@ -192,11 +200,13 @@ void TrayController::SendTip(const std::string& tip, bool stale) {
 int32_t TrayController::SecondsLeft() const { return countdown_.SecondsLeft(Now()); }
 
 int64_t TrayController::NextWake() const {
-    if (paused_) {
-        return kNoWake;
-    }
     const int64_t now = Now();
-    int64_t wake = countdown_.UntilRunOut(now);
+    const std::optional<int64_t> layout =
+        layoutDue_ ? std::optional<int64_t>(std::max<int64_t>(*layoutDue_ - now, 0)) : std::nullopt;
+    if (paused_) {
+        return layout.value_or(kNoWake);
+    }
+    int64_t wake = std::min(countdown_.UntilRunOut(now), layout.value_or(INT64_MAX));
     const bool everySecond = tipStale_ || dialogShown_ ||
                              (pointerSeen_ && now - pointerAt_ < kHoverTipMs) ||
                              countdown_.AboveInterval(now, settings_.IntervalMinutes);
@@ -207,6 +217,22 @@ int64_t TrayController::NextWake() const {
 }
 
 void TrayController::Arm() { platform_.view.WakeAfter(NextWake()); }
+
+void TrayController::DisplaysChanged() {
+    layoutDue_ = Now() + kLayoutSettleMs;
+    Arm();
+}
+
+void TrayController::ComposeForDisplays() {
+    const HistoryEntry* showing = history_.Showing();
+    if (!settings_.MultiMon || changing_ || showing == nullptr || !showing->Composed()) {
+        return;
+    }
+    ChangeRunning running(changing_, [this] { Remember(); });
+    if (platform_.changer.Recompose(*showing)) {
+        history_.ReplaceShowing(platform_.changer.Shown());
+    }
+}
 
 bool TrayController::ChangeAllowed() {
     ChangeGuards& guards = platform_.guards;

@@ -71,6 +71,14 @@ public:
     void Resume();
     // The full interval again, shown from the next second's tick on.
     void ResetTimer();
+    // The display layout changed (a display plugged in or out, a docking station, a resolution
+    // or an orientation changed). A docking station reports several changes in a row, so the
+    // layout is acted on once kLayoutSettleMs have passed without another: with one picture per
+    // display, the pictures showing are composed again for the new layout (the changer decides
+    // whether it differs; a display that is new gets a new pick), and the history's entry
+    // showing becomes what was composed. The count-down is not touched; also while paused.
+    // A failure reaches the caller of the tick, as a change's does.
+    void DisplaysChanged();
 
     // The options dialog is shown (its label is kept current each second) and loads the
     // settings; confirmed, it saves them; hidden, its label needs no more ticks.
@@ -115,10 +123,13 @@ public:
     // The longest time without sending the tip: whatever way the shell shows it without the
     // pointer's move reaching the program, it is at most this old.
     static constexpr int64_t kTipRefreshMs = 60000;
+    static constexpr int64_t kLayoutSettleMs = 2000;
 
 private:
     struct NewPictureShown;
     bool ChangeAllowed();
+    // Composes the pictures showing again for the displays as they are now (DisplaysChanged).
+    void ComposeForDisplays();
     // The change of Tick and ChangeNow: the next entry of the history, else new pictures.
     void Forward();
     // An entry can be shown again: its files are there, none of them excluded.
@@ -157,6 +168,8 @@ private:
     bool pointerSeen_ = false;
     // A change or a picture shown again is under way.
     bool changing_ = false;
+    // When the displays' layout is acted on; none while no change of it waits.
+    std::optional<int64_t> layoutDue_;
     History history_;
     // The remembered files, and their lines as read or last written.
     struct RememberedFile {

@@ -43,6 +43,13 @@ public:
     // LastIndex and CurrentImage follow its last picture; the round of no repeats is untouched.
     // May throw Error as ChangeBackground.
     void ShowAgain(const HistoryEntry& entry);
+    // The displays have changed: composes again, for the displays as they are now, with the
+    // pictures of entry (a composition), no new pick but for a display that is new (the display
+    // at each ordinal keeps the picture of that ordinal; one past entry's displays gets a new
+    // pick, as a change would give it); Shown tells what it showed. False, and nothing done,
+    // with one display or none (the desktop scales its own wallpaper) or when the layout is
+    // the one entry was composed for. May throw Error as a change does.
+    bool Recompose(const HistoryEntry& entry);
     // True when a file or folder is at path.
     bool PictureExists(const std::string& path);
     // Removes the leftovers of cut-off changes beside the temporary bitmap
@@ -75,6 +82,11 @@ private:
     // The composition of every display's picture: pathFor names the picture of the display at
     // an ordinal (counting the displays that take part) and place. Records it in Shown.
     void Compose(const std::function<std::string(size_t, const DisplayPlace&)>& pathFor);
+    // The places of the displays that take part, in the order of their devices.
+    std::vector<DisplayPlace> DisplayPlaces();
+    // The places a composition draws a picture into: each display's, or with Span the one
+    // rectangle that holds them all (screen).
+    std::vector<DisplayPlace> ComposedPlaces(const VirtualScreen& screen);
     // The picture of one display of a new composition; the round of no repeats starts over
     // with the pictures of the composition made so far.
     int32_t PickUnshown(const Catalogue& catalogue);

@@ -81,6 +81,12 @@ void TMainWnd::Dispatch(Message& message) {
         }
         return;
     }
+    if (message.msg == WM_DISPLAYCHANGE) {
+        // Sent to every top-level window when a display is added or removed or a mode changes;
+        // the controller waits for a docking station's series to settle.
+        controller_->DisplaysChanged();
+        return;
+    }
     if (message.msg == TrayIcon::TaskbarCreatedMessage()) {
         trayIcon_.Restore();
         return;

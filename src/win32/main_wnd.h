@@ -83,7 +83,7 @@ protected:
     bool Command(WORD id, WORD code, HWND control) override;
     // kTrayIconMessage goes to TrayIconMessage; the shell's "TaskbarCreated" adds the icon
     // again; WM_ENDSESSION that ends the session (or closes the program) exits as TMExitClick
-    // does; everything else to the form base.
+    // does; WM_DISPLAYCHANGE tells the controller; everything else to the form base.
     void Dispatch(Message& message) override;
 
 private:

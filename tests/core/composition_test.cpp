@@ -681,6 +681,88 @@ TEST(Composition, SpanFillsOnePictureOverAllDisplays) {
     EXPECT_TRUE(Near(world.Result().At(0, 0), 0x00C800, 12));
 }
 
+// The displays changed: the pictures showing are composed again for the displays as they are,
+// each display keeping the picture of its place in the order of the displays, a display that is
+// new getting the next pick, one that went away dropping its picture. Nothing with one display,
+// or when the layout is the one composed for.
+TEST(Composition, ADisplayChangeComposesThePicturesShowingAgain) {
+    using Places = std::vector<DisplayPlace>;
+    const struct {
+        const char* name;
+        Places before, after;
+        std::vector<const char*> shown; // after, or none when nothing is composed again
+        PictureSizing sizing = PictureSizing::Centre;
+    } cases[] = {
+        {"docked: one display becomes three",
+         {{0, 0, 8, 8}},
+         {{0, 0, 8, 8}, {8, 0, 8, 8}, {16, 0, 4, 4}},
+         {"a.bmp", "b.bmp", "c.bmp"}},
+        {"undocked: three become two",
+         {{0, 0, 8, 8}, {8, 0, 8, 8}, {16, 0, 4, 4}},
+         {{0, 0, 8, 8}, {8, 0, 8, 8}},
+         {"a.bmp", "b.bmp"}},
+        {"a display turned to portrait",
+         {{0, 0, 8, 4}, {8, 0, 8, 4}},
+         {{0, 0, 8, 4}, {8, 0, 4, 8}},
+         {"a.bmp", "b.bmp"}},
+        {"a display moved left of the primary",
+         {{0, 0, 8, 8}, {8, 0, 4, 4}},
+         {{0, 0, 8, 8}, {-4, 0, 4, 4}},
+         {"a.bmp", "b.bmp"}},
+        {"the same layout", {{0, 0, 8, 8}, {8, 0, 4, 4}}, {{0, 0, 8, 8}, {8, 0, 4, 4}}, {}},
+        {"one display left", {{0, 0, 8, 8}, {8, 0, 4, 4}}, {{0, 0, 8, 8}}, {}},
+        {"spanned over a display more",
+         {{0, 0, 8, 8}},
+         {{0, 0, 8, 8}, {8, 0, 4, 4}},
+         {"a.bmp"},
+         PictureSizing::Span},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        World world;
+        world.settings.PictureSize = c.sizing;
+        // Seen by the scan too, which a display that is new needs.
+        for (const char* name : {"a.bmp", "b.bmp", "c.bmp", "d.bmp"}) {
+            world.MemoryPlatform::AddFile(std::string(kPictures) + "\\" + name,
+                                          Picture{4, 4, static_cast<uint32_t>(name[0])}.Bmp());
+            world.catalogue.Add(name);
+        }
+        for (const DisplayPlace& place : c.before)
+            world.displays.AddDisplay(place.x, place.y, place.width, place.height);
+        world.displays.FitVirtualScreen();
+        world.Run();
+        const HistoryEntry showing = world.engine.Shown;
+        const int32_t lastIndex = world.engine.LastIndex;
+        const auto before = world.files.Content(kTempBitmap);
+
+        world.displays = FakeDisplays();
+        for (const DisplayPlace& place : c.after)
+            world.displays.AddDisplay(place.x, place.y, place.width, place.height);
+        world.displays.FitVirtualScreen();
+        const bool composed = world.engine.Recompose(showing);
+        EXPECT_EQ(composed, !c.shown.empty());
+        if (!composed) {
+            EXPECT_EQ(world.files.Content(kTempBitmap), before);
+            continue;
+        }
+        std::vector<std::string> expected;
+        for (const char* name : c.shown)
+            expected.push_back(std::string(kPictures) + "\\" + name);
+        EXPECT_EQ(world.engine.Shown.paths, expected);
+        const Output out = world.Result();
+        EXPECT_EQ(out.width, static_cast<uint32_t>(world.displays.screen.width));
+        if (c.sizing == PictureSizing::Span) {
+            EXPECT_EQ(world.engine.LastIndex, lastIndex) << "no new pick";
+        } else {
+            EXPECT_EQ(world.engine.Shown.layout, c.after);
+            // A pick only for each display that is new.
+            const size_t newPicks =
+                c.after.size() > c.before.size() ? c.after.size() - c.before.size() : 0;
+            EXPECT_EQ(world.engine.LastIndex, lastIndex + static_cast<int32_t>(newPicks));
+        }
+    }
+}
+
 TEST(Composition, ThreeDisplaysCycleThroughTwoPictures) {
     World world;
     const Picture first{4, 4, 1}, second{4, 4, 2};

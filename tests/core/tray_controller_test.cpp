@@ -847,6 +847,61 @@ TEST_F(PictureHistoryTest, EachDisplaysPictureIsOpenedShownInItsFolderOrNeverSho
     EXPECT_EQ(Remembered(kExclusionsFileName), "Wallvane excluded pictures 1\n");
 }
 
+// A change of the display layout is acted on once it has settled: the pictures showing are
+// composed again and the entry showing becomes what was composed; the count-down goes on as it
+// was, also while paused. Nothing for one picture on the desktop or with the option off.
+TEST_F(PictureHistoryTest, ADisplayChangeComposesThePicturesShowingAgainOnceItSettles) {
+    const std::vector<DisplayPlace> one = {{0, 0, 1920, 1080}};
+    const std::vector<DisplayPlace> two = {{0, 0, 1920, 1080}, {1920, 0, 1080, 1920}};
+    changer.onChange = [&] {
+        changer.shown.paths = {Picture(++picked)};
+        changer.shown.layout = one;
+    };
+    settings.MultiMon = true;
+    Run(controller, "t");
+    changer.recomposedAs = {{Picture(1), Picture(9)}, two};
+
+    const int32_t secondsLeft = controller.SecondsLeft();
+    controller.DisplaysChanged();
+    EXPECT_LE(view.wake, TrayController::kLayoutSettleMs);
+    clock.now += 1500;
+    controller.DisplaysChanged(); // a docking station reports several in a row
+    clock.now += 1500;
+    controller.Tick();
+    EXPECT_TRUE(changer.recomposed.empty()) << "not settled yet";
+    EXPECT_EQ(view.wake, 500);
+    clock.now += 500;
+    controller.Tick();
+    ASSERT_EQ(changer.recomposed.size(), 1u);
+    EXPECT_EQ(changer.recomposed[0], (HistoryEntry{{Picture(1)}, one}));
+    EXPECT_EQ(controller.ShowingPictures(), (Texts{Picture(1), Picture(9)}));
+    EXPECT_EQ(controller.SecondsLeft(), secondsLeft - 3) << "the count goes on, not started over";
+    EXPECT_EQ(changer.changes, 1) << "no new change";
+    // Going back and forward again shows the entry as composed last.
+    controller.ChangeNow();
+    controller.PreviousPicture();
+    EXPECT_EQ(changer.shownAgain.back(), (HistoryEntry{{Picture(1), Picture(9)}, two}));
+
+    // Paused: composed again all the same; the changer says whether the layout differs.
+    controller.TogglePause();
+    changer.recomposeResult = false;
+    controller.DisplaysChanged();
+    EXPECT_EQ(view.wake, TrayController::kLayoutSettleMs);
+    clock.now += 2000;
+    controller.Tick();
+    EXPECT_EQ(changer.recomposed.size(), 2u);
+    EXPECT_EQ(view.wake, kNoWake);
+    EXPECT_EQ(controller.ShowingPictures(), (Texts{Picture(1), Picture(9)}));
+    controller.TogglePause();
+
+    // One picture on the desktop, or the option off: nothing to compose again.
+    settings.MultiMon = false;
+    controller.DisplaysChanged();
+    clock.now += 2000;
+    controller.Tick();
+    EXPECT_EQ(changer.recomposed.size(), 2u);
+}
+
 TEST_F(PictureHistoryTest, EachDisplaysPictureIsNamedAsInItsFolder) {
     changer.onChange = [this] {
         changer.shown.paths = {"C:\\Work\\Sub\\Tom & Jerry.jpg", "C:\\Workshop\\a.jpg",

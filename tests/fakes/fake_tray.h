@@ -103,6 +103,18 @@ public:
         image = entry.paths.back();
     }
     HistoryEntry Shown() const override { return shown; }
+    // Every entry composed again, in order; recomposeResult is what each returns, and when true
+    // shown becomes recomposed.
+    std::vector<HistoryEntry> recomposed;
+    bool recomposeResult = true;
+    HistoryEntry recomposedAs;
+    bool Recompose(const HistoryEntry& entry) override {
+        recomposed.push_back(entry);
+        if (recomposeResult) {
+            shown = recomposedAs;
+        }
+        return recomposeResult;
+    }
     bool PictureExists(const std::string& path) override { return gone.count(path) == 0; }
     PathSet& Excluded() override { return excluded; }
     PathSet& ShownInRound() override { return round; }

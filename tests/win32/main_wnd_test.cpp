@@ -371,6 +371,26 @@ TEST_F(MainWndTest, ThePicturesCommandsFollowWhatShows) {
     EXPECT_EQ(changer.shownAgain.size(), 1u);
 }
 
+// A display change reaches the controller, which composes the pictures showing again once the
+// changes have settled, through the timer like every other wake-up.
+TEST_F(MainWndTest, ADisplayChangeComposesAgainOnceSettled) {
+    Settings stored;
+    stored.MultiMon = true;
+    SaveSettings(stored, registry);
+    onChange = [&] { changer.shown = {{"C:\\Pics\\a.jpg"}, {{0, 0, 8, 8}}}; };
+    Start();
+    Tick();
+    ASSERT_EQ(changer.changes, 1);
+    changer.recomposedAs = {{"C:\\Pics\\a.jpg", "C:\\Pics\\b.jpg"}, {{0, 0, 8, 8}, {8, 0, 8, 8}}};
+    SendMessageA(mainWnd.Handle(), WM_DISPLAYCHANGE, 32, MAKELPARAM(16, 8));
+    EXPECT_TRUE(mainWnd.Timer.Enabled());
+    Tick();
+    EXPECT_TRUE(changer.recomposed.empty());
+    Tick();
+    EXPECT_EQ(changer.recomposed.size(), 1u);
+    EXPECT_EQ(changer.changes, 1);
+}
+
 TEST_F(MainWndTest, PauseChecksTheItemAndStopsTheTimerUntilChosenAgain) {
     Start();
     changer.image = "sea.jpg";
