@@ -16,7 +16,7 @@ orientations=(6 8 3 5)
 exif_segment() {
     printf '\xff\xe1\x00\x22Exif\x00\x00MM\x00\x2a\x00\x00\x00\x08'
     printf '\x00\x01\x01\x12\x00\x03\x00\x00\x00\x01\x00'
-    printf "\\x$(printf %02x "$1")"
+    printf '%b' "\\x$(printf %02x "$1")"
     printf '\x00\x00\x00\x00\x00\x00'
 }
 
@@ -35,8 +35,9 @@ for value in "${orientations[@]}"; do
     # The segment is read as Exif by another reader too, which turns the picture the same way.
     [[ $(identify -format '%[EXIF:Orientation]' "$tagged" 2>/dev/null) == "$value" ]] ||
         wv_fail "ImageMagick does not read orientation $value from $tagged"
-    convert "$tagged" -auto-orient "$WV_TMP/auto-$value.png" &&
-        [[ $(compare -metric AE "$WV_TMP/auto-$value.png" "$WV_TMP/upright-$value.png" null: 2>&1) == 0 ]] ||
+    convert "$tagged" -auto-orient "$WV_TMP/auto-$value.png" ||
+        wv_fail "ImageMagick could not turn $tagged"
+    [[ $(compare -metric AE "$WV_TMP/auto-$value.png" "$WV_TMP/upright-$value.png" null: 2>&1) == 0 ]] ||
         wv_fail "ImageMagick's own turn of orientation $value is not ${turn[$value]}"
 done
 wv_ok "four tagged JPEGs made: orientations ${orientations[*]}"
@@ -68,10 +69,11 @@ shows_upright() {
         return
     fi
     wv_is_bmp "$WV_TEMP_BITMAP" 1024 768 || return 1
-    local left=$(((1024 - width) / 2)) top=$(((768 - height) / 2)) spot colour
+    local left=$(((1024 - width) / 2)) top=$(((768 - height) / 2)) spot x y colour
     for spot in "0 0" "1023 767" "$((left - 1)) $((top + 5))" "$((left + width)) $((top + 5))" \
         "$((left + 5)) $((top - 1))" "$((left + 5)) $((top + height))"; do
-        colour=$(wv_pixel "$WV_TEMP_BITMAP" $spot)
+        read -r x y <<<"$spot"
+        colour=$(wv_pixel "$WV_TEMP_BITMAP" "$x" "$y")
         [[ $colour == 58,110,165 ]] || return 1
     done
     convert "$WV_TEMP_BITMAP" -crop "${width}x${height}+$left+$top" +repage "$WV_TMP/placed.png" ||
@@ -82,7 +84,7 @@ shows_upright() {
 # run_through MULTI: with the program running, each of the four pictures in turn (Change Now
 # moves on) is shown upright; then Exit.
 run_through() {
-    local seen=() value previous= what
+    local seen=() value previous='' what
     ((${1} == 0)) && what="on one display" || what="in the composite"
     while ((${#seen[@]} < ${#orientations[@]})); do
         if [[ -n $previous ]]; then
