@@ -191,6 +191,8 @@ void OrientationSeeds() {
         input.insert(input.end(), tagged.begin(), tagged.end());
         Write("orientation", std::string(seed.name) + "-jpeg", input);
     }
+    // An empty block: an empty eXIf chunk and an Exif segment with nothing after its name.
+    Write("orientation", "empty-exif", {0});
 }
 
 void TextSeeds() {

@@ -4,8 +4,9 @@
 // the bytes are a JPEG file's start, read as the JPEG decoder reads its tag;
 // otherwise they are an Exif TIFF block, read on its own, in a JPEG's Exif
 // segment and in a PNG's eXIf chunk, which must all agree, and a PNG with a
-// damaged block (but for an empty one) must still decode. Either way a small picture is then turned
-// by the orientation read and must come out whole and of the turned size.
+// damaged or empty block must still decode. Either way a small picture is
+// then turned by the orientation read and must come out whole and of the
+// turned size.
 #include "error.h"
 #include "exif_fixtures.h"
 #include "fuzz_check.h"
@@ -84,10 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // A JPEG segment holds at most 65533 bytes.
         if (bytes.size() <= 65525)
             FUZZ_CHECK(InJpeg(bytes) == orientation);
-        // libspng refuses a PNG whose eXIf chunk is empty ("reached
-        // chunk/cache limits") and drops any other damaged one.
-        if (!bytes.empty())
-            FUZZ_CHECK(InPng(bytes) == orientation);
+        FUZZ_CHECK(InPng(bytes) == orientation);
     }
     FUZZ_CHECK(Valid(orientation));
     Turn(orientation);

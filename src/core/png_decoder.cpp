@@ -13,6 +13,8 @@ namespace wv {
 namespace {
 
 constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+// A chunk's length, type and checksum: the whole of an empty chunk.
+constexpr size_t kChunkFrameBytes = 12;
 
 uint8_t Blend(unsigned color, unsigned background, unsigned alpha) {
     return static_cast<uint8_t>((color * alpha + background * (255 - alpha) + 127) / 255);
@@ -39,7 +41,59 @@ void ToBgr(const uint8_t* in, uint8_t* out, uint32_t width, bool alpha, uint32_t
     }
 }
 
+// Reads exactly size bytes; false at the file's end or when it cannot be read.
+bool ReadExactly(InputFile& file, uint8_t* buffer, size_t size) {
+    for (size_t done = 0; done < size;) {
+        const size_t got = file.Read(buffer + done, size - done);
+        if (got == 0)
+            return false;
+        done += got;
+    }
+    return true;
+}
+
+// Skips count bytes; false at the file's end or when it cannot be read.
+bool Skip(InputFile& file, uint64_t count) {
+    uint8_t scratch[4096];
+    while (count > 0) {
+        const size_t got =
+            file.Read(scratch, static_cast<size_t>(std::min<uint64_t>(count, sizeof scratch)));
+        if (got == 0)
+            return false;
+        count -= got;
+    }
+    return true;
+}
+
+uint32_t BigEndian32(const uint8_t* bytes) {
+    return uint32_t{bytes[0]} << 24 | uint32_t{bytes[1]} << 16 | uint32_t{bytes[2]} << 8 | bytes[3];
+}
+
 } // namespace
+
+uint64_t PngDecoder::EmptyExifOffset() {
+    constexpr uint32_t kMaxChunkLength = 0x7FFFFFFF;
+    constexpr uint64_t kNone = 0;
+    file_.Rewind();
+    uint8_t header[8];
+    if (!ReadExactly(file_, header, sizeof kSignature) || !LooksLikePng(header, sizeof header))
+        return kNone;
+    for (uint64_t offset = sizeof kSignature;;) {
+        if (!ReadExactly(file_, header, sizeof header))
+            return kNone;
+        const uint32_t length = BigEndian32(header);
+        // The library reads no further than a misplaced header or the pixel data.
+        if (length > kMaxChunkLength || std::memcmp(header + 4, "IDAT", 4) == 0 ||
+            (offset == sizeof kSignature) != (std::memcmp(header + 4, "IHDR", 4) == 0))
+            return kNone;
+        if (std::memcmp(header + 4, "eXIf", 4) == 0)
+            return length == 0 ? offset : kNone;
+        // The data and the checksum.
+        if (!Skip(file_, uint64_t{length} + 4))
+            return kNone;
+        offset += uint64_t{length} + kChunkFrameBytes;
+    }
+}
 
 bool LooksLikePng(const uint8_t* data, size_t size) {
     return size >= sizeof kSignature && std::memcmp(data, kSignature, sizeof kSignature) == 0;
@@ -67,12 +121,24 @@ void PngDecoder::Check(int result) const {
 int PngDecoder::ReadStream(spng_ctx*, void* decoder, void* buffer, size_t length) {
     PngDecoder& self = *static_cast<PngDecoder*>(decoder);
     auto* bytes = static_cast<uint8_t*>(buffer);
+    uint8_t dropped[kChunkFrameBytes];
     for (size_t done = 0; done < length;) {
-        const size_t got = self.file_.Read(bytes + done, length - done);
+        const bool dropping = self.position_ >= self.dropFrom_ && self.position_ < self.dropTo_;
+        uint8_t* out = bytes + done;
+        size_t wanted = length - done;
+        if (dropping) {
+            out = dropped + (self.position_ - self.dropFrom_);
+            wanted = static_cast<size_t>(self.dropTo_ - self.position_);
+        } else if (self.position_ < self.dropFrom_) {
+            wanted =
+                static_cast<size_t>(std::min<uint64_t>(wanted, self.dropFrom_ - self.position_));
+        }
+        const size_t got = self.file_.Read(out, wanted);
         if (got == 0)
             return self.position_ < self.fileSize_ ? SPNG_IO_ERROR : SPNG_IO_EOF;
-        done += got;
         self.position_ += got;
+        if (!dropping)
+            done += got;
     }
     return 0;
 }
@@ -93,6 +159,8 @@ PngDecoder::Context PngDecoder::Open() {
 PngDecoder::Size PngDecoder::Header() {
     if (ctx_)
         return size2d_;
+    dropFrom_ = EmptyExifOffset();
+    dropTo_ = dropFrom_ == 0 ? 0 : dropFrom_ + kChunkFrameBytes;
     Context ctx = Open();
     spng_ihdr ihdr{};
     Check(spng_get_ihdr(ctx.get(), &ihdr));
@@ -106,8 +174,10 @@ PngDecoder::Size PngDecoder::Header() {
     alpha_ = ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA ||
              ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA || trnsResult == 0;
     interlaced_ = ihdr.interlace_method != 0;
+    // The first eXIf chunk is the picture's tag: when it is the empty one
+    // dropped, a later one does not count.
     spng_exif exif{};
-    if (spng_get_exif(ctx.get(), &exif) == 0)
+    if (dropTo_ == 0 && spng_get_exif(ctx.get(), &exif) == 0)
         orientation_ = ExifOrientation(reinterpret_cast<const uint8_t*>(exif.data), exif.length);
     size2d_ = {ihdr.width, ihdr.height};
     ctx_ = std::move(ctx);

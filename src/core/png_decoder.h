@@ -54,8 +54,9 @@ public:
     };
     // Reads the header, checking it as described above.
     Size Header();
-    // The orientation in the picture's eXIf chunk (ExifOrientation), read
-    // with the header; Upright without one or when it is damaged.
+    // The orientation in the picture's first eXIf chunk (ExifOrientation),
+    // read with the header; Upright without one or when it is damaged or
+    // empty. A damaged or empty chunk is no error: the picture shows as stored.
     wv::Orientation Orientation();
 
     // Decodes the picture into sink (Begin, every row top down once, End),
@@ -76,9 +77,17 @@ private:
 
     // A new library context reading the file from its start, its limits set.
     Context Open();
-    // The library's stream reader: fills length bytes from the file, or
-    // returns SPNG_IO_EOF at its end and SPNG_IO_ERROR when a read fails
-    // before it. Throws nothing (InputFile::Read throws nothing).
+    // The file offset of the first eXIf chunk when it is empty and comes
+    // before the pixel data, else 0. libspng 0.7.3 stops at such a chunk with
+    // "reached chunk/cache limits" though the picture is whole, so the stream
+    // leaves it out. The walk reads the chunks before the pixel data once more
+    // (no chunk is kept) and stops at anything it cannot follow, which the
+    // library then reports itself. Leaves the file at no particular place.
+    uint64_t EmptyExifOffset();
+    // The library's stream reader: fills length bytes from the file, leaving
+    // out the bytes from dropFrom_ to dropTo_, or returns SPNG_IO_EOF at its
+    // end and SPNG_IO_ERROR when a read fails before it. Throws nothing
+    // (InputFile::Read throws nothing).
     static int ReadStream(spng_ctx* ctx, void* decoder, void* buffer, size_t length);
     // Throws the error for a library result other than 0.
     void Check(int result) const;
@@ -88,6 +97,9 @@ private:
     InputFile& file_;
     uint64_t fileSize_;
     uint64_t position_ = 0;
+    // The empty eXIf chunk the library is not given: none while equal.
+    uint64_t dropFrom_ = 0;
+    uint64_t dropTo_ = 0;
     size_t bandBytes_;
     Context ctx_;
     Size size2d_;

@@ -357,6 +357,62 @@ Pixels BitmapPixels(const std::vector<uint8_t>& bmp) {
     return out;
 }
 
+// PNG's eXIf chunks as libspng meets them: the first one decides, and an
+// empty one, damaged like any other, leaves the picture as stored, also when
+// an interlaced picture's file is read again for each band. An empty chunk
+// where the header belongs is still no PNG.
+TEST(Orientation, PngChunks) {
+    PngSpec spec;
+    spec.width = 9;
+    spec.height = 7;
+    const std::vector<uint8_t> plain = MakePng(spec, PngTestRows(spec));
+    spec.interlaced = true;
+    const std::vector<uint8_t> interlaced = MakePng(spec, PngTestRows(spec));
+    const std::vector<uint8_t> empty = PngChunk("eXIf", {});
+    const std::vector<uint8_t> right = PngChunk("eXIf", ExifTiff({ByteOrder::Intel, 6}));
+    std::vector<uint8_t> beforeHeader = plain;
+    beforeHeader.insert(beforeHeader.begin() + 8, empty.begin(), empty.end());
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        Orientation expected;
+        const char* error;
+    } cases[] = {
+        {"tagged", InsertBeforeIdat(plain, right), Orientation::TurnedRight, nullptr},
+        {"empty", InsertBeforeIdat(plain, empty), Orientation::Upright, nullptr},
+        {"emptyFirst", InsertBeforeIdat(InsertBeforeIdat(plain, empty), right),
+         Orientation::Upright, nullptr},
+        {"emptySecond", InsertBeforeIdat(InsertBeforeIdat(plain, right), empty),
+         Orientation::TurnedRight, nullptr},
+        {"emptyInterlaced", InsertBeforeIdat(interlaced, empty), Orientation::Upright, nullptr},
+        {"emptyBeforeHeader", beforeHeader, Orientation::Upright, "PNG error: "},
+    };
+    const auto decoded = [](const std::vector<uint8_t>& png) {
+        BytesInputFile file(png);
+        // Bands of two rows: the interlaced file is read four times.
+        PngDecoder decoder(file, 2 * 9 * 3);
+        KeepingSink sink;
+        decoder.Decode(0, sink);
+        EXPECT_TRUE(sink.ended);
+        return sink.kept.bytes;
+    };
+    const std::vector<uint8_t> expected = decoded(plain);
+    ASSERT_TRUE(decoded(interlaced) == expected);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            BytesInputFile file(c.bytes);
+            PngDecoder decoder(file);
+            EXPECT_EQ(decoder.Orientation(), c.expected);
+            EXPECT_TRUE(decoded(c.bytes) == expected);
+            EXPECT_EQ(c.error, nullptr);
+        } catch (const Error& error) {
+            ASSERT_NE(c.error, nullptr) << error.what();
+            EXPECT_EQ(std::string(error.what()).rfind(c.error, 0), 0u) << error.what();
+        }
+    }
+}
+
 // A stored picture and its tagged forms: 40 × 24, so that a turn shows as
 // a size and a crop of another axis; colour JPEG with subsampled chroma, as
 // cameras write it, and truecolour PNG.
@@ -398,21 +454,24 @@ struct Stored {
 TEST(Orientation, TaggedPhotosOnOneDisplayAndInEveryPictureSize) {
     struct Case {
         std::string name;
-        ExifTag tag;
+        std::vector<uint8_t> tiff;
         int expected;
         bool afterJfif;
     };
     std::vector<Case> cases;
     for (uint16_t value = 1; value <= 8; ++value) {
-        cases.push_back({"intel" + std::to_string(value), {ByteOrder::Intel, value}, value, true});
         cases.push_back(
-            {"motorola" + std::to_string(value), {ByteOrder::Motorola, value}, value, false});
+            {"intel" + std::to_string(value), ExifTiff({ByteOrder::Intel, value}), value, true});
+        cases.push_back({"motorola" + std::to_string(value), ExifTiff({ByteOrder::Motorola, value}),
+                         value, false});
     }
-    cases.push_back({"zero", {ByteOrder::Intel, 0}, 1, true});
-    cases.push_back({"nine", {ByteOrder::Motorola, 9}, 1, true});
-    cases.push_back({"cut", {ByteOrder::Intel, 6, 3, 1, 9}, 1, false});
-    cases.push_back({"directoryPastEnd", {ByteOrder::Motorola, 8, 3, 1, 0, 1000}, 1, true});
-    cases.push_back({"noByteOrder", {ByteOrder::Intel, 6, 3, 1, 0, 8, false}, 1, true});
+    cases.push_back({"zero", ExifTiff({ByteOrder::Intel, 0}), 1, true});
+    cases.push_back({"nine", ExifTiff({ByteOrder::Motorola, 9}), 1, true});
+    cases.push_back({"cut", ExifTiff({ByteOrder::Intel, 6, 3, 1, 9}), 1, false});
+    cases.push_back(
+        {"directoryPastEnd", ExifTiff({ByteOrder::Motorola, 8, 3, 1, 0, 1000}), 1, true});
+    cases.push_back({"noByteOrder", ExifTiff({ByteOrder::Intel, 6, 3, 1, 0, 8, false}), 1, true});
+    cases.push_back({"empty", {}, 1, true});
     const std::optional<PictureSizing> sizings[] = {std::nullopt, PictureSizing::Centre,
                                                     PictureSizing::Fill, PictureSizing::Fit};
     for (bool png : {false, true}) {
@@ -420,7 +479,7 @@ TEST(Orientation, TaggedPhotosOnOneDisplayAndInEveryPictureSize) {
         const std::string name = png ? "p.png" : "p.jpg";
         for (const Case& c : cases) {
             const Pixels upright = stored.decoded.Turned(c.expected);
-            const std::vector<uint8_t> tagged = stored.Tagged(ExifTiff(c.tag), c.afterJfif);
+            const std::vector<uint8_t> tagged = stored.Tagged(c.tiff, c.afterJfif);
             for (const auto& sizing : sizings) {
                 SCOPED_TRACE(::testing::Message()
                              << name << ", " << c.name << ", "
