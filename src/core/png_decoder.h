@@ -91,8 +91,6 @@ private:
     static int ReadStream(spng_ctx* ctx, void* decoder, void* buffer, size_t length);
     // Throws the error for a library result other than 0.
     void Check(int result) const;
-    void DecodeRows(uint32_t background, ImageSink& sink);
-    void DecodeInterlaced(uint32_t background, ImageSink& sink);
 
     InputFile& file_;
     uint64_t fileSize_;

@@ -11,7 +11,7 @@ wv_begin
 # matches EXPECTED ACTUAL: true when the two pictures agree to 36 dB or more; says how well.
 matches() {
     local psnr
-    psnr=$(compare -metric PSNR "$1" "$2" null: 2>&1 | sed -n 's/^\([0-9.]*\|inf\).*/\1/p')
+    psnr=$(compare -metric PSNR "$1" "$2" null: 2>&1 | sed -n 's/^\(inf\|[0-9.][0-9.]*\).*/\1/p')
     echo "${psnr:-unknown}"
     [[ $psnr == inf ]] || awk -v p="${psnr:-0}" 'BEGIN { exit !(p >= 36) }'
 }
