@@ -64,14 +64,15 @@ bool WallpaperEngine::Recompose(const HistoryEntry& entry) {
         Shown = HistoryEntry();
         // Scanned only when a display that is new needs a picture.
         std::unique_ptr<Catalogue> catalogue;
-        Compose([&](size_t ordinal, const DisplayPlace&) {
+        Compose([&](size_t ordinal, const DisplayPlace& place) {
             if (ordinal < entry.paths.size())
                 return entry.paths[ordinal];
             if (!catalogue) {
                 catalogue = std::make_unique<Catalogue>(platform_.text);
                 ScanDirectory(settings_.BackgroundPath, *catalogue);
             }
-            return catalogue->Count() == 0 ? std::string() : PickImage(*catalogue);
+            return catalogue->Count() == 0 ? std::string()
+                                           : PickImageFor(*catalogue, {place.width, place.height});
         });
         return true;
     });
@@ -79,8 +80,8 @@ bool WallpaperEngine::Recompose(const HistoryEntry& entry) {
 
 void WallpaperEngine::BuildMultiMonitorWallpaper(const Catalogue& catalogue) {
     composing_.clear();
-    Compose([&](size_t, const DisplayPlace&) {
-        composing_.push_back(PickImage(catalogue));
+    Compose([&](size_t, const DisplayPlace& place) {
+        composing_.push_back(PickImageFor(catalogue, {place.width, place.height}));
         return composing_.back();
     });
 }

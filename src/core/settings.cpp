@@ -56,6 +56,7 @@ const SettingRow kSettingRows[] = {
     {"NoRepeats", &Settings::NoRepeats, false, nullptr, kBool},
     {"HotKeyNext", &Settings::HotKeyNext, 0, nullptr, kAnyNumber},
     {"HotKeyPrevious", &Settings::HotKeyPrevious, 0, nullptr, kAnyNumber},
+    {"MatchOrientation", &Settings::MatchOrientation, false, nullptr, kBool},
 };
 
 // Calls visit(field, row) with the row's field of settings, typed.

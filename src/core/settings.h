@@ -50,6 +50,9 @@ struct Settings {
     // the virtual key in the low byte, its HOTKEYF_ modifiers in the next; 0 for none.
     int32_t HotKeyNext = 0;
     int32_t HotKeyPrevious = 0;
+    // A display taller than wide gets a picture taller than wide, and one wider than tall a
+    // wider one, where the folder has one.
+    bool MatchOrientation = false;
 };
 
 // The numbers a setting takes: what the options dialog accepts for a number

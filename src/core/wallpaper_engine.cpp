@@ -7,6 +7,7 @@
 #include "error.h"
 #include "file_name.h"
 #include "picture_format.h"
+#include "picture_shape.h"
 #include "registry.h"
 #include "threaded_sink.h"
 
@@ -104,7 +105,9 @@ void WallpaperEngine::Change() {
         return;
     }
     RestoreTileSetting();
-    const std::string path = PickImage(catalogue);
+    const std::string path = settings_.MatchOrientation
+                                 ? PickImageFor(catalogue, PrimaryDisplaySize())
+                                 : PickImage(catalogue);
     SetWallpaper(path);
     Shown.paths = {path};
 }
@@ -204,7 +207,58 @@ std::string WallpaperEngine::PickImage(const Catalogue& catalogue) {
     return settings_.BackgroundPath + "\\" + CurrentImage;
 }
 
-int32_t WallpaperEngine::PickUnshown(const Catalogue& catalogue) {
+PictureExtent WallpaperEngine::PrimaryDisplaySize() {
+    for (const DisplayPlace& place : DisplayPlaces()) {
+        if (place.x == 0 && place.y == 0)
+            return {place.width, place.height};
+    }
+    const VirtualScreen screen = platform_.displays.GetVirtualScreen();
+    return {static_cast<uint32_t>(std::max(screen.width, 0)),
+            static_cast<uint32_t>(std::max(screen.height, 0))};
+}
+
+bool WallpaperEngine::Suits(const Catalogue& catalogue, size_t index, PictureExtent display) {
+    try {
+        const std::unique_ptr<InputFile> file =
+            platform_.files.OpenRead(settings_.BackgroundPath + "\\" + catalogue[index]);
+        const std::optional<PictureExtent> size = file ? UprightSizeOf(*file) : std::nullopt;
+        return size && SuitsShape(*size, display);
+    } catch (const Error&) {
+        return false; // unreadable now: the change that shows it says why
+    }
+}
+
+std::string WallpaperEngine::PickImageFor(const Catalogue& catalogue, PictureExtent display) {
+    if (!settings_.MatchOrientation)
+        return PickImage(catalogue);
+    const auto suits = [&](size_t index) { return Suits(catalogue, index, display); };
+    if (settings_.OrderRandom && settings_.NoRepeats) {
+        LastIndex = PickUnshown(catalogue, suits);
+    } else if (settings_.OrderRandom || LastIndex == -1) {
+        for (int draw = 0; draw < kShapeDraws; ++draw) {
+            LastIndex = static_cast<int32_t>(RandomIndex(random_, catalogue.Count()) %
+                                             static_cast<int64_t>(catalogue.Count()));
+            if (suits(static_cast<size_t>(LastIndex)))
+                break;
+        }
+    } else {
+        const size_t count = catalogue.Count();
+        const size_t last = static_cast<size_t>(LastIndex) % count;
+        size_t pick = (last + 1) % count;
+        for (size_t step = 1; step <= count; ++step) {
+            if (suits((last + step) % count)) {
+                pick = (last + step) % count;
+                break;
+            }
+        }
+        LastIndex = static_cast<int32_t>(pick);
+    }
+    CurrentImage = catalogue[static_cast<size_t>(LastIndex)];
+    return settings_.BackgroundPath + "\\" + CurrentImage;
+}
+
+int32_t WallpaperEngine::PickUnshown(const Catalogue& catalogue,
+                                     const std::function<bool(size_t)>& suits) {
     const auto unshown = [&] {
         std::vector<size_t> indices;
         for (size_t i = 0; i < catalogue.Count(); ++i) {
@@ -225,8 +279,13 @@ int32_t WallpaperEngine::PickUnshown(const Catalogue& catalogue) {
         ShownInRound.Clear();
         candidates = unshown();
     }
-    const size_t index = candidates[static_cast<size_t>(RandomIndex(random_, candidates.size()) %
-                                                        static_cast<int64_t>(candidates.size()))];
+    const auto draw = [&] {
+        return candidates[static_cast<size_t>(RandomIndex(random_, candidates.size()) %
+                                              static_cast<int64_t>(candidates.size()))];
+    };
+    size_t index = draw();
+    for (int drawn = 1; suits && drawn < kShapeDraws && !suits(index); ++drawn)
+        index = draw();
     ShownInRound.Add(settings_.BackgroundPath + "\\" + catalogue[index]);
     return static_cast<int32_t>(index);
 }

@@ -60,6 +60,13 @@ public:
     // in random order, only among the pictures not in ShownInRound (the round starts over
     // when none is left), adding the one picked.
     std::string PickImage(const Catalogue& catalogue);
+    // PickImage for a display of the given size: with MatchOrientation, a picture of the
+    // display's shape (SuitsShape) where the catalogue has one. In cycled order the next entry
+    // of that shape from LastIndex on, wrapping once, or the plain next when none has it; in
+    // random order up to kShapeDraws draws until one has it, else the last draw. A picture whose
+    // header cannot be read has no shape.
+    std::string PickImageFor(const Catalogue& catalogue, PictureExtent display);
+    static constexpr int kShapeDraws = 64;
     void SetWallpaper(const std::string& path);
     void RestoreTileSetting();
     void BuildMultiMonitorWallpaper(const Catalogue& catalogue);
@@ -89,7 +96,14 @@ private:
     std::vector<DisplayPlace> ComposedPlaces(const VirtualScreen& screen);
     // The picture of one display of a new composition; the round of no repeats starts over
     // with the pictures of the composition made so far.
-    int32_t PickUnshown(const Catalogue& catalogue);
+    // suits, when given, is asked of each draw as PickImageFor says.
+    int32_t PickUnshown(const Catalogue& catalogue,
+                        const std::function<bool(size_t)>& suits = nullptr);
+    // The primary display's size (the display at the desktop's origin), else the virtual
+    // screen's: what one picture on the desktop is shaped for.
+    PictureExtent PrimaryDisplaySize();
+    // Whether the picture at index has display's shape.
+    bool Suits(const Catalogue& catalogue, size_t index, PictureExtent display);
     // LastIndex and CurrentImage as after the pick of path.
     void Follow(const std::string& path);
     // What a decoder of format needs for this change; fullColour asks for

@@ -143,7 +143,7 @@ TEST(Settings, PauseOnBatteryIsADwordThatIsOffByDefault) {
 }
 
 // No repeats and the two hot keys: DWORDs at the end of the store's order, off by default.
-TEST(Settings, NoRepeatsAndTheHotKeysAreDwordsThatAreOffByDefault) {
+TEST(Settings, NoRepeatsTheHotKeysAndTheShapeRuleAreDwordsThatAreOffByDefault) {
     const struct {
         const char* name;
         void (*set)(Settings&);
@@ -162,6 +162,10 @@ TEST(Settings, NoRepeatsAndTheHotKeysAreDwordsThatAreOffByDefault) {
          [](Settings& s) { s.HotKeyPrevious = 0x250; },
          [](const Settings& s) { return s.HotKeyPrevious == 0; },
          {0x50, 2, 0, 0}},
+        {"MatchOrientation",
+         [](Settings& s) { s.MatchOrientation = true; },
+         [](const Settings& s) { return !s.MatchOrientation; },
+         {1, 0, 0, 0}},
     };
     const auto rows = SettingRows();
     ASSERT_GE(rows.size(), 3u);
