@@ -1,0 +1,161 @@
+// A picture's shape from its header: the upright size of each format, turned by its orientation
+// tag, and the pick of a picture that suits a display's shape.
+#include "bmp_fixtures.h"
+#include "catalogue.h"
+#include "engine_fixture.h"
+#include "exif_fixtures.h"
+#include "jpeg_fixtures.h"
+#include "picture_shape.h"
+#include "png_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace wv {
+namespace {
+
+std::optional<PictureExtent> SizeOf(const std::vector<uint8_t>& bytes) {
+    MemoryFileSystem files;
+    files.AddFolder("C:\\Pics");
+    files.AddFile("C:\\Pics\\p", bytes);
+    const auto file = files.OpenRead("C:\\Pics\\p");
+    return UprightSizeOf(*file);
+}
+
+std::vector<uint8_t> Cut(std::vector<uint8_t> bytes, size_t size) {
+    bytes.resize(size);
+    return bytes;
+}
+
+std::vector<uint8_t> Jpeg(uint32_t width, uint32_t height) {
+    return MakeJpeg(width, height, JpegColor::Grey,
+                    std::vector<uint8_t>(size_t{width} * height, 0x80));
+}
+
+std::vector<uint8_t> Png(uint32_t width, uint32_t height) {
+    PngSpec spec;
+    spec.width = width;
+    spec.height = height;
+    return MakePng(spec, PngTestRows(spec));
+}
+
+// The PNG with an eXIf chunk right after its header chunk.
+std::vector<uint8_t> TaggedPng(uint32_t width, uint32_t height, uint16_t orientation) {
+    std::vector<uint8_t> png = Png(width, height);
+    const std::vector<uint8_t> chunk = PngChunk("eXIf", ExifTiff({.value = orientation}));
+    png.insert(png.begin() + 33, chunk.begin(), chunk.end());
+    return png;
+}
+
+std::vector<uint8_t> TaggedJpeg(uint32_t width, uint32_t height, uint16_t orientation,
+                                bool afterJfif) {
+    return WithSegment(Jpeg(width, height), ExifSegment(ExifTiff({.value = orientation})),
+                       afterJfif);
+}
+
+TEST(PictureShape, TheUprightSizeComesFromTheHeader) {
+    std::vector<uint8_t> topDown = MakeBmp24(3, 5, std::vector<uint32_t>(15, 0));
+    topDown[22] = static_cast<uint8_t>(-5); // the height as a negative number: rows top down
+    for (int i = 23; i < 26; ++i)
+        topDown[i] = 0xFF;
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        std::optional<PictureExtent> size;
+    } cases[] = {
+        {"bitmap", MakeBmp24(3, 5, std::vector<uint32_t>(15, 0)), PictureExtent{3, 5}},
+        {"top-down bitmap", topDown, PictureExtent{3, 5}},
+        {"PNG", Png(40, 24), PictureExtent{40, 24}},
+        {"PNG turned right", TaggedPng(40, 24, 6), PictureExtent{24, 40}},
+        {"PNG upside down", TaggedPng(40, 24, 3), PictureExtent{40, 24}},
+        {"JPEG", Jpeg(48, 16), PictureExtent{48, 16}},
+        {"JPEG turned left, Exif after JFIF", TaggedJpeg(48, 16, 8, true), PictureExtent{16, 48}},
+        {"JPEG transposed, Exif first", TaggedJpeg(48, 16, 5, false), PictureExtent{16, 48}},
+        {"JPEG with a tag out of range", TaggedJpeg(48, 16, 9, true), PictureExtent{48, 16}},
+        {"no picture", {'h', 'e', 'l', 'l', 'o'}, std::nullopt},
+        {"JPEG cut before its frame header", Cut(Jpeg(48, 16), 20), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<PictureExtent> size = SizeOf(c.bytes);
+        ASSERT_EQ(size.has_value(), c.size.has_value());
+        if (size) {
+            EXPECT_EQ(size->width, c.size->width);
+            EXPECT_EQ(size->height, c.size->height);
+        }
+    }
+}
+
+TEST(PictureShape, APictureSuitsADisplayOfItsShape) {
+    const struct {
+        PictureExtent picture, display;
+        bool suits;
+    } cases[] = {
+        {{40, 30}, {1920, 1080}, true}, {{30, 40}, {1920, 1080}, false},
+        {{30, 40}, {1080, 1920}, true}, {{40, 30}, {1080, 1920}, false},
+        {{30, 30}, {1080, 1920}, true}, {{30, 40}, {1024, 1024}, true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SuitsShape(c.picture, c.display), c.suits)
+            << c.picture.width << "x" << c.picture.height << " on " << c.display.width << "x"
+            << c.display.height;
+    }
+}
+
+// The pick for a display turned to portrait: in cycled order the next portrait picture from the
+// last one on, wrapping once, the plain next when the folder has none; in random order draws
+// until one suits. Off, the pick is as before.
+TEST(PictureShape, ThePickSuitsTheDisplay) {
+    struct Rig : MemoryEngine {
+        Catalogue catalogue{text};
+        void Add(const std::string& name, uint32_t width, uint32_t height) {
+            AddFile("C:\\Pics\\" + name, Jpeg(width, height));
+            catalogue.Add(name);
+        }
+    };
+    const PictureExtent portrait = {1080, 1920};
+    {
+        Rig rig;
+        rig.settings.BackgroundPath = "C:\\Pics";
+        rig.settings.OrderRandom = false;
+        rig.settings.MatchOrientation = true;
+        rig.Add("a.jpg", 32, 16);
+        rig.Add("b.jpg", 16, 32);
+        rig.Add("c.jpg", 32, 16);
+        rig.Add("d.jpg", 16, 32);
+        rig.engine.LastIndex = 1;
+        EXPECT_EQ(rig.engine.PickImageFor(rig.catalogue, portrait), "C:\\Pics\\d.jpg");
+        EXPECT_EQ(rig.engine.PickImageFor(rig.catalogue, portrait), "C:\\Pics\\b.jpg");
+        EXPECT_EQ(rig.engine.PickImageFor(rig.catalogue, {1920, 1080}), "C:\\Pics\\c.jpg");
+        rig.settings.MatchOrientation = false;
+        EXPECT_EQ(rig.engine.PickImageFor(rig.catalogue, portrait), "C:\\Pics\\d.jpg");
+    }
+    {
+        Rig rig;
+        rig.settings.BackgroundPath = "C:\\Pics";
+        rig.settings.OrderRandom = false;
+        rig.settings.MatchOrientation = true;
+        rig.Add("a.jpg", 32, 16);
+        rig.Add("b.jpg", 32, 16);
+        rig.engine.LastIndex = 0;
+        EXPECT_EQ(rig.engine.PickImageFor(rig.catalogue, portrait), "C:\\Pics\\b.jpg")
+            << "none suits: the plain next";
+    }
+    {
+        Rig rig;
+        rig.settings.BackgroundPath = "C:\\Pics";
+        rig.settings.MatchOrientation = true;
+        for (int i = 0; i < 9; ++i)
+            rig.Add("land" + std::to_string(i) + ".jpg", 32, 16);
+        rig.Add("tall.jpg", 16, 32);
+        rig.random.Seed(7);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(rig.engine.PickImageFor(rig.catalogue, portrait), "C:\\Pics\\tall.jpg");
+    }
+}
+
+} // namespace
+} // namespace wv
