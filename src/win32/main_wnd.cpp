@@ -2,6 +2,7 @@
 
 #include "../res/resource.h"
 #include "main_window_class.h"
+#include "running_instance.h"
 
 #include <algorithm>
 
@@ -74,6 +75,18 @@ void TMainWnd::Dispatch(Message& message) {
         if (message.wParam != FALSE) {
             TMExitClick();
         }
+        return;
+    }
+    if (message.msg == WM_COPYDATA) {
+        // A command another Wallvane.exe was started with. It runs after the sender has its
+        // answer, as a menu item's WM_COMMAND: a modal dialog or a long change must not hold
+        // the sender.
+        std::optional<TrayCommand> command =
+            CommandOfCopyData(reinterpret_cast<const COPYDATASTRUCT*>(message.lParam));
+        if (command) {
+            PostMessageA(Handle(), WM_COMMAND, CommandId(*command), 0);
+        }
+        message.result = command ? TRUE : FALSE;
         return;
     }
     if (message.msg == TrayIcon::TaskbarCreatedMessage()) {
@@ -151,6 +164,9 @@ void TMainWnd::RunCommand(TrayCommand command) {
         break;
     case TrayCommand::Exit:
         TMExitClick();
+        break;
+    default:
+        controller_->Run(command);
         break;
     }
 }

@@ -72,8 +72,9 @@ protected:
     // A WM_COMMAND whose id names a command runs it.
     bool Command(WORD id, WORD code, HWND control) override;
     // kTrayIconMessage goes to TrayIconMessage; the shell's "TaskbarCreated" adds the icon
-    // again; WM_ENDSESSION that ends the session (or closes the program) exits as TMExitClick
-    // does; everything else to the form base.
+    // again; a WM_COPYDATA naming a command (CommandOfCopyData) runs it, answering TRUE, and
+    // any other answers FALSE; WM_ENDSESSION that ends the session (or closes the program) exits as
+    // TMExitClick does; everything else to the form base.
     void Dispatch(Message& message) override;
 
 private:

@@ -3,17 +3,20 @@
 // dialog's modal loop, and failures reaching the message box. What the controller decides is
 // tested natively (tests/core/tray_controller_test.cpp).
 #include "application.h"
+#include "command_line.h"
 #include "error.h"
 #include "fake_settings_environment.h"
 #include "fake_tray.h"
 #include "main_wnd.h"
 #include "memory_files.h"
 #include "memory_registry.h"
+#include "running_instance.h"
 #include "win32_priority.h"
 #include "win32_text_rules.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -442,6 +445,93 @@ TEST_F(MainWndTest, OtherTrayMouseMessagesDoNothing) {
     }
     EXPECT_EQ(options.showModals, 0);
     EXPECT_EQ(services.notifications.size(), 1u);
+}
+
+// What another Wallvane.exe started with a switch sends. The answer comes before the command
+// runs, so that neither a modal dialog nor a change holds the sender.
+TEST_F(MainWndTest, ACommandFromAnotherInstanceRunsAfterTheAnswer) {
+    Start();
+    auto send = [this](TrayCommand command) {
+        std::vector<uint8_t> bytes = EncodeCommand(command);
+        COPYDATASTRUCT data = {kCommandTag, static_cast<DWORD>(bytes.size()), bytes.data()};
+        return SendMessageA(mainWnd.Handle(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+    };
+    onChange = [this] { changer.shown.paths = {"C:\\p" + std::to_string(changer.changes)}; };
+    EXPECT_EQ(send(TrayCommand::ChangeNow), TRUE);
+    EXPECT_EQ(changer.changes, 0);
+    App().ProcessMessages();
+    EXPECT_EQ(changer.changes, 1);
+    send(TrayCommand::ChangeNow);
+    EXPECT_EQ(send(TrayCommand::PreviousPicture), TRUE);
+    App().ProcessMessages();
+    EXPECT_EQ(changer.changes, 2);
+    ASSERT_EQ(changer.shownAgain.size(), 1u);
+    EXPECT_EQ(changer.shownAgain[0].paths, std::vector<std::string>{"C:\\p1"});
+
+    EXPECT_EQ(send(TrayCommand::Suspend), TRUE);
+    App().ProcessMessages();
+    EXPECT_TRUE(mainWnd.TMPause.Checked());
+    send(TrayCommand::Suspend);
+    App().ProcessMessages();
+    EXPECT_TRUE(controller.Paused()) << "Suspend never resumes";
+    EXPECT_EQ(send(TrayCommand::Resume), TRUE);
+    App().ProcessMessages();
+    EXPECT_FALSE(mainWnd.TMPause.Checked());
+
+    LRESULT answerWhileOpen = FALSE;
+    options.form.whileOpen = [&] {
+        answerWhileOpen = send(TrayCommand::Exit);
+        App().ProcessMessages();
+    };
+    EXPECT_EQ(send(TrayCommand::Options), TRUE);
+    EXPECT_EQ(options.showModals, 0);
+    App().ProcessMessages();
+    EXPECT_EQ(options.showModals, 1);
+    EXPECT_EQ(answerWhileOpen, TRUE);
+    EXPECT_EQ(options.cancels, 1);
+    EXPECT_TRUE(App().Terminated());
+}
+
+TEST_F(MainWndTest, AMessageThatNamesNoSwitchsCommandIsRefused) {
+    Start();
+    const std::vector<uint8_t> changeNow = EncodeCommand(TrayCommand::ChangeNow);
+    const struct {
+        const char* what;
+        ULONG_PTR tag;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"another tag", kCommandTag + 1, changeNow},
+        {"no bytes", kCommandTag, {}},
+        {"three bytes", kCommandTag, {changeNow.begin(), changeNow.end() - 1}},
+        {"five bytes", kCommandTag, {1, 0, 0, 0, 0}},
+        {"a command of the menu alone", kCommandTag, EncodeCommand(TrayCommand::ResetTimer)},
+        {"no command at all", kCommandTag, {0x40, 0, 0, 0}},
+    };
+    for (const auto& entry : cases) {
+        std::vector<uint8_t> bytes = entry.bytes;
+        COPYDATASTRUCT data = {entry.tag, static_cast<DWORD>(bytes.size()),
+                               bytes.empty() ? nullptr : bytes.data()};
+        EXPECT_EQ(SendMessageA(mainWnd.Handle(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data)),
+                  FALSE)
+            << entry.what;
+    }
+    App().ProcessMessages();
+    EXPECT_EQ(changer.changes, 0);
+    EXPECT_EQ(controller.SecondsLeft(), 1);
+    EXPECT_EQ(options.showModals, 0);
+    EXPECT_FALSE(App().Terminated());
+}
+
+// The sending side, as Wallvane.exe with a switch uses it: it finds this process's main window
+// by its class and caption, and its command arrives.
+TEST_F(MainWndTest, AnotherInstanceFindsTheMainWindowAndItsCommandArrives) {
+    EXPECT_EQ(FindRunningInstance(), nullptr);
+    Start();
+    HWND found = FindRunningInstance();
+    ASSERT_EQ(found, mainWnd.Handle());
+    EXPECT_TRUE(SendCommand(found, TrayCommand::ChangeNow));
+    App().ProcessMessages();
+    EXPECT_EQ(changer.changes, 1);
 }
 
 } // namespace
