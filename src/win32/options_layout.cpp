@@ -15,7 +15,7 @@ namespace {
 
 constexpr const char* kCaption = "Wallvane v" WALLVANE_VERSION_SHORT;
 constexpr int kClientWidth = 353;
-constexpr int kClientHeight = 396;
+constexpr int kClientHeight = 548;
 constexpr int kFontPoints = 8;
 
 // Group-box origins in the client area; the controls inside are placed relative
@@ -23,6 +23,8 @@ constexpr int kFontPoints = 8;
 constexpr int kOptionsBoxX = 8, kOptionsBoxY = 8;
 constexpr int kBackgroundsX = 8, kBackgroundsY = 180;
 constexpr int kImageTypesX = 8, kImageTypesY = 260;
+// Below everything that was there before, which keeps its place.
+constexpr int kMoreOptionsX = 8, kMoreOptionsY = 396;
 
 struct ControlSpec {
     int id;
@@ -117,6 +119,26 @@ const ControlSpec kControls[] = {
      324, 167, 13},
     {IDC_LABEL5, "Label5", "STATIC", "Changes your desktop picture at the interval you choose.",
      kLabel | SS_NOPREFIX, 0, 0, 0, 8, 340, 288, 13},
+
+    {IDC_MOREOPTIONS, "MoreOptions", "BUTTON", "More options", kGroupBox, 0, 0, 0, 8, 396, 337,
+     144},
+    // Only meaningful in random order: enabled while Random is chosen.
+    {IDC_ONOREPEATS, "ONoRepeats", "BUTTON", "No repeats until all are &shown", kCheckBox, 0,
+     kMoreOptionsX, kMoreOptionsY, 16, 24, 233, 17},
+    // The count is filled in when the dialog shows and after the button; the accelerator
+    // moves the focus to the button.
+    {IDC_LEXCLUDED, "LExcluded", "STATIC", "&Excluded pictures: 0", kLabel | WS_GROUP, 0,
+     kMoreOptionsX, kMoreOptionsY, 16, 56, 120, 13},
+    {IDC_BRINGBACK, "BringBack", "BUTTON", "Bring &all back", kButton, 0, kMoreOptionsX,
+     kMoreOptionsY, 216, 50, 107, 25},
+    {IDC_LHOTKEYNEXT, "LHotKeyNext", "STATIC", "Next picture", kLabel | WS_GROUP, 0, kMoreOptionsX,
+     kMoreOptionsY, 16, 88, 90, 13},
+    {IDC_HOTKEYNEXT, "HotKeyNext", HOTKEY_CLASSA, "", kChild | WS_TABSTOP | WS_GROUP,
+     WS_EX_CLIENTEDGE, kMoreOptionsX, kMoreOptionsY, 112, 84, 129, 21},
+    {IDC_LHOTKEYPREVIOUS, "LHotKeyPrevious", "STATIC", "Previous picture", kLabel | WS_GROUP, 0,
+     kMoreOptionsX, kMoreOptionsY, 16, 116, 90, 13},
+    {IDC_HOTKEYPREVIOUS, "HotKeyPrevious", HOTKEY_CLASSA, "", kChild | WS_TABSTOP | WS_GROUP,
+     WS_EX_CLIENTEDGE, kMoreOptionsX, kMoreOptionsY, 112, 112, 129, 21},
 };
 
 // Labels are sized to their text: the right-aligned one keeps its right edge, the others
@@ -209,7 +231,8 @@ std::vector<DWORD> OptionsControls::DialogTemplate() { return MakeDialogTemplate
 int OptionsControls::Scale(int pixels) const { return MulDiv(pixels, dpi_, 96); }
 
 void OptionsControls::Build(HWND dialog) {
-    INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_UPDOWN_CLASS | ICC_STANDARD_CLASSES};
+    INITCOMMONCONTROLSEX classes = {sizeof classes,
+                                    ICC_UPDOWN_CLASS | ICC_HOTKEY_CLASS | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&classes);
     dpi_ = WindowDpi(dialog);
 
