@@ -1,6 +1,9 @@
 #include "main_wnd.h"
 
 #include "../res/resource.h"
+#include "application.h"
+#include "command_line.h"
+#include "hot_key_name.h"
 #include "main_window_class.h"
 #include "running_instance.h"
 
@@ -54,6 +57,7 @@ void TMainWnd::FormCreate() {
     trayIcon_.Setup(Handle(), kTrayIconId, kTrayIconMessage, icon, kLoadingTip);
     trayIcon_.Add();
     controller_->Start(services_.Now());
+    RegisterHotKeys();
 }
 
 void TMainWnd::FormClose(CloseAction& action) {
@@ -87,6 +91,13 @@ void TMainWnd::Dispatch(Message& message) {
             PostMessageA(Handle(), WM_COMMAND, CommandId(*command), 0);
         }
         message.result = command ? TRUE : FALSE;
+        return;
+    }
+    if (message.msg == WM_HOTKEY) {
+        if (std::optional<TrayCommand> command =
+                CommandOfHotKey(static_cast<int32_t>(message.wParam))) {
+            RunCommand(*command);
+        }
         return;
     }
     if (message.msg == TrayIcon::TaskbarCreatedMessage()) {
@@ -185,7 +196,37 @@ void TMainWnd::TMOptionsClick() {
             controller.DialogHidden();
         }
     } enableAgain{TMOptions, *controller_};
-    options_->ShowModal();
+    if (options_->ShowModal() == mrOk) {
+        RegisterHotKeys();
+    }
+}
+
+void TMainWnd::RegisterHotKeys() {
+    const std::span<const HotKeyRow> rows = HotKeyRows();
+    hotKeys_.resize(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const int32_t setting = controller_->CurrentSettings().*rows[i].setting;
+        HotKeyState& state = hotKeys_[i];
+        if (state.registered && state.setting == setting) {
+            continue;
+        }
+        if (state.registered) {
+            UnregisterHotKey(Handle(), rows[i].id);
+            state.registered = false;
+        }
+        const bool reported = state.setting == setting;
+        state.setting = setting;
+        if (setting == 0) {
+            continue;
+        }
+        const HotKeyCombination combination = HotKeyOfSetting(setting);
+        state.registered = RegisterHotKey(Handle(), rows[i].id, combination.modifiers,
+                                          combination.virtualKey) != FALSE;
+        if (!state.registered && !reported) {
+            App().ShowException("The hot key " + HotKeyName(setting) +
+                                " cannot be used: another program holds it");
+        }
+    }
 }
 
 void TMainWnd::TMExitClick() {

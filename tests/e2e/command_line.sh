@@ -3,7 +3,8 @@
 # nothing and ends with exit code 1; "/?" shows the switches in a message box and ends with
 # exit code 2 once it is closed; with Wallvane running, /next changes the picture (cycled order
 # over two pictures) and ends at once with exit code 0, leaving the one running Wallvane with
-# its one icon; /exit ends the running one.
+# its one icon; a hot key stored in the settings (HotKeyNext, Ctrl+Alt+N) typed on the X
+# display changes the picture as well; /exit ends the running one.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 wv_begin
 
@@ -43,8 +44,9 @@ wv_ok "/? lists the switches in a message box and ends with exit code 2"
 
 # --- /next while Wallvane runs.
 wv_pictures sample-1-gradient.jpg sample-4-stripes.jpg
+# Ctrl+Alt+N: HOTKEYF_CONTROL | HOTKEYF_ALT (6) over the virtual key N (0x4E).
 wv_settings BackgroundPath="$WV_PICTURES_WIN" TempBitmap="$WV_TEMP_BITMAP_WIN" Interval=60 \
-    OrderRandom=0
+    OrderRandom=0 HotKeyNext=$((0x64E))
 wv_start
 wv_poll 30 wv_wallpaper_is "$WV_TEMP_BITMAP_WIN" || wv_fail "no first change within 30 s"
 wv_driver 60 wait-tip "^sample-[14]-[a-z]+\\.jpg - 59:[0-9]{2}\$" 30 >/dev/null ||
@@ -59,7 +61,6 @@ wv_wait_exit 30 "$switch_pid" || wv_fail "Wallvane.exe /next still runs after 30
 [[ $WV_EXIT_CODE == 0 ]] || wv_fail "/next with Wallvane running ended with $WV_EXIT_CODE, not 0"
 wv_ok "/next ends with exit code 0 after $((SECONDS - sent_at)) s"
 wv_poll 30 checksum_differs "$first_sum" || wv_fail "/next did not change the picture"
-second_sum=$(wv_checksum "$WV_TEMP_BITMAP")
 wv_check "the running Wallvane runs on" wv_running
 processes=$(wallvane_processes)
 [[ $processes == 1 ]] || wv_fail "$processes processes hold a Wallvane main window after /next, not 1"
@@ -67,6 +68,13 @@ icons=$(wv_driver 20 icons | grep -cE "$WV_TIP_PATTERN")
 [[ $icons == 1 ]] || wv_fail "$icons icons of Wallvane after /next, not 1"
 wv_ok "/next changed the picture; one Wallvane.exe and one icon remain"
 wv_screenshot after-next >/dev/null
+
+# --- The hot key, typed where a person types: cycled order comes back to the first picture.
+desktop=$(xdotool search --name "^$WV_DESKTOP_TITLE\$" | head -n 1)
+xdotool windowactivate --sync "$desktop" >/dev/null 2>&1 || xdotool windowfocus "$desktop"
+xdotool key ctrl+alt+n || wv_fail "xdotool could not type Ctrl+Alt+N"
+wv_poll 30 checksum_is "$first_sum" || wv_fail "the hot key Ctrl+Alt+N did not change the picture"
+wv_ok "the hot key Ctrl+Alt+N changes the picture"
 
 # --- /exit ends the running one; it removes its icon and ends with exit code 0.
 wv_switch /exit

@@ -11,9 +11,11 @@
 #include "memory_files.h"
 #include "memory_registry.h"
 #include "running_instance.h"
+#include "settings.h"
 #include "win32_priority.h"
 #include "win32_text_rules.h"
 
+#include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -532,6 +534,97 @@ TEST_F(MainWndTest, AnotherInstanceFindsTheMainWindowAndItsCommandArrives) {
     EXPECT_TRUE(SendCommand(found, TrayCommand::ChangeNow));
     App().ProcessMessages();
     EXPECT_EQ(changer.changes, 1);
+}
+
+// Holds a combination for the thread, as another program would; let go at the end of the scope.
+class HeldHotKey {
+public:
+    HeldHotKey(UINT modifiers, UINT key) : held_(RegisterHotKey(nullptr, kId, modifiers, key)) {}
+    ~HeldHotKey() { Release(); }
+    bool Held() const { return held_; }
+    void Release() {
+        if (held_) {
+            UnregisterHotKey(nullptr, kId);
+            held_ = false;
+        }
+    }
+
+private:
+    static constexpr int kId = 0x7000;
+    bool held_;
+};
+
+// Whether somebody holds the combination: it cannot be registered now.
+bool Taken(UINT modifiers, UINT key) { return !HeldHotKey(modifiers, key).Held(); }
+
+TEST_F(MainWndTest, HotKeysAreRegisteredAtStartAndAgainAfterOk) {
+    const int32_t ctrlAltN = MAKEWORD('N', HOTKEYF_CONTROL | HOTKEYF_ALT);
+    const int32_t ctrlAltP = MAKEWORD('P', HOTKEYF_CONTROL | HOTKEYF_ALT);
+    const int32_t shiftF9 = MAKEWORD(VK_F9, HOTKEYF_SHIFT);
+    ASSERT_FALSE(Taken(MOD_CONTROL | MOD_ALT, 'N'));
+    HeldHotKey other(MOD_CONTROL | MOD_ALT, 'N');
+    ASSERT_TRUE(other.Held());
+    settings.HotKeyNext = ctrlAltN;
+    settings.HotKeyPrevious = ctrlAltP;
+    SaveSettings(settings, registry);
+    Start();
+    // The combination held elsewhere is reported, and the other works.
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "The hot key Ctrl+Alt+N cannot be used: another program holds it.");
+    EXPECT_EQ(boxes[0].caption, "Wallvane");
+    EXPECT_TRUE(Taken(MOD_CONTROL | MOD_ALT, 'P'));
+
+    // OK with the settings as they were: tried again, but not reported again.
+    mainWnd.TMOptionsClick();
+    EXPECT_EQ(boxes.size(), 1u);
+    // Let go elsewhere, the next OK gets it.
+    other.Release();
+    mainWnd.TMOptionsClick();
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(Taken(MOD_CONTROL | MOD_ALT, 'N'));
+
+    // OK after the dialog changed them: the old ones are let go, the new ones held.
+    settings.HotKeyNext = shiftF9;
+    settings.HotKeyPrevious = 0;
+    mainWnd.TMOptionsClick();
+    EXPECT_FALSE(Taken(MOD_CONTROL | MOD_ALT, 'N'));
+    EXPECT_FALSE(Taken(MOD_CONTROL | MOD_ALT, 'P'));
+    EXPECT_TRUE(Taken(MOD_SHIFT, VK_F9));
+    EXPECT_EQ(boxes.size(), 1u);
+
+    // A cancelled dialog registers nothing anew.
+    settings.HotKeyNext = 0;
+    options.form.whileOpen = [this] { options.CloseAsCancel(); };
+    mainWnd.TMOptionsClick();
+    EXPECT_EQ(options.lastResult, mrCancel);
+    EXPECT_TRUE(Taken(MOD_SHIFT, VK_F9));
+}
+
+TEST_F(MainWndTest, AHotKeyRunsItsCommandAndAnyOtherIdNothing) {
+    Start();
+    onChange = [this] { changer.shown.paths = {"C:\\p" + std::to_string(changer.changes)}; };
+    for (const HotKeyRow& row : HotKeyRows()) {
+        SCOPED_TRACE(row.id);
+        const int changes = changer.changes;
+        const size_t shownAgain = changer.shownAgain.size();
+        SendMessageA(mainWnd.Handle(), WM_HOTKEY, static_cast<WPARAM>(row.id), 0);
+        if (row.command == TrayCommand::ChangeNow) {
+            EXPECT_EQ(changer.changes, changes + 1);
+        } else {
+            ASSERT_EQ(row.command, TrayCommand::PreviousPicture);
+            EXPECT_EQ(changer.shownAgain.size(), shownAgain + 1);
+        }
+        // Each command with something to act on: one picture before the next row's.
+        SendMessageA(mainWnd.Handle(), WM_COMMAND, CommandId(TrayCommand::ChangeNow), 0);
+        SendMessageA(mainWnd.Handle(), WM_COMMAND, CommandId(TrayCommand::ChangeNow), 0);
+    }
+    const int changes = changer.changes;
+    // No row's id, and one of the system's own (negative) ids.
+    for (int id : {0, 3, IDHOT_SNAPWINDOW}) {
+        SendMessageA(mainWnd.Handle(), WM_HOTKEY, static_cast<WPARAM>(id), 0);
+    }
+    EXPECT_EQ(changer.changes, changes);
+    EXPECT_TRUE(boxes.empty());
 }
 
 } // namespace
