@@ -1051,8 +1051,8 @@ TEST_F(OptionsWndTest, FrameCaptionAndSizeAreThoseOfAFixedDialog) {
     EXPECT_TRUE(exStyle & WS_EX_DLGMODALFRAME);
     RECT client = {};
     GetClientRect(dialog, &client);
-    EXPECT_EQ(client.right, Scaled(353));
-    EXPECT_EQ(client.bottom, Scaled(548));
+    EXPECT_EQ(client.right, Scaled(561));
+    EXPECT_EQ(client.bottom, Scaled(396));
     EXPECT_FALSE(IsWindowVisible(dialog)) << "created hidden";
 
     RunModal(wnd, [&] {
