@@ -105,6 +105,8 @@ public:
     size_t ExcludedCount() const override;
     void BringAllBack() override;
 
+    // The program's settings as last loaded or confirmed.
+    const Settings& CurrentSettings() const { return settings_; }
     bool Paused() const { return paused_; }
     bool Changing() const { return changing_; }
     // Whole seconds until the next timed change, as a tick now would show them.

@@ -1,7 +1,11 @@
 #include "main_wnd.h"
 
 #include "../res/resource.h"
+#include "application.h"
+#include "command_line.h"
+#include "hot_key_name.h"
 #include "main_window_class.h"
+#include "running_instance.h"
 
 #include <algorithm>
 
@@ -58,6 +62,7 @@ void TMainWnd::FormCreate() {
     trayIcon_.Setup(Handle(), kTrayIconId, kTrayIconMessage, icon, kLoadingTip);
     trayIcon_.Add();
     controller_->Start(services_.Now());
+    RegisterHotKeys();
 }
 
 void TMainWnd::FormClose(CloseAction& action) {
@@ -85,6 +90,25 @@ void TMainWnd::Dispatch(Message& message) {
         // Sent to every top-level window when a display is added or removed or a mode changes;
         // the controller waits for a docking station's series to settle.
         controller_->DisplaysChanged();
+        return;
+    }
+    if (message.msg == WM_COPYDATA) {
+        // A command another Wallvane.exe was started with. It runs after the sender has its
+        // answer, as a menu item's WM_COMMAND: a modal dialog or a long change must not hold
+        // the sender.
+        std::optional<TrayCommand> command =
+            CommandOfCopyData(reinterpret_cast<const COPYDATASTRUCT*>(message.lParam));
+        if (command) {
+            PostMessageA(Handle(), WM_COMMAND, CommandId(*command), 0);
+        }
+        message.result = command ? TRUE : FALSE;
+        return;
+    }
+    if (message.msg == WM_HOTKEY) {
+        if (std::optional<TrayCommand> command =
+                CommandOfHotKey(static_cast<int32_t>(message.wParam))) {
+            RunCommand(*command);
+        }
         return;
     }
     if (message.msg == TrayIcon::TaskbarCreatedMessage()) {
@@ -196,7 +220,37 @@ void TMainWnd::TMOptionsClick() {
             controller.DialogHidden();
         }
     } enableAgain{TMOptions, *controller_};
-    options_->ShowModal();
+    if (options_->ShowModal() == mrOk) {
+        RegisterHotKeys();
+    }
+}
+
+void TMainWnd::RegisterHotKeys() {
+    const std::span<const HotKeyRow> rows = HotKeyRows();
+    hotKeys_.resize(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const int32_t setting = controller_->CurrentSettings().*rows[i].setting;
+        HotKeyState& state = hotKeys_[i];
+        if (state.registered && state.setting == setting) {
+            continue;
+        }
+        if (state.registered) {
+            UnregisterHotKey(Handle(), rows[i].id);
+            state.registered = false;
+        }
+        const bool reported = state.setting == setting;
+        state.setting = setting;
+        if (setting == 0) {
+            continue;
+        }
+        const HotKeyCombination combination = HotKeyOfSetting(setting);
+        state.registered = RegisterHotKey(Handle(), rows[i].id, combination.modifiers,
+                                          combination.virtualKey) != FALSE;
+        if (!state.registered && !reported) {
+            App().ShowException("The hot key " + HotKeyName(setting) +
+                                " cannot be used: another program holds it");
+        }
+    }
 }
 
 void TMainWnd::TMExitClick() {

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace wv {
 
@@ -72,18 +73,26 @@ public:
     void TMOptionsClick();
     void TMExitClick();
 
+    // Registers the controller's hot-key settings (HotKeyRows) on the window, each in place of
+    // the one registered before for its row; a row without a hot key registers none. A
+    // combination that cannot be registered (another program holds it) is reported once, and
+    // tried again silently at the next call while the setting stays; the other rows work.
+    void RegisterHotKeys();
+
 protected:
     void CreateParams(FormParams& params) override;
     // Checks for DirectDraw (or reports its absence and ends the program), adds the tray icon,
-    // then starts the controller.
+    // then starts the controller and registers the hot keys.
     void FormCreate() override;
     // Removes the tray icon; the application then ends.
     void FormClose(CloseAction& action) override;
     // A WM_COMMAND whose id names a command runs it.
     bool Command(WORD id, WORD code, HWND control) override;
     // kTrayIconMessage goes to TrayIconMessage; the shell's "TaskbarCreated" adds the icon
-    // again; WM_ENDSESSION that ends the session (or closes the program) exits as TMExitClick
-    // does; WM_DISPLAYCHANGE tells the controller; everything else to the form base.
+    // again; a WM_COPYDATA naming a command (CommandOfCopyData) runs it, answering TRUE, and
+    // any other answers FALSE; a WM_HOTKEY of a registered hot key runs its command; WM_ENDSESSION
+    // that ends the session (or closes the program) exits as TMExitClick does; WM_DISPLAYCHANGE
+    // tells the controller; everything else to the form base.
     void Dispatch(Message& message) override;
 
 private:
@@ -94,6 +103,12 @@ private:
     OptionsDialog* options_ = nullptr;
     TrayIcon trayIcon_;
     IconHandle icon_;
+    // For each row of HotKeyRows: the setting last tried, and whether it is registered.
+    struct HotKeyState {
+        int32_t setting = 0;
+        bool registered = false;
+    };
+    std::vector<HotKeyState> hotKeys_;
 };
 
 } // namespace wv

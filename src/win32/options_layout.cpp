@@ -14,7 +14,7 @@ namespace wv {
 namespace {
 
 constexpr const char* kCaption = "Wallvane v" WALLVANE_VERSION_SHORT;
-constexpr int kClientWidth = 353;
+constexpr int kClientWidth = 561;
 constexpr int kClientHeight = 396;
 constexpr int kFontPoints = 8;
 
@@ -23,6 +23,9 @@ constexpr int kFontPoints = 8;
 constexpr int kOptionsBoxX = 8, kOptionsBoxY = 8;
 constexpr int kBackgroundsX = 8, kBackgroundsY = 180;
 constexpr int kImageTypesX = 8, kImageTypesY = 260;
+// A column right of everything that was there before, which keeps its place: below it, the
+// dialog would no longer fit a screen 768 pixels high at 150 %.
+constexpr int kMoreOptionsX = 353, kMoreOptionsY = 8;
 
 struct ControlSpec {
     int id;
@@ -117,6 +120,26 @@ const ControlSpec kControls[] = {
      324, 167, 13},
     {IDC_LABEL5, "Label5", "STATIC", "Changes your desktop picture at the interval you choose.",
      kLabel | SS_NOPREFIX, 0, 0, 0, 8, 340, 288, 13},
+
+    {IDC_MOREOPTIONS, "MoreOptions", "BUTTON", "More options", kGroupBox, 0, 0, 0, 353, 8, 200,
+     245},
+    // Only meaningful in random order: enabled while Random is chosen.
+    {IDC_ONOREPEATS, "ONoRepeats", "BUTTON", "No repeats until all are &shown", kCheckBox, 0,
+     kMoreOptionsX, kMoreOptionsY, 16, 24, 176, 17},
+    // The count is filled in when the dialog shows and after the button; the accelerator
+    // moves the focus to the button.
+    {IDC_LEXCLUDED, "LExcluded", "STATIC", "&Excluded pictures: 0", kLabel | WS_GROUP, 0,
+     kMoreOptionsX, kMoreOptionsY, 16, 56, 120, 13},
+    {IDC_BRINGBACK, "BringBack", "BUTTON", "Bring &all back", kButton, 0, kMoreOptionsX,
+     kMoreOptionsY, 16, 76, 107, 25},
+    {IDC_LHOTKEYNEXT, "LHotKeyNext", "STATIC", "Next picture", kLabel | WS_GROUP, 0, kMoreOptionsX,
+     kMoreOptionsY, 16, 120, 90, 13},
+    {IDC_HOTKEYNEXT, "HotKeyNext", HOTKEY_CLASSA, "", kChild | WS_TABSTOP | WS_GROUP,
+     WS_EX_CLIENTEDGE, kMoreOptionsX, kMoreOptionsY, 16, 136, 168, 21},
+    {IDC_LHOTKEYPREVIOUS, "LHotKeyPrevious", "STATIC", "Previous picture", kLabel | WS_GROUP, 0,
+     kMoreOptionsX, kMoreOptionsY, 16, 168, 90, 13},
+    {IDC_HOTKEYPREVIOUS, "HotKeyPrevious", HOTKEY_CLASSA, "", kChild | WS_TABSTOP | WS_GROUP,
+     WS_EX_CLIENTEDGE, kMoreOptionsX, kMoreOptionsY, 16, 184, 168, 21},
 };
 
 // Labels are sized to their text: the right-aligned one keeps its right edge, the others
@@ -209,7 +232,8 @@ std::vector<DWORD> OptionsControls::DialogTemplate() { return MakeDialogTemplate
 int OptionsControls::Scale(int pixels) const { return MulDiv(pixels, dpi_, 96); }
 
 void OptionsControls::Build(HWND dialog) {
-    INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_UPDOWN_CLASS | ICC_STANDARD_CLASSES};
+    INITCOMMONCONTROLSEX classes = {sizeof classes,
+                                    ICC_UPDOWN_CLASS | ICC_HOTKEY_CLASS | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&classes);
     dpi_ = WindowDpi(dialog);
 

@@ -41,6 +41,14 @@ enum OptionsControlId : int {
     IDC_LPICTURESIZE,
     IDC_OPICTURESIZE,
     IDC_OPAUSEONBATTERY,
+    IDC_MOREOPTIONS,
+    IDC_ONOREPEATS,
+    IDC_LEXCLUDED,
+    IDC_BRINGBACK,
+    IDC_LHOTKEYNEXT,
+    IDC_HOTKEYNEXT,
+    IDC_LHOTKEYPREVIOUS,
+    IDC_HOTKEYPREVIOUS,
 };
 
 // One control of the dialog as laid out at 96 dpi: the rectangle is relative to

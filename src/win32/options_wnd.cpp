@@ -130,6 +130,7 @@ void TOptionsWnd::BuildControls() {
     UpdatePictureSizeEnabled();
 
     SetChecked(IDC_DORANDOM, true);
+    UpdateNoRepeatsEnabled();
     UpdateRadioTabStops();
     SetControlText(IDC_REMAINING, remainingCaption_);
     controls_.FitLabels(dialog);
@@ -171,6 +172,22 @@ void TOptionsWnd::UpdatePictureSizeEnabled() {
     const BOOL enabled = Checked(IDC_OMULTIMON) ? TRUE : FALSE;
     EnableWindow(Control(IDC_LPICTURESIZE), enabled);
     EnableWindow(Control(IDC_OPICTURESIZE), enabled);
+}
+
+void TOptionsWnd::UpdateNoRepeatsEnabled() {
+    EnableWindow(Control(IDC_ONOREPEATS), Checked(IDC_DORANDOM) ? TRUE : FALSE);
+}
+
+void TOptionsWnd::ShowExcludedCount() {
+    const size_t count = events_.ExcludedCount();
+    SetControlText(IDC_LEXCLUDED, "&Excluded pictures: " + std::to_string(count));
+    controls_.FitLabel(Handle(), IDC_LEXCLUDED);
+    EnableWindow(Control(IDC_BRINGBACK), count > 0 ? TRUE : FALSE);
+}
+
+void TOptionsWnd::BringBackClick() {
+    events_.BringAllBack();
+    ShowExcludedCount();
 }
 
 void TOptionsWnd::SetRemainingCaption(const std::string& text) {
@@ -228,6 +245,13 @@ void TOptionsWnd::FormShow() {
     UpdatePictureSizeEnabled();
     SetChecked(IDC_DORANDOM, settings_.OrderRandom);
     SetChecked(IDC_DOCYCLED, !settings_.OrderRandom);
+    SetChecked(IDC_ONOREPEATS, settings_.NoRepeats);
+    UpdateNoRepeatsEnabled();
+    ShowExcludedCount();
+    SendMessageA(Control(IDC_HOTKEYNEXT), HKM_SETHOTKEY, static_cast<WPARAM>(settings_.HotKeyNext),
+                 0);
+    SendMessageA(Control(IDC_HOTKEYPREVIOUS), HKM_SETHOTKEY,
+                 static_cast<WPARAM>(settings_.HotKeyPrevious), 0);
     signInShown_ = StartsAtSignIn(signInRegistry_, ProgramPath());
     SetChecked(IDC_OSTARTWITHWINDOWS, signInShown_);
     UpdateRadioTabStops();
@@ -253,6 +277,10 @@ bool TOptionsWnd::Command(WORD id, WORD code, HWND control) {
         case IDC_DORANDOM:
         case IDC_DOCYCLED:
             UpdateRadioTabStops();
+            UpdateNoRepeatsEnabled();
+            return true;
+        case IDC_BRINGBACK:
+            BringBackClick();
             return true;
         case IDC_OMULTIMON:
             UpdatePictureSizeEnabled();
@@ -279,6 +307,12 @@ void TOptionsWnd::ButtonOKClick() {
     entered.OrderRandom = Checked(IDC_DORANDOM);
     entered.MultiMon = Checked(IDC_OMULTIMON);
     entered.PauseOnBattery = Checked(IDC_OPAUSEONBATTERY);
+    entered.NoRepeats = Checked(IDC_ONOREPEATS);
+    // As the controls report them: the key in the low byte, the HOTKEYF_ flags above it.
+    entered.HotKeyNext =
+        static_cast<int32_t>(LOWORD(SendMessageA(Control(IDC_HOTKEYNEXT), HKM_GETHOTKEY, 0, 0)));
+    entered.HotKeyPrevious = static_cast<int32_t>(
+        LOWORD(SendMessageA(Control(IDC_HOTKEYPREVIOUS), HKM_GETHOTKEY, 0, 0)));
     entered.PictureSize = PictureSizingFromNumber(
         static_cast<int32_t>(SendMessageA(Control(IDC_OPICTURESIZE), CB_GETCURSEL, 0, 0)));
     const std::string typedInterval = ControlText(IDC_INTERVAL);

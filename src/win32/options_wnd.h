@@ -67,6 +67,8 @@ public:
     void BGPathBrowseClick();
     void TBPathBrowserClick();
     void LWebsiteClick();
+    // Brings every excluded picture back at once (not only on OK) and shows the new count.
+    void BringBackClick();
     void OpenWebPage(const std::string& url);
 
 protected:
@@ -89,6 +91,11 @@ private:
     // The picture size applies to one picture per display only: its list (and
     // label) are enabled only while that box is ticked.
     void UpdatePictureSizeEnabled();
+    // No repeats applies to random order only: its box is enabled only while Random is chosen.
+    void UpdateNoRepeatsEnabled();
+    // The excluded pictures' label shows their count; its button is enabled while there are
+    // any.
+    void ShowExcludedCount();
     // Disables the program's visible windows while a system dialog owned by the
     // main window runs, and brings this dialog back to the front afterwards.
     template <typename Body> void RunSystemDialog(Body&& body);

@@ -2,12 +2,14 @@
 // the message loop.
 #include "application.h"
 #include "change_guards.h"
+#include "command_line.h"
 #include "engine_changer.h"
 #include "handles.h"
 #include "main_wnd.h"
 #include "main_wnd_services.h"
 #include "options_wnd.h"
 #include "picture_shell.h"
+#include "running_instance.h"
 #include "system_functions.h"
 #include "tray_controller.h"
 #include "win32_desktop.h"
@@ -21,12 +23,30 @@
 
 #include <windows.h>
 
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     // Before anything is loaded at run time: a DLL named without a folder comes from the system
     // folder only, not from the program's own folder (a portable copy may sit in Downloads
     // beside anything), the current folder or PATH. Where Windows lacks the means (Windows 7
     // without KB2533623) the standard order stays; DirectDraw is loaded by its system path anyway.
     wv::RestrictLibrarySearch();
+    // A switch acts on the running instance and never starts one. The arguments come in the
+    // process's code page; a switch is plain ASCII in any of them.
+    const wv::CommandLineRequest request =
+        wv::ParseCommandLine(std::vector<std::string>(__argv + 1, __argv + __argc));
+    if (request.kind == wv::CommandLineRequest::Usage) {
+        wv::App().ShowMessageBox(wv::UsageText(), wv::App().Title, MB_OK | MB_ICONINFORMATION);
+        return wv::kExitUsage;
+    }
+    if (request.kind == wv::CommandLineRequest::Send) {
+        HWND running = wv::FindRunningInstance();
+        return running != nullptr && wv::SendCommand(running, request.command)
+                   ? wv::kExitSent
+                   : wv::kExitNoInstance;
+    }
     // Held until the process ends; a second instance finds it and leaves
     // silently.
     HANDLE mutex = CreateMutexA(nullptr, FALSE, "mutex_wallvane");

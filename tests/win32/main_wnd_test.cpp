@@ -3,17 +3,22 @@
 // dialog's modal loop, and failures reaching the message box. What the controller decides is
 // tested natively (tests/core/tray_controller_test.cpp).
 #include "application.h"
+#include "command_line.h"
 #include "error.h"
 #include "fake_settings_environment.h"
 #include "fake_tray.h"
 #include "main_wnd.h"
 #include "memory_files.h"
 #include "memory_registry.h"
+#include "running_instance.h"
+#include "settings.h"
 #include "win32_priority.h"
 #include "win32_text_rules.h"
 
+#include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -525,6 +530,184 @@ TEST_F(MainWndTest, OtherTrayMouseMessagesDoNothing) {
     }
     EXPECT_EQ(options.showModals, 0);
     EXPECT_EQ(services.notifications.size(), 1u);
+}
+
+// What another Wallvane.exe started with a switch sends. The answer comes before the command
+// runs, so that neither a modal dialog nor a change holds the sender.
+TEST_F(MainWndTest, ACommandFromAnotherInstanceRunsAfterTheAnswer) {
+    Start();
+    auto send = [this](TrayCommand command) {
+        std::vector<uint8_t> bytes = EncodeCommand(command);
+        COPYDATASTRUCT data = {kCommandTag, static_cast<DWORD>(bytes.size()), bytes.data()};
+        return SendMessageA(mainWnd.Handle(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+    };
+    onChange = [this] { changer.shown.paths = {"C:\\p" + std::to_string(changer.changes)}; };
+    EXPECT_EQ(send(TrayCommand::ChangeNow), TRUE);
+    EXPECT_EQ(changer.changes, 0);
+    App().ProcessMessages();
+    EXPECT_EQ(changer.changes, 1);
+    send(TrayCommand::ChangeNow);
+    EXPECT_EQ(send(TrayCommand::PreviousPicture), TRUE);
+    App().ProcessMessages();
+    EXPECT_EQ(changer.changes, 2);
+    ASSERT_EQ(changer.shownAgain.size(), 1u);
+    EXPECT_EQ(changer.shownAgain[0].paths, std::vector<std::string>{"C:\\p1"});
+
+    EXPECT_EQ(send(TrayCommand::Suspend), TRUE);
+    App().ProcessMessages();
+    EXPECT_TRUE(mainWnd.TMPause.Checked());
+    send(TrayCommand::Suspend);
+    App().ProcessMessages();
+    EXPECT_TRUE(controller.Paused()) << "Suspend never resumes";
+    EXPECT_EQ(send(TrayCommand::Resume), TRUE);
+    App().ProcessMessages();
+    EXPECT_FALSE(mainWnd.TMPause.Checked());
+
+    LRESULT answerWhileOpen = FALSE;
+    options.form.whileOpen = [&] {
+        answerWhileOpen = send(TrayCommand::Exit);
+        App().ProcessMessages();
+    };
+    EXPECT_EQ(send(TrayCommand::Options), TRUE);
+    EXPECT_EQ(options.showModals, 0);
+    App().ProcessMessages();
+    EXPECT_EQ(options.showModals, 1);
+    EXPECT_EQ(answerWhileOpen, TRUE);
+    EXPECT_EQ(options.cancels, 1);
+    EXPECT_TRUE(App().Terminated());
+}
+
+TEST_F(MainWndTest, AMessageThatNamesNoSwitchsCommandIsRefused) {
+    Start();
+    const std::vector<uint8_t> changeNow = EncodeCommand(TrayCommand::ChangeNow);
+    const struct {
+        const char* what;
+        ULONG_PTR tag;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"another tag", kCommandTag + 1, changeNow},
+        {"no bytes", kCommandTag, {}},
+        {"three bytes", kCommandTag, {changeNow.begin(), changeNow.end() - 1}},
+        {"five bytes", kCommandTag, {1, 0, 0, 0, 0}},
+        {"a command of the menu alone", kCommandTag, EncodeCommand(TrayCommand::ResetTimer)},
+        {"no command at all", kCommandTag, {0x40, 0, 0, 0}},
+    };
+    for (const auto& entry : cases) {
+        std::vector<uint8_t> bytes = entry.bytes;
+        COPYDATASTRUCT data = {entry.tag, static_cast<DWORD>(bytes.size()),
+                               bytes.empty() ? nullptr : bytes.data()};
+        EXPECT_EQ(SendMessageA(mainWnd.Handle(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data)),
+                  FALSE)
+            << entry.what;
+    }
+    App().ProcessMessages();
+    EXPECT_EQ(changer.changes, 0);
+    EXPECT_EQ(controller.SecondsLeft(), 1);
+    EXPECT_EQ(options.showModals, 0);
+    EXPECT_FALSE(App().Terminated());
+}
+
+// The sending side, as Wallvane.exe with a switch uses it: it finds this process's main window
+// by its class and caption, and its command arrives.
+TEST_F(MainWndTest, AnotherInstanceFindsTheMainWindowAndItsCommandArrives) {
+    EXPECT_EQ(FindRunningInstance(), nullptr);
+    Start();
+    HWND found = FindRunningInstance();
+    ASSERT_EQ(found, mainWnd.Handle());
+    EXPECT_TRUE(SendCommand(found, TrayCommand::ChangeNow));
+    App().ProcessMessages();
+    EXPECT_EQ(changer.changes, 1);
+}
+
+// Holds a combination for the thread, as another program would; let go at the end of the scope.
+class HeldHotKey {
+public:
+    HeldHotKey(UINT modifiers, UINT key) : held_(RegisterHotKey(nullptr, kId, modifiers, key)) {}
+    ~HeldHotKey() { Release(); }
+    bool Held() const { return held_; }
+    void Release() {
+        if (held_) {
+            UnregisterHotKey(nullptr, kId);
+            held_ = false;
+        }
+    }
+
+private:
+    static constexpr int kId = 0x7000;
+    bool held_;
+};
+
+// Whether somebody holds the combination: it cannot be registered now.
+bool Taken(UINT modifiers, UINT key) { return !HeldHotKey(modifiers, key).Held(); }
+
+TEST_F(MainWndTest, HotKeysAreRegisteredAtStartAndAgainAfterOk) {
+    const int32_t ctrlAltN = MAKEWORD('N', HOTKEYF_CONTROL | HOTKEYF_ALT);
+    const int32_t ctrlAltP = MAKEWORD('P', HOTKEYF_CONTROL | HOTKEYF_ALT);
+    const int32_t shiftF9 = MAKEWORD(VK_F9, HOTKEYF_SHIFT);
+    ASSERT_FALSE(Taken(MOD_CONTROL | MOD_ALT, 'N'));
+    HeldHotKey other(MOD_CONTROL | MOD_ALT, 'N');
+    ASSERT_TRUE(other.Held());
+    settings.HotKeyNext = ctrlAltN;
+    settings.HotKeyPrevious = ctrlAltP;
+    SaveSettings(settings, registry);
+    Start();
+    // The combination held elsewhere is reported, and the other works.
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "The hot key Ctrl+Alt+N cannot be used: another program holds it.");
+    EXPECT_EQ(boxes[0].caption, "Wallvane");
+    EXPECT_TRUE(Taken(MOD_CONTROL | MOD_ALT, 'P'));
+
+    // OK with the settings as they were: tried again, but not reported again.
+    mainWnd.TMOptionsClick();
+    EXPECT_EQ(boxes.size(), 1u);
+    // Let go elsewhere, the next OK gets it.
+    other.Release();
+    mainWnd.TMOptionsClick();
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(Taken(MOD_CONTROL | MOD_ALT, 'N'));
+
+    // OK after the dialog changed them: the old ones are let go, the new ones held.
+    settings.HotKeyNext = shiftF9;
+    settings.HotKeyPrevious = 0;
+    mainWnd.TMOptionsClick();
+    EXPECT_FALSE(Taken(MOD_CONTROL | MOD_ALT, 'N'));
+    EXPECT_FALSE(Taken(MOD_CONTROL | MOD_ALT, 'P'));
+    EXPECT_TRUE(Taken(MOD_SHIFT, VK_F9));
+    EXPECT_EQ(boxes.size(), 1u);
+
+    // A cancelled dialog registers nothing anew.
+    settings.HotKeyNext = 0;
+    options.form.whileOpen = [this] { options.CloseAsCancel(); };
+    mainWnd.TMOptionsClick();
+    EXPECT_EQ(options.lastResult, mrCancel);
+    EXPECT_TRUE(Taken(MOD_SHIFT, VK_F9));
+}
+
+TEST_F(MainWndTest, AHotKeyRunsItsCommandAndAnyOtherIdNothing) {
+    Start();
+    onChange = [this] { changer.shown.paths = {"C:\\p" + std::to_string(changer.changes)}; };
+    for (const HotKeyRow& row : HotKeyRows()) {
+        SCOPED_TRACE(row.id);
+        const int changes = changer.changes;
+        const size_t shownAgain = changer.shownAgain.size();
+        SendMessageA(mainWnd.Handle(), WM_HOTKEY, static_cast<WPARAM>(row.id), 0);
+        if (row.command == TrayCommand::ChangeNow) {
+            EXPECT_EQ(changer.changes, changes + 1);
+        } else {
+            ASSERT_EQ(row.command, TrayCommand::PreviousPicture);
+            EXPECT_EQ(changer.shownAgain.size(), shownAgain + 1);
+        }
+        // Each command with something to act on: one picture before the next row's.
+        SendMessageA(mainWnd.Handle(), WM_COMMAND, CommandId(TrayCommand::ChangeNow), 0);
+        SendMessageA(mainWnd.Handle(), WM_COMMAND, CommandId(TrayCommand::ChangeNow), 0);
+    }
+    const int changes = changer.changes;
+    // No row's id, and one of the system's own (negative) ids.
+    for (int id : {0, 3, IDHOT_SNAPWINDOW}) {
+        SendMessageA(mainWnd.Handle(), WM_HOTKEY, static_cast<WPARAM>(id), 0);
+    }
+    EXPECT_EQ(changer.changes, changes);
+    EXPECT_TRUE(boxes.empty());
 }
 
 } // namespace

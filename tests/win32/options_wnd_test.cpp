@@ -521,6 +521,105 @@ TEST_F(OptionsWndTest, PictureSizeListFollowsTheMultiMonitorBoxAndSavesItsChoice
     }
 }
 
+// No repeats, like the picture-size list, follows what it depends on: random order.
+TEST_F(OptionsWndTest, NoRepeatsFollowsRandomOrderAndIsSavedAsTicked) {
+    struct Case {
+        DWORD orderRandom;
+        DWORD stored;
+        DWORD saved;
+    };
+    for (const Case c : {Case{1, 0, 1}, Case{0, 1, 0}, Case{1, 1, 0}}) {
+        SCOPED_TRACE(testing::Message() << "random " << c.orderRandom << ", stored " << c.stored);
+        WriteDword(kSettingsKey, "OrderRandom", c.orderRandom);
+        WriteDword(kSettingsKey, "NoRepeats", c.stored);
+        RunModal(wnd, [&] {
+            HWND box = C(wv::IDC_ONOREPEATS);
+            EXPECT_EQ(Text(box), "No repeats until all are &shown");
+            EXPECT_EQ(IsChecked(box), c.stored == 1);
+            EXPECT_EQ(IsWindowEnabled(box) != FALSE, c.orderRandom == 1);
+            Click(C(wv::IDC_DOCYCLED));
+            EXPECT_FALSE(IsWindowEnabled(box));
+            Click(C(wv::IDC_DORANDOM));
+            EXPECT_TRUE(IsWindowEnabled(box));
+            SetCheck(box, c.saved == 1);
+            Click(C(IDOK));
+        });
+        EXPECT_EQ(ReadDword(kSettingsKey, "NoRepeats"), c.saved);
+        EXPECT_EQ(keeper.settings.NoRepeats, c.saved == 1);
+    }
+}
+
+// The hot-key controls show the stored combinations (none by default) and store what they
+// report: the virtual key in the low byte, HOTKEYF_ flags (shift 1, control 2, alt 4, extended
+// 8) above it.
+TEST_F(OptionsWndTest, HotKeysAreShownAndSavedAsTheControlsReportThem) {
+    EXPECT_EQ(Text(C(wv::IDC_LHOTKEYNEXT)), "Next picture");
+    EXPECT_EQ(Text(C(wv::IDC_LHOTKEYPREVIOUS)), "Previous picture");
+    char className[32] = {};
+    GetClassNameA(C(wv::IDC_HOTKEYNEXT), className, sizeof className);
+    EXPECT_STREQ(className, HOTKEY_CLASSA);
+    struct Case {
+        std::optional<DWORD> storedNext, storedPrevious;
+        WORD shownNext, shownPrevious;
+        WORD enteredNext, enteredPrevious;
+    };
+    const WORD ctrlAltN = MAKEWORD('N', HOTKEYF_CONTROL | HOTKEYF_ALT);
+    const WORD shiftF9 = MAKEWORD(VK_F9, HOTKEYF_SHIFT);
+    const WORD ctrlRight = MAKEWORD(VK_RIGHT, HOTKEYF_CONTROL | HOTKEYF_EXT);
+    const Case cases[] = {
+        {std::nullopt, std::nullopt, 0, 0, ctrlAltN, shiftF9},
+        {ctrlAltN, shiftF9, ctrlAltN, shiftF9, ctrlRight, 0},
+        {0, ctrlRight, 0, ctrlRight, 0, ctrlAltN},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "entered " << c.enteredNext << ", " << c.enteredPrevious);
+        DeleteKey(kSettingsKey);
+        if (c.storedNext) {
+            WriteDword(kSettingsKey, "HotKeyNext", *c.storedNext);
+            WriteDword(kSettingsKey, "HotKeyPrevious", *c.storedPrevious);
+        }
+        RunModal(wnd, [&] {
+            HWND next = C(wv::IDC_HOTKEYNEXT);
+            HWND previous = C(wv::IDC_HOTKEYPREVIOUS);
+            EXPECT_EQ(LOWORD(SendMessageA(next, HKM_GETHOTKEY, 0, 0)), c.shownNext);
+            EXPECT_EQ(LOWORD(SendMessageA(previous, HKM_GETHOTKEY, 0, 0)), c.shownPrevious);
+            SendMessageA(next, HKM_SETHOTKEY, c.enteredNext, 0);
+            SendMessageA(previous, HKM_SETHOTKEY, c.enteredPrevious, 0);
+            Click(C(IDOK));
+        });
+        EXPECT_EQ(ReadDword(kSettingsKey, "HotKeyNext"), c.enteredNext);
+        EXPECT_EQ(ReadDword(kSettingsKey, "HotKeyPrevious"), c.enteredPrevious);
+        EXPECT_EQ(keeper.settings.HotKeyNext, c.enteredNext);
+        EXPECT_EQ(keeper.settings.HotKeyPrevious, c.enteredPrevious);
+    }
+}
+
+// The button acts at once: the pictures are back even when the dialog is then cancelled.
+TEST_F(OptionsWndTest, BringAllBackShowsTheCountAndActsAtOnce) {
+    for (const char* path : {"C:\\a.jpg", "C:\\b.jpg", "C:\\c.png"}) {
+        keeper.changer.excluded.Add(path);
+    }
+    RunModal(wnd, [&] {
+        HWND label = C(wv::IDC_LEXCLUDED);
+        HWND button = C(wv::IDC_BRINGBACK);
+        EXPECT_EQ(Text(label), "&Excluded pictures: 3");
+        EXPECT_EQ(Text(button), "Bring &all back");
+        EXPECT_TRUE(IsWindowEnabled(button));
+        Click(button);
+        EXPECT_EQ(keeper.changer.excluded.Count(), 0u);
+        EXPECT_EQ(Text(label), "&Excluded pictures: 0");
+        EXPECT_FALSE(IsWindowEnabled(button));
+        Click(C(IDCANCEL));
+    });
+    EXPECT_EQ(keeper.changer.excluded.Count(), 0u);
+    RunModal(wnd, [&] {
+        EXPECT_EQ(Text(C(wv::IDC_LEXCLUDED)), "&Excluded pictures: 0");
+        EXPECT_FALSE(IsWindowEnabled(C(wv::IDC_BRINGBACK)));
+        Click(C(IDCANCEL));
+    });
+}
+
 TEST_F(OptionsWndTest, AllImageTypesUncheckedBecomeAllCheckedAndSaved) {
     WriteDword(kSettingsKey, "ImageTypeBMP", 0);
     WriteDword(kSettingsKey, "ImageTypeJPEG", 1);
@@ -956,7 +1055,7 @@ TEST_F(OptionsWndTest, FrameCaptionAndSizeAreThoseOfAFixedDialog) {
     EXPECT_TRUE(exStyle & WS_EX_DLGMODALFRAME);
     RECT client = {};
     GetClientRect(dialog, &client);
-    EXPECT_EQ(client.right, Scaled(353));
+    EXPECT_EQ(client.right, Scaled(561));
     EXPECT_EQ(client.bottom, Scaled(396));
     EXPECT_FALSE(IsWindowVisible(dialog)) << "created hidden";
 
@@ -1106,16 +1205,18 @@ TEST_F(OptionsWndTest, TabVisitsTheControlsInTheTableOrder) {
     RunModal(wnd, [&] {
         HWND dialog = wnd.Handle();
         HWND at = C(IDOK);
-        for (int i = 0; i < 16; ++i) {
+        for (int i = 0; i < 18; ++i) {
             at = GetNextDlgTabItem(dialog, at, FALSE);
             visited.push_back(GetDlgCtrlID(at));
         }
         Click(C(IDCANCEL));
     });
-    // From OK: Cancel, the radio button that is on, then round to the first group
-    // box.
+    // From OK: Cancel, the radio button that is on, the hot keys (no repeats is disabled in
+    // cycled order, the button with nothing excluded), then round to the first group box.
     const std::vector<int> expected = {IDCANCEL,
                                        wv::IDC_DOCYCLED,
+                                       wv::IDC_HOTKEYNEXT,
+                                       wv::IDC_HOTKEYPREVIOUS,
                                        wv::IDC_INTERVAL,
                                        wv::IDC_TEMPORARYBITMAP,
                                        wv::IDC_TBPATHBROWSER,
@@ -1144,6 +1245,10 @@ TEST_F(OptionsWndTest, AcceleratorsMoveTheFocusOrPressTheirControl) {
         {'i', wv::IDC_INTERVAL, 0},
         {'t', wv::IDC_TEMPORARYBITMAP, 0},
         {'p', wv::IDC_TEMPORARYBITMAP, 0}, // "Image &path:" has no focus control
+        {'s', wv::IDC_ONOREPEATS, wv::IDC_ONOREPEATS},
+        // The count's label leads to its button; with nothing excluded the button is
+        // disabled, and the focus goes on to the next control.
+        {'e', wv::IDC_HOTKEYNEXT, 0},
         {'n', wv::IDC_DORANDOM, wv::IDC_DORANDOM},
         {'c', wv::IDC_DOCYCLED, wv::IDC_DOCYCLED},
         {'m', wv::IDC_OMULTIMON, wv::IDC_OMULTIMON},
