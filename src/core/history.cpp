@@ -96,23 +96,36 @@ std::optional<size_t> History::Later(const std::function<bool(const HistoryEntry
 }
 
 std::vector<std::string> History::Lines() const {
+    // Built by appending: GCC 12's -Wrestrict misreads "text" + std::string in 32-bit builds.
     std::vector<std::string> lines;
     if (entries_.empty())
         return lines;
-    lines.push_back("showing " + std::to_string(showing_));
+    std::string showing = "showing ";
+    showing += std::to_string(showing_);
+    lines.push_back(std::move(showing));
     for (const HistoryEntry& entry : entries_) {
+        std::string line;
         if (!entry.Composed()) {
-            lines.push_back("picture\t" + entry.paths.front());
+            line = "picture\t";
+            line += entry.paths.front();
+            lines.push_back(std::move(line));
             continue;
         }
-        std::string line = "composed";
+        line = "composed";
         for (size_t i = 0; i < entry.paths.size(); ++i) {
             const DisplayPlace& place = entry.layout[i];
-            line += "\t" + std::to_string(place.x) + " " + std::to_string(place.y) + " " +
-                    std::to_string(place.width) + " " + std::to_string(place.height) + "\t" +
-                    entry.paths[i];
+            line += '\t';
+            line += std::to_string(place.x);
+            line += ' ';
+            line += std::to_string(place.y);
+            line += ' ';
+            line += std::to_string(place.width);
+            line += ' ';
+            line += std::to_string(place.height);
+            line += '\t';
+            line += entry.paths[i];
         }
-        lines.push_back(line);
+        lines.push_back(std::move(line));
     }
     return lines;
 }

@@ -140,6 +140,9 @@ const ControlSpec kControls[] = {
      kMoreOptionsX, kMoreOptionsY, 16, 168, 90, 13},
     {IDC_HOTKEYPREVIOUS, "HotKeyPrevious", HOTKEY_CLASSA, "", kChild | WS_TABSTOP | WS_GROUP,
      WS_EX_CLIENTEDGE, kMoreOptionsX, kMoreOptionsY, 16, 184, 168, 21},
+    // On one display too: the picture then suits the primary display's shape.
+    {IDC_OMATCHSHAPE, "OMatchShape", "BUTTON", "Match pictures to each display's &shape", kCheckBox,
+     0, kMoreOptionsX, kMoreOptionsY, 16, 214, 180, 17},
 };
 
 // Labels are sized to their text: the right-aligned one keeps its right edge, the others

@@ -49,6 +49,7 @@ enum OptionsControlId : int {
     IDC_HOTKEYNEXT,
     IDC_LHOTKEYPREVIOUS,
     IDC_HOTKEYPREVIOUS,
+    IDC_OMATCHSHAPE,
 };
 
 // One control of the dialog as laid out at 96 dpi: the rectangle is relative to

@@ -246,6 +246,7 @@ void TOptionsWnd::FormShow() {
     SetChecked(IDC_DORANDOM, settings_.OrderRandom);
     SetChecked(IDC_DOCYCLED, !settings_.OrderRandom);
     SetChecked(IDC_ONOREPEATS, settings_.NoRepeats);
+    SetChecked(IDC_OMATCHSHAPE, settings_.MatchOrientation);
     UpdateNoRepeatsEnabled();
     ShowExcludedCount();
     SendMessageA(Control(IDC_HOTKEYNEXT), HKM_SETHOTKEY, static_cast<WPARAM>(settings_.HotKeyNext),
@@ -308,6 +309,7 @@ void TOptionsWnd::ButtonOKClick() {
     entered.MultiMon = Checked(IDC_OMULTIMON);
     entered.PauseOnBattery = Checked(IDC_OPAUSEONBATTERY);
     entered.NoRepeats = Checked(IDC_ONOREPEATS);
+    entered.MatchOrientation = Checked(IDC_OMATCHSHAPE);
     // As the controls report them: the key in the low byte, the HOTKEYF_ flags above it.
     entered.HotKeyNext =
         static_cast<int32_t>(LOWORD(SendMessageA(Control(IDC_HOTKEYNEXT), HKM_GETHOTKEY, 0, 0)));
