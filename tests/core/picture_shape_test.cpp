@@ -110,6 +110,11 @@ TEST(PictureShape, APictureSuitsADisplayOfItsShape) {
 // until one suits. Off, the pick is as before.
 TEST(PictureShape, ThePickSuitsTheDisplay) {
     struct Rig : MemoryEngine {
+        explicit Rig(bool random) {
+            settings.BackgroundPath = "C:\\Pics";
+            settings.OrderRandom = random;
+            settings.MatchOrientation = true;
+        }
         Catalogue catalogue{text};
         void Add(const std::string& name, uint32_t width, uint32_t height) {
             AddFile("C:\\Pics\\" + name, Jpeg(width, height));
@@ -118,10 +123,7 @@ TEST(PictureShape, ThePickSuitsTheDisplay) {
     };
     const PictureExtent portrait = {1080, 1920};
     {
-        Rig rig;
-        rig.settings.BackgroundPath = "C:\\Pics";
-        rig.settings.OrderRandom = false;
-        rig.settings.MatchOrientation = true;
+        Rig rig(false);
         rig.Add("a.jpg", 32, 16);
         rig.Add("b.jpg", 16, 32);
         rig.Add("c.jpg", 32, 16);
@@ -134,10 +136,7 @@ TEST(PictureShape, ThePickSuitsTheDisplay) {
         EXPECT_EQ(rig.engine.PickImageFor(rig.catalogue, portrait), "C:\\Pics\\d.jpg");
     }
     {
-        Rig rig;
-        rig.settings.BackgroundPath = "C:\\Pics";
-        rig.settings.OrderRandom = false;
-        rig.settings.MatchOrientation = true;
+        Rig rig(false);
         rig.Add("a.jpg", 32, 16);
         rig.Add("b.jpg", 32, 16);
         rig.engine.LastIndex = 0;
@@ -145,9 +144,7 @@ TEST(PictureShape, ThePickSuitsTheDisplay) {
             << "none suits: the plain next";
     }
     {
-        Rig rig;
-        rig.settings.BackgroundPath = "C:\\Pics";
-        rig.settings.MatchOrientation = true;
+        Rig rig(true);
         for (int i = 0; i < 9; ++i)
             rig.Add("land" + std::to_string(i) + ".jpg", 32, 16);
         rig.Add("tall.jpg", 16, 32);
