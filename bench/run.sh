@@ -200,9 +200,10 @@ bench_scan() {
         "case ignored, sorted; median of $RUNS runs"
 
     cmd_scan_ours=("$scan" scan "$tree" "$WORK/scan_ours.txt")
+    cmd_scan_pick=("$scan" pick "$tree")
     cmd_scan_find=(sh -c 'find "$1" -iname "*.bmp" -o -iname "*.jp*g" | sort -f >"$2"' sh
         "$tree" "$WORK/scan_find.txt")
-    race scan_ours scan_find
+    race scan_ours scan_pick scan_find
 
     # The same pictures: our entries are relative and use "\".
     if ! cmp -s <(sed "s|\\\\|/|g; s|^|$tree/|" "$WORK/scan_ours.txt" | LC_ALL=C sort) \
@@ -213,6 +214,7 @@ bench_scan() {
     fi
 
     report scan_ours "ours: ScanDirectory + catalogue"
+    report scan_pick "ours: the same + 64 headers read for a shape"
     report scan_find "find -iname ... | sort -f"
     local ours find
     ours=$(median "$WORK/scan_ours.times" 1)
@@ -220,6 +222,12 @@ bench_scan() {
     verdict "time <= find | sort -f   ($(ratio "$ours" "$find") x; CPU $(ratio \
         "$(median "$WORK/scan_ours.times" 3)" "$(median "$WORK/scan_find.times" 3)") x)" \
         "$(awk -v a="$ours" -v b="$find" 'BEGIN { print (a <= b) }')"
+    # On processor time: 64 small reads are lost in the wall time of a loaded machine.
+    local pick scan
+    pick=$(median "$WORK/scan_pick.times" 3)
+    scan=$(median "$WORK/scan_ours.times" 3)
+    verdict "the shape rule's header reads add <= 5 % to the scan's CPU   ($(ratio "$pick" "$scan") x)" \
+        "$(awk -v a="$pick" -v b="$scan" 'BEGIN { print (a <= 1.05 * b) }')"
 }
 
 # The multi-display change: three displays of 3840 x 2160 side by side at 32 bits, one

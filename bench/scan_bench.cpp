@@ -8,12 +8,17 @@
 //                          builds the catalogue of ROOT as a change does (sub-
 //                          folders, both types) and writes it to OUT (standard
 //                          output without), one entry a line
+//   scan_bench pick ROOT   the same catalogue, then the pick of a picture for a
+//                          display taller than wide with the shape rule on, in
+//                          random order: the tree's pictures are empty files,
+//                          so no header suits and every one of the 64 draws
+//                          reads its file (the most the rule costs a display)
 #include "catalogue.h"
 #include "fake_displays.h"
-#include "memory_files.h"
 #include "memory_registry.h"
 #include "posix_desktop.h"
 #include "posix_file_search.h"
+#include "posix_files.h"
 #include "posix_text_rules.h"
 #include "settings.h"
 #include "wallpaper_engine.h"
@@ -46,20 +51,23 @@ int Make(const fs::path& root) {
     return 0;
 }
 
-int Scan(const std::string& root, const char* outPath) {
+int Scan(const std::string& root, const char* outPath, bool pick) {
     wv::MemoryRegistry registry;
     wv::PosixFileSearch search;
     wv::PosixTextRules text;
-    wv::MemoryFileSystem files;
+    wv::PosixFileSystem files;
     wv::PosixDesktop desktop;
     wv::FakeDisplays displays;
     wv::Settings settings;
     settings.BackgroundPath = root;
+    settings.MatchOrientation = true;
     wv::CRandom random;
     wv::WallpaperEngine engine(wv::EnginePlatform{registry, search, text, files, desktop, displays},
                                settings, random, 32);
     wv::Catalogue catalogue(text);
     engine.ScanDirectory(settings.BackgroundPath, catalogue);
+    if (pick)
+        return engine.PickImageFor(catalogue, {1080, 1920}).empty() ? 1 : 0;
     std::string out;
     for (size_t i = 0; i < catalogue.Count(); ++i) {
         out += catalogue[i];
@@ -78,7 +86,9 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "make") == 0)
         return Make(argv[2]);
     if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "scan") == 0)
-        return Scan(argv[2], argc == 4 ? argv[3] : nullptr);
-    std::fprintf(stderr, "usage: scan_bench make ROOT | scan ROOT [OUT]\n");
+        return Scan(argv[2], argc == 4 ? argv[3] : nullptr, false);
+    if (argc == 3 && std::strcmp(argv[1], "pick") == 0)
+        return Scan(argv[2], nullptr, true);
+    std::fprintf(stderr, "usage: scan_bench make ROOT | scan ROOT [OUT] | pick ROOT\n");
     return 2;
 }
