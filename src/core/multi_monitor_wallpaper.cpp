@@ -58,8 +58,10 @@ std::vector<DisplayPlace> WallpaperEngine::ComposedPlaces(const VirtualScreen& s
 
 bool WallpaperEngine::Recompose(const HistoryEntry& entry) {
     return ResourceFailuresAsError([&] {
-        if (DisplayPlaces().size() <= 1 ||
-            ComposedPlaces(platform_.displays.GetVirtualScreen()) == entry.layout)
+        // Also for one display: the desktop tiles a composite, it does not scale it.
+        const std::vector<DisplayPlace> places =
+            ComposedPlaces(platform_.displays.GetVirtualScreen());
+        if (places.empty() || places == entry.layout)
             return false;
         Shown = HistoryEntry();
         // Scanned only when a display that is new needs a picture.

@@ -77,7 +77,7 @@ public:
     // (CurrentImage). May throw Error.
     virtual void ShowAgain(const HistoryEntry& entry) = 0;
     // Composes entry's pictures again for the displays as they are now (a display that is new
-    // gets a new pick); false, nothing done, when there is nothing to compose again (one
+    // gets a new pick); false, nothing done, when there is nothing to compose again (no
     // display, or the layout entry was composed for). Shown tells the result. May throw Error.
     virtual bool Recompose(const HistoryEntry& entry) = 0;
     // What the latest ChangeBackground or ShowAgain showed; empty when it showed nothing.

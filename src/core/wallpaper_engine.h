@@ -47,8 +47,9 @@ public:
     // pictures of entry (a composition), no new pick but for a display that is new (the display
     // at each ordinal keeps the picture of that ordinal; one past entry's displays gets a new
     // pick, as a change would give it); Shown tells what it showed. False, and nothing done,
-    // with one display or none (the desktop scales its own wallpaper) or when the layout is
-    // the one entry was composed for. May throw Error as a change does.
+    // with no display or when the layout is the one entry was composed for; one display is
+    // composed again too, since the desktop tiles the composite and would not fit it to a new
+    // size. May throw Error as a change does.
     bool Recompose(const HistoryEntry& entry);
     // True when a file or folder is at path.
     bool PictureExists(const std::string& path);

@@ -683,8 +683,8 @@ TEST(Composition, SpanFillsOnePictureOverAllDisplays) {
 
 // The displays changed: the pictures showing are composed again for the displays as they are,
 // each display keeping the picture of its place in the order of the displays, a display that is
-// new getting the next pick, one that went away dropping its picture. Nothing with one display,
-// or when the layout is the one composed for.
+// new getting the next pick, one that went away dropping its picture. Nothing when the layout is
+// the one composed for.
 TEST(Composition, ADisplayChangeComposesThePicturesShowingAgain) {
     using Places = std::vector<DisplayPlace>;
     const struct {
@@ -710,7 +710,9 @@ TEST(Composition, ADisplayChangeComposesThePicturesShowingAgain) {
          {{0, 0, 8, 8}, {-4, 0, 4, 4}},
          {"a.bmp", "b.bmp"}},
         {"the same layout", {{0, 0, 8, 8}, {8, 0, 4, 4}}, {{0, 0, 8, 8}, {8, 0, 4, 4}}, {}},
-        {"one display left", {{0, 0, 8, 8}, {8, 0, 4, 4}}, {{0, 0, 8, 8}}, {}},
+        // The desktop tiles the composite: one display is composed again too.
+        {"one display left", {{0, 0, 8, 8}, {8, 0, 4, 4}}, {{0, 0, 8, 8}}, {"a.bmp"}},
+        {"one display, a new resolution", {{0, 0, 8, 8}}, {{0, 0, 6, 4}}, {"a.bmp"}},
         {"spanned over a display more",
          {{0, 0, 8, 8}},
          {{0, 0, 8, 8}, {8, 0, 4, 4}},

@@ -3,8 +3,8 @@
 # nothing and ends with exit code 1; "/?" shows the switches in a message box and ends with
 # exit code 2 once it is closed; with Wallvane running, /next changes the picture (cycled order
 # over two pictures) and ends at once with exit code 0, leaving the one running Wallvane with
-# its one icon; a hot key stored in the settings (HotKeyNext, Ctrl+Alt+N) typed on the X
-# display changes the picture as well; /exit ends the running one.
+# its one icon; /previous brings the first picture back; a hot key stored in the settings
+# (HotKeyNext, Ctrl+Alt+N) typed on the X display goes forward again; /exit ends the running one.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 wv_begin
 
@@ -68,12 +68,20 @@ icons=$(wv_driver 20 icons | grep -cE "$WV_TIP_PATTERN")
 [[ $icons == 1 ]] || wv_fail "$icons icons of Wallvane after /next, not 1"
 wv_ok "/next changed the picture; one Wallvane.exe and one icon remain"
 wv_screenshot after-next >/dev/null
+second_sum=$(wv_checksum "$WV_TEMP_BITMAP")
 
-# --- The hot key, typed where a person types: cycled order comes back to the first picture.
+# --- /previous brings the first picture back, decoded afresh.
+wv_switch /previous
+wv_wait_exit 30 "$switch_pid" || wv_fail "Wallvane.exe /previous still runs after 30 s"
+[[ $WV_EXIT_CODE == 0 ]] || wv_fail "/previous with Wallvane running ended with $WV_EXIT_CODE, not 0"
+wv_poll 30 checksum_is "$first_sum" || wv_fail "/previous did not bring the first picture back"
+wv_ok "/previous ends with exit code 0 and brings the first picture back"
+
+# --- The hot key, typed where a person types: Next goes forward through the history again.
 desktop=$(xdotool search --name "^$WV_DESKTOP_TITLE\$" | head -n 1)
 xdotool windowactivate --sync "$desktop" >/dev/null 2>&1 || xdotool windowfocus "$desktop"
 xdotool key ctrl+alt+n || wv_fail "xdotool could not type Ctrl+Alt+N"
-wv_poll 30 checksum_is "$first_sum" || wv_fail "the hot key Ctrl+Alt+N did not change the picture"
+wv_poll 30 checksum_is "$second_sum" || wv_fail "the hot key Ctrl+Alt+N did not change the picture"
 wv_ok "the hot key Ctrl+Alt+N changes the picture"
 
 # --- /exit ends the running one; it removes its icon and ends with exit code 0.

@@ -279,6 +279,7 @@ int Usage() {
         "  no-tip REGEX TIMEOUT      wait until no icon's tip matches REGEX\n"
         "  icon-rect REGEX           print left top right bottom of the matching icon\n"
         "  clear-wallpaper           set the desktop wallpaper to none\n"
+        "  display-mode W H          set the primary display's mode to W x H for this session\n"
         "  windows                   list the desktop's windows (for diagnosis)\n"
         "  change-now-wait TIMEOUT   choose Change Now and wait until the change has ended: the\n"
         "                            wallpaper set prints \"changed SECONDS\"; a message box of\n"
@@ -555,6 +556,27 @@ int ClearWallpaper() {
                                  SPIF_UPDATEINIFILE | SPIF_SENDCHANGE)
                ? 0
                : 1;
+}
+
+// Sets the primary display's mode to width x height for this session only (no registry
+// change), as a docking station or a resolution change does; the system sends WM_DISPLAYCHANGE
+// to every top-level window. Prints the mode in force afterwards.
+int DisplayMode(const std::string& width, const std::string& height) {
+    DEVMODEA mode = {};
+    mode.dmSize = sizeof mode;
+    mode.dmPelsWidth = static_cast<DWORD>(std::strtoul(width.c_str(), nullptr, 10));
+    mode.dmPelsHeight = static_cast<DWORD>(std::strtoul(height.c_str(), nullptr, 10));
+    mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
+    const LONG result = ChangeDisplaySettingsExA(nullptr, &mode, nullptr, 0, nullptr);
+    DEVMODEA now = {};
+    now.dmSize = sizeof now;
+    EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &now);
+    std::printf("%lu %lu\n", now.dmPelsWidth, now.dmPelsHeight);
+    if (result != DISP_CHANGE_SUCCESSFUL) {
+        std::fprintf(stderr, "driver: ChangeDisplaySettingsEx answered %ld\n", result);
+        return 1;
+    }
+    return 0;
 }
 
 int Windows() {
@@ -1010,6 +1032,8 @@ int main(int argc, char** argv) {
         return IconRect(args[1]);
     if (command == "clear-wallpaper" && n == 0)
         return ClearWallpaper();
+    if (command == "display-mode" && n == 2)
+        return DisplayMode(args[1], args[2]);
     if (command == "windows" && n == 0)
         return Windows();
     if (command == "change-now-wait" && n == 1)
