@@ -67,6 +67,9 @@ has_row Shortcut StartMenuShortcut ProgramMenuFolder Wallvane Program '[#Wallvan
     "Changes your desktop wallpaper" "" "" "" "" INSTALLDIR
 has_row RemoveFile RemoveInstallDir Program "" INSTALLDIR 2
 has_row RemoveFile RemoveBitmap Program wallpaper.bmp BitmapFolder 2
+has_row RemoveFile RemoveHistory Program history.txt BitmapFolder 2
+has_row RemoveFile RemoveExcluded Program excluded.txt BitmapFolder 2
+has_row RemoveFile RemoveRound Program round.txt BitmapFolder 2
 has_row RemoveFile RemoveBitmapFolder Program "" BitmapFolder 2
 
 # The sign-in entry, written only while STARTWITHWINDOWS is 1.
