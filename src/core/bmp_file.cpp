@@ -75,6 +75,8 @@ void BmpFileSink::Begin(const ImageFormat& format) {
     stride_ = BmpStride(format.width, format.bitsPerPixel);
     rowBytes_ = static_cast<size_t>((uint64_t{format.width} * format.bitsPerPixel + 7) / 8);
     offBits_ = headers.size();
+    pixelBytes_ = static_cast<size_t>(std::max(format.bitsPerPixel / 8, 1));
+    inPieces_ = false;
     batchRows_ = static_cast<uint32_t>(std::clamp<uint64_t>(
         kBatchBytes / std::max<uint64_t>(stride_, 1), 1, std::max(height_, 1u)));
     // Zeroed once: the padding at the end of each row is never overwritten.
@@ -94,7 +96,27 @@ void BmpFileSink::Row(uint32_t y, const uint8_t* pixels) {
     ++batchCount_;
 }
 
-void BmpFileSink::End() { Flush(); }
+RowPieces* BmpFileSink::Pieces() { return this; }
+
+void BmpFileSink::Piece(uint32_t y, uint32_t x, const uint8_t* pixels, uint32_t count) {
+    if (y >= height_)
+        return;
+    inPieces_ = true;
+    const uint64_t offset =
+        offBits_ + uint64_t{height_ - 1 - y} * stride_ + uint64_t{x} * pixelBytes_;
+    file_.WriteAt(offset, pixels, count * pixelBytes_);
+}
+
+void BmpFileSink::End() {
+    Flush();
+    // The padding of the file's last row, which no piece writes, makes the
+    // file whole; the padding of the rows before it was filled with zeros
+    // as the file grew past it.
+    static constexpr uint8_t kPadding[4] = {};
+    if (inPieces_ && height_ > 0 && stride_ > rowBytes_)
+        file_.WriteAt(offBits_ + uint64_t{height_} * stride_ - (stride_ - rowBytes_), kPadding,
+                      static_cast<size_t>(stride_ - rowBytes_));
+}
 
 void BmpFileSink::Flush() {
     if (batchCount_ == 0)

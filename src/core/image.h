@@ -22,6 +22,15 @@ struct PictureWindow {
     uint32_t left = 0, top = 0, right = 0, bottom = 0;
 };
 
+// What a sink that writes each row at its own place (a bitmap file) offers
+// a source that has rows only in pieces: see ImageSink::Pieces.
+class RowPieces {
+public:
+    virtual ~RowPieces() = default;
+    // count pixels of row y from column x on.
+    virtual void Piece(uint32_t y, uint32_t x, const uint8_t* pixels, uint32_t count) = 0;
+};
+
 class ImageSink {
 public:
     virtual ~ImageSink() = default;
@@ -46,6 +55,12 @@ public:
     }
     // Called once, before the first row.
     virtual void Begin(const ImageFormat& format) = 0;
+    // Asked after Begin by a source that has the picture's rows only in
+    // pieces: a sink that writes each row at its place takes the whole
+    // picture as pieces of rows instead of Row calls, each pixel once, in any
+    // order, from one thread at a time, and then End. nullptr (the default)
+    // when it cannot; the source then gives rows as usual.
+    virtual RowPieces* Pieces() { return nullptr; }
     // Row y, counted from the top; width × bitsPerPixel / 8 bytes. The
     // pointer is valid only during the call.
     virtual void Row(uint32_t y, const uint8_t* pixels) = 0;

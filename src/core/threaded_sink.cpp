@@ -36,6 +36,8 @@ void ThreadedSink::Begin(const ImageFormat& format) {
     }
 }
 
+RowPieces* ThreadedSink::Pieces() { return next_.Pieces(); }
+
 void ThreadedSink::Row(uint32_t y, const uint8_t* pixels) {
     if (!worker_.Running()) {
         next_.Row(y, pixels);

@@ -36,6 +36,8 @@ public:
     void LeastUsefulSize(uint32_t& width, uint32_t& height) override;
     PictureWindow ShownPart(uint32_t width, uint32_t height) override;
     void Begin(const ImageFormat& format) override;
+    // next's, handed on as they are: pieces go to next in the caller's thread.
+    RowPieces* Pieces() override;
     void Row(uint32_t y, const uint8_t* pixels) override;
     void End() override;
 

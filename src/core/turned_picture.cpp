@@ -32,6 +32,8 @@ void Gather(const uint8_t* in, ptrdiff_t step, uint8_t* out, size_t count, size_
 // top down, or bottom up when upward; the columns right to left when
 // leftward. A few columns at a time, so that each band row is read in
 // pieces a cache line long and the columns being written stay in the cache.
+// This takes any size; TransposeBand3 below is the quick way for the usual
+// one.
 template <size_t N>
 void TransposeBand(const uint8_t* band, size_t rowBytes, uint32_t rows, size_t columns, bool upward,
                    bool leftward, uint8_t* out) {
@@ -47,6 +49,61 @@ void TransposeBand(const uint8_t* band, size_t rowBytes, uint32_t rows, size_t c
                 std::memcpy(at + k * columnBytes, in + x * N, N);
             }
         }
+    }
+}
+
+// band must be readable for this many bytes past its last pixel for
+// TransposeBand3.
+constexpr size_t kTransposeMargin = 1;
+
+// TransposeBand<3> in tiles of 8 × 8 pixels, each pixel moved as four bytes
+// (one load and one store rather than a move of two bytes and one of one).
+// The ragged edges go the plain way.
+void TransposeBand3(const uint8_t* band, size_t rowBytes, uint32_t rows, size_t columns,
+                    bool upward, bool leftward, uint8_t* out) {
+    constexpr uint32_t kTile = 8;
+    const size_t columnBytes = size_t{rows} * 3;
+    const uint32_t fullRows = rows - rows % kTile;
+    const size_t fullColumns = columns - columns % kTile;
+    const ptrdiff_t rowStep =
+        upward ? -static_cast<ptrdiff_t>(rowBytes) : static_cast<ptrdiff_t>(rowBytes);
+    const ptrdiff_t pixelStep = leftward ? -3 : 3;
+    uint32_t tile[kTile][kTile]; // [column][row]
+    for (size_t k0 = 0; k0 < fullColumns; k0 += kTile) {
+        const size_t x0 = leftward ? columns - 1 - k0 : k0;
+        for (uint32_t i0 = 0; i0 < fullRows; i0 += kTile) {
+            const uint8_t* in = band + size_t{upward ? rows - 1 - i0 : i0} * rowBytes + x0 * 3;
+            for (uint32_t i = 0; i < kTile; ++i, in += rowStep) {
+                const uint8_t* pixel = in;
+                for (uint32_t k = 0; k < kTile; ++k, pixel += pixelStep)
+                    std::memcpy(&tile[k][i], pixel, 4);
+            }
+            uint8_t* at = out + k0 * columnBytes + size_t{i0} * 3;
+            for (uint32_t k = 0; k < kTile; ++k, at += columnBytes) {
+                // Each store's fourth byte is overwritten by the next; the
+                // last pixel is moved as three, as the column may end there.
+                for (uint32_t i = 0; i + 1 < kTile; ++i)
+                    std::memcpy(at + i * 3, &tile[k][i], 4);
+                std::memcpy(at + (kTile - 1) * 3, &tile[k][kTile - 1], 3);
+            }
+        }
+    }
+    // The rows below the last whole tile, for the tiled columns; then the
+    // columns right of those, whole.
+    for (size_t k = 0; k < fullColumns; ++k) {
+        const size_t x = leftward ? columns - 1 - k : k;
+        for (uint32_t i = fullRows; i < rows; ++i) {
+            const uint8_t* in = band + size_t{upward ? rows - 1 - i : i} * rowBytes;
+            std::memcpy(out + k * columnBytes + size_t{i} * 3, in + x * 3, 3);
+        }
+    }
+    if (fullColumns < columns) {
+        // Upright columns [fullColumns, columns) are stored columns
+        // [0, rest) when leftward, else [fullColumns, columns).
+        const size_t rest = columns - fullColumns;
+        const uint8_t* from = leftward ? band : band + fullColumns * 3;
+        TransposeBand<3>(from, rowBytes, rows, rest, upward, leftward,
+                         out + fullColumns * columnBytes);
     }
 }
 
@@ -138,16 +195,26 @@ void TurnedPicture::Begin(const ImageFormat& format) {
     ImageFormat upright = format;
     upright.width = uprightWidth_;
     upright.height = uprightHeight_;
-    if (orientation_ != Orientation::Mirrored && window_.left < window_.right &&
-        window_.top < window_.bottom) {
-        const size_t bandRowBytes = CheckedCount(stored_.right - stored_.left, pixelBytes_, 1);
-        bandRows_ = static_cast<uint32_t>(
-            std::clamp<size_t>(bandBytes_ / bandRowBytes, 1, stored_.bottom - stored_.top));
-        band_.resize(CheckedCount(bandRows_, bandRowBytes, 1));
-        block_.resize(band_.size());
-        scratch_ = makeScratch_();
-    }
     next_.Begin(upright);
+    if (orientation_ == Orientation::Mirrored || window_.left >= window_.right ||
+        window_.top >= window_.bottom)
+        return;
+    // A sink that writes each row at its place and reads the whole picture
+    // takes the turned rows' pieces as they come: nothing is read back.
+    const bool whole = window_.left == 0 && window_.top == 0 && window_.right == uprightWidth_ &&
+                       window_.bottom == uprightHeight_;
+    pieces_ = whole ? next_.Pieces() : nullptr;
+    if (pieces_ && !swaps_)
+        return; // each stored row is one upright row
+    const size_t bandRowBytes = CheckedCount(stored_.right - stored_.left, pixelBytes_, 1);
+    const size_t bandBytes = pieces_ ? bandBytes_ * kPieceBandFactor : bandBytes_;
+    bandRows_ = static_cast<uint32_t>(
+        std::clamp<size_t>(bandBytes / bandRowBytes, 1, stored_.bottom - stored_.top));
+    band_.resize(CheckedCount(bandRows_, bandRowBytes, 1) + kTransposeMargin);
+    block_.resize(pieces_ ? CheckedCount(uint64_t{bandRows_} * kPieceRows, pixelBytes_, 1)
+                          : band_.size() - kTransposeMargin);
+    if (!pieces_)
+        scratch_ = makeScratch_();
 }
 
 void TurnedPicture::Row(uint32_t y, const uint8_t* pixels) {
@@ -160,7 +227,18 @@ void TurnedPicture::Row(uint32_t y, const uint8_t* pixels) {
         next_.Row(y, row_.data());
         return;
     }
-    if (!scratch_ || y < stored_.top || y >= stored_.bottom)
+    if (pieces_ && !swaps_) {
+        // Whole rows, each to its upright place, mirrored where it must be.
+        const uint8_t* upright = pixels;
+        if (flipAcross_) {
+            CopyReversed(pixels, row_.data(), storedWidth_, pixelBytes_);
+            upright = row_.data();
+        }
+        if (y < storedHeight_)
+            pieces_->Piece(flipDown_ ? storedHeight_ - 1 - y : y, 0, upright, storedWidth_);
+        return;
+    }
+    if (band_.empty() || y < stored_.top || y >= stored_.bottom)
         return;
     if (bandCount_ > 0 && y != bandFirst_ + bandCount_)
         FlushBand();
@@ -171,6 +249,15 @@ void TurnedPicture::Row(uint32_t y, const uint8_t* pixels) {
                 bandRowBytes);
     if (++bandCount_ == bandRows_)
         FlushBand();
+}
+
+void TurnedPicture::Transpose(size_t columnsFrom, size_t columns, uint8_t* out) const {
+    const size_t bandRowBytes = (stored_.right - stored_.left) * pixelBytes_;
+    const uint8_t* band = band_.data() + columnsFrom * pixelBytes_;
+    if (pixelBytes_ == 3)
+        TransposeBand3(band, bandRowBytes, bandCount_, columns, flipAcross_, flipDown_, out);
+    else
+        TransposeBand<1>(band, bandRowBytes, bandCount_, columns, flipAcross_, flipDown_, out);
 }
 
 void TurnedPicture::FlushBand() {
@@ -188,13 +275,23 @@ void TurnedPicture::FlushBand() {
         block.rowsFrom = window_.top;
         block.columnsFrom = flipAcross_ ? uprightWidth_ - 1 - bandLast : bandFirst_;
         block.columns = bandCount_;
+        if (pieces_) {
+            // A few upright rows at a time, straight to next.
+            const size_t pieceBytes = size_t{bandCount_} * pixelBytes_;
+            for (size_t first = 0; first < columns; first += kPieceRows) {
+                const size_t count = std::min(kPieceRows, columns - first);
+                // Upright rows [first, + count) are the stored columns
+                // counted from the right when the rows run leftward.
+                Transpose(flipDown_ ? columns - first - count : first, count, block_.data());
+                for (size_t k = 0; k < count; ++k)
+                    pieces_->Piece(static_cast<uint32_t>(block.rowsFrom + first + k),
+                                   block.columnsFrom, block_.data() + k * pieceBytes, bandCount_);
+            }
+            bandCount_ = 0;
+            return;
+        }
         pieces = columns;
-        if (pixelBytes_ == 3)
-            TransposeBand<3>(band_.data(), bandRowBytes, bandCount_, columns, flipAcross_,
-                             flipDown_, block_.data());
-        else
-            TransposeBand<1>(band_.data(), bandRowBytes, bandCount_, columns, flipAcross_,
-                             flipDown_, block_.data());
+        Transpose(0, columns, block_.data());
     } else {
         // Each stored row is a piece of one upright row.
         block.rowsFrom = flipDown_ ? uprightHeight_ - 1 - bandLast : bandFirst_;
@@ -220,6 +317,8 @@ void TurnedPicture::FlushBand() {
 }
 
 void TurnedPicture::End() {
+    if (pieces_ && bandCount_ > 0)
+        FlushBand();
     if (scratch_) {
         if (bandCount_ > 0)
             FlushBand();

@@ -20,6 +20,8 @@ using ScratchFileMaker = std::function<std::unique_ptr<OutputFile>()>;
 // Stored rows of at most this many bytes are gathered before they are written
 // to the scratch file as pieces of the upright rows.
 constexpr size_t kTurnBandBytes = size_t{4} << 20;
+// Bands are this many times larger when nothing is read back (see below).
+constexpr size_t kPieceBandFactor = 4;
 
 // Hands next the picture it is given turned or mirrored into its upright form
 // by orientation: next sees the upright picture only (its size in Begin, its
@@ -35,8 +37,13 @@ constexpr size_t kTurnBandBytes = size_t{4} << 20;
 // goes into it in one write, and it is read back in groups of upright rows of
 // at most bandBytes, one read for each band a group draws on. So memory stays
 // at about twice bandBytes whatever the picture's size, and the calls on the
-// file are few. Throws what the scratch file throws (Error("Stream write error"), Error("Stream
-// read error")) and what next throws.
+// file are few. A next that reads the whole picture and takes it in pieces
+// of rows (Pieces: the bitmap file on one display) gets no rows and no
+// scratch file: each stored row that is a whole upright row goes to its
+// place as it comes, and otherwise each band of at most kPieceBandFactor ×
+// bandBytes goes straight to next as pieces of upright rows, so the picture
+// is done when the decoder is. Throws what the scratch file throws (Error("Stream write error"),
+// Error("Stream read error")) and what next throws.
 class TurnedPicture : public ImageSink {
 public:
     // bandBytes: see kTurnBandBytes; at least one row is gathered.
@@ -52,8 +59,14 @@ public:
 private:
     // The stored picture's part that lands in the upright window.
     PictureWindow StoredPart(const PictureWindow& upright) const;
-    // Writes the stored rows gathered in the band to the scratch file.
+    // Writes the stored rows gathered in the band to the scratch file, or
+    // to next as pieces.
     void FlushBand();
+    // Transposes columns [columnsFrom, + columns) of the band, as it lies,
+    // into out as upright rows (TransposeBand).
+    void Transpose(size_t columnsFrom, size_t columns, uint8_t* out) const;
+    // The upright rows a band goes to next in at a time, when in pieces.
+    static constexpr size_t kPieceRows = 16;
 
     ImageSink& next_;
     Orientation orientation_;
@@ -68,6 +81,7 @@ private:
     PictureWindow window_; // the upright part that next reads
     PictureWindow stored_; // the stored part that lands in window_
     size_t pixelBytes_ = 3;
+    RowPieces* pieces_ = nullptr; // next's, when the picture goes to it in pieces
     std::unique_ptr<OutputFile> scratch_;
     // What one band left in the scratch file: the pieces of upright rows
     // [rowsFrom, rowsFrom + rows), each of columns [columnsFrom, + columns),
@@ -78,7 +92,8 @@ private:
     };
     std::vector<ScratchBlock> blocks_;
     uint64_t scratchEnd_ = 0;
-    std::vector<uint8_t> block_; // the band as it goes into the scratch file
+    std::vector<uint8_t> block_; // the band as it goes into the scratch file, or
+                                 // kPieceRows upright rows' pieces
     std::vector<uint8_t> band_;  // stored rows, stored_'s columns only
     uint32_t bandRows_ = 0, bandFirst_ = 0, bandCount_ = 0;
     std::vector<uint8_t> row_; // one upright row (or stored row, mirrored) being put together

@@ -39,6 +39,7 @@ public:
         bmp_ = std::make_unique<BmpFileSink>(*file_);
         bmp_->Begin(format);
     }
+    RowPieces* Pieces() override { return bmp_->Pieces(); }
     void Row(uint32_t y, const uint8_t* pixels) override { bmp_->Row(y, pixels); }
     void End() override { bmp_->End(); }
 

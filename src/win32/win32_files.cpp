@@ -59,28 +59,36 @@ public:
     Win32OutputFile(const Win32OutputFile&) = delete;
     Win32OutputFile& operator=(const Win32OutputFile&) = delete;
 
+    // Each transfer names its offset (a synchronous handle takes it from the
+    // OVERLAPPED structure), so a write or read at a place is one call.
     void WriteAt(uint64_t offset, const void* data, size_t size) override {
-        Seek(offset, "Stream write error");
+        if (!handle_)
+            throw Error("Stream write error");
         const char* bytes = static_cast<const char*>(data);
         while (size > 0) {
             const DWORD piece = static_cast<DWORD>(std::min(size, kMaxTransfer));
+            OVERLAPPED at = At(offset);
             DWORD written = 0;
-            if (!WriteFile(handle_.Get(), bytes, piece, &written, nullptr) || written != piece)
+            if (!WriteFile(handle_.Get(), bytes, piece, &written, &at) || written != piece)
                 throw Error("Stream write error"); // a full disk
             bytes += piece;
+            offset += piece;
             size -= piece;
         }
     }
 
     void ReadAt(uint64_t offset, void* data, size_t size) override {
-        Seek(offset, "Stream read error");
+        if (!handle_)
+            throw Error("Stream read error");
         char* bytes = static_cast<char*>(data);
         while (size > 0) {
             const DWORD piece = static_cast<DWORD>(std::min(size, kMaxTransfer));
+            OVERLAPPED at = At(offset);
             DWORD got = 0;
-            if (!ReadFile(handle_.Get(), bytes, piece, &got, nullptr) || got != piece)
+            if (!ReadFile(handle_.Get(), bytes, piece, &got, &at) || got != piece)
                 throw Error("Stream read error");
             bytes += piece;
+            offset += piece;
             size -= piece;
         }
     }
@@ -104,12 +112,11 @@ public:
     }
 
 private:
-    // Moves to offset; throws Error(failure) when it cannot.
-    void Seek(uint64_t offset, const char* failure) {
-        LARGE_INTEGER position;
-        position.QuadPart = static_cast<LONGLONG>(offset);
-        if (!handle_ || !SetFilePointerEx(handle_.Get(), position, nullptr, FILE_BEGIN))
-            throw Error(failure);
+    static OVERLAPPED At(uint64_t offset) {
+        OVERLAPPED at = {};
+        at.Offset = static_cast<DWORD>(offset);
+        at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+        return at;
     }
 
     KernelHandle handle_;

@@ -97,6 +97,7 @@ std::vector<uint8_t> ExpectedFile(uint32_t width, const std::vector<std::vector<
     return file;
 }
 
+// Also when the rows come as pieces.
 TEST(BmpFileSink, WritesRowsBottomUpWhateverOrderTheyCome) {
     const uint32_t width = 5, height = 7;
     std::vector<std::vector<uint8_t>> rows(height);
@@ -111,15 +112,27 @@ TEST(BmpFileSink, WritesRowsBottomUpWhateverOrderTheyCome) {
     std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(7));
     std::vector<uint32_t> bottomUp(topDown.rbegin(), topDown.rend());
     for (const auto& order : {topDown, shuffled, bottomUp}) {
-        MemoryFileSystem files;
-        auto out = files.CreateReplacing("C:\\wallpaper.bmp");
-        BmpFileSink sink(*out);
-        sink.Begin({width, height, 8, table});
-        for (uint32_t y : order)
-            sink.Row(y, rows[y].data());
-        sink.End();
-        out->Commit();
-        EXPECT_EQ(*files.Content("C:\\wallpaper.bmp"), ExpectedFile(width, rows, table));
+        for (bool inPieces : {false, true}) {
+            MemoryFileSystem files;
+            auto out = files.CreateReplacing("C:\\wallpaper.bmp");
+            BmpFileSink sink(*out);
+            sink.Begin({width, height, 8, table});
+            RowPieces* pieces = sink.Pieces();
+            ASSERT_NE(pieces, nullptr);
+            for (uint32_t y : order) {
+                if (inPieces) {
+                    // Each row as two pieces, the right one first; no
+                    // piece writes a row's padding.
+                    pieces->Piece(y, 2, rows[y].data() + 2, width - 2);
+                    pieces->Piece(y, 0, rows[y].data(), 2);
+                } else {
+                    sink.Row(y, rows[y].data());
+                }
+            }
+            sink.End();
+            out->Commit();
+            EXPECT_EQ(*files.Content("C:\\wallpaper.bmp"), ExpectedFile(width, rows, table));
+        }
     }
 }
 

@@ -181,9 +181,12 @@ struct Pixels {
 };
 
 // Keeps what it is given; reads only window (whole picture by default) and,
-// when reduced, can use half the width and a quarter of the height.
-struct KeepingSink : ImageSink {
+// when reduced, can use half the width and a quarter of the height; takes
+// pieces of rows when takesPieces, counting the writes of each pixel.
+struct KeepingSink : ImageSink, RowPieces {
     bool reduced = false;
+    bool takesPieces = false;
+    std::vector<int> writes;
     PictureWindow window{0, 0, ~0u, ~0u};
     uint32_t leastWidth = 0, leastHeight = 0;
     uint32_t askedWidth = 0, askedHeight = 0;
@@ -211,6 +214,16 @@ struct KeepingSink : ImageSink {
         kept.height = f.height;
         kept.pixelBytes = static_cast<size_t>(f.bitsPerPixel / 8);
         kept.bytes.assign(size_t{f.width} * f.height * kept.pixelBytes, 0);
+        writes.assign(size_t{f.width} * f.height, 0);
+    }
+    RowPieces* Pieces() override { return takesPieces ? this : nullptr; }
+    void Piece(uint32_t y, uint32_t x, const uint8_t* pixels, uint32_t count) override {
+        ASSERT_LE(x + count, kept.width);
+        ASSERT_LT(y, kept.height);
+        std::memcpy(kept.bytes.data() + (size_t{y} * kept.width + x) * kept.pixelBytes, pixels,
+                    count * kept.pixelBytes);
+        for (uint32_t i = 0; i < count; ++i)
+            ++writes[size_t{y} * kept.width + x + i];
     }
     void Row(uint32_t y, const uint8_t* pixels) override {
         rows.push_back(y);
@@ -229,78 +242,92 @@ Pixels Numbered(uint32_t width, uint32_t height, size_t pixelBytes) {
     return p;
 }
 
-// Every orientation at both depths, the whole picture and a part of it, with
-// bands of one row, of a few rows that do not divide the picture, and of
-// the whole picture: the rows of the shown part that next gets are the
-// turned picture's, top down, each once; the scratch file is gone after.
+// Every orientation at both depths, the whole picture and parts of it, with
+// bands of one row, of a few rows that do not divide the picture (also into
+// tiles of 8 × 8), and of the whole picture, to a next that takes rows only
+// and to one that takes pieces of rows too: the rows of the shown part that
+// next gets are the turned picture's, top down, each once, or, where next
+// takes the whole turned picture in pieces, each of its pixels is written
+// once and no row comes; the scratch file is gone after.
 TEST(Orientation, TurnedPictureRows) {
-    constexpr uint32_t kWidth = 13, kHeight = 7;
+    constexpr uint32_t kWidth = 24, kHeight = 19;
     const struct {
         const char* name;
         PictureWindow window; // upright
-    } windows[] = {{"whole", {0, 0, ~0u, ~0u}}, {"part", {2, 1, 5, 6}}};
+    } windows[] = {{"whole", {0, 0, ~0u, ~0u}}, {"part", {2, 1, 5, 6}}, {"most", {1, 2, 18, 17}}};
     for (int orientation = 1; orientation <= 8; ++orientation) {
         for (size_t pixelBytes : {size_t{3}, size_t{1}}) {
             for (const auto& w : windows) {
-                for (size_t bandBytes : {size_t{1}, size_t{40}, size_t{1} << 20}) {
-                    SCOPED_TRACE(::testing::Message()
-                                 << "orientation " << orientation << ", " << pixelBytes * 8
-                                 << " bits, " << w.name << ", band of " << bandBytes << " bytes");
-                    const Pixels stored = Numbered(kWidth, kHeight, pixelBytes);
-                    const Pixels upright = stored.Turned(orientation);
-                    MemoryFileSystem files;
-                    KeepingSink next;
-                    next.window = w.window;
-                    next.reduced = true;
-                    TurnedPicture turned(
-                        next, static_cast<Orientation>(orientation),
-                        [&files] { return files.CreateReplacing("C:\\scratch"); }, bandBytes);
-                    uint32_t least[2] = {kWidth, kHeight};
-                    turned.LeastUsefulSize(least[0], least[1]);
-                    EXPECT_EQ(next.leastWidth, upright.width);
-                    EXPECT_EQ(next.leastHeight, upright.height);
-                    EXPECT_EQ(least[orientation >= 5 ? 1 : 0], (upright.width + 1) / 2);
-                    EXPECT_EQ(least[orientation >= 5 ? 0 : 1], (upright.height + 3) / 4);
+                for (size_t bandBytes : {size_t{1}, size_t{40}, size_t{200}, size_t{1} << 20}) {
+                    for (bool takesPieces : {false, true}) {
+                        SCOPED_TRACE(::testing::Message()
+                                     << "orientation " << orientation << ", " << pixelBytes * 8
+                                     << " bits, " << w.name << ", band of " << bandBytes << " bytes"
+                                     << (takesPieces ? ", pieces" : ""));
+                        const Pixels stored = Numbered(kWidth, kHeight, pixelBytes);
+                        const Pixels upright = stored.Turned(orientation);
+                        MemoryFileSystem files;
+                        KeepingSink next;
+                        next.window = w.window;
+                        next.reduced = true;
+                        next.takesPieces = takesPieces;
+                        TurnedPicture turned(
+                            next, static_cast<Orientation>(orientation),
+                            [&files] { return files.CreateReplacing("C:\\scratch"); }, bandBytes);
+                        uint32_t least[2] = {kWidth, kHeight};
+                        turned.LeastUsefulSize(least[0], least[1]);
+                        EXPECT_EQ(next.leastWidth, upright.width);
+                        EXPECT_EQ(next.leastHeight, upright.height);
+                        EXPECT_EQ(least[orientation >= 5 ? 1 : 0], (upright.width + 1) / 2);
+                        EXPECT_EQ(least[orientation >= 5 ? 0 : 1], (upright.height + 3) / 4);
 
-                    const PictureWindow part = turned.ShownPart(kWidth, kHeight);
-                    EXPECT_EQ(next.askedWidth, upright.width);
-                    EXPECT_EQ(next.askedHeight, upright.height);
-                    ImageFormat format;
-                    format.width = kWidth;
-                    format.height = kHeight;
-                    format.bitsPerPixel = static_cast<int>(pixelBytes * 8);
-                    if (pixelBytes == 1)
-                        format.colorTable = {0x102030, 0x405060};
-                    turned.Begin(format);
-                    // The decoder hands out the stored part's rows only, and
-                    // in them only the part's columns are right.
-                    for (uint32_t y = part.top; y < std::min(part.bottom, kHeight); ++y) {
-                        std::vector<uint8_t> row(size_t{kWidth} * pixelBytes, 0xEE);
-                        const size_t from = size_t{part.left} * pixelBytes;
-                        const size_t to = size_t{std::min(part.right, kWidth)} * pixelBytes;
-                        std::memcpy(row.data() + from, stored.At(0, y) + from, to - from);
-                        turned.Row(y, row.data());
+                        const PictureWindow part = turned.ShownPart(kWidth, kHeight);
+                        EXPECT_EQ(next.askedWidth, upright.width);
+                        EXPECT_EQ(next.askedHeight, upright.height);
+                        ImageFormat format;
+                        format.width = kWidth;
+                        format.height = kHeight;
+                        format.bitsPerPixel = static_cast<int>(pixelBytes * 8);
+                        if (pixelBytes == 1)
+                            format.colorTable = {0x102030, 0x405060};
+                        turned.Begin(format);
+                        // The decoder hands out the stored part's rows only, and
+                        // in them only the part's columns are right.
+                        for (uint32_t y = part.top; y < std::min(part.bottom, kHeight); ++y) {
+                            std::vector<uint8_t> row(size_t{kWidth} * pixelBytes, 0xEE);
+                            const size_t from = size_t{part.left} * pixelBytes;
+                            const size_t to = size_t{std::min(part.right, kWidth)} * pixelBytes;
+                            std::memcpy(row.data() + from, stored.At(0, y) + from, to - from);
+                            turned.Row(y, row.data());
+                        }
+                        turned.End();
+
+                        EXPECT_TRUE(next.ended);
+                        EXPECT_EQ(next.format.width, upright.width);
+                        EXPECT_EQ(next.format.height, upright.height);
+                        EXPECT_EQ(next.format.colorTable, format.colorTable);
+                        const uint32_t right = std::min(w.window.right, upright.width);
+                        const uint32_t bottom = std::min(w.window.bottom, upright.height);
+                        std::vector<uint32_t> expectedRows;
+                        for (uint32_t v = w.window.top; v < bottom; ++v)
+                            expectedRows.push_back(v);
+                        const bool inPieces =
+                            takesPieces && orientation > 2 && std::string(w.name) == "whole";
+                        if (inPieces) {
+                            EXPECT_TRUE(next.rows.empty());
+                            EXPECT_EQ(std::count(next.writes.begin(), next.writes.end(), 1),
+                                      static_cast<ptrdiff_t>(next.writes.size()));
+                        } else if (orientation != 1 && orientation != 2) {
+                            EXPECT_EQ(next.rows, expectedRows);
+                        }
+                        size_t wrong = 0;
+                        for (uint32_t v = w.window.top; v < bottom; ++v)
+                            for (uint32_t u = w.window.left; u < right; ++u)
+                                wrong += std::memcmp(next.kept.At(u, v), upright.At(u, v),
+                                                     pixelBytes) != 0;
+                        EXPECT_EQ(wrong, 0u);
+                        EXPECT_EQ(files.OpenFiles(), 0);
                     }
-                    turned.End();
-
-                    EXPECT_TRUE(next.ended);
-                    EXPECT_EQ(next.format.width, upright.width);
-                    EXPECT_EQ(next.format.height, upright.height);
-                    EXPECT_EQ(next.format.colorTable, format.colorTable);
-                    const uint32_t right = std::min(w.window.right, upright.width);
-                    const uint32_t bottom = std::min(w.window.bottom, upright.height);
-                    std::vector<uint32_t> expectedRows;
-                    for (uint32_t v = w.window.top; v < bottom; ++v)
-                        expectedRows.push_back(v);
-                    if (orientation != 1 && orientation != 2)
-                        EXPECT_EQ(next.rows, expectedRows);
-                    size_t wrong = 0;
-                    for (uint32_t v = w.window.top; v < bottom; ++v)
-                        for (uint32_t u = w.window.left; u < right; ++u)
-                            wrong +=
-                                std::memcmp(next.kept.At(u, v), upright.At(u, v), pixelBytes) != 0;
-                    EXPECT_EQ(wrong, 0u);
-                    EXPECT_EQ(files.OpenFiles(), 0);
                 }
             }
         }
