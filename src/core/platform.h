@@ -143,6 +143,13 @@ public:
     // Starts a new file that will replace path, written beside it. Throws
     // Error("Cannot create file <path>") when it cannot be created.
     virtual std::unique_ptr<OutputFile> CreateReplacing(const std::string& path) = 0;
+    // Starts a file beside path that is written and read back, never
+    // committed, and goes when it is destroyed; where the system can, it is
+    // kept in memory rather than written out, and goes with the process too.
+    // Throws as CreateReplacing.
+    virtual std::unique_ptr<OutputFile> CreateScratch(const std::string& path) {
+        return CreateReplacing(path);
+    }
     // Removes what new files for path, started by CreateReplacing in a run that was cut off
     // (a shutdown or a killed process during a change), left beside it: the files of
     // CreateReplacing's own naming directly in path's folder that nobody holds open. Nothing

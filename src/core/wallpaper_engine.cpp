@@ -323,7 +323,7 @@ DecodeOptions WallpaperEngine::DecodeOptionsFor(const PictureFormat& format, boo
     // Beside the temporary bitmap, of its own naming, so that a run cut off
     // leaves it where RemoveLeftovers looks.
     options.scratchFile = [this] {
-        return platform_.files.CreateReplacing(settings_.TempBitmapPath);
+        return platform_.files.CreateScratch(settings_.TempBitmapPath);
     };
     return options;
 }

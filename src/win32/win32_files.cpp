@@ -138,6 +138,15 @@ std::unique_ptr<InputFile> Win32FileSystem::OpenRead(const std::string& path) {
 }
 
 std::unique_ptr<OutputFile> Win32FileSystem::CreateReplacing(const std::string& path) {
+    return CreateBeside(path, FILE_ATTRIBUTE_NORMAL);
+}
+
+std::unique_ptr<OutputFile> Win32FileSystem::CreateScratch(const std::string& path) {
+    return CreateBeside(path, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE);
+}
+
+std::unique_ptr<OutputFile> Win32FileSystem::CreateBeside(const std::string& path,
+                                                          unsigned long flags) {
     // Beside the target, so that the final move stays on one volume; a short
     // name, so that a target near the length limit still has room for it.
     const size_t end = path.find_last_of("\\/:");
@@ -149,9 +158,8 @@ std::unique_ptr<OutputFile> Win32FileSystem::CreateReplacing(const std::string& 
                       static_cast<unsigned long>(GetTickCount() * 2654435761u ^
                                                  GetCurrentProcessId() << 16 ^ ++counter));
         const std::string temp = prefix + name;
-        KernelHandle handle(
-            NullWhenInvalid(CreateFileA(temp.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                        CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr)));
+        KernelHandle handle(NullWhenInvalid(CreateFileA(temp.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                                        0, nullptr, CREATE_NEW, flags, nullptr)));
         if (handle)
             return std::make_unique<Win32OutputFile>(std::move(handle), temp, path);
         if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS)

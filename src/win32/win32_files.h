@@ -15,7 +15,16 @@ class Win32FileSystem : public FileSystem {
 public:
     std::unique_ptr<InputFile> OpenRead(const std::string& path) override;
     std::unique_ptr<OutputFile> CreateReplacing(const std::string& path) override;
+    // Named as CreateReplacing's, but a temporary file (FILE_ATTRIBUTE_TEMPORARY,
+    // which the cache keeps rather than writes) that the system deletes when
+    // it is closed, also when the process ends.
+    std::unique_ptr<OutputFile> CreateScratch(const std::string& path) override;
     void RemoveLeftovers(const std::string& path) override;
+
+private:
+    // A new file of CreateReplacing's naming beside path, made with flags
+    // (CreateFile's attributes and flags).
+    static std::unique_ptr<OutputFile> CreateBeside(const std::string& path, unsigned long flags);
 };
 
 // True for a name CreateReplacing gives its new files: "~wv", 8 lower-case hex digits, ".tmp".

@@ -115,6 +115,22 @@ TEST_P(FilesContract, AnUncommittedFileLeavesNoTrace) {
     EXPECT_EQ(env_->List(folder_), std::vector<std::string>{"old.bmp"});
 }
 
+// A scratch file beside the target reads back what it holds and goes with
+// its object, the target untouched.
+TEST_P(FilesContract, AScratchFileGoesWhenItIsDone) {
+    Put(PathOf("old.bmp"), kOld);
+    {
+        auto file = Files().CreateScratch(PathOf("old.bmp"));
+        file->WriteAt(4, "turn", 4);
+        file->WriteAt(0, "half", 4);
+        char back[9] = {};
+        file->ReadAt(0, back, 8);
+        EXPECT_STREQ(back, "halfturn");
+    }
+    EXPECT_EQ(Get(PathOf("old.bmp")), kOld);
+    EXPECT_EQ(env_->List(folder_), std::vector<std::string>{"old.bmp"});
+}
+
 TEST_P(FilesContract, AFolderAtTheTargetCannotBeReplaced) {
     const std::string path = PathOf("wallpaper.bmp");
     env_->MakeFolder(path);
