@@ -29,8 +29,8 @@ constexpr int kWeightBits = 14;
 constexpr int kMiddleBits = 6;
 constexpr int kAcrossShift = kWeightBits - kMiddleBits;
 constexpr int kDownShift = kWeightBits + kMiddleBits;
-// Slack after the columns read of a source row, for loads of whole vectors.
-constexpr size_t kSourceSlack = 16;
+// Source rows filtered across together: they share the weights.
+constexpr uint32_t kBatch = 8;
 
 bool g_vectorCode = true;
 
@@ -90,37 +90,115 @@ void DownScalar(const int16_t* const* rows, const int16_t* weights, uint32_t cou
 }
 
 #if defined(__SSE2__)
-// As AcrossScalar, two taps at a time: the two pixels' bytes interleaved
-// (blue, blue, green, green, red, red, ...) and widened to 16 bits, then one
-// multiply-add with the pair of weights gives the four channel sums' share
-// (the fourth lane is junk, stored over by the next pixel). Reads up to 8
-// bytes from each pair's first pixel.
-void AcrossSse2(const uint8_t* source, int16_t* middle, const uint32_t* firsts,
-                const uint32_t* counts, const int32_t* pairs, size_t outputs) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i round = _mm_set1_epi32(1 << (kAcrossShift - 1));
-    for (size_t x = 0; x < outputs; ++x, middle += 3) {
-        const uint8_t* in = source + size_t{firsts[x]} * 3;
-        const uint32_t halves = counts[x] / 2;
-        __m128i sum0 = zero, sum1 = zero;
-        uint32_t k = 0;
-        for (; k + 2 <= halves; k += 2, in += 12) {
-            const __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in));
-            const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + 6));
-            const __m128i pa = _mm_unpacklo_epi8(_mm_unpacklo_epi8(a, _mm_srli_si128(a, 3)), zero);
-            const __m128i pb = _mm_unpacklo_epi8(_mm_unpacklo_epi8(b, _mm_srli_si128(b, 3)), zero);
-            sum0 = _mm_add_epi32(sum0, _mm_madd_epi16(pa, _mm_set1_epi32(pairs[k])));
-            sum1 = _mm_add_epi32(sum1, _mm_madd_epi16(pb, _mm_set1_epi32(pairs[k + 1])));
+// The across pass of kBatch rows at once, which share their weights: each
+// multiply-add then takes one tap pair of one channel for four rows, with no
+// lane wasted and no shuffling in the inner loop. rows are the batch's rows
+// (the columns read, B, G, R, from the first column read, and zeros up to
+// stagedBytes, a multiple of 16); middle their ring rows, of which the first
+// count are written (RoundUp8(outputs × 3) values each). transposed and
+// interleaved are scratch of stagedBytes × 8 bytes and of pairPositions × 16
+// values, pairPositions being the byte positions of a row that taps read
+// (their three channels of the columns read and the one past them).
+//
+// First the rows are transposed: transposed[p × 8 + r] is byte p of row r.
+// Then each position is paired with the same channel of the next column:
+// interleaved[p × 16 ..] holds, as 16-bit values, rows 0 to 3 and then 4 to 7
+// of bytes p and p + 3 alternately, ready for the pair of weights of taps at
+// columns j and j + 1 (p = 3j + c). The sums of eight values of one row come
+// back together by a transposition of 8 × 8 values.
+void AcrossBatchSse2(const uint8_t* const* rows, uint32_t count, int16_t* const* middle,
+                     size_t stagedBytes, size_t pairPositions, uint8_t* transposed,
+                     int16_t* interleaved, const uint32_t* firsts, const uint32_t* counts,
+                     const int32_t* pairs, size_t outputs) {
+    for (size_t p = 0; p < stagedBytes; p += 16) {
+        __m128i r[kBatch];
+        for (uint32_t i = 0; i < kBatch; ++i) {
+            r[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[i] + p));
         }
-        if (k < halves) {
-            const __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in));
-            const __m128i pa = _mm_unpacklo_epi8(_mm_unpacklo_epi8(a, _mm_srli_si128(a, 3)), zero);
-            sum0 = _mm_add_epi32(sum0, _mm_madd_epi16(pa, _mm_set1_epi32(pairs[k])));
+        __m128i* out = reinterpret_cast<__m128i*>(transposed + p * 8);
+        for (int half = 0; half < 2; ++half) {
+            const __m128i a0 =
+                half == 0 ? _mm_unpacklo_epi8(r[0], r[1]) : _mm_unpackhi_epi8(r[0], r[1]);
+            const __m128i a1 =
+                half == 0 ? _mm_unpacklo_epi8(r[2], r[3]) : _mm_unpackhi_epi8(r[2], r[3]);
+            const __m128i a2 =
+                half == 0 ? _mm_unpacklo_epi8(r[4], r[5]) : _mm_unpackhi_epi8(r[4], r[5]);
+            const __m128i a3 =
+                half == 0 ? _mm_unpacklo_epi8(r[6], r[7]) : _mm_unpackhi_epi8(r[6], r[7]);
+            const __m128i c0 = _mm_unpacklo_epi16(a0, a1), c1 = _mm_unpackhi_epi16(a0, a1);
+            const __m128i d0 = _mm_unpacklo_epi16(a2, a3), d1 = _mm_unpackhi_epi16(a2, a3);
+            _mm_storeu_si128(out + half * 4, _mm_unpacklo_epi32(c0, d0));
+            _mm_storeu_si128(out + half * 4 + 1, _mm_unpackhi_epi32(c0, d0));
+            _mm_storeu_si128(out + half * 4 + 2, _mm_unpacklo_epi32(c1, d1));
+            _mm_storeu_si128(out + half * 4 + 3, _mm_unpackhi_epi32(c1, d1));
+        }
+    }
+    const __m128i zero = _mm_setzero_si128();
+    for (size_t p = 0; p < pairPositions; ++p) {
+        const __m128i both = _mm_unpacklo_epi8(
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(transposed + p * 8)),
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(transposed + (p + 3) * 8)));
+        __m128i* out = reinterpret_cast<__m128i*>(interleaved + p * 16);
+        _mm_storeu_si128(out, _mm_unpacklo_epi8(both, zero));
+        _mm_storeu_si128(out + 1, _mm_unpackhi_epi8(both, zero));
+    }
+
+    const __m128i round = _mm_set1_epi32(1 << (kAcrossShift - 1));
+    __m128i block[8];
+    size_t filled = 0, blockStart = 0;
+    const auto flush = [&] {
+        for (size_t i = filled; i < 8; ++i) {
+            block[i] = zero;
+        }
+        const __m128i t0 = _mm_unpacklo_epi16(block[0], block[1]);
+        const __m128i t1 = _mm_unpackhi_epi16(block[0], block[1]);
+        const __m128i t2 = _mm_unpacklo_epi16(block[2], block[3]);
+        const __m128i t3 = _mm_unpackhi_epi16(block[2], block[3]);
+        const __m128i t4 = _mm_unpacklo_epi16(block[4], block[5]);
+        const __m128i t5 = _mm_unpackhi_epi16(block[4], block[5]);
+        const __m128i t6 = _mm_unpacklo_epi16(block[6], block[7]);
+        const __m128i t7 = _mm_unpackhi_epi16(block[6], block[7]);
+        const __m128i u0 = _mm_unpacklo_epi32(t0, t2), u1 = _mm_unpackhi_epi32(t0, t2);
+        const __m128i u2 = _mm_unpacklo_epi32(t1, t3), u3 = _mm_unpackhi_epi32(t1, t3);
+        const __m128i u4 = _mm_unpacklo_epi32(t4, t6), u5 = _mm_unpackhi_epi32(t4, t6);
+        const __m128i u6 = _mm_unpacklo_epi32(t5, t7), u7 = _mm_unpackhi_epi32(t5, t7);
+        const __m128i byRow[kBatch] = {_mm_unpacklo_epi64(u0, u4), _mm_unpackhi_epi64(u0, u4),
+                                       _mm_unpacklo_epi64(u1, u5), _mm_unpackhi_epi64(u1, u5),
+                                       _mm_unpacklo_epi64(u2, u6), _mm_unpackhi_epi64(u2, u6),
+                                       _mm_unpacklo_epi64(u3, u7), _mm_unpackhi_epi64(u3, u7)};
+        for (uint32_t i = 0; i < count; ++i) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(middle[i] + blockStart), byRow[i]);
+        }
+        blockStart += 8;
+        filled = 0;
+    };
+    for (size_t x = 0; x < outputs; ++x) {
+        const __m128i* in = reinterpret_cast<const __m128i*>(interleaved) + size_t{firsts[x]} * 6;
+        __m128i b0 = zero, b1 = zero, g0 = zero, g1 = zero, r0 = zero, r1 = zero;
+        const uint32_t halves = counts[x] / 2;
+        for (uint32_t k = 0; k < halves; ++k, in += 12) {
+            const __m128i w = _mm_set1_epi32(pairs[k]);
+            b0 = _mm_add_epi32(b0, _mm_madd_epi16(_mm_loadu_si128(in), w));
+            b1 = _mm_add_epi32(b1, _mm_madd_epi16(_mm_loadu_si128(in + 1), w));
+            g0 = _mm_add_epi32(g0, _mm_madd_epi16(_mm_loadu_si128(in + 2), w));
+            g1 = _mm_add_epi32(g1, _mm_madd_epi16(_mm_loadu_si128(in + 3), w));
+            r0 = _mm_add_epi32(r0, _mm_madd_epi16(_mm_loadu_si128(in + 4), w));
+            r1 = _mm_add_epi32(r1, _mm_madd_epi16(_mm_loadu_si128(in + 5), w));
         }
         pairs += halves;
-        const __m128i sum =
-            _mm_srai_epi32(_mm_add_epi32(_mm_add_epi32(sum0, sum1), round), kAcrossShift);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(middle), _mm_packs_epi32(sum, sum));
+        const __m128i sums[6] = {b0, b1, g0, g1, r0, r1};
+        for (int c = 0; c < 3; ++c) {
+            const __m128i low = _mm_srai_epi32(_mm_add_epi32(sums[2 * c], round), kAcrossShift);
+            const __m128i high =
+                _mm_srai_epi32(_mm_add_epi32(sums[2 * c + 1], round), kAcrossShift);
+            block[filled++] = _mm_packs_epi32(low, high);
+            if (filled == 8) {
+                flush();
+            }
+        }
+    }
+    if (filled > 0) {
+        flush();
     }
 }
 
@@ -316,6 +394,7 @@ void Resampler::Begin(const ImageFormat& format) {
         picture_ = {format.width, format.height};
     }
     nextOut_ = 0;
+    batchRows_ = 0;
     active_ = (format.bitsPerPixel == 24 || format.bitsPerPixel == 8) &&
               Plan(format.width, format.height);
     ImageFormat shown;
@@ -323,20 +402,35 @@ void Resampler::Begin(const ImageFormat& format) {
         shownWidth_ = static_cast<uint32_t>(across_.taps.size());
         shown.width = shownWidth_;
         shown.height = static_cast<uint32_t>(down_.taps.size());
-        ringRows_ = 0;
+        uint32_t widest = 0;
+        rowsEnd_ = 0;
         for (const Taps& taps : down_.taps) {
-            ringRows_ = std::max(ringRows_, taps.count);
+            widest = std::max(widest, taps.count);
+            rowsEnd_ = std::max(rowsEnd_, taps.first + taps.count);
         }
+        // The rows of a batch are filtered before any of them is used, so
+        // the ring holds them besides the rows the next output row needs.
+        ringRows_ = widest + kBatch - 1;
         // Sizes in 64 bits: what cannot be held is refused before anything
-        // is handed on.
+        // is handed on. Taps may read one column past those read (a zero
+        // weight that makes their count even).
         const uint64_t stride = RoundUp8(uint64_t{shownWidth_} * 3 + 1);
         const size_t ringValues = CheckedCount(stride, ringRows_, sizeof(int16_t));
-        const size_t sourceBytes =
-            CheckedCount((uint64_t{columnsEnd_ - columnsFirst_} + 2) * 3 + kSourceSlack, 1);
+        const uint64_t columns = columnsEnd_ - columnsFirst_;
+        pairPositions_ = CheckedCount(columns + 1, 3, 1);
+        stagedBytes_ = CheckedCount((pairPositions_ + 3 + 15) / 16 * 16, 1);
+        const size_t stagedValues = CheckedCount(stagedBytes_, kBatch, 1);
+        const size_t interleavedValues = CheckedCount(pairPositions_, 16, sizeof(int16_t));
         try {
             ringStride_ = CheckedCount(stride, sizeof(int16_t));
             ring_.assign(ringValues, 0);
-            source_.assign(sourceBytes, 0);
+            staged_.assign(stagedValues, 0);
+#if defined(__SSE2__)
+            transposed_.assign(stagedValues, 0);
+            interleaved_.assign(interleavedValues, 0);
+#else
+            static_cast<void>(interleavedValues);
+#endif
             out_.assign(ringStride_, 0);
             rowsUsed_.assign(ringRows_, nullptr);
             acrossPairs_.clear();
@@ -362,7 +456,9 @@ void Resampler::Begin(const ImageFormat& format) {
             }
         } catch (const std::bad_alloc&) {
             ring_ = {};
-            source_ = {};
+            staged_ = {};
+            transposed_ = {};
+            interleaved_ = {};
             active_ = false;
             throw OutOfResources();
         }
@@ -371,33 +467,61 @@ void Resampler::Begin(const ImageFormat& format) {
 }
 
 void Resampler::Row(uint32_t y, const uint8_t* pixels) {
-    if (!active_ || nextOut_ >= down_.taps.size() || y < down_.taps[nextOut_].first) {
-        return; // above what the rows still to come need, or nothing left to make
+    if (!active_ || nextOut_ >= down_.taps.size() || y < down_.taps[nextOut_].first ||
+        y >= rowsEnd_) {
+        return; // outside what the rows still to come need
     }
-    uint8_t* source = source_.data();
+    if (batchRows_ > 0 && y != batchFirst_ + batchRows_) {
+        FilterBatch();
+    }
+    if (batchRows_ == 0) {
+        batchFirst_ = y;
+    }
+    uint8_t* staged = &staged_[batchRows_ * stagedBytes_];
     const size_t columns = columnsEnd_ - columnsFirst_;
     if (indexed_) {
         const uint8_t* in = pixels + columnsFirst_;
-        for (size_t x = 0; x < columns; ++x, source += 3) {
-            std::memcpy(source, &colours_[size_t{in[x]} * 3], 3);
+        for (size_t x = 0; x < columns; ++x, staged += 3) {
+            std::memcpy(staged, &colours_[size_t{in[x]} * 3], 3);
         }
     } else {
-        std::memcpy(source, pixels + size_t{columnsFirst_} * 3, columns * 3);
+        std::memcpy(staged, pixels + size_t{columnsFirst_} * 3, columns * 3);
     }
-    int16_t* slot = ring_.data() + (y % ringRows_) * ringStride_;
+    ++batchRows_;
+    if (batchRows_ == kBatch || y + 1 == rowsEnd_) {
+        FilterBatch();
+    }
+}
+
+void Resampler::FilterBatch() {
+    if (batchRows_ == 0) {
+        return;
+    }
+    const uint8_t* rows[kBatch];
+    int16_t* slots[kBatch];
+    for (uint32_t i = 0; i < kBatch; ++i) {
+        // Rows past the batch's are read (and their results dropped).
+        rows[i] = &staged_[std::min(i, batchRows_ - 1) * stagedBytes_];
+        slots[i] = ring_.data() + ((batchFirst_ + i) % ringRows_) * ringStride_;
+    }
     const size_t outputs = firsts_.size();
 #if defined(__SSE2__)
     if (g_vectorCode) {
-        AcrossSse2(source_.data(), slot, firsts_.data(), counts_.data(), acrossPairs_.data(),
-                   outputs);
+        AcrossBatchSse2(rows, batchRows_, slots, stagedBytes_, pairPositions_, transposed_.data(),
+                        interleaved_.data(), firsts_.data(), counts_.data(), acrossPairs_.data(),
+                        outputs);
     } else
 #endif
     {
-        AcrossScalar(source_.data(), slot, firsts_.data(), counts_.data(), across_.weights.data(),
-                     outputs);
+        for (uint32_t i = 0; i < batchRows_; ++i) {
+            AcrossScalar(rows[i], slots[i], firsts_.data(), counts_.data(), across_.weights.data(),
+                         outputs);
+        }
     }
+    const uint32_t last = batchFirst_ + batchRows_ - 1;
+    batchRows_ = 0;
     while (nextOut_ < down_.taps.size() &&
-           down_.taps[nextOut_].first + down_.taps[nextOut_].count - 1 <= y) {
+           down_.taps[nextOut_].first + down_.taps[nextOut_].count - 1 <= last) {
         EmitRow();
     }
 }
@@ -425,6 +549,11 @@ void Resampler::EmitRow() {
     ++nextOut_;
 }
 
-void Resampler::End() { next_.End(); }
+void Resampler::End() {
+    if (active_) {
+        FilterBatch();
+    }
+    next_.End();
+}
 
 } // namespace wv

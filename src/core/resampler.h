@@ -55,6 +55,9 @@ private:
                                  int64_t to, bool evenCounts);
     // The filters for a picture of width × height; false when nothing shows.
     bool Plan(uint32_t width, uint32_t height);
+    // Filters the rows gathered so far across, into the ring, and hands on
+    // every output row that they complete.
+    void FilterBatch();
     void EmitRow();
 
     ImageSink& next_;
@@ -74,7 +77,16 @@ private:
     std::vector<uint8_t> colours_; // 8-bit pictures: the table as B, G, R
     bool indexed_ = false;
     bool active_ = false;
-    std::vector<uint8_t> source_; // the columns read of one source row, B, G, R, and a margin
+    uint32_t rowsEnd_ = 0; // past the last source row that any output row reads
+    // Source rows are filtered across in batches of consecutive rows:
+    // staged_ holds each one's columns read, B, G, R, then zeros up to
+    // stagedBytes_; the vector code works in transposed_ and interleaved_.
+    std::vector<uint8_t> staged_;
+    size_t stagedBytes_ = 0;
+    size_t pairPositions_ = 0;
+    std::vector<uint8_t> transposed_;
+    std::vector<int16_t> interleaved_;
+    uint32_t batchFirst_ = 0, batchRows_ = 0;
     uint32_t ringRows_ = 0;
     std::vector<int16_t> ring_;            // rows filtered across, at row % ringRows_
     size_t ringStride_ = 0;                // values per ring row, a multiple of 8
