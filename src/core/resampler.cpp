@@ -11,6 +11,9 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#endif
 #endif
 
 namespace wv {
@@ -31,8 +34,6 @@ constexpr int kAcrossShift = kWeightBits - kMiddleBits;
 constexpr int kDownShift = kWeightBits + kMiddleBits;
 // Source rows filtered across together: they share the weights.
 constexpr uint32_t kBatch = 8;
-
-bool g_vectorCode = true;
 
 double Sinc(double x) {
     if (x == 0.0) {
@@ -90,26 +91,33 @@ void DownScalar(const int16_t* const* rows, const int16_t* weights, uint32_t cou
 }
 
 #if defined(__SSE2__)
+// The arguments of the vector code's across pass of one batch.
+struct AcrossBatch {
+    const uint8_t* const* rows; // kBatch of them, all readable
+    uint32_t count;             // rows of the batch: the first count of rows and middle
+    int16_t* const* middle;     // each row's ring row
+    size_t stagedBytes, pairPositions;
+    uint8_t* transposed;
+    int16_t* interleaved;
+    const uint32_t* firsts;
+    const uint32_t* counts;
+    const int32_t* pairs;
+    size_t outputs;
+};
+
 // The across pass of kBatch rows at once, which share their weights: each
 // multiply-add then takes one tap pair of one channel for four rows, with no
-// lane wasted and no shuffling in the inner loop. rows are the batch's rows
-// (the columns read, B, G, R, from the first column read, and zeros up to
-// stagedBytes, a multiple of 16); middle their ring rows, of which the first
-// count are written (RoundUp8(outputs × 3) values each). transposed and
-// interleaved are scratch of stagedBytes × 8 bytes and of pairPositions × 16
-// values, pairPositions being the byte positions of a row that taps read
-// (their three channels of the columns read and the one past them).
-//
-// First the rows are transposed: transposed[p × 8 + r] is byte p of row r.
-// Then each position is paired with the same channel of the next column:
-// interleaved[p × 16 ..] holds, as 16-bit values, rows 0 to 3 and then 4 to 7
-// of bytes p and p + 3 alternately, ready for the pair of weights of taps at
-// columns j and j + 1 (p = 3j + c). The sums of eight values of one row come
-// back together by a transposition of 8 × 8 values.
-void AcrossBatchSse2(const uint8_t* const* rows, uint32_t count, int16_t* const* middle,
-                     size_t stagedBytes, size_t pairPositions, uint8_t* transposed,
-                     int16_t* interleaved, const uint32_t* firsts, const uint32_t* counts,
-                     const int32_t* pairs, size_t outputs) {
+// lane wasted and no shuffling in the inner loop. The batch's rows (the
+// columns read, B, G, R, from the first column read, then zeros up to
+// stagedBytes, a multiple of 16) are first transposed: transposed[p × 8 + r]
+// is byte p of row r. Then each position is paired with the same channel of
+// the next column: interleaved[p × 16 ..] holds, as 16-bit values, rows 0 to
+// 3 and then 4 to 7 of bytes p and p + 3 alternately, ready for the pair of
+// weights of taps at columns j and j + 1 (p = 3j + c), for the pairPositions
+// positions that taps read (the columns read and the one past them). The
+// eight rows' sums of each output value come back as one vector, and eight
+// such vectors are transposed into eight values of each row.
+void TransposeBatch(const uint8_t* const* rows, size_t stagedBytes, uint8_t* transposed) {
     for (size_t p = 0; p < stagedBytes; p += 16) {
         __m128i r[kBatch];
         for (uint32_t i = 0; i < kBatch; ++i) {
@@ -133,31 +141,55 @@ void AcrossBatchSse2(const uint8_t* const* rows, uint32_t count, int16_t* const*
             _mm_storeu_si128(out + half * 4 + 3, _mm_unpackhi_epi32(c1, d1));
         }
     }
-    const __m128i zero = _mm_setzero_si128();
-    for (size_t p = 0; p < pairPositions; ++p) {
-        const __m128i both = _mm_unpacklo_epi8(
-            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(transposed + p * 8)),
-            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(transposed + (p + 3) * 8)));
-        __m128i* out = reinterpret_cast<__m128i*>(interleaved + p * 16);
-        _mm_storeu_si128(out, _mm_unpacklo_epi8(both, zero));
-        _mm_storeu_si128(out + 1, _mm_unpackhi_epi8(both, zero));
+}
+
+// Bytes p and p + 3 of the eight rows, interleaved as eight bytes of pairs.
+inline __m128i PairedBytes(const uint8_t* transposed, size_t p) {
+    return _mm_unpacklo_epi8(
+        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(transposed + p * 8)),
+        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(transposed + (p + 3) * 8)));
+}
+
+// The eight rows' sums of one output value, rows 0 to 3 and 4 to 7, in the
+// middle rows' fixed point (saturated to 16 bits).
+inline __m128i MiddleValues(__m128i low, __m128i high) {
+    const __m128i round = _mm_set1_epi32(1 << (kAcrossShift - 1));
+    return _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(low, round), kAcrossShift),
+                           _mm_srai_epi32(_mm_add_epi32(high, round), kAcrossShift));
+}
+
+// Gathers the vectors of eight rows' values of consecutive output values and
+// stores them, eight values at a time, into the first count of the rows.
+class BatchWriter {
+public:
+    BatchWriter(int16_t* const* middle, uint32_t count) : middle_(middle), count_(count) {}
+
+    void Add(__m128i values) {
+        block_[filled_++] = values;
+        if (filled_ == 8) {
+            Store();
+        }
+    }
+    // Stores what is left, padded with zeros.
+    void Finish() {
+        if (filled_ > 0) {
+            for (size_t i = filled_; i < 8; ++i) {
+                block_[i] = _mm_setzero_si128();
+            }
+            Store();
+        }
     }
 
-    const __m128i round = _mm_set1_epi32(1 << (kAcrossShift - 1));
-    __m128i block[8];
-    size_t filled = 0, blockStart = 0;
-    const auto flush = [&] {
-        for (size_t i = filled; i < 8; ++i) {
-            block[i] = zero;
-        }
-        const __m128i t0 = _mm_unpacklo_epi16(block[0], block[1]);
-        const __m128i t1 = _mm_unpackhi_epi16(block[0], block[1]);
-        const __m128i t2 = _mm_unpacklo_epi16(block[2], block[3]);
-        const __m128i t3 = _mm_unpackhi_epi16(block[2], block[3]);
-        const __m128i t4 = _mm_unpacklo_epi16(block[4], block[5]);
-        const __m128i t5 = _mm_unpackhi_epi16(block[4], block[5]);
-        const __m128i t6 = _mm_unpacklo_epi16(block[6], block[7]);
-        const __m128i t7 = _mm_unpackhi_epi16(block[6], block[7]);
+private:
+    void Store() {
+        const __m128i t0 = _mm_unpacklo_epi16(block_[0], block_[1]);
+        const __m128i t1 = _mm_unpackhi_epi16(block_[0], block_[1]);
+        const __m128i t2 = _mm_unpacklo_epi16(block_[2], block_[3]);
+        const __m128i t3 = _mm_unpackhi_epi16(block_[2], block_[3]);
+        const __m128i t4 = _mm_unpacklo_epi16(block_[4], block_[5]);
+        const __m128i t5 = _mm_unpackhi_epi16(block_[4], block_[5]);
+        const __m128i t6 = _mm_unpacklo_epi16(block_[6], block_[7]);
+        const __m128i t7 = _mm_unpackhi_epi16(block_[6], block_[7]);
         const __m128i u0 = _mm_unpacklo_epi32(t0, t2), u1 = _mm_unpackhi_epi32(t0, t2);
         const __m128i u2 = _mm_unpacklo_epi32(t1, t3), u3 = _mm_unpackhi_epi32(t1, t3);
         const __m128i u4 = _mm_unpacklo_epi32(t4, t6), u5 = _mm_unpackhi_epi32(t4, t6);
@@ -166,16 +198,35 @@ void AcrossBatchSse2(const uint8_t* const* rows, uint32_t count, int16_t* const*
                                        _mm_unpacklo_epi64(u1, u5), _mm_unpackhi_epi64(u1, u5),
                                        _mm_unpacklo_epi64(u2, u6), _mm_unpackhi_epi64(u2, u6),
                                        _mm_unpacklo_epi64(u3, u7), _mm_unpackhi_epi64(u3, u7)};
-        for (uint32_t i = 0; i < count; ++i) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(middle[i] + blockStart), byRow[i]);
+        for (uint32_t i = 0; i < count_; ++i) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(middle_[i] + start_), byRow[i]);
         }
-        blockStart += 8;
-        filled = 0;
-    };
-    for (size_t x = 0; x < outputs; ++x) {
-        const __m128i* in = reinterpret_cast<const __m128i*>(interleaved) + size_t{firsts[x]} * 6;
+        start_ += 8;
+        filled_ = 0;
+    }
+
+    int16_t* const* middle_;
+    uint32_t count_;
+    __m128i block_[8];
+    size_t filled_ = 0, start_ = 0;
+};
+
+void AcrossBatchSse2(const AcrossBatch& batch) {
+    TransposeBatch(batch.rows, batch.stagedBytes, batch.transposed);
+    const __m128i zero = _mm_setzero_si128();
+    for (size_t p = 0; p < batch.pairPositions; ++p) {
+        const __m128i both = PairedBytes(batch.transposed, p);
+        __m128i* out = reinterpret_cast<__m128i*>(batch.interleaved + p * 16);
+        _mm_storeu_si128(out, _mm_unpacklo_epi8(both, zero));
+        _mm_storeu_si128(out + 1, _mm_unpackhi_epi8(both, zero));
+    }
+    BatchWriter writer(batch.middle, batch.count);
+    const int32_t* pairs = batch.pairs;
+    for (size_t x = 0; x < batch.outputs; ++x) {
+        const __m128i* in =
+            reinterpret_cast<const __m128i*>(batch.interleaved) + size_t{batch.firsts[x]} * 6;
         __m128i b0 = zero, b1 = zero, g0 = zero, g1 = zero, r0 = zero, r1 = zero;
-        const uint32_t halves = counts[x] / 2;
+        const uint32_t halves = batch.counts[x] / 2;
         for (uint32_t k = 0; k < halves; ++k, in += 12) {
             const __m128i w = _mm_set1_epi32(pairs[k]);
             b0 = _mm_add_epi32(b0, _mm_madd_epi16(_mm_loadu_si128(in), w));
@@ -186,25 +237,42 @@ void AcrossBatchSse2(const uint8_t* const* rows, uint32_t count, int16_t* const*
             r1 = _mm_add_epi32(r1, _mm_madd_epi16(_mm_loadu_si128(in + 5), w));
         }
         pairs += halves;
-        const __m128i sums[6] = {b0, b1, g0, g1, r0, r1};
-        for (int c = 0; c < 3; ++c) {
-            const __m128i low = _mm_srai_epi32(_mm_add_epi32(sums[2 * c], round), kAcrossShift);
-            const __m128i high =
-                _mm_srai_epi32(_mm_add_epi32(sums[2 * c + 1], round), kAcrossShift);
-            block[filled++] = _mm_packs_epi32(low, high);
-            if (filled == 8) {
-                flush();
-            }
-        }
+        writer.Add(MiddleValues(b0, b1));
+        writer.Add(MiddleValues(g0, g1));
+        writer.Add(MiddleValues(r0, r1));
     }
-    if (filled > 0) {
-        flush();
-    }
+    writer.Finish();
 }
 
-// As DownScalar, 16 values at a time, two rows at a time: the rows' values
-// interleaved, one multiply-add with the pair of weights. length is a
-// multiple of 8; the rows hold a multiple of 8 values.
+// Eight values of the down pass from i on: the rows' values interleaved, one
+// multiply-add with the pair of weights; out gets eight bytes.
+inline void DownEight(const int16_t* const* rows, const int32_t* pairs, uint32_t count,
+                      uint8_t* out, size_t i) {
+    const __m128i round = _mm_set1_epi32(1 << (kDownShift - 1));
+    const __m128i zero = _mm_setzero_si128();
+    const uint32_t halves = count / 2;
+    __m128i s0 = zero, s1 = zero;
+    for (uint32_t k = 0; k < halves; ++k) {
+        const __m128i w = _mm_set1_epi32(pairs[k]);
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[2 * k] + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[2 * k + 1] + i));
+        s0 = _mm_add_epi32(s0, _mm_madd_epi16(_mm_unpacklo_epi16(a, b), w));
+        s1 = _mm_add_epi32(s1, _mm_madd_epi16(_mm_unpackhi_epi16(a, b), w));
+    }
+    if (count % 2 != 0) {
+        const __m128i w = _mm_set1_epi32(pairs[halves]);
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[count - 1] + i));
+        s0 = _mm_add_epi32(s0, _mm_madd_epi16(_mm_unpacklo_epi16(a, zero), w));
+        s1 = _mm_add_epi32(s1, _mm_madd_epi16(_mm_unpackhi_epi16(a, zero), w));
+    }
+    s0 = _mm_srai_epi32(_mm_add_epi32(s0, round), kDownShift);
+    s1 = _mm_srai_epi32(_mm_add_epi32(s1, round), kDownShift);
+    const __m128i words = _mm_packs_epi32(s0, s1);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(words, words));
+}
+
+// As DownScalar, 16 values at a time, two rows at a time (as DownEight).
+// length is a multiple of 8; the rows hold a multiple of 8 values.
 void DownSse2(const int16_t* const* rows, const int32_t* pairs, uint32_t count, uint8_t* out,
               size_t length) {
     const __m128i round = _mm_set1_epi32(1 << (kDownShift - 1));
@@ -244,36 +312,111 @@ void DownSse2(const int16_t* const* rows, const int32_t* pairs, uint32_t count, 
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), bytes);
     }
     for (; i < length; i += 8) {
-        __m128i s0 = zero, s1 = zero;
+        DownEight(rows, pairs, count, out, i);
+    }
+}
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define WALLVANE_AVX2 1
+// The same passes in 256-bit vectors, for processors with AVX2 (chosen at
+// run time), giving the same values. Few vectors are live at once, so that
+// none is spilled to a stack that Windows aligns to less than 32 bytes.
+__attribute__((target("avx2"))) void AcrossBatchAvx2(const AcrossBatch& batch) {
+    TransposeBatch(batch.rows, batch.stagedBytes, batch.transposed);
+    for (size_t p = 0; p < batch.pairPositions; ++p) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(batch.interleaved + p * 16),
+                            _mm256_cvtepu8_epi16(PairedBytes(batch.transposed, p)));
+    }
+    BatchWriter writer(batch.middle, batch.count);
+    const int32_t* pairs = batch.pairs;
+    for (size_t x = 0; x < batch.outputs; ++x) {
+        const __m256i* in =
+            reinterpret_cast<const __m256i*>(batch.interleaved) + size_t{batch.firsts[x]} * 3;
+        __m256i b = _mm256_setzero_si256(), g = b, r = b;
+        const uint32_t halves = batch.counts[x] / 2;
+        for (uint32_t k = 0; k < halves; ++k, in += 6) {
+            const __m256i w = _mm256_set1_epi32(pairs[k]);
+            b = _mm256_add_epi32(b, _mm256_madd_epi16(_mm256_loadu_si256(in), w));
+            g = _mm256_add_epi32(g, _mm256_madd_epi16(_mm256_loadu_si256(in + 1), w));
+            r = _mm256_add_epi32(r, _mm256_madd_epi16(_mm256_loadu_si256(in + 2), w));
+        }
+        pairs += halves;
+        writer.Add(MiddleValues(_mm256_castsi256_si128(b), _mm256_extracti128_si256(b, 1)));
+        writer.Add(MiddleValues(_mm256_castsi256_si128(g), _mm256_extracti128_si256(g, 1)));
+        writer.Add(MiddleValues(_mm256_castsi256_si128(r), _mm256_extracti128_si256(r, 1)));
+    }
+    writer.Finish();
+}
+
+// As DownSse2, 16 values at a time in one vector: the in-lane unpacking and
+// packing keep the values in order but for the final bytes' two halves.
+__attribute__((target("avx2"))) void DownAvx2(const int16_t* const* rows, const int32_t* pairs,
+                                              uint32_t count, uint8_t* out, size_t length) {
+    const __m256i round = _mm256_set1_epi32(1 << (kDownShift - 1));
+    const __m256i zero = _mm256_setzero_si256();
+    const uint32_t halves = count / 2;
+    size_t i = 0;
+    for (; i + 16 <= length; i += 16) {
+        __m256i s0 = zero, s1 = zero;
         for (uint32_t k = 0; k < halves; ++k) {
-            const __m128i w = _mm_set1_epi32(pairs[k]);
-            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[2 * k] + i));
-            const __m128i b =
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[2 * k + 1] + i));
-            s0 = _mm_add_epi32(s0, _mm_madd_epi16(_mm_unpacklo_epi16(a, b), w));
-            s1 = _mm_add_epi32(s1, _mm_madd_epi16(_mm_unpackhi_epi16(a, b), w));
+            const __m256i w = _mm256_set1_epi32(pairs[k]);
+            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[2 * k] + i));
+            const __m256i b =
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[2 * k + 1] + i));
+            s0 = _mm256_add_epi32(s0, _mm256_madd_epi16(_mm256_unpacklo_epi16(a, b), w));
+            s1 = _mm256_add_epi32(s1, _mm256_madd_epi16(_mm256_unpackhi_epi16(a, b), w));
         }
         if (count % 2 != 0) {
-            const __m128i w = _mm_set1_epi32(pairs[halves]);
-            const __m128i a =
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[count - 1] + i));
-            s0 = _mm_add_epi32(s0, _mm_madd_epi16(_mm_unpacklo_epi16(a, zero), w));
-            s1 = _mm_add_epi32(s1, _mm_madd_epi16(_mm_unpackhi_epi16(a, zero), w));
+            const __m256i w = _mm256_set1_epi32(pairs[halves]);
+            const __m256i a =
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[count - 1] + i));
+            s0 = _mm256_add_epi32(s0, _mm256_madd_epi16(_mm256_unpacklo_epi16(a, zero), w));
+            s1 = _mm256_add_epi32(s1, _mm256_madd_epi16(_mm256_unpackhi_epi16(a, zero), w));
         }
-        s0 = _mm_srai_epi32(_mm_add_epi32(s0, round), kDownShift);
-        s1 = _mm_srai_epi32(_mm_add_epi32(s1, round), kDownShift);
-        const __m128i words = _mm_packs_epi32(s0, s1);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(words, words));
+        s0 = _mm256_srai_epi32(_mm256_add_epi32(s0, round), kDownShift);
+        s1 = _mm256_srai_epi32(_mm256_add_epi32(s1, round), kDownShift);
+        const __m256i words = _mm256_packs_epi32(s0, s1);
+        const __m256i bytes =
+            _mm256_permute4x64_epi64(_mm256_packus_epi16(words, words), 0x08); // qwords 0, 2
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm256_castsi256_si128(bytes));
+    }
+    for (; i < length; i += 8) {
+        DownEight(rows, pairs, count, out, i);
     }
 }
 #endif
+#endif
+
+// The widest code this build and processor have.
+Resampler::Code WidestCode() {
+#if defined(WALLVANE_AVX2)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2")) {
+        return Resampler::Code::Avx2;
+    }
+#endif
+#if defined(__SSE2__)
+    return Resampler::Code::Sse2;
+#else
+    return Resampler::Code::Scalar;
+#endif
+}
+
+const Resampler::Code g_widest = WidestCode();
+Resampler::Code g_code = g_widest;
 
 // n rounded up to a multiple of 8.
 uint64_t RoundUp8(uint64_t n) { return (n + 7) / 8 * 8; }
 
 } // namespace
 
-void Resampler::UseVectorCode(bool use) { g_vectorCode = use; }
+bool Resampler::UseCode(Code code) {
+    if (code > g_widest) {
+        return false;
+    }
+    g_code = code;
+    return true;
+}
 
 Resampler::Resampler(ImageSink& next, PictureSizing sizing, PictureExtent display)
     : next_(next), sizing_(sizing), display_(display) {}
@@ -506,10 +649,26 @@ void Resampler::FilterBatch() {
     }
     const size_t outputs = firsts_.size();
 #if defined(__SSE2__)
-    if (g_vectorCode) {
-        AcrossBatchSse2(rows, batchRows_, slots, stagedBytes_, pairPositions_, transposed_.data(),
-                        interleaved_.data(), firsts_.data(), counts_.data(), acrossPairs_.data(),
-                        outputs);
+    if (g_code != Code::Scalar) {
+        const AcrossBatch batch{rows,
+                                batchRows_,
+                                slots,
+                                stagedBytes_,
+                                pairPositions_,
+                                transposed_.data(),
+                                interleaved_.data(),
+                                firsts_.data(),
+                                counts_.data(),
+                                acrossPairs_.data(),
+                                outputs};
+#if defined(WALLVANE_AVX2)
+        if (g_code == Code::Avx2) {
+            AcrossBatchAvx2(batch);
+        } else
+#endif
+        {
+            AcrossBatchSse2(batch);
+        }
     } else
 #endif
     {
@@ -534,12 +693,19 @@ void Resampler::EmitRow() {
     }
     const size_t length = static_cast<size_t>(RoundUp8(uint64_t{shownWidth_} * 3));
 #if defined(__SSE2__)
-    if (g_vectorCode) {
+    if (g_code != Code::Scalar) {
         downPairs_.clear();
         for (uint32_t k = 0; k < rows.count; k += 2) {
             downPairs_.push_back(WeightPair(weights[k], k + 1 < rows.count ? weights[k + 1] : 0));
         }
-        DownSse2(rowsUsed_.data(), downPairs_.data(), rows.count, out_.data(), length);
+#if defined(WALLVANE_AVX2)
+        if (g_code == Code::Avx2) {
+            DownAvx2(rowsUsed_.data(), downPairs_.data(), rows.count, out_.data(), length);
+        } else
+#endif
+        {
+            DownSse2(rowsUsed_.data(), downPairs_.data(), rows.count, out_.data(), length);
+        }
     } else
 #endif
     {
