@@ -25,7 +25,7 @@ namespace wv {
 // is told the rows and columns the filter reads (ShownPart). Rows must come
 // top down, each once, as every decoder gives them. Memory: the rows the
 // vertical filter spans and seven more, of the width that shows at 6 bytes a
-// pixel; eight source rows of the columns read, and 40 bytes a column read
+// pixel; eight source rows of the columns read, and 120 bytes a column read
 // for the vector code; one row of the result. A picture whose rows cannot be
 // held is refused with Error("Out of system resources") before next hears of
 // it. Throws what next throws.
