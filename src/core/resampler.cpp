@@ -34,6 +34,9 @@ constexpr int kAcrossShift = kWeightBits - kMiddleBits;
 constexpr int kDownShift = kWeightBits + kMiddleBits;
 // Source rows filtered across together: they share the weights.
 constexpr uint32_t kBatch = 8;
+// The columns that the vector code's across pass takes at a time, unless one
+// output's taps span more (then those).
+constexpr uint32_t kPartColumns = 1024;
 
 double Sinc(double x) {
     if (x == 0.0) {
@@ -93,12 +96,14 @@ void DownScalar(const int16_t* const* rows, const int16_t* weights, uint32_t cou
 #if defined(__SSE2__)
 // The arguments of the vector code's across pass of one batch.
 struct AcrossBatch {
-    const uint8_t* const* rows; // kBatch of them, all readable
+    const uint8_t* const* rows; // kBatch of them, all readable, from the part's first column
     uint32_t count;             // rows of the batch: the first count of rows and middle
-    int16_t* const* middle;     // each row's ring row
-    size_t stagedBytes, pairPositions;
+    int16_t* const* middle;     // each row's ring row, from the part's first output value
+    size_t transposeBytes;      // of each row, a multiple of 16
+    size_t pairPositions;
     uint8_t* transposed;
     int16_t* interleaved;
+    uint32_t firstColumn; // of the part, which firsts count from
     const uint32_t* firsts;
     const uint32_t* counts;
     const int32_t* pairs;
@@ -107,9 +112,11 @@ struct AcrossBatch {
 
 // The across pass of kBatch rows at once, which share their weights: each
 // multiply-add then takes one tap pair of one channel for four rows, with no
-// lane wasted and no shuffling in the inner loop. The batch's rows (the
-// columns read, B, G, R, from the first column read, then zeros up to
-// stagedBytes, a multiple of 16) are first transposed: transposed[p × 8 + r]
+// lane wasted and no shuffling in the inner loop. It works on a part of the
+// row at a time, the outputs whose taps lie within a few hundred columns, so
+// that its scratch stays small and in the cache. The part's columns of the
+// batch's rows (B, G, R, then zeros past the columns read) are first
+// transposed: transposed[p × 8 + r]
 // is byte p of row r. Then each position is paired with the same channel of
 // the next column: interleaved[p × 16 ..] holds, as 16-bit values, rows 0 to
 // 3 and then 4 to 7 of bytes p and p + 3 alternately, ready for the pair of
@@ -212,7 +219,7 @@ private:
 };
 
 void AcrossBatchSse2(const AcrossBatch& batch) {
-    TransposeBatch(batch.rows, batch.stagedBytes, batch.transposed);
+    TransposeBatch(batch.rows, batch.transposeBytes, batch.transposed);
     const __m128i zero = _mm_setzero_si128();
     for (size_t p = 0; p < batch.pairPositions; ++p) {
         const __m128i both = PairedBytes(batch.transposed, p);
@@ -223,8 +230,8 @@ void AcrossBatchSse2(const AcrossBatch& batch) {
     BatchWriter writer(batch.middle, batch.count);
     const int32_t* pairs = batch.pairs;
     for (size_t x = 0; x < batch.outputs; ++x) {
-        const __m128i* in =
-            reinterpret_cast<const __m128i*>(batch.interleaved) + size_t{batch.firsts[x]} * 6;
+        const __m128i* in = reinterpret_cast<const __m128i*>(batch.interleaved) +
+                            size_t{batch.firsts[x] - batch.firstColumn} * 6;
         __m128i b0 = zero, b1 = zero, g0 = zero, g1 = zero, r0 = zero, r1 = zero;
         const uint32_t halves = batch.counts[x] / 2;
         for (uint32_t k = 0; k < halves; ++k, in += 12) {
@@ -322,7 +329,7 @@ void DownSse2(const int16_t* const* rows, const int32_t* pairs, uint32_t count, 
 // run time), giving the same values. Few vectors are live at once, so that
 // none is spilled to a stack that Windows aligns to less than 32 bytes.
 __attribute__((target("avx2"))) void AcrossBatchAvx2(const AcrossBatch& batch) {
-    TransposeBatch(batch.rows, batch.stagedBytes, batch.transposed);
+    TransposeBatch(batch.rows, batch.transposeBytes, batch.transposed);
     for (size_t p = 0; p < batch.pairPositions; ++p) {
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(batch.interleaved + p * 16),
                             _mm256_cvtepu8_epi16(PairedBytes(batch.transposed, p)));
@@ -330,8 +337,8 @@ __attribute__((target("avx2"))) void AcrossBatchAvx2(const AcrossBatch& batch) {
     BatchWriter writer(batch.middle, batch.count);
     const int32_t* pairs = batch.pairs;
     for (size_t x = 0; x < batch.outputs; ++x) {
-        const __m256i* in =
-            reinterpret_cast<const __m256i*>(batch.interleaved) + size_t{batch.firsts[x]} * 3;
+        const __m256i* in = reinterpret_cast<const __m256i*>(batch.interleaved) +
+                            size_t{batch.firsts[x] - batch.firstColumn} * 3;
         __m256i b = _mm256_setzero_si256(), g = b, r = b;
         const uint32_t halves = batch.counts[x] / 2;
         for (uint32_t k = 0; k < halves; ++k, in += 6) {
@@ -518,6 +525,37 @@ bool Resampler::Plan(uint32_t width, uint32_t height) {
     return true;
 }
 
+uint32_t Resampler::PlanParts() {
+    parts_.clear();
+    uint32_t widest = 0;
+    const uint32_t outputs = static_cast<uint32_t>(across_.taps.size());
+    size_t pair = 0;
+    for (uint32_t first = 0; first < outputs;) {
+        AcrossPart part{first, first, across_.taps[first].first, across_.taps[first].first, pair};
+        // Whole groups of eight outputs, whose 24 values the vector code
+        // stores together.
+        while (part.endOutput < outputs) {
+            const uint32_t groupEnd = std::min(part.endOutput + 8, outputs);
+            uint32_t endColumn = part.endColumn;
+            size_t groupPairs = 0;
+            for (uint32_t x = part.endOutput; x < groupEnd; ++x) {
+                endColumn = std::max(endColumn, across_.taps[x].first + across_.taps[x].count);
+                groupPairs += across_.taps[x].count / 2;
+            }
+            if (part.endOutput > first && endColumn - part.firstColumn > kPartColumns) {
+                break;
+            }
+            part.endOutput = groupEnd;
+            part.endColumn = endColumn;
+            pair += groupPairs;
+        }
+        widest = std::max(widest, part.endColumn - part.firstColumn);
+        parts_.push_back(part);
+        first = part.endOutput;
+    }
+    return widest;
+}
+
 PictureWindow Resampler::ShownPart(uint32_t width, uint32_t height) {
     if (!pictureKnown_) {
         picture_ = {width, height};
@@ -560,18 +598,22 @@ void Resampler::Begin(const ImageFormat& format) {
         const uint64_t stride = RoundUp8(uint64_t{shownWidth_} * 3 + 1);
         const size_t ringValues = CheckedCount(stride, ringRows_, sizeof(int16_t));
         const uint64_t columns = columnsEnd_ - columnsFirst_;
-        pairPositions_ = CheckedCount(columns + 1, 3, 1);
-        stagedBytes_ = CheckedCount((pairPositions_ + 3 + 15) / 16 * 16, 1);
+        // A part's bytes are read in vectors from its first column on, up to
+        // 18 bytes past the positions that taps read.
+        stagedBytes_ = CheckedCount((columns + 1) * 3 + 18 + 15, 1) / 16 * 16;
         const size_t stagedValues = CheckedCount(stagedBytes_, kBatch, 1);
-        const size_t interleavedValues = CheckedCount(pairPositions_, 16, sizeof(int16_t));
+        const uint64_t partPositions = uint64_t{PlanParts()} * 3;
+        const size_t transposedValues = CheckedCount((partPositions + 3 + 15) / 16 * 16, kBatch, 1);
+        const size_t interleavedValues = CheckedCount(partPositions, 16, sizeof(int16_t));
         try {
             ringStride_ = CheckedCount(stride, sizeof(int16_t));
             ring_.assign(ringValues, 0);
             staged_.assign(stagedValues, 0);
 #if defined(__SSE2__)
-            transposed_.assign(stagedValues, 0);
+            transposed_.assign(transposedValues, 0);
             interleaved_.assign(interleavedValues, 0);
 #else
+            static_cast<void>(transposedValues);
             static_cast<void>(interleavedValues);
 #endif
             out_.assign(ringStride_, 0);
@@ -650,24 +692,34 @@ void Resampler::FilterBatch() {
     const size_t outputs = firsts_.size();
 #if defined(__SSE2__)
     if (g_code != Code::Scalar) {
-        const AcrossBatch batch{rows,
-                                batchRows_,
-                                slots,
-                                stagedBytes_,
-                                pairPositions_,
-                                transposed_.data(),
-                                interleaved_.data(),
-                                firsts_.data(),
-                                counts_.data(),
-                                acrossPairs_.data(),
-                                outputs};
+        for (const AcrossPart& part : parts_) {
+            const uint8_t* partRows[kBatch];
+            int16_t* partSlots[kBatch];
+            for (uint32_t i = 0; i < kBatch; ++i) {
+                partRows[i] = rows[i] + size_t{part.firstColumn} * 3;
+                partSlots[i] = slots[i] + size_t{part.firstOutput} * 3;
+            }
+            const size_t positions = size_t{part.endColumn - part.firstColumn} * 3;
+            const AcrossBatch batch{partRows,
+                                    batchRows_,
+                                    partSlots,
+                                    (positions + 3 + 15) / 16 * 16,
+                                    positions,
+                                    transposed_.data(),
+                                    interleaved_.data(),
+                                    part.firstColumn,
+                                    firsts_.data() + part.firstOutput,
+                                    counts_.data() + part.firstOutput,
+                                    acrossPairs_.data() + part.firstPair,
+                                    part.endOutput - part.firstOutput};
 #if defined(WALLVANE_AVX2)
-        if (g_code == Code::Avx2) {
-            AcrossBatchAvx2(batch);
-        } else
+            if (g_code == Code::Avx2) {
+                AcrossBatchAvx2(batch);
+            } else
 #endif
-        {
-            AcrossBatchSse2(batch);
+            {
+                AcrossBatchSse2(batch);
+            }
         }
     } else
 #endif

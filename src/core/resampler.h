@@ -61,6 +61,9 @@ private:
                                  int64_t to, bool evenCounts);
     // The filters for a picture of width × height; false when nothing shows.
     bool Plan(uint32_t width, uint32_t height);
+    // The vector code's parts of the across pass (parts_); returns the most
+    // columns that one of them reads.
+    uint32_t PlanParts();
     // Filters the rows gathered so far across, into the ring, and hands on
     // every output row that they complete.
     void FilterBatch();
@@ -89,7 +92,13 @@ private:
     // stagedBytes_; the vector code works in transposed_ and interleaved_.
     std::vector<uint8_t> staged_;
     size_t stagedBytes_ = 0;
-    size_t pairPositions_ = 0;
+    // Outputs [firstOutput, endOutput) read columns [firstColumn, endColumn),
+    // relative to columnsFirst_; their weights start at acrossPairs_[firstPair].
+    struct AcrossPart {
+        uint32_t firstOutput, endOutput, firstColumn, endColumn;
+        size_t firstPair;
+    };
+    std::vector<AcrossPart> parts_;
     std::vector<uint8_t> transposed_;
     std::vector<int16_t> interleaved_;
     uint32_t batchFirst_ = 0, batchRows_ = 0;
