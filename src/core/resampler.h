@@ -25,8 +25,9 @@ namespace wv {
 // is told the rows and columns the filter reads (ShownPart). Rows must come
 // top down, each once, as every decoder gives them. Memory: the rows the
 // vertical filter spans and seven more, of the width that shows at 6 bytes a
-// pixel; eight source rows of the columns read, and 120 bytes a column read
-// for the vector code; one row of the result. A picture whose rows cannot be
+// pixel; eight source rows of the columns read; for the vector code, 120
+// bytes a column of about 1024 columns (or of the columns one output pixel
+// reads, where that is more); one row of the result. A picture whose rows cannot be
 // held is refused with Error("Out of system resources") before next hears of
 // it. Throws what next throws.
 class Resampler : public ImageSink {
