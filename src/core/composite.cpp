@@ -4,13 +4,19 @@
 #include "error.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#include <utility>
 
 namespace wv {
 namespace {
 
 // How many bytes of rows the desktop colour is written in at a time.
 constexpr size_t kFillChunk = size_t{1} << 20;
+
+// Blue, green and red of a pixel loaded from 4 bytes (the first byte lowest).
+static_assert(std::endian::native == std::endian::little);
+constexpr uint32_t kLowThreeBytes = 0x00FFFFFF;
 
 // Sets pixel x of a file row of bits-per-pixel palette indices (bits < 8)
 // to index, leaving the pixels that share its byte as they are.
@@ -118,12 +124,16 @@ public:
                 std::memcpy(out + size_t{x} * bpp, &tableBytes_[size_t{in[x]} * 4], bpp);
             }
         } else if (composite_.bits_ == 32) {
-            for (uint32_t x = 0; x < columns_; ++x, in += 3, out += 4) {
-                out[0] = in[0];
-                out[1] = in[1];
-                out[2] = in[2];
-                out[3] = 0;
+            // Four bytes read and the fourth cleared, but for the last pixel,
+            // whose fourth byte may lie past the row.
+            for (uint32_t x = 1; x < columns_; ++x, in += 3, out += 4) {
+                uint32_t pixel;
+                std::memcpy(&pixel, in, 4);
+                pixel &= kLowThreeBytes;
+                std::memcpy(out, &pixel, 4);
             }
+            std::memcpy(out, in, 3);
+            out[3] = 0;
         } else if (composite_.bits_ == 24) {
             std::memcpy(out, in, size_t{columns_} * 3);
         } else {
@@ -135,7 +145,9 @@ public:
                 }
             }
         }
-        composite_.Put(static_cast<uint32_t>(y + rowOffset_), destX_, columns_, row_.data());
+        const uint32_t compositeY = static_cast<uint32_t>(y + rowOffset_);
+        composite_.Put(compositeY, destX_, columns_, row_.data());
+        composite_.Drawn(compositeY, destX_, columns_);
     }
 
 private:
@@ -192,20 +204,21 @@ Composite::Composite(OutputFile* file, int32_t width, int32_t height, int displa
     startX_ = PositiveModulo(shiftX, width_);
     startY_ = PositiveModulo(shiftY, height_);
 
-    // Every row of the file alike: the colour, then zero padding.
+    Encode(static_cast<uint8_t>(color >> 16), static_cast<uint8_t>(color >> 8),
+           static_cast<uint8_t>(color), colour_);
+    if (bits_ >= 8) {
+        // Filled at the end, where nothing was drawn: most of the composite
+        // usually is, and each byte is then written once.
+        return;
+    }
+    // Below 8 bits pixels share bytes, which drawing reads back: every row
+    // of the file alike, the colour, then zero padding.
     const size_t stride = static_cast<size_t>(stride_);
     const uint32_t rowsPerChunk =
         static_cast<uint32_t>(std::clamp<uint64_t>(kFillChunk / stride, 1, height_));
     std::vector<uint8_t> chunk(CheckedCount(rowsPerChunk, stride_, 1), 0);
-    uint8_t pixel[4];
-    Encode(static_cast<uint8_t>(color >> 16), static_cast<uint8_t>(color >> 8),
-           static_cast<uint8_t>(color), pixel);
     for (uint32_t x = 0; x < width_; ++x) {
-        if (bits_ >= 8) {
-            std::memcpy(&chunk[size_t{x} * bytesPerPixel_], pixel, bytesPerPixel_);
-        } else {
-            PackPixel(chunk.data(), x, bits_, pixel[0]);
-        }
+        PackPixel(chunk.data(), x, bits_, colour_[0]);
     }
     for (uint32_t row = 1; row < rowsPerChunk; ++row) {
         std::memcpy(&chunk[row * stride], chunk.data(), stride);
@@ -279,6 +292,67 @@ void Composite::FillArea(int64_t left, int64_t top, uint32_t width, uint32_t hei
     }
     for (int64_t y = firstY; y < endY; ++y) {
         Put(static_cast<uint32_t>(y), static_cast<uint32_t>(firstX), columns, row.data());
+        Drawn(static_cast<uint32_t>(y), static_cast<uint32_t>(firstX), columns);
+    }
+}
+
+void Composite::Drawn(uint32_t y, uint32_t x, uint32_t count) {
+    if (bits_ < 8) {
+        return;
+    }
+    // Rows come one after another: a display's rows extend one rectangle.
+    if (!drawn_.empty() && drawn_.back().left == x && drawn_.back().right == x + count &&
+        drawn_.back().bottom == y) {
+        ++drawn_.back().bottom;
+        return;
+    }
+    drawn_.push_back({x, x + count, y, y + 1});
+}
+
+void Composite::FillUndrawn() {
+    if (bits_ < 8 || width_ == 0 || height_ == 0) {
+        return;
+    }
+    std::vector<Rectangle> rectangles = std::move(drawn_);
+    drawn_.clear();
+    std::sort(rectangles.begin(), rectangles.end(),
+              [](const Rectangle& a, const Rectangle& b) { return a.top < b.top; });
+    std::vector<uint8_t> colours(CheckedCount(width_, bytesPerPixel_, 1));
+    for (size_t at = 0; at < colours.size(); at += bytesPerPixel_) {
+        std::memcpy(&colours[at], colour_, bytesPerPixel_);
+    }
+    // A sweep down the rows, with the rectangles that cross the current one.
+    std::vector<Rectangle> crossing;
+    std::vector<std::pair<uint32_t, uint32_t>> spans;
+    size_t next = 0;
+    for (uint32_t y = 0; y < height_; ++y) {
+        for (; next < rectangles.size() && rectangles[next].top <= y; ++next) {
+            crossing.push_back(rectangles[next]);
+        }
+        std::erase_if(crossing, [y](const Rectangle& r) { return r.bottom <= y; });
+        spans.clear();
+        for (const Rectangle& r : crossing) {
+            spans.emplace_back(r.left, r.right);
+        }
+        std::sort(spans.begin(), spans.end());
+        uint32_t x = 0;
+        for (const auto& [left, right] : spans) {
+            if (left > x) {
+                Put(y, x, left - x, colours.data());
+            }
+            x = std::max(x, right);
+        }
+        if (x < width_) {
+            Put(y, x, width_ - x, colours.data());
+        }
+    }
+    // The bytes between are zero as the file was never written there; its
+    // last row's padding, if any, is written to give it its whole length.
+    const uint64_t rowBytes = uint64_t{width_} * bytesPerPixel_;
+    if (stride_ > rowBytes) {
+        const uint8_t zeros[4] = {0, 0, 0, 0};
+        Write(offBits_ + (height_ - 1) * stride_ + rowBytes, zeros,
+              static_cast<size_t>(stride_ - rowBytes));
     }
 }
 
@@ -343,7 +417,8 @@ void Composite::Access(const std::function<void()>& access) {
     }
 }
 
-void Composite::Finish() const {
+void Composite::Finish() {
+    FillUndrawn();
     if (!failure_.empty()) {
         throw Error(failure_);
     }

@@ -31,11 +31,12 @@ int CompositeBits(int displayBits);
 class Composite {
 public:
     // Starts the bitmap file of a composite of width × height pixels
-    // (negative sizes count as 0) for a display of displayBits: writes its
-    // headers and every pixel in color (0x00BBGGRR) to file. From then on
-    // what is drawn goes straight into file, so the composite is never whole
-    // in memory; the caller commits file once the drawing is done. palette
-    // (0x00RRGGBB, blue in the low byte) is the colour table for 8 bits or
+    // (negative sizes count as 0) for a display of displayBits, each pixel in
+    // color (0x00BBGGRR): writes its headers to file, and below 8 bits (where
+    // pixels share bytes, which drawing reads back) every pixel; at 8 bits
+    // and more Finish writes the pixels that nothing was drawn into. What is drawn goes straight
+    // into file, so the composite is never whole in memory; the caller commits file once the
+    // drawing is done. palette (0x00RRGGBB, blue in the low byte) is the colour table for 8 bits or
     // fewer, cut or padded with black to 2^bits entries. File pixel (x, y)
     // is composite pixel ((x + shiftX) mod width, (y + shiftY) mod height),
     // so a shift lets the file start at any point of the composite and wrap
@@ -68,8 +69,9 @@ public:
     std::unique_ptr<ImageSink> DisplayArea(int64_t left, int64_t top, uint32_t displayWidth,
                                            uint32_t displayHeight);
 
-    // Throws the first failed read or write of the file, if any.
-    void Finish() const;
+    // Fills with the constructor's colour what nothing was drawn into, then
+    // throws the first failed read or write of the file, if any.
+    void Finish();
 
 private:
     class AreaSink;
@@ -81,6 +83,10 @@ private:
     // Puts count pixels, in the composite's form, into row y from column x
     // on; x + count <= Width.
     void Put(uint32_t y, uint32_t x, uint32_t count, const uint8_t* pixels);
+    // Notes that Put was given those pixels, for FillUndrawn.
+    void Drawn(uint32_t y, uint32_t x, uint32_t count);
+    // Above 8 bits: puts the colour into every pixel not drawn.
+    void FillUndrawn();
     // The same for pixels that land next to each other in the file's row at
     // rowOffset, from file column fileX on.
     void PutInFileRow(uint64_t rowOffset, uint32_t fileX, uint32_t count, const uint8_t* pixels);
@@ -102,6 +108,14 @@ private:
     uint64_t offBits_ = 0;
     // The composite pixel at file column and row 0.
     uint32_t startX_ = 0, startY_ = 0;
+    // The colour of the pixels not drawn, in the composite's form.
+    uint8_t colour_[4] = {0, 0, 0, 0};
+    // Above 8 bits: the pixels drawn, as rectangles of columns [left,
+    // right) and rows [top, bottom), in the order drawn.
+    struct Rectangle {
+        uint32_t left, right, top, bottom;
+    };
+    std::vector<Rectangle> drawn_;
     // Below 8 bits: a file row's bytes being put together.
     std::vector<uint8_t> packed_;
     // The message of the write that failed, empty while none has.

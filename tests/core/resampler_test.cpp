@@ -194,8 +194,10 @@ TEST(Resampler, MatchesImageMagicksResizeOfTheFullDecoding) {
     }
 }
 
-// The vector code and the scalar code give the same pixels, 24-bit and 8-bit,
-// reducing and enlarging, with odd sizes and tap counts.
+// The vector code (SSE2, and AVX2 where the processor has it) and the scalar
+// code give the same pixels, 24-bit and 8-bit, reducing and enlarging, with
+// odd sizes and tap counts, and with rows that fill no whole batch of the
+// across pass or start inside one (a crop of the top rows).
 TEST(Resampler, VectorAndScalarCodeAgree) {
     struct Case {
         PictureExtent picture, display;
@@ -208,7 +210,10 @@ TEST(Resampler, VectorAndScalarCodeAgree) {
         {{640, 480}, {37, 29}, PictureSizing::Fill, 8},
         {{5, 3}, {7, 7}, PictureSizing::Fit, 8},
         {{1, 1}, {3, 2}, PictureSizing::Fill, 24},
+        {{333, 1001}, {97, 61}, PictureSizing::Fill, 24},
     };
+    const Resampler::Code codes[] = {Resampler::Code::Scalar, Resampler::Code::Sse2,
+                                     Resampler::Code::Avx2};
     for (const Case& c : cases) {
         ImageFormat format;
         format.width = c.picture.width;
@@ -227,10 +232,14 @@ TEST(Resampler, VectorAndScalarCodeAgree) {
             // Sharp edges between extremes, where the lobes overshoot most.
             pixels[i] = (seed >> 20 & 1) ? 255 : ((seed >> 16) & 15);
         }
-        Picture results[2];
-        for (int vector = 0; vector < 2; ++vector) {
-            Resampler::UseVectorCode(vector != 0);
-            PictureSink sink(results[vector]);
+        Picture results[std::size(codes)];
+        for (size_t code = 0; code < std::size(codes); ++code) {
+            if (!Resampler::UseCode(codes[code])) {
+                std::printf("  code %zu: not on this processor\n", code);
+                results[code] = results[0];
+                continue;
+            }
+            PictureSink sink(results[code]);
             Resampler resampler(sink, c.sizing, c.display);
             resampler.Begin(format);
             for (uint32_t y = 0; y < c.picture.height; ++y) {
@@ -239,11 +248,16 @@ TEST(Resampler, VectorAndScalarCodeAgree) {
             resampler.End();
             EXPECT_EQ(1, sink.ends);
         }
-        Resampler::UseVectorCode(true);
+        for (const Resampler::Code widest : {Resampler::Code::Avx2, Resampler::Code::Sse2}) {
+            if (Resampler::UseCode(widest)) {
+                break;
+            }
+        }
         const PicturePlacement placement = PlacePicture(c.sizing, c.picture, c.display);
-        EXPECT_EQ(placement.across.sourceTo - placement.across.sourceFrom, results[1].width);
-        EXPECT_EQ(placement.down.sourceTo - placement.down.sourceFrom, results[1].height);
+        EXPECT_EQ(placement.across.sourceTo - placement.across.sourceFrom, results[0].width);
+        EXPECT_EQ(placement.down.sourceTo - placement.down.sourceFrom, results[0].height);
         EXPECT_EQ(results[0].bgr, results[1].bgr);
+        EXPECT_EQ(results[0].bgr, results[2].bgr);
     }
 }
 
