@@ -55,6 +55,11 @@ public:
     virtual void End() {}
 };
 
+// One colour channel of a pixel of opacity alpha (0 to 255) over background, rounded.
+inline uint8_t BlendOver(unsigned color, unsigned background, unsigned alpha) {
+    return static_cast<uint8_t>((color * alpha + background * (255 - alpha) + 127) / 255);
+}
+
 // The largest pixel area (stride × height, in bytes) of a bitmap this program
 // makes. A BMP file records its size in 32 bits, so file and pixel sizes must
 // stay below 4 GiB; the 32-bit product also keeps to 1 GiB, as the desktop

@@ -16,10 +16,6 @@ constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 // A chunk's length, type and checksum: the whole of an empty chunk.
 constexpr size_t kChunkFrameBytes = 12;
 
-uint8_t Blend(unsigned color, unsigned background, unsigned alpha) {
-    return static_cast<uint8_t>((color * alpha + background * (255 - alpha) + 127) / 255);
-}
-
 // One decoded row (red, green, blue and, with alpha, an opacity per pixel)
 // as blue, green, red, blended over background (0x00BBGGRR).
 void ToBgr(const uint8_t* in, uint8_t* out, uint32_t width, bool alpha, uint32_t background) {
@@ -35,9 +31,9 @@ void ToBgr(const uint8_t* in, uint8_t* out, uint32_t width, bool alpha, uint32_t
                    blue = background >> 16 & 0xFF;
     for (uint32_t x = 0; x < width; ++x, in += 4, out += 3) {
         const unsigned a = in[3];
-        out[0] = Blend(in[2], blue, a);
-        out[1] = Blend(in[1], green, a);
-        out[2] = Blend(in[0], red, a);
+        out[0] = BlendOver(in[2], blue, a);
+        out[1] = BlendOver(in[1], green, a);
+        out[2] = BlendOver(in[0], red, a);
     }
 }
 

@@ -63,6 +63,25 @@ TEST_P(FilesContract, ReadsAFileWhole) {
     EXPECT_EQ(file->Read(&more, 1), 0u);
 }
 
+// A system decoder reads a file where its format points: forwards, backwards, past the end.
+TEST_P(FilesContract, ReadsFromWhereItIsSought) {
+    std::vector<uint8_t> bytes(20000);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<uint8_t>(i * 13 + i / 256);
+    Put(PathOf("seek.tif"), bytes);
+    auto file = Files().OpenRead(PathOf("seek.tif"));
+    for (const uint64_t position : {uint64_t{15000}, uint64_t{3}, uint64_t{19999}, uint64_t{0}}) {
+        file->Seek(position);
+        uint8_t got[2] = {};
+        const size_t expected = std::min<size_t>(2, bytes.size() - position);
+        ASSERT_EQ(file->Read(got, 2), expected) << position;
+        EXPECT_TRUE(std::equal(got, got + expected, bytes.begin() + position)) << position;
+    }
+    file->Seek(bytes.size() + 10);
+    uint8_t more = 0;
+    EXPECT_EQ(file->Read(&more, 1), 0u);
+}
+
 TEST_P(FilesContract, CreatingInAMissingFolderFailsWithTheTarget) {
     const std::string path = PathOf("missing\\wallpaper.bmp");
     EXPECT_EQ(ErrorOf([&] { Files().CreateReplacing(path); }), "Cannot create file " + path);
