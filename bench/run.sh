@@ -203,8 +203,8 @@ bench_scan() {
 
     cmd_scan_ours=("$scan" scan "$tree" "$WORK/scan_ours.txt")
     cmd_scan_pick=("$scan" pick "$tree")
-    cmd_scan_no_other=("$scan" scan-without-other "$tree")
-    cmd_scan_per_ext=("$scan" scan-per-extension "$tree")
+    cmd_scan_no_other=("$scan" scan-without-other "$tree" "$WORK/scan_no_other.txt")
+    cmd_scan_per_ext=("$scan" scan-per-extension "$tree" "$WORK/scan_per_ext.txt")
     cmd_scan_find=(sh -c 'find "$1" -iname "*.bmp" -o -iname "*.jp*g" | sort -f >"$2"' sh
         "$tree" "$WORK/scan_find.txt")
     race scan_ours scan_pick scan_no_other scan_per_ext scan_find

@@ -9,9 +9,9 @@
 //                          folders, every type, the other formats those that
 //                          Wine's decoders read) and writes it to OUT (standard
 //                          output without), one entry a line
-//   scan_bench scan-without-other ROOT
+//   scan_bench scan-without-other ROOT [OUT]
 //                          the same with the other formats off
-//   scan_bench scan-per-extension ROOT
+//   scan_bench scan-per-extension ROOT [OUT]
 //                          the same with the other formats found instead by one
 //                          search per extension in each folder
 //   scan_bench pick ROOT   the same catalogue, then the pick of a picture for a
@@ -126,11 +126,11 @@ int main(int argc, char** argv) {
         return Scan(argv[2], argc == 4 ? argv[3] : nullptr, false);
     if (argc == 3 && std::strcmp(argv[1], "pick") == 0)
         return Scan(argv[2], nullptr, true);
-    if (argc == 3 && std::strcmp(argv[1], "scan-without-other") == 0)
-        return Scan(argv[2], nullptr, false, Other::Off);
-    if (argc == 3 && std::strcmp(argv[1], "scan-per-extension") == 0)
-        return Scan(argv[2], nullptr, false, Other::PerExtension);
+    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "scan-without-other") == 0)
+        return Scan(argv[2], argc == 4 ? argv[3] : nullptr, false, Other::Off);
+    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "scan-per-extension") == 0)
+        return Scan(argv[2], argc == 4 ? argv[3] : nullptr, false, Other::PerExtension);
     std::fprintf(stderr, "usage: scan_bench make ROOT | scan ROOT [OUT] | pick ROOT | "
-                         "scan-without-other ROOT | scan-per-extension ROOT\n");
+                         "scan-without-other ROOT [OUT] | scan-per-extension ROOT [OUT]\n");
     return 2;
 }
