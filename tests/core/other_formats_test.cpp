@@ -76,7 +76,8 @@ protected:
         if (bitmap.size() < 54)
             return {};
         const uint32_t width = bitmap[18] | bitmap[19] << 8, height = bitmap[22] | bitmap[23] << 8;
-        const size_t at = 54 + (height - 1 - y) * ((width * 3 + 3) & ~3u) + x * 3;
+        const uint32_t bytes = bitmap[28] / 8u;
+        const size_t at = 54 + (height - 1 - y) * ((width * bytes + 3) & ~3u) + x * bytes;
         return {bitmap[at], bitmap[at + 1], bitmap[at + 2]};
     }
 };
@@ -125,6 +126,22 @@ TEST_F(OtherFormatsTest, ABitmapOfThePictureUprightBlendedOverTheDesktopColour) 
         EXPECT_EQ(Pixel(0, 0), c.pixels[0]);
         EXPECT_EQ(Pixel(c.width - 1, c.height - 1), c.pixels[1]);
     }
+}
+
+TEST_F(OtherFormatsTest, OnePicturePerDisplayDrawsThemToo) {
+    SetString(kColorsKey, kBackgroundValue, "58 110 165");
+    displays.AddDisplay(0, 0, 4, 3);
+    displays.FitVirtualScreen();
+    settings.MultiMon = true;
+    AddPicture("photo.gif", FakePictureFile(2, 1, 1, {200, 0, 0, 255, 255, 255, 255, 0x80}));
+    ASSERT_EQ(ChangeMessage(), "");
+    // Centred in the desktop colour.
+    EXPECT_EQ(Pixel(0, 0), (std::vector<uint8_t>{165, 110, 58}));
+    EXPECT_EQ(Pixel(1, 1), (std::vector<uint8_t>{200, 0, 0}));
+    EXPECT_EQ(Pixel(2, 1), (std::vector<uint8_t>{210, 183, 157}));
+    // A failure ends the composition as on one display.
+    AddPicture("photo.gif", {'G', 'I', 'F'});
+    EXPECT_EQ(ChangeMessage(), kFakeUnknownFormat);
 }
 
 TEST_F(OtherFormatsTest, TheirShapeComesFromTheirDecoderTurnedByTheTag) {
