@@ -55,10 +55,14 @@ public:
     virtual void End() {}
 };
 
-// One colour channel of a pixel of opacity alpha (0 to 255) over background, rounded.
-inline uint8_t BlendOver(unsigned color, unsigned background, unsigned alpha) {
-    return static_cast<uint8_t>((color * alpha + background * (255 - alpha) + 127) / 255);
-}
+// Where the red of a pixel of four bytes stands: first (red, green, blue, opacity) or third
+// (blue, green, red, opacity).
+enum class ChannelOrder { Rgba, Bgra };
+
+// A row of width pixels of four bytes, the opacity last and not premultiplied, as blue, green,
+// red, blended over background (0x00BBGGRR), each channel rounded.
+void BlendRowOver(const uint8_t* in, uint8_t* out, uint32_t width, ChannelOrder order,
+                  uint32_t background);
 
 // The largest pixel area (stride × height, in bytes) of a bitmap this program
 // makes. A BMP file records its size in 32 bits, so file and pixel sizes must

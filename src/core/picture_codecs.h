@@ -54,8 +54,4 @@ Orientation OrientationOfTag(uint32_t tag);
 // "Picture error: " and text, the message of every failure of a system decoder.
 std::string PictureErrorText(const std::string& text);
 
-// A row of blue, green, red and opacity per pixel (opacity not premultiplied) as blue, green,
-// red, blended over background (0x00BBGGRR) as the PNG decoder blends.
-void BgraOverBackground(const uint8_t* bgra, uint8_t* bgr, uint32_t width, uint32_t background);
-
 } // namespace wv

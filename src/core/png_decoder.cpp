@@ -27,14 +27,7 @@ void ToBgr(const uint8_t* in, uint8_t* out, uint32_t width, bool alpha, uint32_t
         }
         return;
     }
-    const unsigned red = background & 0xFF, green = background >> 8 & 0xFF,
-                   blue = background >> 16 & 0xFF;
-    for (uint32_t x = 0; x < width; ++x, in += 4, out += 3) {
-        const unsigned a = in[3];
-        out[0] = BlendOver(in[2], blue, a);
-        out[1] = BlendOver(in[1], green, a);
-        out[2] = BlendOver(in[0], red, a);
-    }
+    BlendRowOver(in, out, width, ChannelOrder::Rgba, background);
 }
 
 // Reads exactly size bytes; false at the file's end or when it cannot be read.

@@ -33,7 +33,7 @@ ComPtr<IWICImagingFactory> MakeFactory() {
 // A stream over the open file, read only, for the decoder to read and seek as it needs: the
 // file is never held whole in memory. Nothing here throws: a failed read or seek is reported
 // as a result, which the decoder turns into its own error.
-class FileStream : public IStream {
+class FileStream final : public IStream {
 public:
     explicit FileStream(InputFile& file) : file_(file), size_(file.Size()) {}
     FileStream(const FileStream&) = delete;
@@ -155,14 +155,20 @@ public:
         ComPtr<IWICMetadataQueryReader> reader;
         if (FAILED(frame_->GetMetadataQueryReader(reader.Put())) || !reader)
             return 0;
-        PROPVARIANT value;
-        PropVariantInit(&value);
-        uint32_t tag = 0;
-        if (SUCCEEDED(reader->GetMetadataByName(L"System.Photo.Orientation", &value)) &&
-            value.vt == VT_UI2)
-            tag = value.uiVal;
-        PropVariantClear(&value);
-        return tag;
+        // The policy name, which Windows maps to each format's own place for the tag; Wine
+        // knows only the places, TIFF's (the first image directory) and JPEG's (its Exif
+        // segment).
+        for (const wchar_t* name :
+             {L"System.Photo.Orientation", L"/ifd/{ushort=274}", L"/app1/ifd/{ushort=274}"}) {
+            PROPVARIANT value;
+            PropVariantInit(&value);
+            const bool found = SUCCEEDED(reader->GetMetadataByName(name, &value));
+            const uint32_t tag = value.vt == VT_UI2 ? value.uiVal : 0;
+            PropVariantClear(&value);
+            if (found)
+                return tag;
+        }
+        return 0;
     }
 
     void Draw(uint32_t background, ImageSink& sink) override {
@@ -179,9 +185,9 @@ public:
         format.height = height_;
         sink.Begin(format);
         const uint32_t bandRows = BandRows(width_);
-        const size_t stride = CheckedCount(width_, 4);
+        const size_t stride = CheckedCount(width_, 4, 1);
         std::vector<uint8_t> band(CheckedCount(stride, bandRows, 1));
-        std::vector<uint8_t> row(CheckedCount(width_, 3));
+        std::vector<uint8_t> row(CheckedCount(width_, 3, 1));
         for (uint32_t top = 0; top < height_; top += bandRows) {
             const uint32_t rows = std::min(bandRows, height_ - top);
             const WICRect rect = {0, static_cast<INT>(top), static_cast<INT>(width_),
@@ -189,7 +195,8 @@ public:
             Check(converter->CopyPixels(&rect, static_cast<UINT>(stride),
                                         static_cast<UINT>(stride * rows), band.data()));
             for (uint32_t y = 0; y < rows; ++y) {
-                BgraOverBackground(band.data() + y * stride, row.data(), width_, background);
+                BlendRowOver(band.data() + y * stride, row.data(), width_, ChannelOrder::Bgra,
+                             background);
                 sink.Row(top + y, row.data());
             }
         }
@@ -244,7 +251,8 @@ std::unique_ptr<SystemPicture> WicPictureCodecs::Open(InputFile& file) {
 void AddExtensions(const std::wstring& commaSeparated, std::vector<std::string>& list) {
     size_t start = 0;
     while (start <= commaSeparated.size()) {
-        size_t end = commaSeparated.find(L',', start);
+        // Windows separates them with commas, Wine with semicolons.
+        size_t end = commaSeparated.find_first_of(L",;", start);
         if (end == std::wstring::npos)
             end = commaSeparated.size();
         std::string extension;

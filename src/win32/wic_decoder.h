@@ -26,8 +26,8 @@ private:
     std::vector<std::string> extensions_;
 };
 
-// The extensions of one decoder's comma-separated list (".tiff,.TIF"), lower case, each once
-// in list.
+// The extensions of one decoder's list (".tiff,.TIF", or ".tif;.tiff" as Wine gives it), lower
+// case, each once in list.
 void AddExtensions(const std::wstring& commaSeparated, std::vector<std::string>& list);
 
 // "Picture error: " and the system's text for result (FormatMessage), its final line breaks

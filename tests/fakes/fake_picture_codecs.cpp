@@ -32,7 +32,7 @@ public:
             const size_t at = kHeaderBytes + y * rowBytes;
             if (bytes_.size() < at + rowBytes)
                 throw Error(kFakeCutShort);
-            BgraOverBackground(&bytes_[at], row.data(), format.width, background);
+            BlendRowOver(&bytes_[at], row.data(), format.width, ChannelOrder::Bgra, background);
             sink.Row(y, row.data());
         }
         sink.End();

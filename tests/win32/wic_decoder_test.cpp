@@ -31,7 +31,8 @@ std::vector<uint8_t> MakeTiff(uint32_t width, uint32_t height, const std::vector
         put16(value & 0xFFFF);
         put16(value >> 16);
     };
-    out.insert(out.end(), rgb.begin(), rgb.end());
+    out.resize(8 + rgb.size());
+    std::copy(rgb.begin(), rgb.end(), out.begin() + 8);
     if (out.size() % 2 != 0)
         out.push_back(0);
     const uint32_t bitsAt = static_cast<uint32_t>(out.size());
@@ -91,9 +92,12 @@ template <typename Call> std::string ErrorOf(Call call) {
 
 TEST(WicPictureCodecs, ListsTheDecodersExtensionsLowerCaseEachOnce) {
     const std::vector<std::string> extensions = WicPictureCodecs().Extensions();
+    std::string listed;
+    for (const std::string& extension : extensions)
+        listed += extension + " ";
     for (const char* expected : {".tif", ".tiff", ".gif", ".ico", ".jpg", ".png", ".bmp"})
         EXPECT_NE(std::find(extensions.begin(), extensions.end(), expected), extensions.end())
-            << expected;
+            << expected << " among " << listed;
     for (const std::string& extension : extensions) {
         EXPECT_EQ(extension[0], '.') << extension;
         EXPECT_TRUE(std::none_of(extension.begin(), extension.end(), ::isupper)) << extension;
@@ -107,6 +111,7 @@ TEST(WicPictureCodecs, ReadsEachDecodersListOfExtensions) {
         std::vector<std::string> expected;
     } cases[] = {
         {L".tiff,.TIF", {".tiff", ".tif"}},
+        {L".jpg;.jpeg;.jfif", {".jpg", ".jpeg", ".jfif"}},
         {L".jpg, .JPEG,.jpg", {".jpg", ".jpeg"}},
         {L"", {}},
         {L".,tif,.h\x00E9i", {}}, // a bare dot, no dot, a name outside ASCII
