@@ -1218,7 +1218,7 @@ TEST_F(OptionsWndTest, TabVisitsTheControlsInTheTableOrder) {
     RunModal(wnd, [&] {
         HWND dialog = wnd.Handle();
         HWND at = C(IDOK);
-        for (int i = 0; i < 19; ++i) {
+        for (int i = 0; i < 20; ++i) {
             at = GetNextDlgTabItem(dialog, at, FALSE);
             visited.push_back(GetDlgCtrlID(at));
         }
