@@ -98,7 +98,7 @@ int Decode(const char* in, const char* out, bool png) {
             wv::ThreadedSink sink(bmp);
             wv::DecodeOptions options;
             options.scratchFile = [&files, out] { return files.CreateReplacing(out); };
-            wv::FormatByExtension(png ? ".png" : ".jpg")->draw(*file, options, sink);
+            wv::PictureFormatTable().ByExtension(png ? ".png" : ".jpg")->draw(*file, options, sink);
         }
         bitmap->Commit();
         return 0;

@@ -31,6 +31,7 @@ int Compose(wv::PictureSizing sizing, uint32_t displayWidth, uint32_t displayHei
     wv::PosixFileSystem files;
     wv::FakeDesktop desktop;
     wv::FakeDisplays displays;
+    wv::NoPictureCodecs codecs;
     for (int i = 0; i < count; ++i) {
         displays.AddDisplay(static_cast<int32_t>(i * displayWidth), 0, displayWidth, displayHeight);
     }
@@ -45,8 +46,8 @@ int Compose(wv::PictureSizing sizing, uint32_t displayWidth, uint32_t displayHei
     settings.PictureSize = sizing;
     wv::Catalogue catalogue(text);
     wv::CRandom random;
-    wv::WallpaperEngine engine({registry, search, text, files, desktop, displays}, settings, random,
-                               32);
+    wv::WallpaperEngine engine({registry, search, text, files, desktop, displays, codecs}, settings,
+                               random, 32);
     for (int i = 0; i < count; ++i) {
         catalogue.Add(names[i]);
     }

@@ -191,7 +191,9 @@ bench_png() {
 
 # The scan side of a change: the catalogue of 100,000 (empty) pictures in 1,000 folders, built by
 # ScanDirectory with the POSIX search and sorted with case ignored, against find listing the same
-# pictures piped into sort -f. Both write their list to a file.
+# pictures piped into sort -f. Both write their list to a file. The other formats (Wine's
+# decoders' extensions) are looked for too, by one search of every name in each folder; beside
+# it, the scan without them, and with them found by one search per extension instead.
 bench_scan() {
     local scan=$BUILD/bench/scan_bench tree=$WORK/tree
     rm -rf "$tree"
@@ -201,9 +203,11 @@ bench_scan() {
 
     cmd_scan_ours=("$scan" scan "$tree" "$WORK/scan_ours.txt")
     cmd_scan_pick=("$scan" pick "$tree")
+    cmd_scan_no_other=("$scan" scan-without-other "$tree" "$WORK/scan_no_other.txt")
+    cmd_scan_per_ext=("$scan" scan-per-extension "$tree" "$WORK/scan_per_ext.txt")
     cmd_scan_find=(sh -c 'find "$1" -iname "*.bmp" -o -iname "*.jp*g" | sort -f >"$2"' sh
         "$tree" "$WORK/scan_find.txt")
-    race scan_ours scan_pick scan_find
+    race scan_ours scan_pick scan_no_other scan_per_ext scan_find
 
     # The same pictures: our entries are relative and use "\".
     if ! cmp -s <(sed "s|\\\\|/|g; s|^|$tree/|" "$WORK/scan_ours.txt" | LC_ALL=C sort) \
@@ -215,6 +219,8 @@ bench_scan() {
 
     report scan_ours "ours: ScanDirectory + catalogue"
     report scan_pick "ours: the same + 64 headers read for a shape"
+    report scan_no_other "ours: without the other formats"
+    report scan_per_ext "ours: other formats, a search per extension"
     report scan_find "find -iname ... | sort -f"
     local ours find
     ours=$(median "$WORK/scan_ours.times" 1)
@@ -228,6 +234,10 @@ bench_scan() {
     scan=$(median "$WORK/scan_ours.times" 3)
     verdict "the shape rule's header reads add <= 5 % to the scan's CPU   ($(ratio "$pick" "$scan") x)" \
         "$(awk -v a="$pick" -v b="$scan" 'BEGIN { print (a <= 1.05 * b) }')"
+    local without
+    without=$(median "$WORK/scan_no_other.times" 3)
+    echo "  the other formats' search: $(ratio "$scan" "$without") x the CPU without them;" \
+        "a search per extension instead: $(ratio "$(median "$WORK/scan_per_ext.times" 3)" "$without") x"
 }
 
 # The multi-display change: three displays of 3840 x 2160 side by side at 32 bits, one

@@ -6,8 +6,14 @@
 //                          other files
 //   scan_bench scan ROOT [OUT]
 //                          builds the catalogue of ROOT as a change does (sub-
-//                          folders, both types) and writes it to OUT (standard
+//                          folders, every type, the other formats those that
+//                          Wine's decoders read) and writes it to OUT (standard
 //                          output without), one entry a line
+//   scan_bench scan-without-other ROOT [OUT]
+//                          the same with the other formats off
+//   scan_bench scan-per-extension ROOT [OUT]
+//                          the same with the other formats found instead by one
+//                          search per extension in each folder
 //   scan_bench pick ROOT   the same catalogue, then the pick of a picture for a
 //                          display taller than wide with the shape rule on, in
 //                          random order: the tree's pictures are empty files,
@@ -15,6 +21,7 @@
 //                          reads its file (the most the rule costs a display)
 #include "catalogue.h"
 #include "fake_displays.h"
+#include "fake_picture_codecs.h"
 #include "memory_registry.h"
 #include "posix_desktop.h"
 #include "posix_file_search.h"
@@ -51,9 +58,37 @@ int Make(const fs::path& root) {
     return 0;
 }
 
-int Scan(const std::string& root, const char* outPath, bool pick) {
+// The extensions that Wine 8's decoders read beside BMP, JPEG and PNG.
+const std::vector<std::string> kWineOtherExtensions = {".gif", ".dds",  ".jxr", ".hdp",  ".wdp",
+                                                       ".tga", ".tpic", ".tif", ".tiff", ".ico",
+                                                       ".dib", ".rle",  ".jfif"};
+
+// After each folder's PNG search, one search per extension of the other formats, as a scan
+// that found them so would make.
+class PerExtensionSearch : public wv::PosixFileSearch {
+public:
+    void Search(const std::string& pattern, uint32_t attrSet,
+                const std::function<void(const wv::FoundFile&)>& visit) override {
+        wv::PosixFileSearch::Search(pattern, attrSet, visit);
+        const std::string png = "\\*.png";
+        if (pattern.size() < png.size() ||
+            pattern.compare(pattern.size() - png.size(), png.size(), png) != 0)
+            return;
+        const std::string folder = pattern.substr(0, pattern.size() - png.size());
+        for (const std::string& extension : kWineOtherExtensions)
+            wv::PosixFileSearch::Search(folder + "\\*" + extension, attrSet, visit);
+    }
+};
+
+enum class Other { OneSearch, Off, PerExtension };
+
+int Scan(const std::string& root, const char* outPath, bool pick, Other other = Other::OneSearch) {
     wv::MemoryRegistry registry;
-    wv::PosixFileSearch search;
+    PerExtensionSearch perExtension;
+    wv::PosixFileSearch plain;
+    wv::FileSearch& search = other == Other::PerExtension ? perExtension : plain;
+    wv::FakePictureCodecs codecs;
+    codecs.extensions = kWineOtherExtensions;
     wv::PosixTextRules text;
     wv::PosixFileSystem files;
     wv::PosixDesktop desktop;
@@ -61,9 +96,11 @@ int Scan(const std::string& root, const char* outPath, bool pick) {
     wv::Settings settings;
     settings.BackgroundPath = root;
     settings.MatchOrientation = true;
+    settings.ImageTypeOther = other == Other::OneSearch;
     wv::CRandom random;
-    wv::WallpaperEngine engine(wv::EnginePlatform{registry, search, text, files, desktop, displays},
-                               settings, random, 32);
+    wv::WallpaperEngine engine(
+        wv::EnginePlatform{registry, search, text, files, desktop, displays, codecs}, settings,
+        random, 32);
     wv::Catalogue catalogue(text);
     engine.ScanDirectory(settings.BackgroundPath, catalogue);
     if (pick)
@@ -89,6 +126,11 @@ int main(int argc, char** argv) {
         return Scan(argv[2], argc == 4 ? argv[3] : nullptr, false);
     if (argc == 3 && std::strcmp(argv[1], "pick") == 0)
         return Scan(argv[2], nullptr, true);
-    std::fprintf(stderr, "usage: scan_bench make ROOT | scan ROOT [OUT] | pick ROOT\n");
+    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "scan-without-other") == 0)
+        return Scan(argv[2], argc == 4 ? argv[3] : nullptr, false, Other::Off);
+    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "scan-per-extension") == 0)
+        return Scan(argv[2], argc == 4 ? argv[3] : nullptr, false, Other::PerExtension);
+    std::fprintf(stderr, "usage: scan_bench make ROOT | scan ROOT [OUT] | pick ROOT | "
+                         "scan-without-other ROOT [OUT] | scan-per-extension ROOT [OUT]\n");
     return 2;
 }

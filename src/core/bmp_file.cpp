@@ -128,4 +128,20 @@ void BmpFileSink::Flush() {
     batchCount_ = 0;
 }
 
+void BlendRowOver(const uint8_t* in, uint8_t* out, uint32_t width, ChannelOrder order,
+                  uint32_t background) {
+    const unsigned red = background & 0xFF, green = background >> 8 & 0xFF,
+                   blue = background >> 16 & 0xFF;
+    const int redAt = order == ChannelOrder::Rgba ? 0 : 2;
+    const auto blend = [](unsigned color, unsigned under, unsigned alpha) {
+        return static_cast<uint8_t>((color * alpha + under * (255 - alpha) + 127) / 255);
+    };
+    for (uint32_t x = 0; x < width; ++x, in += 4, out += 3) {
+        const unsigned a = in[3];
+        out[0] = blend(in[2 - redAt], blue, a);
+        out[1] = blend(in[1], green, a);
+        out[2] = blend(in[redAt], red, a);
+    }
+}
+
 } // namespace wv

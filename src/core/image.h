@@ -70,6 +70,15 @@ public:
     virtual void End() {}
 };
 
+// Where the red of a pixel of four bytes stands: first (red, green, blue, opacity) or third
+// (blue, green, red, opacity).
+enum class ChannelOrder { Rgba, Bgra };
+
+// A row of width pixels of four bytes, the opacity last and not premultiplied, as blue, green,
+// red, blended over background (0x00BBGGRR), each channel rounded.
+void BlendRowOver(const uint8_t* in, uint8_t* out, uint32_t width, ChannelOrder order,
+                  uint32_t background);
+
 // The largest pixel area (stride × height, in bytes) of a bitmap this program
 // makes. A BMP file records its size in 32 bits, so file and pixel sizes must
 // stay below 4 GiB; the 32-bit product also keeps to 1 GiB, as the desktop

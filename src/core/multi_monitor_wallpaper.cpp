@@ -183,16 +183,15 @@ void WallpaperEngine::Compose(
 // rows (scaling, writing into the composite) in a second one; both are done
 // on return, so that the composite can be filled or finished at once.
 bool WallpaperEngine::DrawPicture(const std::string& path, bool fullColour, ImageSink& display) {
-    const PictureFormat* named =
-        FormatByExtension(platform_.text.Lower(FileExtension(path, platform_.text)));
+    const PictureFormat* named = FormatOfName(path);
     const bool failsAsNamed = named && named->decodedForDesktop;
     try {
         const std::unique_ptr<InputFile> input = platform_.files.OpenRead(path);
         ThreadedSink area(display);
         if (!named || !named->nameDecides) {
             const std::vector<uint8_t> head = ReadFileStart(*input, kPictureHeadBytes);
-            for (const PictureFormat& format : PictureFormats()) {
-                if (format.looksLike(head.data(), head.size()) &&
+            for (const PictureFormat& format : Formats().Formats()) {
+                if (format.looksLike && format.looksLike(head.data(), head.size()) &&
                     format.draw(*input, DecodeOptionsFor(format, fullColour), area)) {
                     return true;
                 }

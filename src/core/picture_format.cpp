@@ -7,6 +7,7 @@
 #include "png_decoder.h"
 #include "threaded_sink.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -53,24 +54,45 @@ bool DrawPng(InputFile& file, const DecodeOptions& options, ImageSink& sink) {
     return true;
 }
 
-constexpr const char* kBmpExtensions[] = {".bmp"};
-constexpr const char* kJpegExtensions[] = {".jpg", ".jpeg"};
-constexpr const char* kPngExtensions[] = {".png"};
+// Through the system's decoders, from the file as it is read: a band of rows at a time.
+bool DrawOther(InputFile& file, const DecodeOptions& options, ImageSink& sink) {
+    if (!options.codecs)
+        return false;
+    const std::unique_ptr<SystemPicture> picture = options.codecs->Open(file);
+    DrawUpright(sink, OrientationOfTag(picture->OrientationTag()), options,
+                [&](ImageSink& to) { picture->Draw(options.background, to); });
+    return true;
+}
 
-const std::array<PictureFormat, 3> kFormats = {{
-    {&Settings::ImageTypeBMP, "*.bmp", kBmpExtensions, LooksLikeBmp, DrawBmp, false, false, false},
-    {&Settings::ImageTypeJPEG, "*.jp*g", kJpegExtensions, LooksLikeJpeg, DrawJpeg, true, true,
-     false},
-    {&Settings::ImageTypePNG, "*.png", kPngExtensions, LooksLikePng, DrawPng, true, false, true},
-}};
+const std::string kBmpExtensions[] = {".bmp"};
+const std::string kJpegExtensions[] = {".jpg", ".jpeg"};
+const std::string kPngExtensions[] = {".png"};
 
 } // namespace
 
-std::span<const PictureFormat> PictureFormats() { return kFormats; }
+PictureFormatTable::PictureFormatTable(PictureCodecs* codecs)
+    : rows_{{
+          {&Settings::ImageTypeBMP, "*.bmp", kBmpExtensions, LooksLikeBmp, DrawBmp, false, false,
+           false},
+          {&Settings::ImageTypeJPEG, "*.jp*g", kJpegExtensions, LooksLikeJpeg, DrawJpeg, true, true,
+           false},
+          {&Settings::ImageTypePNG, "*.png", kPngExtensions, LooksLikePng, DrawPng, true, false,
+           true},
+          {&Settings::ImageTypeOther, nullptr, {}, nullptr, DrawOther, true, false, true},
+      }} {
+    if (!codecs)
+        return;
+    for (std::string& extension : codecs->Extensions()) {
+        if (!ByExtension(extension) && std::find(otherExtensions_.begin(), otherExtensions_.end(),
+                                                 extension) == otherExtensions_.end())
+            otherExtensions_.push_back(std::move(extension));
+    }
+    rows_.back().extensions = otherExtensions_;
+}
 
-const PictureFormat* FormatByExtension(const std::string& lowerExtension) {
-    for (const PictureFormat& format : kFormats) {
-        for (const char* extension : format.extensions) {
+const PictureFormat* PictureFormatTable::ByExtension(const std::string& lowerExtension) const {
+    for (const PictureFormat& format : rows_) {
+        for (const std::string& extension : format.extensions) {
             if (lowerExtension == extension)
                 return &format;
         }

@@ -4,14 +4,17 @@
 // The scan, the single-display change and the composition all go through this
 // table, so a new format is one row and one decoder.
 #include "image.h"
+#include "picture_codecs.h"
 #include "platform.h"
 #include "settings.h"
 #include "turned_picture.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace wv {
 
@@ -25,6 +28,8 @@ struct DecodeOptions {
     // Makes the scratch file through which a photo tagged as turned passes on
     // its way to standing upright (TurnedPicture).
     ScratchFileMaker scratchFile;
+    // The system's decoders, which draw the other formats; none: those are not drawn.
+    PictureCodecs* codecs = nullptr;
 };
 
 // looksLike needs no more than this many bytes from the start of a file.
@@ -33,16 +38,18 @@ constexpr size_t kPictureHeadBytes = 8;
 struct PictureFormat {
     // The setting that includes the format in the scan.
     bool Settings::*enabled;
-    // The scan's search pattern, matched by the file system.
+    // The scan's search pattern, matched by the file system; nullptr for a row whose files one
+    // search of every name ("*") finds, kept when their extensions are among the row's.
     const char* searchPattern;
     // The lower-case extensions, dot included, that name a file of the format
     // exactly (the pattern may let in more).
-    std::span<const char* const> extensions;
-    // True when data, a file's first bytes, begins like a file of the format.
+    std::span<const std::string> extensions;
+    // True when data, a file's first bytes, begins like a file of the format; nullptr for a
+    // row that recognises nothing by content (its decoders do that for themselves).
     bool (*looksLike)(const uint8_t* data, size_t size);
     // Delivers the picture in file, read from its start, to sink, upright by
     // its orientation tag where the format has one (JPEG's Exif segment,
-    // PNG's eXIf chunk). Returns
+    // PNG's eXIf chunk, the system decoder's metadata). Returns
     // false when the file holds no picture of the format that this reader
     // accepts and nothing was delivered; throws the format's own error when
     // it is decoded and fails, and the file's read errors.
@@ -59,10 +66,27 @@ struct PictureFormat {
     bool blendsOverBackground;
 };
 
-// The formats in the order the scan searches for them: BMP, JPEG, PNG.
-std::span<const PictureFormat> PictureFormats();
+// The formats in the order the scan searches for them: BMP, JPEG, PNG, and last "the other
+// formats", those the system's decoders read (PictureCodecs::Extensions) but for the
+// extensions of the rows before it, which keep their own decoders whatever the system offers.
+// The other formats' row is always there; without codecs, or when they read nothing else, it
+// has no extensions and finds nothing.
+class PictureFormatTable {
+public:
+    // Asks codecs for their extensions once, here.
+    explicit PictureFormatTable(PictureCodecs* codecs = nullptr);
+    PictureFormatTable(const PictureFormatTable&) = delete;
+    PictureFormatTable& operator=(const PictureFormatTable&) = delete;
 
-// The format whose extensions include lowerExtension; nullptr when none.
-const PictureFormat* FormatByExtension(const std::string& lowerExtension);
+    std::span<const PictureFormat> Formats() const { return rows_; }
+    // The other formats' row, the last.
+    const PictureFormat& Other() const { return rows_.back(); }
+    // The format whose extensions include lowerExtension; nullptr when none.
+    const PictureFormat* ByExtension(const std::string& lowerExtension) const;
+
+private:
+    std::vector<std::string> otherExtensions_;
+    std::array<PictureFormat, 4> rows_;
+};
 
 } // namespace wv

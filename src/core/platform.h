@@ -117,6 +117,20 @@ public:
     virtual size_t Read(void* buffer, size_t size) = 0;
     // Goes back to the start. Throws Error("Stream read error") when it cannot.
     virtual void Rewind() = 0;
+    // Goes to position, counted from the start; at or past the end, reads give 0. Throws
+    // Error("Stream read error") when it cannot. By default it rewinds and reads up to position,
+    // which a file that can go there directly does instead.
+    virtual void Seek(uint64_t position) {
+        Rewind();
+        uint8_t scratch[4096];
+        while (position > 0) {
+            const size_t got =
+                Read(scratch, position < sizeof scratch ? size_t(position) : sizeof scratch);
+            if (got == 0)
+                return;
+            position -= got;
+        }
+    }
 };
 
 // A file being written. Nothing is visible at the target path until Commit;

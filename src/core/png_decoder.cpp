@@ -16,10 +16,6 @@ constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 // A chunk's length, type and checksum: the whole of an empty chunk.
 constexpr size_t kChunkFrameBytes = 12;
 
-uint8_t Blend(unsigned color, unsigned background, unsigned alpha) {
-    return static_cast<uint8_t>((color * alpha + background * (255 - alpha) + 127) / 255);
-}
-
 // One decoded row (red, green, blue and, with alpha, an opacity per pixel)
 // as blue, green, red, blended over background (0x00BBGGRR).
 void ToBgr(const uint8_t* in, uint8_t* out, uint32_t width, bool alpha, uint32_t background) {
@@ -31,14 +27,7 @@ void ToBgr(const uint8_t* in, uint8_t* out, uint32_t width, bool alpha, uint32_t
         }
         return;
     }
-    const unsigned red = background & 0xFF, green = background >> 8 & 0xFF,
-                   blue = background >> 16 & 0xFF;
-    for (uint32_t x = 0; x < width; ++x, in += 4, out += 3) {
-        const unsigned a = in[3];
-        out[0] = Blend(in[2], blue, a);
-        out[1] = Blend(in[1], green, a);
-        out[2] = Blend(in[0], red, a);
-    }
+    BlendRowOver(in, out, width, ChannelOrder::Rgba, background);
 }
 
 // Reads exactly size bytes; false at the file's end or when it cannot be read.

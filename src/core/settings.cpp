@@ -57,6 +57,7 @@ const SettingRow kSettingRows[] = {
     {"HotKeyNext", &Settings::HotKeyNext, 0, nullptr, kAnyNumber},
     {"HotKeyPrevious", &Settings::HotKeyPrevious, 0, nullptr, kAnyNumber},
     {"MatchOrientation", &Settings::MatchOrientation, false, nullptr, kBool},
+    {"ImageTypeOther", &Settings::ImageTypeOther, true, nullptr, kBool},
 };
 
 // Calls visit(field, row) with the row's field of settings, typed.
@@ -75,7 +76,8 @@ Settings AcceptDialogEntries(const Settings& shown, Settings entered,
     entered.IntervalMinutes = interval < kIntervalRange.min || interval > kIntervalRange.max
                                   ? shown.IntervalMinutes
                                   : interval;
-    const auto formats = PictureFormats();
+    const PictureFormatTable table;
+    const auto formats = table.Formats();
     if (std::none_of(formats.begin(), formats.end(),
                      [&](const PictureFormat& format) { return entered.*format.enabled; })) {
         for (const PictureFormat& format : formats)

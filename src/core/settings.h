@@ -53,6 +53,9 @@ struct Settings {
     // A display taller than wide gets a picture taller than wide, and one wider than tall a
     // wider one, where the folder has one.
     bool MatchOrientation = false;
+    // The formats the system's decoders read that have no decoder of their own here (TIFF, GIF,
+    // ICO, ...).
+    bool ImageTypeOther = true;
 };
 
 // The numbers a setting takes: what the options dialog accepts for a number

@@ -190,10 +190,29 @@ void WallpaperEngine::ScanDirectory(std::string path, Catalogue& catalogue) {
         if (Excluded.Count() == 0 || !Excluded.Contains(settings_.BackgroundPath + "\\" + name))
             catalogue.Add(std::move(name));
     };
-    for (const PictureFormat& format : PictureFormats()) {
-        if (settings_.*format.enabled)
+    for (const PictureFormat& format : Formats().Formats()) {
+        if (!(settings_.*format.enabled) || format.extensions.empty())
+            continue;
+        if (format.searchPattern) {
             platform_.search.Search(path + "\\" + format.searchPattern, kPictureSearch, add);
+            continue;
+        }
+        // One search of every name, not one per extension: each search reads the whole folder.
+        platform_.search.Search(path + "\\*", kPictureSearch, [&](const FoundFile& entry) {
+            if (FormatOfName(entry.name) == &format)
+                add(entry);
+        });
     }
+}
+
+const PictureFormatTable& WallpaperEngine::Formats() {
+    if (!formats_)
+        formats_.emplace(&platform_.codecs);
+    return *formats_;
+}
+
+const PictureFormat* WallpaperEngine::FormatOfName(const std::string& path) {
+    return Formats().ByExtension(platform_.text.Lower(FileExtension(path, platform_.text)));
 }
 
 std::string WallpaperEngine::PickImage(const Catalogue& catalogue) {
@@ -220,9 +239,20 @@ PictureExtent WallpaperEngine::PrimaryDisplaySize() {
 
 bool WallpaperEngine::Suits(const Catalogue& catalogue, size_t index, PictureExtent display) {
     try {
-        const std::unique_ptr<InputFile> file =
-            platform_.files.OpenRead(settings_.BackgroundPath + "\\" + catalogue[index]);
-        const std::optional<PictureExtent> size = file ? UprightSizeOf(*file) : std::nullopt;
+        const std::string path = settings_.BackgroundPath + "\\" + catalogue[index];
+        const std::unique_ptr<InputFile> file = platform_.files.OpenRead(path);
+        if (!file)
+            return false;
+        std::optional<PictureExtent> size = UprightSizeOf(*file);
+        // The other formats' headers are read by their decoders, which stop at the header.
+        if (!size && FormatOfName(path) == &Formats().Other()) {
+            file->Rewind();
+            const std::unique_ptr<SystemPicture> picture = platform_.codecs.Open(*file);
+            const PictureExtent stored = {picture->Width(), picture->Height()};
+            size = SwapsAxes(OrientationOfTag(picture->OrientationTag()))
+                       ? PictureExtent{stored.height, stored.width}
+                       : stored;
+        }
         return size && SuitsShape(*size, display);
     } catch (const Error&) {
         return false; // unreadable now: the change that shows it says why
@@ -294,8 +324,7 @@ int32_t WallpaperEngine::PickUnshown(const Catalogue& catalogue,
 void WallpaperEngine::SetWallpaper(const std::string& path) {
     // The name alone decides: a file named as a decoded format goes to that
     // format's decoder whatever it holds, and fails as such when it is none.
-    const PictureFormat* format =
-        FormatByExtension(platform_.text.Lower(FileExtension(path, platform_.text)));
+    const PictureFormat* format = FormatOfName(path);
     if (!format || !format->decodedForDesktop) {
         platform_.desktop.SetWallpaper(path);
         return;
@@ -320,6 +349,7 @@ DecodeOptions WallpaperEngine::DecodeOptionsFor(const PictureFormat& format, boo
     options.screenAbove8Bits = fullColour || screenBitsAtStart_ > 8;
     if (format.blendsOverBackground)
         options.background = GetDesktopColor();
+    options.codecs = &platform_.codecs;
     // Beside the temporary bitmap, of its own naming, so that a run cut off
     // leaves it where RemoveLeftovers looks.
     options.scratchFile = [this] {

@@ -5,19 +5,20 @@
 #include "history.h"
 #include "image.h"
 #include "path_set.h"
+#include "picture_codecs.h"
+#include "picture_format.h"
 #include "platform.h"
 #include "settings.h"
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace wv {
 
 class Catalogue;
-struct DecodeOptions;
-struct PictureFormat;
 
 struct EnginePlatform {
     Registry& registry;
@@ -26,6 +27,9 @@ struct EnginePlatform {
     FileSystem& files;
     Desktop& desktop;
     Displays& displays;
+    // The system's decoders of the other formats; their extensions are asked for once, at the
+    // engine's first use of its format table.
+    PictureCodecs& codecs;
 };
 
 class WallpaperEngine {
@@ -103,6 +107,10 @@ private:
     // The primary display's size (the display at the desktop's origin), else the virtual
     // screen's: what one picture on the desktop is shaped for.
     PictureExtent PrimaryDisplaySize();
+    // The table of formats, made at its first use.
+    const PictureFormatTable& Formats();
+    // The format that the name of path names; nullptr when none.
+    const PictureFormat* FormatOfName(const std::string& path);
     // Whether the picture at index has display's shape.
     bool Suits(const Catalogue& catalogue, size_t index, PictureExtent display);
     // LastIndex and CurrentImage as after the pick of path.
@@ -122,6 +130,7 @@ private:
     std::vector<FolderId> scanFolders_;
     // The pictures of the composition being made.
     std::vector<std::string> composing_;
+    std::optional<PictureFormatTable> formats_;
 };
 
 } // namespace wv

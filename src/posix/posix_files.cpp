@@ -56,8 +56,10 @@ public:
                 return 0;
         }
     }
-    void Rewind() override {
-        if (lseek(fd_, 0, SEEK_SET) != 0)
+    void Rewind() override { Seek(0); }
+    void Seek(uint64_t position) override {
+        const off_t to = static_cast<off_t>(std::min<uint64_t>(position, INT64_MAX));
+        if (lseek(fd_, to, SEEK_SET) != to)
             throw Error("Stream read error");
     }
 

@@ -99,6 +99,9 @@ const ControlSpec kControls[] = {
     // group box's frame.
     {IDC_ITPNG, "ITPNG", "BUTTON", "PN&G", kCheckBox, 0, kImageTypesX, kImageTypesY, 16, 40, 49,
      15},
+    // Every other format the system's decoders read; beside PNG, as high.
+    {IDC_ITOTHER, "ITOther", "BUTTON", "&Other formats", kCheckBox, 0, kImageTypesX, kImageTypesY,
+     72, 40, 89, 15},
 
     {IDC_DISPLAYORDER, "DisplayOrder", "BUTTON", "Display order", kGroupBox, 0, 0, 0, 184, 260, 161,
      57},

@@ -50,6 +50,7 @@ enum OptionsControlId : int {
     IDC_LHOTKEYPREVIOUS,
     IDC_HOTKEYPREVIOUS,
     IDC_OMATCHSHAPE,
+    IDC_ITOTHER,
 };
 
 // One control of the dialog as laid out at 96 dpi: the rectangle is relative to

@@ -238,6 +238,7 @@ void TOptionsWnd::FormShow() {
     SetChecked(IDC_ITBMP, settings_.ImageTypeBMP);
     SetChecked(IDC_ITJPEG, settings_.ImageTypeJPEG);
     SetChecked(IDC_ITPNG, settings_.ImageTypePNG);
+    SetChecked(IDC_ITOTHER, settings_.ImageTypeOther);
     SetChecked(IDC_OMULTIMON, settings_.MultiMon);
     SetChecked(IDC_OPAUSEONBATTERY, settings_.PauseOnBattery);
     SendMessageA(Control(IDC_OPICTURESIZE), CB_SETCURSEL,
@@ -305,6 +306,7 @@ void TOptionsWnd::ButtonOKClick() {
     entered.ImageTypeBMP = Checked(IDC_ITBMP);
     entered.ImageTypeJPEG = Checked(IDC_ITJPEG);
     entered.ImageTypePNG = Checked(IDC_ITPNG);
+    entered.ImageTypeOther = Checked(IDC_ITOTHER);
     entered.OrderRandom = Checked(IDC_DORANDOM);
     entered.MultiMon = Checked(IDC_OMULTIMON);
     entered.PauseOnBattery = Checked(IDC_OPAUSEONBATTERY);
@@ -325,6 +327,7 @@ void TOptionsWnd::ButtonOKClick() {
     SetChecked(IDC_ITBMP, settings_.ImageTypeBMP);
     SetChecked(IDC_ITJPEG, settings_.ImageTypeJPEG);
     SetChecked(IDC_ITPNG, settings_.ImageTypePNG);
+    SetChecked(IDC_ITOTHER, settings_.ImageTypeOther);
     events_.DialogConfirmed();
     // Not a setting: the entry itself records the choice. It is written or deleted only when the
     // box was changed: an entry the box showed as it is stays byte for byte (an installer's

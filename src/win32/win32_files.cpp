@@ -34,10 +34,11 @@ public:
             return 0;
         return got;
     }
-    void Rewind() override {
-        LARGE_INTEGER start;
-        start.QuadPart = 0;
-        if (!SetFilePointerEx(handle_.Get(), start, nullptr, FILE_BEGIN))
+    void Rewind() override { Seek(0); }
+    void Seek(uint64_t position) override {
+        LARGE_INTEGER to;
+        to.QuadPart = static_cast<LONGLONG>(std::min<uint64_t>(position, INT64_MAX));
+        if (!SetFilePointerEx(handle_.Get(), to, nullptr, FILE_BEGIN))
             throw Error("Stream read error");
     }
 

@@ -12,6 +12,7 @@
 #include "running_instance.h"
 #include "system_functions.h"
 #include "tray_controller.h"
+#include "wic_decoder.h"
 #include "win32_desktop.h"
 #include "win32_displays.h"
 #include "win32_file_search.h"
@@ -71,13 +72,15 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         wv::SystemMainWndServices services;
         wv::SystemChangeGuards guards;
         wv::Win32PictureShell shell;
+        // The installed decoders are listed once, here.
+        wv::WicPictureCodecs codecs;
 
         // Live from start to exit: the dialog edits them, the engine and the count-down read
         // them.
         wv::Settings settings;
         wv::CRandom random;
-        wv::EngineChanger engine({registry, search, text, files, desktop, displays}, settings,
-                                 random, displays.BitsPerPixel());
+        wv::EngineChanger engine({registry, search, text, files, desktop, displays, codecs},
+                                 settings, random, displays.BitsPerPixel());
 
         wv::TMainWnd mainWnd(services);
         wv::TrayController controller({mainWnd, guards, priority, engine, services, registry,

@@ -21,6 +21,14 @@ std::string ErrorOf(const std::function<void()>& action) {
 
 const std::vector<uint8_t> kOld = {'o', 'l', 'd', ' ', 'c', 'o', 'n', 't', 'e', 'n', 't'};
 
+// size bytes that differ from their neighbours and repeat only after far more than 256.
+std::vector<uint8_t> Varied(size_t size) {
+    std::vector<uint8_t> bytes(size);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<uint8_t>(i * 7 + i / 251);
+    return bytes;
+}
+
 } // namespace
 
 void FilesContract::SetUp() {
@@ -52,13 +60,28 @@ TEST_P(FilesContract, OpeningWhatIsNoFileFailsWithItsPath) {
 }
 
 TEST_P(FilesContract, ReadsAFileWhole) {
-    std::vector<uint8_t> bytes(300000);
-    for (size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = static_cast<uint8_t>(i * 7 + i / 251);
+    const std::vector<uint8_t> bytes = Varied(300000);
     Put(PathOf("big.jpg"), bytes);
     auto file = Files().OpenRead(PathOf("big.jpg"));
     EXPECT_EQ(file->Size(), bytes.size());
     EXPECT_EQ(wv::ReadWholeFile(*file), bytes);
+    uint8_t more = 0;
+    EXPECT_EQ(file->Read(&more, 1), 0u);
+}
+
+// A system decoder reads a file where its format points: forwards, backwards, past the end.
+TEST_P(FilesContract, ReadsFromWhereItIsSought) {
+    const std::vector<uint8_t> bytes = Varied(20000);
+    Put(PathOf("seek.tif"), bytes);
+    auto file = Files().OpenRead(PathOf("seek.tif"));
+    for (const uint64_t position : {uint64_t{15000}, uint64_t{3}, uint64_t{19999}, uint64_t{0}}) {
+        file->Seek(position);
+        uint8_t got[2] = {};
+        const size_t expected = std::min<size_t>(2, bytes.size() - position);
+        ASSERT_EQ(file->Read(got, 2), expected) << position;
+        EXPECT_TRUE(std::equal(got, got + expected, bytes.begin() + position)) << position;
+    }
+    file->Seek(bytes.size() + 10);
     uint8_t more = 0;
     EXPECT_EQ(file->Read(&more, 1), 0u);
 }

@@ -30,8 +30,8 @@ constexpr const char* kAppData = "C:\\Users\\tester\\AppData\\Local";
 constexpr const char* kDefaultBitmap = "C:\\Users\\tester\\AppData\\Local\\Wallvane\\wallpaper.bmp";
 
 const char* const kSettingNames[] = {
-    "Interval",      "TempBitmap",  "BackgroundPath", "RecurseDirs",  "ImageTypeBMP",
-    "ImageTypeJPEG", "OrderRandom", "MultiMon",       "ImageTypePNG", "PictureSize"};
+    "Interval",    "TempBitmap", "BackgroundPath", "RecurseDirs", "ImageTypeBMP",  "ImageTypeJPEG",
+    "OrderRandom", "MultiMon",   "ImageTypePNG",   "PictureSize", "ImageTypeOther"};
 
 Settings DefaultSettings() {
     Settings settings;
@@ -44,6 +44,7 @@ Settings DefaultSettings() {
     settings.OrderRandom = true;
     settings.MultiMon = false;
     settings.ImageTypePNG = true;
+    settings.ImageTypeOther = true;
     return settings;
 }
 
@@ -60,6 +61,7 @@ Settings SampleSettings() {
     settings.MultiMon = true;
     settings.ImageTypePNG = false;
     settings.PictureSize = PictureSizing::Fit;
+    settings.ImageTypeOther = false;
     return settings;
 }
 
@@ -74,6 +76,7 @@ void ExpectSettings(const Settings& expected, const Settings& actual) {
     EXPECT_EQ(expected.MultiMon, actual.MultiMon);
     EXPECT_EQ(expected.ImageTypePNG, actual.ImageTypePNG);
     EXPECT_EQ(expected.PictureSize, actual.PictureSize);
+    EXPECT_EQ(expected.ImageTypeOther, actual.ImageTypeOther);
 }
 
 class RegistryContract : public ::testing::Test {
@@ -314,6 +317,9 @@ TEST_F(RegistryContract, LoadSettingsTakesWhatTheKeyHoldsUnchecked) {
         {"png off", "ImageTypePNG", kRegDword, Dword(0),
          [](Settings& s) { s.ImageTypePNG = false; }},
         {"png as text 0", "ImageTypePNG", kRegSz, Text("0\0"sv), [](Settings&) {}},
+        {"other formats off", "ImageTypeOther", kRegDword, Dword(0),
+         [](Settings& s) { s.ImageTypeOther = false; }},
+        {"other formats as text 0", "ImageTypeOther", kRegSz, Text("0\0"sv), [](Settings&) {}},
         {"expand sz kept literal", "BackgroundPath", kRegExpandSz, Text("%TEMP%\\x\0"sv),
          [](Settings& s) { s.BackgroundPath = "%TEMP%\\x"; }},
         {"path as dword", "BackgroundPath", kRegDword, Dword(1), [](Settings&) {}},
@@ -370,6 +376,7 @@ TEST_F(RegistryContract, SaveSettingsWritesEveryValueWithItsType) {
         {"MultiMon", kRegDword, Dword(1)},
         {"ImageTypePNG", kRegDword, Dword(0)},
         {"PictureSize", kRegDword, Dword(2)},
+        {"ImageTypeOther", kRegDword, Dword(0)},
     };
     for (const auto& e : expected) {
         SCOPED_TRACE(e.name);

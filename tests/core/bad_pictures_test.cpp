@@ -6,6 +6,7 @@
 #include "desktop_registry.h"
 #include "engine_fixture.h"
 #include "error.h"
+#include "fake_picture_codecs.h"
 #include "image.h"
 #include "jpeg_fixtures.h"
 #include "png_decoder.h"
@@ -20,6 +21,7 @@
 // jerror.h after jpeglib.h: the message codes.
 #include <jerror.h>
 
+#include <algorithm>
 #include <cctype>
 #include <functional>
 #include <optional>
@@ -63,6 +65,7 @@ struct World : MemoryEngine {
     std::vector<uint8_t> previous; // the bitmap of the first change
 
     explicit World(int screenBitsAtStart) : MemoryEngine(screenBitsAtStart) {
+        codecs.extensions = {".tif", ".gif"};
         settings.TempBitmapPath = kTempBitmap;
         settings.OrderRandom = false;
         files.AddFolder(kTempFolder);
@@ -215,8 +218,20 @@ std::vector<BadPicture> BadPictureTable() {
     interlacedSpec.interlaced = true;
     const std::string pngLimits = "PNG error: reached chunk/cache limits";
 
+    // The other formats, through the fake system decoders: 4 x 3, half of it half transparent.
+    std::vector<uint8_t> pixels(4 * 3 * 4, 0x80);
+    std::fill(pixels.begin(), pixels.begin() + 24, 0xFF);
+    const std::vector<uint8_t> other = FakePictureFile(4, 3, 1, pixels);
+
     const std::string cannotOpen = "Cannot open file C:\\Pics\\";
     return {
+        // Other formats always become 24 bits.
+        {"other format", "photo.tif", other, "", Put::File, 4, 3, 24},
+        {"other format, name in capitals", "PHOTO.GIF", other, "", Put::File, 4, 3, 24},
+        {"other format unknown to the system", "noise.tif", NoiseBytes(), kFakeUnknownFormat},
+        {"other format empty", "empty.gif", {}, kFakeUnknownFormat},
+        {"other format cut in its pixels", "cut.tif", Cut(other, other.size() - 5), kFakeCutShort},
+        {"other format folder", "x.tif", {}, cannotOpen + "x.tif", Put::Folder},
         // PNG pictures always become 24 bits.
         {"PNG with alpha", "alpha.png", png, "", Put::File, 40, 30, 24},
         {"interlaced PNG", "interlaced.png", MakePng(interlacedSpec, PngTestRows(interlacedSpec)),

@@ -221,8 +221,8 @@ TEST_F(ChangeTest, PngsAreDecodedOverTheDesktopColour) {
     const std::vector<uint8_t> png = MakePng(spec, {200, 0, 0, 255, 200, 0, 0, 128, 9, 9, 9, 0});
     for (const int screenBits : {32, 8}) {
         WallpaperEngine screenEngine(
-            EnginePlatform{registry, search, text, files, desktop, displays}, settings, random,
-            screenBits);
+            EnginePlatform{registry, search, text, files, desktop, displays, codecs}, settings,
+            random, screenBits);
         for (const char* name : {"pic.png", "PIC.PNG", "Sub.png\\x.Png"}) {
             SCOPED_TRACE(std::string(name) + ", screen " + std::to_string(screenBits));
             AddPicture(name, png);

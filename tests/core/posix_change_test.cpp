@@ -53,7 +53,8 @@ protected:
     PosixFileSystem files;
     PosixDesktop desktop;
     FakeDisplays displays;
-    EngineRig rig{{registry, search, text, files, desktop, displays}};
+    NoPictureCodecs codecs;
+    EngineRig rig{{registry, search, text, files, desktop, displays, codecs}};
 };
 
 TEST_F(PosixChangeTest, ScanFollowsLinksButNeverRoundInACircle) {

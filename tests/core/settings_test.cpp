@@ -142,8 +142,9 @@ TEST(Settings, PauseOnBatteryIsADwordThatIsOffByDefault) {
     EXPECT_TRUE(loaded.PauseOnBattery);
 }
 
-// No repeats and the two hot keys: DWORDs at the end of the store's order, off by default.
-TEST(Settings, NoRepeatsTheHotKeysAndTheShapeRuleAreDwordsThatAreOffByDefault) {
+// No repeats, the two hot keys, the shape rule and the other formats: DWORDs at the end of the
+// store's order, all off by default but the other formats.
+TEST(Settings, TheLaterSettingsAreDwordsWithTheirDefaults) {
     const struct {
         const char* name;
         void (*set)(Settings&);
@@ -166,6 +167,10 @@ TEST(Settings, NoRepeatsTheHotKeysAndTheShapeRuleAreDwordsThatAreOffByDefault) {
          [](Settings& s) { s.MatchOrientation = true; },
          [](const Settings& s) { return !s.MatchOrientation; },
          {1, 0, 0, 0}},
+        {"ImageTypeOther",
+         [](Settings& s) { s.ImageTypeOther = false; },
+         [](const Settings& s) { return s.ImageTypeOther; },
+         {0, 0, 0, 0}},
     };
     const auto rows = SettingRows();
     ASSERT_GE(rows.size(), 3u);
@@ -195,22 +200,24 @@ TEST(AcceptDialogEntries, KeepsWhatTheDialogShowedForWhatItRefuses) {
     struct Case {
         const char* typed;
         int32_t expected; // the dialog showed 30
-        bool bmp, jpeg, png;
+        bool bmp, jpeg, png, other;
         bool allTicked; // every picture type ticked afterwards
     };
     const Case cases[] = {
-        {"15", 15, true, false, false, false},
-        {"1", 1, false, true, false, false},
-        {"1440", 1440, false, false, true, false},
-        {" 7 minutes", 7, true, true, true, true},
-        {"0", 30, true, false, false, false},
-        {"1441", 30, true, false, false, false},
-        {"-5", 30, true, false, false, false},
-        {"", 30, true, false, false, false},
-        {"abc", 30, true, false, false, false},
-        {"99999999999", 30, true, false, false, false},
+        {"15", 15, true, false, false, false, false},
+        {"1", 1, false, true, false, false, false},
+        {"1440", 1440, false, false, true, false, false},
+        {" 7 minutes", 7, true, true, true, true, true},
+        {"0", 30, true, false, false, false, false},
+        {"1441", 30, true, false, false, false, false},
+        {"-5", 30, true, false, false, false, false},
+        {"", 30, true, false, false, false, false},
+        {"abc", 30, true, false, false, false, false},
+        {"99999999999", 30, true, false, false, false, false},
         // No type ticked: all of them are.
-        {"20", 20, false, false, false, true},
+        {"20", 20, false, false, false, false, true},
+        // The other formats alone are a type ticked.
+        {"20", 20, false, false, false, true, false},
     };
     Settings shown;
     shown.IntervalMinutes = 30;
@@ -223,11 +230,13 @@ TEST(AcceptDialogEntries, KeepsWhatTheDialogShowedForWhatItRefuses) {
         entered.ImageTypeBMP = c.bmp;
         entered.ImageTypeJPEG = c.jpeg;
         entered.ImageTypePNG = c.png;
+        entered.ImageTypeOther = c.other;
         const Settings accepted = AcceptDialogEntries(shown, entered, c.typed);
         EXPECT_EQ(accepted.IntervalMinutes, c.expected);
         EXPECT_EQ(accepted.ImageTypeBMP, c.allTicked || c.bmp);
         EXPECT_EQ(accepted.ImageTypeJPEG, c.allTicked || c.jpeg);
         EXPECT_EQ(accepted.ImageTypePNG, c.allTicked || c.png);
+        EXPECT_EQ(accepted.ImageTypeOther, c.allTicked || c.other);
         EXPECT_EQ(accepted.BackgroundPath, "C:\\Entered");
         EXPECT_TRUE(accepted.MultiMon);
     }

@@ -36,7 +36,7 @@ std::string EngineRig::ChangeMessage() {
 
 GeneratedEngine::GeneratedEngine(uint32_t width, uint32_t height, TextRules* textRules)
     : EngineRig({registry, search, textRules != nullptr ? *textRules : text, generated, desktop,
-                 displays}) {
+                 displays, codecs}) {
     settings.BackgroundPath = kGeneratedRoot;
     settings.TempBitmapPath = kGeneratedTempBitmap;
     folders.AddFolder(kGeneratedRoot);

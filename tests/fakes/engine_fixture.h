@@ -3,6 +3,7 @@
 // platform of the test's choice, the whole platform in memory, and the helpers their checks use.
 #include "fake_desktop.h"
 #include "fake_displays.h"
+#include "fake_picture_codecs.h"
 #include "fake_text_rules.h"
 #include "generated_files.h"
 #include "memory_file_search.h"
@@ -57,7 +58,7 @@ struct EngineRig {
 // Every part of the engine's platform in memory; the engine searches through search, which
 // watches folders.
 struct MemoryPlatform {
-    EnginePlatform Platform() { return {registry, search, text, files, desktop, displays}; }
+    EnginePlatform Platform() { return {registry, search, text, files, desktop, displays, codecs}; }
 
     // A file both seen by the search and readable, with the folders above it.
     void AddFile(const std::string& path, std::vector<uint8_t> bytes);
@@ -75,6 +76,8 @@ struct MemoryPlatform {
     MemoryFileSystem files;
     FakeDesktop desktop;
     FakeDisplays displays;
+    // Reads no other format until the test gives it extensions, before the engine's first use.
+    FakePictureCodecs codecs;
 };
 
 // The engine over the platform in memory.

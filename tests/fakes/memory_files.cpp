@@ -288,4 +288,6 @@ size_t BytesInputFile::Read(void* buffer, size_t size) {
 
 void BytesInputFile::Rewind() { position_ = 0; }
 
+void BytesInputFile::Seek(uint64_t position) { position_ = std::min(position, limit_); }
+
 } // namespace wv

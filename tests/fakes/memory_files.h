@@ -81,6 +81,7 @@ public:
     uint64_t Size() override;
     size_t Read(void* buffer, size_t size) override;
     void Rewind() override;
+    void Seek(uint64_t position) override;
 
 private:
     std::vector<uint8_t> bytes_;

@@ -10,6 +10,7 @@
 #include "scratch_folder.h"
 #include "settings.h"
 #include "wallpaper_engine.h"
+#include "wic_decoder.h"
 #include "win32_desktop.h"
 #include "win32_file_search.h"
 #include "win32_files.h"
@@ -114,12 +115,13 @@ struct ScenePlatform {
     FullDiskFiles files;
     RecordingDesktop desktop;
     FakeDisplays displays;
+    WicPictureCodecs codecs;
 };
 
 struct Scene : ScenePlatform, EngineRig {
     std::vector<uint8_t> previous;
 
-    Scene() : EngineRig({registry, search, text, files, desktop, displays}) {
+    Scene() : EngineRig({registry, search, text, files, desktop, displays, codecs}) {
         for (const std::string& folder : {first, pictures, temp})
             CreateDirectoryA(folder.c_str(), nullptr);
         settings.TempBitmapPath = temp + "\\wallpaper.bmp";

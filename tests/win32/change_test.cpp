@@ -8,6 +8,7 @@
 #include "scratch_folder.h"
 #include "settings.h"
 #include "wallpaper_engine.h"
+#include "wic_decoder.h"
 #include "win32_desktop.h"
 #include "win32_file_search.h"
 #include "win32_files.h"
@@ -38,7 +39,8 @@ struct Win32Engine {
     Win32FileSystem files;
     Win32Desktop desktop;
     FakeDisplays displays;
-    EngineRig rig{{registry, search, text, files, desktop, displays}};
+    WicPictureCodecs codecs;
+    EngineRig rig{{registry, search, text, files, desktop, displays, codecs}};
 };
 
 TEST(Win32Change, JpegPickBecomesTheDesktopWallpaper) {

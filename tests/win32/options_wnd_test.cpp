@@ -303,6 +303,8 @@ TEST_F(OptionsWndTest, OkSavesEveryControl) {
         EXPECT_TRUE(IsChecked(C(wv::IDC_ITBMP)));
         EXPECT_TRUE(IsChecked(C(wv::IDC_ITJPEG)));
         EXPECT_TRUE(IsChecked(C(wv::IDC_ITPNG)));
+        EXPECT_TRUE(IsChecked(C(wv::IDC_ITOTHER)));
+        EXPECT_EQ(Text(C(wv::IDC_ITOTHER)), "&Other formats");
         EXPECT_TRUE(IsChecked(C(wv::IDC_DORANDOM)));
         EXPECT_FALSE(IsChecked(C(wv::IDC_DOCYCLED)));
         EXPECT_FALSE(IsChecked(C(wv::IDC_OMULTIMON)));
@@ -313,6 +315,7 @@ TEST_F(OptionsWndTest, OkSavesEveryControl) {
         Click(C(wv::IDC_BGRDIRS));
         Click(C(wv::IDC_ITBMP));
         Click(C(wv::IDC_ITPNG));
+        Click(C(wv::IDC_ITOTHER));
         Click(C(wv::IDC_DOCYCLED));
         Click(C(wv::IDC_OMULTIMON));
         Click(C(wv::IDC_OPAUSEONBATTERY));
@@ -326,6 +329,7 @@ TEST_F(OptionsWndTest, OkSavesEveryControl) {
     EXPECT_EQ(ReadDword(kSettingsKey, "ImageTypeBMP"), 0u);
     EXPECT_EQ(ReadDword(kSettingsKey, "ImageTypeJPEG"), 1u);
     EXPECT_EQ(ReadDword(kSettingsKey, "ImageTypePNG"), 0u);
+    EXPECT_EQ(ReadDword(kSettingsKey, "ImageTypeOther"), 0u);
     EXPECT_EQ(ReadDword(kSettingsKey, "OrderRandom"), 0u);
     EXPECT_EQ(ReadDword(kSettingsKey, "MultiMon"), 1u);
     EXPECT_EQ(ReadDword(kSettingsKey, "PauseOnBattery"), 1u);
@@ -629,19 +633,23 @@ TEST_F(OptionsWndTest, AllImageTypesUncheckedBecomeAllCheckedAndSaved) {
     WriteDword(kSettingsKey, "ImageTypeBMP", 0);
     WriteDword(kSettingsKey, "ImageTypeJPEG", 1);
     WriteDword(kSettingsKey, "ImageTypePNG", 0);
+    WriteDword(kSettingsKey, "ImageTypeOther", 0);
     RunModal(wnd, [&] {
         EXPECT_FALSE(IsChecked(C(wv::IDC_ITBMP)));
         EXPECT_FALSE(IsChecked(C(wv::IDC_ITPNG)));
+        EXPECT_FALSE(IsChecked(C(wv::IDC_ITOTHER)));
         Click(C(wv::IDC_ITJPEG));
         Click(C(IDOK));
         // Read before the dialog closes: its window goes with it.
         EXPECT_TRUE(IsChecked(C(wv::IDC_ITBMP)));
         EXPECT_TRUE(IsChecked(C(wv::IDC_ITJPEG)));
         EXPECT_TRUE(IsChecked(C(wv::IDC_ITPNG)));
+        EXPECT_TRUE(IsChecked(C(wv::IDC_ITOTHER)));
     });
     EXPECT_EQ(ReadDword(kSettingsKey, "ImageTypeBMP"), 1u);
     EXPECT_EQ(ReadDword(kSettingsKey, "ImageTypeJPEG"), 1u);
     EXPECT_EQ(ReadDword(kSettingsKey, "ImageTypePNG"), 1u);
+    EXPECT_EQ(ReadDword(kSettingsKey, "ImageTypeOther"), 1u);
 }
 
 TEST_F(OptionsWndTest, PngAloneIsEnoughAndIsSavedAndLoaded) {
@@ -706,7 +714,7 @@ TEST_F(OptionsWndTest, EveryWayOfCancellingSavesNothing) {
         // there.
         for (const char* name :
              {"TempBitmap", "BackgroundPath", "RecurseDirs", "ImageTypeBMP", "ImageTypeJPEG",
-              "OrderRandom", "MultiMon", "ImageTypePNG", "PauseOnBattery"}) {
+              "OrderRandom", "MultiMon", "ImageTypePNG", "PauseOnBattery", "ImageTypeOther"}) {
             EXPECT_FALSE(ReadValue(kSettingsKey, name)) << name;
         }
         EXPECT_EQ(keeper.settings.IntervalMinutes, 30);
@@ -1210,7 +1218,7 @@ TEST_F(OptionsWndTest, TabVisitsTheControlsInTheTableOrder) {
     RunModal(wnd, [&] {
         HWND dialog = wnd.Handle();
         HWND at = C(IDOK);
-        for (int i = 0; i < 19; ++i) {
+        for (int i = 0; i < 20; ++i) {
             at = GetNextDlgTabItem(dialog, at, FALSE);
             visited.push_back(GetDlgCtrlID(at));
         }
@@ -1235,6 +1243,7 @@ TEST_F(OptionsWndTest, TabVisitsTheControlsInTheTableOrder) {
                                        wv::IDC_ITBMP,
                                        wv::IDC_ITJPEG,
                                        wv::IDC_ITPNG,
+                                       wv::IDC_ITOTHER,
                                        wv::IDC_OSTARTWITHWINDOWS,
                                        IDOK,
                                        IDCANCEL};
@@ -1266,6 +1275,7 @@ TEST_F(OptionsWndTest, AcceleratorsMoveTheFocusOrPressTheirControl) {
         {'r', wv::IDC_BGRDIRS, 0},
         {'b', wv::IDC_ITBMP, 0},
         {'g', wv::IDC_ITPNG, 0},
+        {'o', wv::IDC_ITOTHER, 0},
     };
     RunModal(wnd, [&] {
         HWND dialog = wnd.Handle();

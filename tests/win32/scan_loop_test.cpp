@@ -59,11 +59,12 @@ std::vector<std::string> Scan(const std::string& root, CountingSearch& search) {
     Win32FileSystem files;
     Win32Desktop desktop;
     FakeDisplays displays;
+    NoPictureCodecs codecs;
     Settings settings;
     settings.BackgroundPath = root;
     settings.RecurseDirs = true;
     CRandom random;
-    WallpaperEngine engine(EnginePlatform{registry, search, text, files, desktop, displays},
+    WallpaperEngine engine(EnginePlatform{registry, search, text, files, desktop, displays, codecs},
                            settings, random, 32);
     Catalogue catalogue(text);
     engine.ScanDirectory(root, catalogue);
