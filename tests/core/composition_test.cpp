@@ -604,7 +604,7 @@ TEST(Composition, DevicesThatTakePartAndTheirModes) {
         world.displays.devices.push_back({name, flags, std::nullopt, std::nullopt, std::nullopt});
         return world.displays.devices.back();
     };
-    device("mirror", kDisplayMirroringDriver | kDisplayAttachedToDesktop).current =
+    device("mirror", uint32_t{kDisplayMirroringDriver} | kDisplayAttachedToDesktop).current =
         DisplayMode{0, 0, 8, 6};
     device("noFlags", 0).current = DisplayMode{0, 0, 8, 6};
     // Not attached, yet with flags: takes part, from its registry settings.
