@@ -101,22 +101,28 @@ RowPieces* BmpFileSink::Pieces() { return this; }
 void BmpFileSink::Piece(uint32_t y, uint32_t x, const uint8_t* pixels, uint32_t count) {
     if (y >= height_)
         return;
-    inPieces_ = true;
+    if (!inPieces_) {
+        // The pixel area is written through once, as zeros in large blocks
+        // from its start, before the first piece: then every piece lands in
+        // a part of the file that exists and is in the system's cache. A
+        // piece far past the file's end would otherwise make the system fill
+        // the gap before it (NTFS writes zeros up to it at once), and pieces
+        // among the holes of a file growing out of order cost several times
+        // as much each. It also leaves each row's padding zero.
+        inPieces_ = true;
+        const uint64_t end = offBits_ + uint64_t{height_} * stride_;
+        for (uint64_t at = offBits_; at < end;) {
+            const size_t size = static_cast<size_t>(std::min<uint64_t>(batch_.size(), end - at));
+            file_.WriteAt(at, batch_.data(), size);
+            at += size;
+        }
+    }
     const uint64_t offset =
         offBits_ + uint64_t{height_ - 1 - y} * stride_ + uint64_t{x} * pixelBytes_;
     file_.WriteAt(offset, pixels, count * pixelBytes_);
 }
 
-void BmpFileSink::End() {
-    Flush();
-    // The padding of the file's last row, which no piece writes, makes the
-    // file whole; the padding of the rows before it was filled with zeros
-    // as the file grew past it.
-    static constexpr uint8_t kPadding[4] = {};
-    if (inPieces_ && height_ > 0 && stride_ > rowBytes_)
-        file_.WriteAt(offBits_ + uint64_t{height_} * stride_ - (stride_ - rowBytes_), kPadding,
-                      static_cast<size_t>(stride_ - rowBytes_));
-}
+void BmpFileSink::End() { Flush(); }
 
 void BmpFileSink::Flush() {
     if (batchCount_ == 0)

@@ -14,7 +14,8 @@ namespace wv {
 // (they lie next to each other, in reverse, in the bottom-up file), so a large
 // picture costs a few hundred writes rather than one per row. The caller
 // commits the file after End. It takes a picture in pieces of rows as well
-// (Pieces), each written at its place. Throws what the file throws
+// (Pieces), each written at its place, once the first piece has written the
+// whole pixel area as zeros. Throws what the file throws
 // ("Stream write error") and Error("Out of system resources") from Begin for
 // a picture that does not fit a bitmap.
 class BmpFileSink : public ImageSink, private RowPieces {

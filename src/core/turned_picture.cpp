@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <utility>
 
 namespace wv {
@@ -28,7 +29,7 @@ void Gather(const uint8_t* in, ptrdiff_t step, uint8_t* out, size_t count, size_
 }
 
 // Writes the columns of a band of rows (rows × columns pixels of N bytes,
-// rows rowBytes apart) one after the other as rows of out, each column
+// rows rowBytes apart) as rows of out, outStride bytes apart, each column
 // top down, or bottom up when upward; the columns right to left when
 // leftward. A few columns at a time, so that each band row is read in
 // pieces a cache line long and the columns being written stay in the cache.
@@ -36,9 +37,9 @@ void Gather(const uint8_t* in, ptrdiff_t step, uint8_t* out, size_t count, size_
 // one.
 template <size_t N>
 void TransposeBand(const uint8_t* band, size_t rowBytes, uint32_t rows, size_t columns, bool upward,
-                   bool leftward, uint8_t* out) {
+                   bool leftward, uint8_t* out, size_t outStride) {
     constexpr size_t kTile = 16;
-    const size_t columnBytes = size_t{rows} * N;
+    const size_t columnBytes = outStride;
     for (size_t first = 0; first < columns; first += kTile) {
         const size_t count = std::min(kTile, columns - first);
         for (uint32_t i = 0; i < rows; ++i) {
@@ -60,9 +61,9 @@ constexpr size_t kTransposeMargin = 1;
 // (one load and one store rather than a move of two bytes and one of one).
 // The ragged edges go the plain way.
 void TransposeBand3(const uint8_t* band, size_t rowBytes, uint32_t rows, size_t columns,
-                    bool upward, bool leftward, uint8_t* out) {
+                    bool upward, bool leftward, uint8_t* out, size_t outStride) {
     constexpr uint32_t kTile = 8;
-    const size_t columnBytes = size_t{rows} * 3;
+    const size_t columnBytes = outStride;
     const uint32_t fullRows = rows - rows % kTile;
     const size_t fullColumns = columns - columns % kTile;
     const ptrdiff_t rowStep =
@@ -103,7 +104,7 @@ void TransposeBand3(const uint8_t* band, size_t rowBytes, uint32_t rows, size_t 
         const size_t rest = columns - fullColumns;
         const uint8_t* from = leftward ? band : band + fullColumns * 3;
         TransposeBand<3>(from, rowBytes, rows, rest, upward, leftward,
-                         out + fullColumns * columnBytes);
+                         out + fullColumns * columnBytes, outStride);
     }
 }
 
@@ -139,6 +140,8 @@ TurnedPicture::TurnedPicture(ImageSink& next, Orientation orientation, ScratchFi
         break;
     }
 }
+
+TurnedPicture::~TurnedPicture() { StopWriting(true); }
 
 void TurnedPicture::LeastUsefulSize(uint32_t& width, uint32_t& height) {
     if (swaps_) {
@@ -186,6 +189,13 @@ void TurnedPicture::Begin(const ImageFormat& format) {
         next_.Begin(format);
         return;
     }
+    // A decoder that begins again after giving up starts from nothing.
+    StopWriting(true);
+    pieces_ = nullptr;
+    scratch_.reset();
+    blocks_.clear();
+    scratchEnd_ = 0;
+    bandCount_ = gatheredCount_ = 0;
     if (!windowKnown_ || format.width != storedWidth_ || format.height != storedHeight_)
         ShownPart(format.width, format.height);
     stored_ = StoredPart(window_);
@@ -210,11 +220,24 @@ void TurnedPicture::Begin(const ImageFormat& format) {
     const size_t bandBytes = pieces_ ? bandBytes_ * kPieceBandFactor : bandBytes_;
     bandRows_ = static_cast<uint32_t>(
         std::clamp<size_t>(bandBytes / bandRowBytes, 1, stored_.bottom - stored_.top));
-    band_.resize(CheckedCount(bandRows_, bandRowBytes, 1) + kTransposeMargin);
-    block_.resize(pieces_ ? CheckedCount(uint64_t{bandRows_} * kPieceRows, pixelBytes_, 1)
-                          : band_.size() - kTransposeMargin);
-    if (!pieces_)
+    if (!pieces_) {
+        band_.resize(CheckedCount(bandRows_, bandRowBytes, 1) + kTransposeMargin);
+        block_.resize(band_.size() - kTransposeMargin);
         scratch_ = makeScratch_();
+        return;
+    }
+    // Every stored column is an upright row; each has a slot of bandRows_
+    // pixels in the band.
+    slotBytes_ = CheckedCount(bandRows_, pixelBytes_, 1);
+    band_.assign(CheckedCount(slotBytes_, uprightHeight_, 1), 0);
+    gathered_.resize(CheckedCount(kGatheredRows, bandRowBytes, 1) + kTransposeMargin);
+    stopping_ = false;
+    failure_ = nullptr;
+    try {
+        writer_.Start([this] { WriteBands(); });
+    } catch (const std::bad_alloc&) {
+        // No thread to be had: the bands are written in this one.
+    }
 }
 
 void TurnedPicture::Row(uint32_t y, const uint8_t* pixels) {
@@ -238,6 +261,10 @@ void TurnedPicture::Row(uint32_t y, const uint8_t* pixels) {
             pieces_->Piece(flipDown_ ? storedHeight_ - 1 - y : y, 0, upright, storedWidth_);
         return;
     }
+    if (pieces_) {
+        GatherRow(y, pixels);
+        return;
+    }
     if (band_.empty() || y < stored_.top || y >= stored_.bottom)
         return;
     if (bandCount_ > 0 && y != bandFirst_ + bandCount_)
@@ -251,13 +278,14 @@ void TurnedPicture::Row(uint32_t y, const uint8_t* pixels) {
         FlushBand();
 }
 
-void TurnedPicture::Transpose(size_t columnsFrom, size_t columns, uint8_t* out) const {
-    const size_t bandRowBytes = (stored_.right - stored_.left) * pixelBytes_;
-    const uint8_t* band = band_.data() + columnsFrom * pixelBytes_;
+void TurnedPicture::Transpose(const uint8_t* band, size_t rowBytes, uint32_t rows,
+                              size_t columnsFrom, size_t columns, uint8_t* out,
+                              size_t outStride) const {
+    band += columnsFrom * pixelBytes_;
     if (pixelBytes_ == 3)
-        TransposeBand3(band, bandRowBytes, bandCount_, columns, flipAcross_, flipDown_, out);
+        TransposeBand3(band, rowBytes, rows, columns, flipAcross_, flipDown_, out, outStride);
     else
-        TransposeBand<1>(band, bandRowBytes, bandCount_, columns, flipAcross_, flipDown_, out);
+        TransposeBand<1>(band, rowBytes, rows, columns, flipAcross_, flipDown_, out, outStride);
 }
 
 void TurnedPicture::FlushBand() {
@@ -275,23 +303,9 @@ void TurnedPicture::FlushBand() {
         block.rowsFrom = window_.top;
         block.columnsFrom = flipAcross_ ? uprightWidth_ - 1 - bandLast : bandFirst_;
         block.columns = bandCount_;
-        if (pieces_) {
-            // A few upright rows at a time, straight to next.
-            const size_t pieceBytes = size_t{bandCount_} * pixelBytes_;
-            for (size_t first = 0; first < columns; first += kPieceRows) {
-                const size_t count = std::min(kPieceRows, columns - first);
-                // Upright rows [first, + count) are the stored columns
-                // counted from the right when the rows run leftward.
-                Transpose(flipDown_ ? columns - first - count : first, count, block_.data());
-                for (size_t k = 0; k < count; ++k)
-                    pieces_->Piece(static_cast<uint32_t>(block.rowsFrom + first + k),
-                                   block.columnsFrom, block_.data() + k * pieceBytes, bandCount_);
-            }
-            bandCount_ = 0;
-            return;
-        }
         pieces = columns;
-        Transpose(0, columns, block_.data());
+        Transpose(band_.data(), bandRowBytes, bandCount_, 0, columns, block_.data(),
+                  size_t{bandCount_} * pixelBytes_);
     } else {
         // Each stored row is a piece of one upright row.
         block.rowsFrom = flipDown_ ? uprightHeight_ - 1 - bandLast : bandFirst_;
@@ -316,9 +330,119 @@ void TurnedPicture::FlushBand() {
     bandCount_ = 0;
 }
 
+void TurnedPicture::GatherRow(uint32_t y, const uint8_t* pixels) {
+    if (y >= storedHeight_)
+        return;
+    if (bandCount_ + gatheredCount_ > 0 && y != bandFirst_ + bandCount_ + gatheredCount_) {
+        TurnGathered();
+        HandOverBand();
+    }
+    if (bandCount_ + gatheredCount_ == 0)
+        bandFirst_ = y;
+    const size_t rowBytes = size_t{storedWidth_} * pixelBytes_;
+    std::memcpy(gathered_.data() + gatheredCount_ * rowBytes, pixels, rowBytes);
+    ++gatheredCount_;
+    // The gathered rows never reach past the band's end.
+    if (gatheredCount_ == std::min(kGatheredRows, bandRows_ - bandCount_)) {
+        TurnGathered();
+        if (bandCount_ == bandRows_)
+            HandOverBand();
+    }
+}
+
+void TurnedPicture::TurnGathered() {
+    if (gatheredCount_ == 0)
+        return;
+    // Slot position p of a band holds its stored row p, or bandRows_ - 1 - p
+    // when the upright rows run against the stored ones; a band cut short
+    // then fills the slots' ends.
+    const size_t at = flipAcross_ ? bandRows_ - bandCount_ - gatheredCount_ : bandCount_;
+    Transpose(gathered_.data(), size_t{storedWidth_} * pixelBytes_, gatheredCount_, 0, storedWidth_,
+              band_.data() + at * pixelBytes_, slotBytes_);
+    bandCount_ += gatheredCount_;
+    gatheredCount_ = 0;
+}
+
+void TurnedPicture::HandOverBand() {
+    if (bandCount_ == 0)
+        return;
+    if (!writer_.Running()) {
+        WriteBand(band_, bandFirst_, bandCount_);
+        bandCount_ = 0;
+        return;
+    }
+    lock_.Acquire();
+    while (busy_ && failure_ == nullptr)
+        changed_.Wait(lock_);
+    if (failure_ != nullptr) {
+        lock_.Release();
+        StopWriting(false);
+    }
+    band_.swap(writing_);
+    writingFirst_ = bandFirst_;
+    writingCount_ = bandCount_;
+    busy_ = true;
+    changed_.WakeAll();
+    lock_.Release();
+    // The first band handed over leaves an empty one behind.
+    band_.resize(writing_.size());
+    bandCount_ = 0;
+}
+
+void TurnedPicture::WriteBand(const std::vector<uint8_t>& band, uint32_t first, uint32_t count) {
+    const uint32_t columnsFrom = flipAcross_ ? uprightWidth_ - (first + count) : first;
+    const size_t skip = flipAcross_ ? (bandRows_ - count) * pixelBytes_ : 0;
+    for (uint32_t v = 0; v < uprightHeight_; ++v)
+        pieces_->Piece(v, columnsFrom, band.data() + v * slotBytes_ + skip, count);
+}
+
+void TurnedPicture::WriteBands() {
+    LockHold hold(lock_);
+    for (;;) {
+        while (!busy_ && !stopping_)
+            changed_.Wait(lock_);
+        if (!busy_)
+            return; // told to stop, and every band is written
+        lock_.Release();
+        bool failed = false;
+        try {
+            WriteBand(writing_, writingFirst_, writingCount_);
+        } catch (...) {
+            lock_.Acquire();
+            failure_ = std::current_exception();
+            failed = true;
+        }
+        if (!failed)
+            lock_.Acquire();
+        busy_ = false;
+        changed_.WakeAll();
+        if (failed)
+            return;
+    }
+}
+
+void TurnedPicture::StopWriting(bool quietly) {
+    if (writer_.Running()) {
+        lock_.Acquire();
+        stopping_ = true;
+        changed_.WakeAll();
+        lock_.Release();
+        writer_.Join();
+    }
+    busy_ = false;
+    if (failure_ != nullptr && !quietly)
+        std::rethrow_exception(std::exchange(failure_, nullptr));
+}
+
 void TurnedPicture::End() {
-    if (pieces_ && bandCount_ > 0)
-        FlushBand();
+    if (pieces_ && swaps_) {
+        TurnGathered();
+        HandOverBand();
+        StopWriting(false);
+        band_ = {};
+        writing_ = {};
+        gathered_ = {};
+    }
     if (scratch_) {
         if (bandCount_ > 0)
             FlushBand();

@@ -141,11 +141,13 @@ struct RecordingFile : OutputFile {
     void WriteAt(uint64_t offset, const void* data, size_t size) override {
         const uint8_t* bytes = static_cast<const uint8_t*>(data);
         writes[offset] = std::vector<uint8_t>(bytes, bytes + size);
+        order.emplace_back(offset, size);
     }
     // The sink never reads back what it wrote.
     void ReadAt(uint64_t, void*, size_t) override { throw Error("Stream read error"); }
     void Commit() override {}
     std::map<uint64_t, std::vector<uint8_t>> writes;
+    std::vector<std::pair<uint64_t, size_t>> order;
 };
 
 TEST(BmpFileSink, WritesABigPictureInFewContiguousBlocks) {
@@ -176,6 +178,36 @@ TEST(BmpFileSink, WritesABigPictureInFewContiguousBlocks) {
         EXPECT_EQ(whole[at], static_cast<uint8_t>(y));
         EXPECT_EQ(whole[at + 11999], static_cast<uint8_t>(y));
     }
+}
+
+// A picture in pieces: before its first piece, the whole pixel area is laid
+// down from its start in large blocks, so that no piece lands past the end
+// of the file or among holes.
+TEST(BmpFileSink, LaysThePixelAreaDownBeforeTheFirstPiece) {
+    const uint32_t width = 4000, height = 300;
+    RecordingFile file;
+    BmpFileSink sink(file);
+    sink.Begin({width, height, 24, {}});
+    const std::vector<uint8_t> pixels(30, 7);
+    sink.Pieces()->Piece(0, 100, pixels.data(), 10); // the top row: the file's end
+    sink.Pieces()->Piece(height - 1, 0, pixels.data(), 10);
+    sink.End();
+
+    const uint64_t end = 54 + uint64_t{12000} * height;
+    ASSERT_GE(file.order.size(), 4u);
+    EXPECT_EQ(file.order.front(), (std::pair<uint64_t, size_t>{0, 54}));
+    uint64_t next = 54;
+    size_t i = 1;
+    for (; i < file.order.size() && next < end; ++i) {
+        EXPECT_EQ(file.order[i].first, next);
+        EXPECT_GE(file.order[i].second, std::min<uint64_t>(512 * 1024, end - next));
+        next += file.order[i].second;
+    }
+    EXPECT_EQ(next, end);
+    ASSERT_EQ(file.order.size(), i + 2);
+    EXPECT_EQ(file.order[i], (std::pair<uint64_t, size_t>{end - 12000 + 300, 30}));
+    EXPECT_EQ(file.order[i + 1], (std::pair<uint64_t, size_t>{54, 30}));
+    EXPECT_EQ(file.writes.at(54)[0], 7);
 }
 
 TEST(BmpFileSink, AFullDiskEndsTheWriting) {

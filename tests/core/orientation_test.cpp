@@ -186,6 +186,7 @@ struct Pixels {
 struct KeepingSink : ImageSink, RowPieces {
     bool reduced = false;
     bool takesPieces = false;
+    int piecesBeforeFailing = -1; // then Piece throws, when not negative
     std::vector<int> writes;
     PictureWindow window{0, 0, ~0u, ~0u};
     uint32_t leastWidth = 0, leastHeight = 0;
@@ -218,6 +219,10 @@ struct KeepingSink : ImageSink, RowPieces {
     }
     RowPieces* Pieces() override { return takesPieces ? this : nullptr; }
     void Piece(uint32_t y, uint32_t x, const uint8_t* pixels, uint32_t count) override {
+        if (piecesBeforeFailing == 0)
+            throw Error("Stream write error");
+        if (piecesBeforeFailing > 0)
+            --piecesBeforeFailing;
         ASSERT_LE(x + count, kept.width);
         ASSERT_LT(y, kept.height);
         std::memcpy(kept.bytes.data() + (size_t{y} * kept.width + x) * kept.pixelBytes, pixels,
@@ -549,6 +554,52 @@ TEST(Orientation, ScratchWriteFailure) {
         EXPECT_STREQ(error.what(), "Stream write error");
     }
     EXPECT_FALSE(next.ended);
+}
+
+// Pieces written on the other thread: a failure there comes out of a later
+// row or of End, and End is not passed on; a picture given up half way (the
+// decoder failed) stops the writing when it goes, with no piece after.
+TEST(Orientation, PiecesWrittenBesideTheTurning) {
+    constexpr uint32_t kWidth = 40, kHeight = 30;
+    const Pixels stored = Numbered(kWidth, kHeight, 3);
+    ImageFormat format;
+    format.width = kWidth;
+    format.height = kHeight;
+    for (int orientation = 5; orientation <= 8; ++orientation) {
+        for (int failAt : {0, 45, 150, 590}) {
+            SCOPED_TRACE(::testing::Message()
+                         << "orientation " << orientation << ", failing at " << failAt);
+            KeepingSink next;
+            next.takesPieces = true;
+            next.piecesBeforeFailing = failAt;
+            // Bands of two rows, 40 pieces each: 600 in all.
+            TurnedPicture turned(next, static_cast<Orientation>(orientation), nullptr,
+                                 size_t{kWidth} * 3 * 2 / kPieceBandFactor);
+            turned.Begin(format);
+            try {
+                for (uint32_t y = 0; y < kHeight; ++y)
+                    turned.Row(y, stored.At(0, y));
+                turned.End();
+                ADD_FAILURE() << "no error";
+            } catch (const Error& error) {
+                EXPECT_STREQ(error.what(), "Stream write error");
+            }
+            EXPECT_FALSE(next.ended);
+        }
+        // Bands of six rows: of 15 rows, the first 12 are written.
+        KeepingSink next;
+        next.takesPieces = true;
+        {
+            TurnedPicture turned(next, static_cast<Orientation>(orientation), nullptr,
+                                 size_t{kWidth} * 3 * 6 / kPieceBandFactor);
+            turned.Begin(format);
+            for (uint32_t y = 0; y < 15; ++y)
+                turned.Row(y, stored.At(0, y));
+        }
+        EXPECT_EQ(std::count(next.writes.begin(), next.writes.end(), 1), 12 * kWidth);
+        EXPECT_EQ(std::count(next.writes.begin(), next.writes.end(), 0), 18 * kWidth);
+        EXPECT_FALSE(next.ended);
+    }
 }
 
 } // namespace
