@@ -95,8 +95,11 @@ private:
     // what it failed with, if anything (unless quietly).
     void StopWriting(bool quietly);
 
-    // Stored rows gathered before they are turned into the band.
-    static constexpr uint32_t kGatheredRows = 16;
+    // Stored rows gathered before they are turned into the band: 96 bytes
+    // of each upright row's piece at a time, so that most cache lines of the
+    // band are written whole in one pass (16 rows took 5 % more processor
+    // time for a 24-megapixel photo, with the same wall time).
+    static constexpr uint32_t kGatheredRows = 32;
 
     ImageSink& next_;
     Orientation orientation_;
