@@ -230,7 +230,10 @@ void TurnedPicture::Begin(const ImageFormat& format) {
     // pixels in the band.
     slotBytes_ = CheckedCount(bandRows_, pixelBytes_, 1);
     band_.assign(CheckedCount(slotBytes_, uprightHeight_, 1), 0);
-    gathered_.resize(CheckedCount(kGatheredRows, bandRowBytes, 1) + kTransposeMargin);
+    // No more rows than a band holds, so that a very wide picture gathers
+    // one row at a time.
+    gathered_.resize(CheckedCount(std::min(kGatheredRows, bandRows_), bandRowBytes, 1) +
+                     kTransposeMargin);
     stopping_ = false;
     failure_ = nullptr;
     try {
