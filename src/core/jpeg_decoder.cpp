@@ -326,21 +326,30 @@ void DecodeJpeg(const uint8_t* data, size_t size, bool screenAbove8Bits, ImageSi
 
     // A few rows at a time: the library hands out at most rec_outbuf_height
     // rows per call in most cases, and a few more save calls. The rows are
-    // the picture's whole width; the library fills in its columns.
+    // the picture's whole width; the library fills in its columns, straight
+    // into the sink's memory where the sink has room for them (RowRoom) and
+    // the rows need no conversion.
     const size_t components = static_cast<size_t>(cinfo.output_components);
     const size_t sampleBytes = CheckedCount(format.width, components, sizeof(JSAMPLE));
     const int batch = std::max(cinfo.rec_outbuf_height, 8);
     std::vector<JSAMPLE> samples(CheckedCount(sampleBytes, static_cast<uint64_t>(batch), 1));
     std::vector<JSAMPROW> rows(static_cast<size_t>(batch));
-    for (int i = 0; i < batch; ++i)
-        rows[static_cast<size_t>(i)] =
-            samples.data() + sampleBytes * static_cast<size_t>(i) + left * components;
+    const auto pointRows = [&](uint8_t* first, size_t stride, size_t count) {
+        for (size_t i = 0; i < count; ++i)
+            rows[i] = first + stride * i + left * components;
+    };
     std::vector<uint8_t> converted(fourComponents ? CheckedCount(format.width, 3, 1) : 0);
 
     while (cinfo.output_scanline < end) {
         const JDIMENSION first = cinfo.output_scanline;
+        uint32_t wanted = static_cast<uint32_t>(batch);
+        size_t stride = 0;
+        uint8_t* room = fourComponents ? nullptr : sink.RowRoom(wanted, stride);
+        if (room != nullptr)
+            pointRows(room, stride, wanted);
+        else
+            pointRows(samples.data(), sampleBytes, rows.size());
         JSAMPARRAY rowArray = rows.data();
-        const JDIMENSION wanted = static_cast<JDIMENSION>(batch);
         Check(d, Guarded(d, [rowArray, wanted](Decoder& d) {
                   d.rowsRead = jpeg_read_scanlines(&d.cinfo, rowArray, wanted);
               }));
@@ -348,6 +357,10 @@ void DecodeJpeg(const uint8_t* data, size_t size, bool screenAbove8Bits, ImageSi
         // finishing below then reports its error.
         if (d.rowsRead == 0)
             break;
+        if (room != nullptr) {
+            sink.RowsPut(first, d.rowsRead);
+            continue;
+        }
         for (JDIMENSION i = 0; i < d.rowsRead; ++i) {
             const uint8_t* row = samples.data() + sampleBytes * i;
             if (fourComponents) {

@@ -40,9 +40,16 @@ void DrawUpright(ImageSink& sink, Orientation orientation, const DecodeOptions& 
 
 bool DrawJpeg(InputFile& file, const DecodeOptions& options, ImageSink& sink) {
     const std::vector<uint8_t> bytes = ReadWholeFile(file);
-    DrawUpright(sink, JpegOrientation(bytes.data(), bytes.size()), options, [&](ImageSink& to) {
+    const Orientation orientation = JpegOrientation(bytes.data(), bytes.size());
+    const auto decode = [&](ImageSink& to) {
         DecodeJpeg(bytes.data(), bytes.size(), options.screenAbove8Bits, to);
-    });
+    };
+    // An upright photo goes to sink as it is, so that the decoder can make
+    // its rows straight in sink's memory (ImageSink::RowRoom).
+    if (orientation == Orientation::Upright)
+        decode(sink);
+    else
+        DrawUpright(sink, orientation, options, decode);
     return true;
 }
 

@@ -10,11 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 #include <jerror.h>
 #include <jpeglib.h> // jerror.h needs its types
@@ -31,19 +33,40 @@ std::vector<uint8_t> DecodeToBmp(const std::vector<uint8_t>& jpeg, bool screenAb
     return *files.Content("C:\\wallpaper.bmp");
 }
 
-// Keeps what the decoder hands out.
+// Keeps what the decoder hands out, or makes in the room it is given.
 struct RecordingSink : ImageSink {
     void Begin(const ImageFormat& f) override {
         ++begins;
         format = f;
     }
     void Row(uint32_t y, const uint8_t* pixels) override {
-        const size_t bytes = size_t{format.width} * static_cast<size_t>(format.bitsPerPixel) / 8;
         rowsSeen.push_back(y);
-        rows.emplace_back(pixels, pixels + bytes);
+        rows.emplace_back(pixels, pixels + RowBytes());
+    }
+    uint8_t* RowRoom(uint32_t& count, size_t& stride) override {
+        if (roomRows == 0)
+            return nullptr;
+        count = std::min(count, roomRows);
+        stride = roomStride = RowBytes() + 5;
+        room.assign(roomStride * count, 0xEE);
+        return room.data();
+    }
+    void RowsPut(uint32_t y, uint32_t count) override {
+        rowsPut += count;
+        for (uint32_t i = 0; i < count; ++i)
+            Row(y + i, room.data() + roomStride * i);
     }
     void End() override { ++ends; }
+    size_t RowBytes() const {
+        return size_t{format.width} * static_cast<size_t>(format.bitsPerPixel) / 8;
+    }
 
+    // Room for at most this many rows, each 5 bytes further on than its
+    // length; none when 0.
+    uint32_t roomRows = 0;
+    std::vector<uint8_t> room;
+    size_t roomStride = 0;
+    size_t rowsPut = 0;
     int begins = 0;
     int ends = 0;
     ImageFormat format;
@@ -431,15 +454,18 @@ TEST(JpegDecoder, APartIsDecodedAloneAsInTheFullDecoding) {
         {"8-bit screen", JpegColor::Color, {}, false, true},
     };
     constexpr uint32_t kWidth = 203, kHeight = 157;
-    const PictureWindow parts[] = {
-        {37, 45, 150, 101},   // off every block edge
-        {64, 32, 128, 96},    // on block edges
-        {0, 0, 5, 3},         // the top-left corner
-        {190, 140, 203, 157}, // the bottom-right corner
-        {100, 77, 101, 78},   // one pixel
-        {1, 1, 202, 156},     // all but the outermost pixels
-        {0, 60, 203, 61},     // one row, whole
-        {50, 0, 51, 157},     // one column, whole
+    // Some made straight in the sink's room, a few rows at a time (the whole
+    // picture too).
+    const std::pair<PictureWindow, uint32_t> parts[] = {
+        {{37, 45, 150, 101}, 0},   // off every block edge
+        {{64, 32, 128, 96}, 0},    // on block edges
+        {{0, 0, 5, 3}, 0},         // the top-left corner
+        {{190, 140, 203, 157}, 0}, // the bottom-right corner
+        {{100, 77, 101, 78}, 0},   // one pixel
+        {{1, 1, 202, 156}, 0},     // all but the outermost pixels
+        {{0, 60, 203, 61}, 0},     // one row, whole
+        {{50, 0, 51, 157}, 0},     // one column, whole
+        {{37, 45, 150, 101}, 3},   {{0, 0, kWidth, kHeight}, 1}, {{0, 0, kWidth, kHeight}, 3},
     };
     for (const Layout& layout : layouts) {
         SCOPED_TRACE(layout.name);
@@ -449,13 +475,19 @@ TEST(JpegDecoder, APartIsDecodedAloneAsInTheFullDecoding) {
         jpeg.resize(static_cast<size_t>(static_cast<double>(jpeg.size()) * layout.kept));
         RecordingSink whole;
         ASSERT_EQ(DecodeError(jpeg, layout.screenAbove8Bits, &whole), "");
-        for (const PictureWindow& p : parts) {
-            SCOPED_TRACE(Format("part %u,%u to %u,%u", p.left, p.top, p.right, p.bottom));
+        for (const auto& [p, roomRows] : parts) {
+            SCOPED_TRACE(Format("part %u,%u to %u,%u%s", p.left, p.top, p.right, p.bottom,
+                                roomRows ? ", made in the sink's room" : ""));
             PartSink sink;
             sink.part = p;
+            sink.roomRows = roomRows;
             ASSERT_EQ(DecodeError(jpeg, layout.screenAbove8Bits, &sink), "");
             EXPECT_EQ(sink.begins, 1);
             EXPECT_EQ(sink.ends, 1);
+            // Four components are converted on their way: those rows come by Row.
+            const bool converted =
+                layout.color == JpegColor::Cmyk || layout.color == JpegColor::Ycck;
+            EXPECT_EQ(sink.rowsPut, roomRows && !converted ? sink.rows.size() : 0u);
             EXPECT_EQ(sink.format.width, kWidth);
             EXPECT_EQ(sink.format.height, kHeight);
             EXPECT_EQ(sink.format.colorTable, whole.format.colorTable);
