@@ -195,11 +195,14 @@ Composite::Composite(OutputFile* file, int32_t width, int32_t height, int displa
         palette_ = std::move(palette);
     }
     const std::vector<uint8_t> headers = BmpHeaders(width_, height_, bits_, palette_);
+    stride_ = BmpStride(width_, bits_);
+    if (file_ != nullptr) {
+        file_->Reserve(headers.size() + stride_ * height_);
+    }
     Write(0, headers.data(), headers.size());
     if (width_ == 0 || height_ == 0) {
         return;
     }
-    stride_ = BmpStride(width_, bits_);
     offBits_ = headers.size();
     startX_ = PositiveModulo(shiftX, width_);
     startY_ = PositiveModulo(shiftY, height_);
