@@ -3,6 +3,7 @@
 #include "bmp_file.h"
 #include "bmp_fixtures.h"
 #include "error.h"
+#include "file_util.h"
 #include "image.h"
 #include "jpeg_decoder.h"
 #include "jpeg_fixtures.h"
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <utility>
 
 #include <jerror.h>
@@ -286,6 +288,49 @@ TEST(JpegDecoder, FourComponentPicturesBecomeTrueColour) {
                 }
             }
         }
+    }
+}
+
+// A JPEG read from a file after the first head bytes, a piece of 64 KiB at a
+// time: the same rows as from memory, whatever the head, for a file of
+// several pieces and for one cut short; the same failure for an empty file;
+// and a file that ends before its size fails as a read.
+TEST(JpegDecoder, FromAFileAsTheLibraryAsks) {
+    const std::vector<uint8_t> large =
+        MakeJpeg(640, 480, JpegColor::Color, TestPicture(640, 480, 3), {.quality = 98});
+    ASSERT_GT(large.size(), size_t{2} << 16);
+    std::vector<uint8_t> whole = MakeJpeg(120, 80, JpegColor::Color, TestPicture(120, 80, 3));
+    const std::vector<uint8_t> cut(whole.begin(), whole.begin() + 1500);
+    const auto fromFile = [](const std::vector<uint8_t>& bytes, size_t headBytes,
+                             std::optional<uint64_t> readLimit, RecordingSink& sink) {
+        BytesInputFile file(bytes, readLimit);
+        const std::vector<uint8_t> head = ReadFileStart(file, headBytes);
+        try {
+            DecodeJpeg(head, file, true, sink);
+        } catch (const Error& error) {
+            return std::string(error.what());
+        }
+        return std::string();
+    };
+    for (const std::vector<uint8_t>* bytes : {&large, &cut}) {
+        RecordingSink memory;
+        ASSERT_EQ(DecodeError(*bytes, true, &memory), "");
+        for (const size_t head : {size_t{0}, size_t{100}, bytes->size() / 2, bytes->size()}) {
+            SCOPED_TRACE(Format("%zu bytes, head of %zu", bytes->size(), head));
+            RecordingSink sink;
+            EXPECT_EQ(fromFile(*bytes, head, std::nullopt, sink), "");
+            EXPECT_EQ(sink.ends, 1);
+            EXPECT_EQ(sink.rowsSeen, memory.rowsSeen);
+            EXPECT_TRUE(sink.rows == memory.rows);
+        }
+    }
+    RecordingSink none;
+    EXPECT_EQ(fromFile({}, 0, std::nullopt, none), JpegError(JERR_INPUT_EMPTY));
+    for (const uint64_t limit : {uint64_t{1000}, uint64_t{large.size() / 2}, large.size() - 1}) {
+        SCOPED_TRACE(limit);
+        RecordingSink sink;
+        EXPECT_EQ(fromFile(large, 100, limit, sink), "Stream read error");
+        EXPECT_EQ(sink.ends, 0);
     }
 }
 
