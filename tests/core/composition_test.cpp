@@ -1173,6 +1173,25 @@ uint32_t RawPixel(Rgb rgb, int bits, const std::vector<Rgb>& palette) {
     return best;
 }
 
+// Fails for each of the first five pixels of out whose value is not that of
+// the expected colour at the depth; raws keeps the values found, as the
+// nearest palette entry is slow to find.
+void CheckRawPixels(const Output& out, const std::vector<Rgb>& expected, int bits,
+                    const std::vector<Rgb>& palette, std::map<Rgb, uint32_t>& raws) {
+    size_t wrong = 0;
+    for (size_t i = 0; i < expected.size() && wrong < 5; ++i) {
+        const auto known = raws.find(expected[i]);
+        const uint32_t raw = known != raws.end()
+                                 ? known->second
+                                 : raws[expected[i]] = RawPixel(expected[i], bits, palette);
+        if (out.raw[i] != raw) {
+            ++wrong;
+            ADD_FAILURE() << "pixel (" << i % out.width << ", " << i / out.width << ") is "
+                          << std::hex << out.raw[i] << ", expected " << raw;
+        }
+    }
+}
+
 // Every layout at every depth the composite takes, pixel value for pixel
 // value, with the headers and the padding ReadOutput checks: overlaps, gaps,
 // displays left of and above the primary one, areas clipped at the edges,
@@ -1204,7 +1223,7 @@ TEST(Composition, EveryLayoutAtEveryDepth) {
                         Display(5, 2, 7, 5, 9, 3, {1, 0, 8, 3}, {0, 1, 7, 4}),
                         Display(13, -3, 6, 6, 3, 6, {0, 0, 3, 6}, {1, 0, 4, 6})}});
     for (const auto& depth : depths) {
-        std::map<Rgb, uint32_t> raws; // the nearest entry is slow to find
+        std::map<Rgb, uint32_t> raws;
         for (const LayoutCase& c : layouts) {
             SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(depth.bits) + " bits");
             World world;
@@ -1215,20 +1234,7 @@ TEST(Composition, EveryLayoutAtEveryDepth) {
             const Output out = world.Result();
             ASSERT_EQ(out.bits, depth.bits);
             ASSERT_EQ(out.raw.size(), size_t(screen.width) * size_t(screen.height));
-            const std::vector<Rgb> expected = ExpectedFile(c, screen);
-            size_t wrong = 0;
-            for (size_t i = 0; i < expected.size() && wrong < 5; ++i) {
-                const auto known = raws.find(expected[i]);
-                const uint32_t raw = known != raws.end()
-                                         ? known->second
-                                         : raws[expected[i]] =
-                                               RawPixel(expected[i], depth.bits, depth.palette);
-                if (out.raw[i] != raw) {
-                    ++wrong;
-                    ADD_FAILURE() << "pixel (" << i % out.width << ", " << i / out.width << ") is "
-                                  << std::hex << out.raw[i] << ", expected " << raw;
-                }
-            }
+            CheckRawPixels(out, ExpectedFile(c, screen), depth.bits, depth.palette, raws);
         }
     }
 }
@@ -1313,21 +1319,7 @@ TEST(Composition, TheCompositeIsTheSameWhateverItsBands) {
 
                     const Output out = ReadOutput(*files.Content(kTempBitmap));
                     ASSERT_EQ(out.raw.size(), size_t(s.width) * size_t(s.height));
-                    const std::vector<Rgb> expected = ExpectedFile(drawn, s);
-                    size_t wrong = 0;
-                    for (size_t i = 0; i < expected.size() && wrong < 5; ++i) {
-                        const auto known = raws.find(expected[i]);
-                        const uint32_t raw = known != raws.end()
-                                                 ? known->second
-                                                 : raws[expected[i]] =
-                                                       RawPixel(expected[i], bits, palette);
-                        if (out.raw[i] != raw) {
-                            ++wrong;
-                            ADD_FAILURE()
-                                << "pixel (" << i % out.width << ", " << i / out.width << ") is "
-                                << std::hex << out.raw[i] << ", expected " << raw;
-                        }
-                    }
+                    CheckRawPixels(out, ExpectedFile(drawn, s), bits, palette, raws);
 
                     const uint64_t offBits = bits == 8 ? 54 + 4 * 256 : 54;
                     std::vector<bool> whole(s.height, false);
