@@ -11,9 +11,6 @@
 namespace wv {
 namespace {
 
-// How many bytes of rows the desktop colour is written in at a time.
-constexpr size_t kFillChunk = size_t{1} << 20;
-
 // Blue, green and red of a pixel loaded from 4 bytes (the first byte lowest).
 static_assert(std::endian::native == std::endian::little);
 constexpr uint32_t kLowThreeBytes = 0x00FFFFFF;
@@ -225,7 +222,7 @@ Composite::Composite(OutputFile* file, int32_t width, int32_t height, int displa
     // of the file alike, the colour, then zero padding.
     const size_t stride = static_cast<size_t>(stride_);
     const uint32_t rowsPerChunk =
-        static_cast<uint32_t>(std::clamp<uint64_t>(kFillChunk / stride, 1, height_));
+        static_cast<uint32_t>(std::clamp<uint64_t>(bandBytes / stride, 1, height_));
     std::vector<uint8_t> chunk(CheckedCount(rowsPerChunk, stride_, 1), 0);
     for (uint32_t x = 0; x < width_; ++x) {
         PackPixel(chunk.data(), x, bits_, colour_[0]);

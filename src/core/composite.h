@@ -37,22 +37,24 @@ class Composite {
 public:
     // Starts the bitmap file of a composite of width × height pixels
     // (negative sizes count as 0) for a display of displayBits, each pixel in
-    // color (0x00BBGGRR): writes its headers to file, and below 8 bits (where
-    // pixels share bytes, which drawing reads back) every pixel. At 8 bits
-    // and more, the first drawing into a row writes the whole row, color
-    // wherever nothing is drawn there yet, and rows that follow each other
-    // in the file are written together, in bands of at most bandBytes (at
-    // least one row); Finish writes the rows that nothing was drawn into. So
-    // the file is made in a few large writes, and a row that later drawing
-    // covers in part is never filled again. What is drawn goes into file as
-    // it comes, but for the band being gathered, so the composite is never
-    // whole in memory; the caller commits file once the drawing is done.
-    // palette (0x00RRGGBB, blue in the low byte) is the colour table for 8
-    // bits or fewer, cut or padded with black to 2^bits entries. File pixel
-    // (x, y) is composite pixel ((x + shiftX) mod width, (y + shiftY) mod
-    // height), so a shift lets the file start at any point of the composite
-    // and wrap around. Throws Error("Out of system resources") when the file
-    // would be too large, checked before anything is written.
+    // color (0x00BBGGRR): reserves the file's length (OutputFile::Reserve),
+    // writes its headers to file, and below 8 bits (where pixels share bytes,
+    // which drawing reads back) every pixel, in bands of rows of at most
+    // bandBytes. At 8 bits and more, the first drawing into a row writes the
+    // whole row, color wherever nothing is drawn there yet, and rows that
+    // follow each other in the file are written together, in bands of at
+    // most bandBytes (at least one row); Finish writes the rows that nothing
+    // was drawn into. So the file is made in a few large writes, and a row
+    // that later drawing covers in part is never filled again. What is drawn
+    // goes into file as it comes, but for the band being gathered, so the
+    // composite is never whole in memory; the caller commits file once the
+    // drawing is done. palette (0x00RRGGBB, blue in the low byte) is the
+    // colour table for 8 bits or fewer, cut or padded with black to 2^bits
+    // entries. File pixel (x, y) is composite pixel ((x + shiftX) mod width,
+    // (y + shiftY) mod height), so a shift lets the file start at any point
+    // of the composite and wrap around. Throws Error("Out of system
+    // resources") when the file would be too large, checked before anything
+    // is written.
     //
     // A file that could not be made is null: nothing is written then, and
     // the caller reports why. A failed read or write of the file is kept,
