@@ -326,7 +326,8 @@ TEST(JpegDecoder, FromAFileAsTheLibraryAsks) {
     }
     RecordingSink none;
     EXPECT_EQ(fromFile({}, 0, std::nullopt, none), JpegError(JERR_INPUT_EMPTY));
-    for (const uint64_t limit : {uint64_t{1000}, uint64_t{large.size() / 2}, large.size() - 1}) {
+    for (const uint64_t limit :
+         {uint64_t{1000}, uint64_t{large.size() / 2}, uint64_t{large.size() - 1}}) {
         SCOPED_TRACE(limit);
         RecordingSink sink;
         EXPECT_EQ(fromFile(large, 100, limit, sink), "Stream read error");
