@@ -17,7 +17,7 @@ namespace wv {
 // the caller's thread, the rows in between on the other one. A decoder can
 // make its rows straight in the ring (RowRoom, RowsPut) instead of handing
 // each over with Row, which copies it there. The rows go across in groups
-// (a quarter of the ring), each with one turn of the lock, and a thread
+// (half the ring), each with one turn of the lock, and a thread
 // waiting for the other is woken only when a group is ready for it. Where no
 // thread can be started, the rows go to next in the caller's thread. The
 // lock, the conditions and the thread are the platform's (threads.h):
