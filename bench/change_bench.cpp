@@ -5,8 +5,8 @@
 //   change_bench make-png OUT.png W H        the same photo as a truecolour PNG
 //   change_bench make-turned OUT.jpg W H N   the JPEG photo stored as W x H,
 //                                            tagged with Exif orientation N
-//   change_bench decode IN.jpg OUT.bmp       read whole, decode (upright by
-//                                            its tag), write the bitmap
+//   change_bench decode IN.jpg OUT.bmp       read, decode (upright by its
+//                                            tag), write the bitmap
 //   change_bench decode-png IN.png OUT.bmp   the same for a PNG
 //   change_bench plain-png IN.png            libspng's own decoding of the
 //                                            whole picture into memory

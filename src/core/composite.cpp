@@ -11,9 +11,6 @@
 namespace wv {
 namespace {
 
-// How many bytes of rows the desktop colour is written in at a time.
-constexpr size_t kFillChunk = size_t{1} << 20;
-
 // Blue, green and red of a pixel loaded from 4 bytes (the first byte lowest).
 static_assert(std::endian::native == std::endian::little);
 constexpr uint32_t kLowThreeBytes = 0x00FFFFFF;
@@ -147,7 +144,6 @@ public:
         }
         const uint32_t compositeY = static_cast<uint32_t>(y + rowOffset_);
         composite_.Put(compositeY, destX_, columns_, row_.data());
-        composite_.Drawn(compositeY, destX_, columns_);
     }
 
 private:
@@ -186,7 +182,8 @@ private:
 };
 
 Composite::Composite(OutputFile* file, int32_t width, int32_t height, int displayBits,
-                     std::vector<uint32_t> palette, uint32_t color, int64_t shiftX, int64_t shiftY)
+                     std::vector<uint32_t> palette, uint32_t color, int64_t shiftX, int64_t shiftY,
+                     size_t bandBytes)
     : file_(file), width_(static_cast<uint32_t>(std::max(width, 0))),
       height_(static_cast<uint32_t>(std::max(height, 0))), bits_(CompositeBits(displayBits)),
       bytesPerPixel_(bits_ <= 8 ? 1 : static_cast<uint32_t>(bits_ / 8)) {
@@ -195,11 +192,14 @@ Composite::Composite(OutputFile* file, int32_t width, int32_t height, int displa
         palette_ = std::move(palette);
     }
     const std::vector<uint8_t> headers = BmpHeaders(width_, height_, bits_, palette_);
+    stride_ = BmpStride(width_, bits_);
+    if (file_ != nullptr) {
+        file_->Reserve(headers.size() + stride_ * height_);
+    }
     Write(0, headers.data(), headers.size());
     if (width_ == 0 || height_ == 0) {
         return;
     }
-    stride_ = BmpStride(width_, bits_);
     offBits_ = headers.size();
     startX_ = PositiveModulo(shiftX, width_);
     startY_ = PositiveModulo(shiftY, height_);
@@ -207,15 +207,22 @@ Composite::Composite(OutputFile* file, int32_t width, int32_t height, int displa
     Encode(static_cast<uint8_t>(color >> 16), static_cast<uint8_t>(color >> 8),
            static_cast<uint8_t>(color), colour_);
     if (bits_ >= 8) {
-        // Filled at the end, where nothing was drawn: most of the composite
-        // usually is, and each byte is then written once.
+        // Each row is written whole the first time anything is drawn into
+        // it, or at the end: large writes of fresh rows cost the file system
+        // far less than pieces of rows scattered over the file.
+        blankRow_.assign(static_cast<size_t>(stride_), 0);
+        for (size_t at = 0; at < size_t{width_} * bytesPerPixel_; at += bytesPerPixel_) {
+            std::memcpy(&blankRow_[at], colour_, bytesPerPixel_);
+        }
+        bandRows_ = static_cast<uint32_t>(std::clamp<uint64_t>(bandBytes / stride_, 1, height_));
+        band_.resize(CheckedCount(bandRows_, stride_, 1));
         return;
     }
     // Below 8 bits pixels share bytes, which drawing reads back: every row
     // of the file alike, the colour, then zero padding.
     const size_t stride = static_cast<size_t>(stride_);
     const uint32_t rowsPerChunk =
-        static_cast<uint32_t>(std::clamp<uint64_t>(kFillChunk / stride, 1, height_));
+        static_cast<uint32_t>(std::clamp<uint64_t>(bandBytes / stride, 1, height_));
     std::vector<uint8_t> chunk(CheckedCount(rowsPerChunk, stride_, 1), 0);
     for (uint32_t x = 0; x < width_; ++x) {
         PackPixel(chunk.data(), x, bits_, colour_[0]);
@@ -292,68 +299,67 @@ void Composite::FillArea(int64_t left, int64_t top, uint32_t width, uint32_t hei
     }
     for (int64_t y = firstY; y < endY; ++y) {
         Put(static_cast<uint32_t>(y), static_cast<uint32_t>(firstX), columns, row.data());
-        Drawn(static_cast<uint32_t>(y), static_cast<uint32_t>(firstX), columns);
     }
 }
 
-void Composite::Drawn(uint32_t y, uint32_t x, uint32_t count) {
-    if (bits_ < 8) {
+uint8_t* Composite::BandRow(uint32_t y) {
+    const size_t stride = static_cast<size_t>(stride_);
+    if (y >= bandFirst_ && y - bandFirst_ < bandCount_) {
+        return &band_[(bandRows_ - 1 - (y - bandFirst_)) * stride];
+    }
+    for (auto run = written_.rbegin(); run != written_.rend(); ++run) {
+        if (y >= run->first && y < run->second) {
+            return nullptr;
+        }
+    }
+    // Composite rows that follow each other lie next to each other in the
+    // file, the later one first, but where the file wraps around (at the
+    // composite row it starts with).
+    if (bandCount_ == bandRows_ || (bandCount_ > 0 && y != bandFirst_ + bandCount_) ||
+        y == startY_) {
+        FlushBand();
+    }
+    if (bandCount_ == 0) {
+        bandFirst_ = y;
+    }
+    if (!written_.empty() && written_.back().second == y) {
+        ++written_.back().second;
+    } else {
+        written_.emplace_back(y, y + 1);
+    }
+    uint8_t* row = &band_[(bandRows_ - 1 - bandCount_) * stride];
+    ++bandCount_;
+    std::memcpy(row, blankRow_.data(), stride);
+    return row;
+}
+
+void Composite::FlushBand() {
+    if (bandCount_ == 0) {
         return;
     }
-    // Rows come one after another: a display's rows extend one rectangle.
-    if (!drawn_.empty() && drawn_.back().left == x && drawn_.back().right == x + count &&
-        drawn_.back().bottom == y) {
-        ++drawn_.back().bottom;
-        return;
-    }
-    drawn_.push_back({x, x + count, y, y + 1});
+    const size_t stride = static_cast<size_t>(stride_);
+    Write(RowOffset(bandFirst_ + bandCount_ - 1), &band_[(bandRows_ - bandCount_) * stride],
+          bandCount_ * stride);
+    bandCount_ = 0;
 }
 
 void Composite::FillUndrawn() {
     if (bits_ < 8 || width_ == 0 || height_ == 0) {
         return;
     }
-    std::vector<Rectangle> rectangles = std::move(drawn_);
-    drawn_.clear();
-    std::sort(rectangles.begin(), rectangles.end(),
-              [](const Rectangle& a, const Rectangle& b) { return a.top < b.top; });
-    std::vector<uint8_t> colours(CheckedCount(width_, bytesPerPixel_, 1));
-    for (size_t at = 0; at < colours.size(); at += bytesPerPixel_) {
-        std::memcpy(&colours[at], colour_, bytesPerPixel_);
+    std::vector<std::pair<uint32_t, uint32_t>> runs = written_;
+    std::sort(runs.begin(), runs.end());
+    uint32_t y = 0;
+    for (const auto& [first, end] : runs) {
+        for (; y < first; ++y) {
+            BandRow(y);
+        }
+        y = std::max(y, end);
     }
-    // A sweep down the rows, with the rectangles that cross the current one.
-    std::vector<Rectangle> crossing;
-    std::vector<std::pair<uint32_t, uint32_t>> spans;
-    size_t next = 0;
-    for (uint32_t y = 0; y < height_; ++y) {
-        for (; next < rectangles.size() && rectangles[next].top <= y; ++next) {
-            crossing.push_back(rectangles[next]);
-        }
-        std::erase_if(crossing, [y](const Rectangle& r) { return r.bottom <= y; });
-        spans.clear();
-        for (const Rectangle& r : crossing) {
-            spans.emplace_back(r.left, r.right);
-        }
-        std::sort(spans.begin(), spans.end());
-        uint32_t x = 0;
-        for (const auto& [left, right] : spans) {
-            if (left > x) {
-                Put(y, x, left - x, colours.data());
-            }
-            x = std::max(x, right);
-        }
-        if (x < width_) {
-            Put(y, x, width_ - x, colours.data());
-        }
+    for (; y < height_; ++y) {
+        BandRow(y);
     }
-    // The bytes between are zero as the file was never written there; its
-    // last row's padding, if any, is written to give it its whole length.
-    const uint64_t rowBytes = uint64_t{width_} * bytesPerPixel_;
-    if (stride_ > rowBytes) {
-        const uint8_t zeros[4] = {0, 0, 0, 0};
-        Write(offBits_ + (height_ - 1) * stride_ + rowBytes, zeros,
-              static_cast<size_t>(stride_ - rowBytes));
-    }
+    FlushBand();
 }
 
 std::unique_ptr<ImageSink> Composite::DisplayArea(int64_t left, int64_t top, uint32_t displayWidth,
@@ -362,17 +368,29 @@ std::unique_ptr<ImageSink> Composite::DisplayArea(int64_t left, int64_t top, uin
 }
 
 void Composite::Put(uint32_t y, uint32_t x, uint32_t count, const uint8_t* pixels) {
-    // The file stores the bottom row first; its rows and columns start at
-    // (startX_, startY_) and wrap around.
-    const uint32_t fileRow = static_cast<uint32_t>((uint64_t{y} + height_ - startY_) % height_);
-    const uint64_t rowOffset = offBits_ + uint64_t{height_ - 1 - fileRow} * stride_;
+    // The file's rows and columns start at (startX_, startY_) and wrap
+    // around.
     const uint32_t fileX = static_cast<uint32_t>((uint64_t{x} + width_ - startX_) % width_);
     const uint32_t beforeWrap = std::min(count, width_ - fileX);
+    const size_t beforeBytes = size_t{beforeWrap} * bytesPerPixel_;
+    if (uint8_t* row = bits_ >= 8 ? BandRow(y) : nullptr) {
+        std::memcpy(row + size_t{fileX} * bytesPerPixel_, pixels, beforeBytes);
+        if (beforeWrap < count) {
+            std::memcpy(row, pixels + beforeBytes, size_t{count - beforeWrap} * bytesPerPixel_);
+        }
+        return;
+    }
+    const uint64_t rowOffset = RowOffset(y);
     PutInFileRow(rowOffset, fileX, beforeWrap, pixels);
     if (beforeWrap < count) {
-        PutInFileRow(rowOffset, 0, count - beforeWrap,
-                     pixels + size_t{beforeWrap} * bytesPerPixel_);
+        PutInFileRow(rowOffset, 0, count - beforeWrap, pixels + beforeBytes);
     }
+}
+
+uint64_t Composite::RowOffset(uint32_t y) const {
+    // The file stores the bottom row first.
+    const uint32_t fileRow = static_cast<uint32_t>((uint64_t{y} + height_ - startY_) % height_);
+    return offBits_ + uint64_t{height_ - 1 - fileRow} * stride_;
 }
 
 void Composite::PutInFileRow(uint64_t rowOffset, uint32_t fileX, uint32_t count,

@@ -5,10 +5,12 @@
 #include "image.h"
 #include "platform.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace wv {
@@ -28,20 +30,31 @@ AxisPlacement PlaceAxis(uint32_t picture, uint32_t display);
 // palette; other depths rounded up to the next of these.
 int CompositeBits(int displayBits);
 
+// How many bytes of rows a composite writes at a time, at most, by default.
+constexpr size_t kCompositeBandBytes = size_t{1} << 20;
+
 class Composite {
 public:
     // Starts the bitmap file of a composite of width × height pixels
     // (negative sizes count as 0) for a display of displayBits, each pixel in
-    // color (0x00BBGGRR): writes its headers to file, and below 8 bits (where
-    // pixels share bytes, which drawing reads back) every pixel; at 8 bits
-    // and more Finish writes the pixels that nothing was drawn into. What is drawn goes straight
-    // into file, so the composite is never whole in memory; the caller commits file once the
-    // drawing is done. palette (0x00RRGGBB, blue in the low byte) is the colour table for 8 bits or
-    // fewer, cut or padded with black to 2^bits entries. File pixel (x, y)
-    // is composite pixel ((x + shiftX) mod width, (y + shiftY) mod height),
-    // so a shift lets the file start at any point of the composite and wrap
-    // around. Throws Error("Out of system resources") when the file would be
-    // too large, checked before anything is written.
+    // color (0x00BBGGRR): reserves the file's length (OutputFile::Reserve),
+    // writes its headers to file, and below 8 bits (where pixels share bytes,
+    // which drawing reads back) every pixel, in bands of rows of at most
+    // bandBytes. At 8 bits and more, the first drawing into a row writes the
+    // whole row, color wherever nothing is drawn there yet, and rows that
+    // follow each other in the file are written together, in bands of at
+    // most bandBytes (at least one row); Finish writes the rows that nothing
+    // was drawn into. So the file is made in a few large writes, and a row
+    // that later drawing covers in part is never filled again. What is drawn
+    // goes into file as it comes, but for the band being gathered, so the
+    // composite is never whole in memory; the caller commits file once the
+    // drawing is done. palette (0x00RRGGBB, blue in the low byte) is the
+    // colour table for 8 bits or fewer, cut or padded with black to 2^bits
+    // entries. File pixel (x, y) is composite pixel ((x + shiftX) mod width,
+    // (y + shiftY) mod height), so a shift lets the file start at any point
+    // of the composite and wrap around. Throws Error("Out of system
+    // resources") when the file would be too large, checked before anything
+    // is written.
     //
     // A file that could not be made is null: nothing is written then, and
     // the caller reports why. A failed read or write of the file is kept,
@@ -50,7 +63,8 @@ public:
     // failure that the caller passes over (an unreadable pick whose display
     // it then fills) cannot hide a failed write.
     Composite(OutputFile* file, int32_t width, int32_t height, int displayBits,
-              std::vector<uint32_t> palette, uint32_t color, int64_t shiftX, int64_t shiftY);
+              std::vector<uint32_t> palette, uint32_t color, int64_t shiftX, int64_t shiftY,
+              size_t bandBytes = kCompositeBandBytes);
     ~Composite();
     Composite(const Composite&) = delete;
     Composite& operator=(const Composite&) = delete;
@@ -69,8 +83,9 @@ public:
     std::unique_ptr<ImageSink> DisplayArea(int64_t left, int64_t top, uint32_t displayWidth,
                                            uint32_t displayHeight);
 
-    // Fills with the constructor's colour what nothing was drawn into, then
-    // throws the first failed read or write of the file, if any.
+    // Writes the band and, in the constructor's colour, every row that
+    // nothing was drawn into, then throws the first failed read or write of
+    // the file, if any.
     void Finish();
 
 private:
@@ -83,9 +98,17 @@ private:
     // Puts count pixels, in the composite's form, into row y from column x
     // on; x + count <= Width.
     void Put(uint32_t y, uint32_t x, uint32_t count, const uint8_t* pixels);
-    // Notes that Put was given those pixels, for FillUndrawn.
-    void Drawn(uint32_t y, uint32_t x, uint32_t count);
-    // Above 8 bits: puts the colour into every pixel not drawn.
+    // Where composite row y starts in the file.
+    uint64_t RowOffset(uint32_t y) const;
+    // Above 8 bits: row y in the band, in the file's order of columns, when
+    // it is there or nothing has been drawn into it yet (it then joins the
+    // band, holding the colour and the zero padding, the band written first
+    // when the row cannot join it); nullptr when the file holds the row.
+    uint8_t* BandRow(uint32_t y);
+    // Writes the band's rows, if any, in one write.
+    void FlushBand();
+    // Above 8 bits: puts the colour into every row not drawn into, then
+    // writes the band.
     void FillUndrawn();
     // The same for pixels that land next to each other in the file's row at
     // rowOffset, from file column fileX on.
@@ -110,12 +133,17 @@ private:
     uint32_t startX_ = 0, startY_ = 0;
     // The colour of the pixels not drawn, in the composite's form.
     uint8_t colour_[4] = {0, 0, 0, 0};
-    // Above 8 bits: the pixels drawn, as rectangles of columns [left,
-    // right) and rows [top, bottom), in the order drawn.
-    struct Rectangle {
-        uint32_t left, right, top, bottom;
-    };
-    std::vector<Rectangle> drawn_;
+    // Above 8 bits: the rows written to the file or to the band, as runs
+    // [first, end) in the order begun.
+    std::vector<std::pair<uint32_t, uint32_t>> written_;
+    // Above 8 bits: room for bandRows_ rows of the file; the band's rows are
+    // bandCount_ composite rows from bandFirst_ on, which lie in the file one
+    // after the other, upwards, so that the first fills the band's last
+    // stride_ bytes and the others go before it.
+    std::vector<uint8_t> band_;
+    uint32_t bandRows_ = 0, bandFirst_ = 0, bandCount_ = 0;
+    // A file row of the colour, zero padding included.
+    std::vector<uint8_t> blankRow_;
     // Below 8 bits: a file row's bytes being put together.
     std::vector<uint8_t> packed_;
     // The message of the write that failed, empty while none has.

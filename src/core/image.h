@@ -64,6 +64,26 @@ public:
     // Row y, counted from the top; width × bitsPerPixel / 8 bytes. The
     // pointer is valid only during the call.
     virtual void Row(uint32_t y, const uint8_t* pixels) = 0;
+    // Asked after Begin by a source that can make its rows straight in
+    // memory of the sink's (a decoder), before each group of rows: room for
+    // the next rows, count comes in as how many the source would make and
+    // goes out as how many the room holds (at least one), each row stride
+    // bytes after the one before. The source fills the first rows of the
+    // room and hands them over with RowsPut, or asks again. nullptr (the
+    // default) when the sink has no room to offer; the source then calls
+    // Row.
+    virtual uint8_t* RowRoom(uint32_t& count, size_t& stride) {
+        static_cast<void>(count);
+        static_cast<void>(stride);
+        return nullptr;
+    }
+    // Rows y to y + count - 1 are the first count rows of the room that
+    // RowRoom gave last: the sink takes them as it would take as many calls
+    // of Row.
+    virtual void RowsPut(uint32_t y, uint32_t count) {
+        static_cast<void>(y);
+        static_cast<void>(count);
+    }
     // Called once after the last row of a picture that decoded completely; a
     // sink that holds rows back must hand them on here. Not called when the
     // decoding fails.

@@ -55,15 +55,25 @@ void ErrorExit(j_common_ptr cinfo) {
 void EmitMessage(j_common_ptr, int) {}
 void OutputMessage(j_common_ptr) {}
 
-// A source over the bytes in memory. At their end it hands out an end-of-image
-// marker, after a warning, so that a file cut short decodes: the library fills
-// in what is missing. Only input with no bytes at all is a fatal error.
+// A source over the bytes in memory, then over the rest of the file they
+// start, if any, read a piece at a time. At their end it hands out an
+// end-of-image marker, after a warning, so that a file cut short decodes:
+// the library fills in what is missing. Input with no bytes at all, and a
+// file that ends before its size, are fatal errors.
 struct SourceManager {
     jpeg_source_mgr pub; // first: the library sees a jpeg_source_mgr*
     const uint8_t* data;
     size_t size;
     bool handedOut;
+    InputFile* file;
+    uint64_t fileLeft; // bytes of file still to be read
+    uint8_t* piece;    // kPieceBytes, for the file's bytes
+    bool empty;        // neither bytes in memory nor in the file
+    bool readFailed;
 };
+
+// The file's bytes are read in pieces of this size, which stay in the cache.
+constexpr size_t kPieceBytes = size_t{64} << 10;
 
 const JOCTET kEndOfImage[2] = {0xFF, JPEG_EOI};
 
@@ -78,7 +88,20 @@ boolean FillInputBuffer(j_decompress_ptr cinfo) {
         src->pub.bytes_in_buffer = src->size;
         return TRUE;
     }
-    if (src->size == 0)
+    if (src->fileLeft > 0) {
+        // InputFile::Read throws nothing: no C++ exception crosses the library.
+        const size_t got = src->file->Read(
+            src->piece, static_cast<size_t>(std::min<uint64_t>(src->fileLeft, kPieceBytes)));
+        if (got == 0) {
+            src->readFailed = true;
+            ERREXIT(cinfo, JERR_FILE_READ);
+        }
+        src->fileLeft -= got;
+        src->pub.next_input_byte = src->piece;
+        src->pub.bytes_in_buffer = got;
+        return TRUE;
+    }
+    if (src->empty)
         ERREXIT(cinfo, JERR_INPUT_EMPTY);
     WARNMS(cinfo, JWRN_JPEG_EOF);
     src->pub.next_input_byte = kEndOfImage;
@@ -118,6 +141,8 @@ template <typename Step> bool Guarded(Decoder& d, Step step) {
 }
 
 [[noreturn]] void ThrowJpegError(const Decoder& d) {
+    if (d.src.readFailed)
+        throw Error("Stream read error");
     throw Error(Format("JPEG error #%d", d.err.code));
 }
 
@@ -229,9 +254,10 @@ std::optional<DecodedPart> PartToDecode(const jpeg_decompress_struct& cinfo, Ima
     return part;
 }
 
-} // namespace
-
-void DecodeJpeg(const uint8_t* data, size_t size, bool screenAbove8Bits, ImageSink& sink) {
+// DecodeJpeg of size bytes at data, followed by fileBytes more from file.
+void Decode(const uint8_t* data, size_t size, InputFile* file, uint64_t fileBytes,
+            bool screenAbove8Bits, ImageSink& sink) {
+    std::vector<uint8_t> piece(fileBytes > 0 ? kPieceBytes : 0);
     Decoder d{};
     d.cinfo.err = jpeg_std_error(&d.err.pub);
     d.err.pub.error_exit = ErrorExit;
@@ -250,6 +276,10 @@ void DecodeJpeg(const uint8_t* data, size_t size, bool screenAbove8Bits, ImageSi
     d.src.pub.term_source = TermSource;
     d.src.data = data;
     d.src.size = size;
+    d.src.file = file;
+    d.src.fileLeft = fileBytes;
+    d.src.piece = piece.data();
+    d.src.empty = size == 0 && fileBytes == 0;
     d.cinfo.src = &d.src.pub;
 
     Check(d, Guarded(d, [](Decoder& d) { jpeg_read_header(&d.cinfo, TRUE); }));
@@ -326,21 +356,30 @@ void DecodeJpeg(const uint8_t* data, size_t size, bool screenAbove8Bits, ImageSi
 
     // A few rows at a time: the library hands out at most rec_outbuf_height
     // rows per call in most cases, and a few more save calls. The rows are
-    // the picture's whole width; the library fills in its columns.
+    // the picture's whole width; the library fills in its columns, straight
+    // into the sink's memory where the sink has room for them (RowRoom) and
+    // the rows need no conversion.
     const size_t components = static_cast<size_t>(cinfo.output_components);
     const size_t sampleBytes = CheckedCount(format.width, components, sizeof(JSAMPLE));
     const int batch = std::max(cinfo.rec_outbuf_height, 8);
     std::vector<JSAMPLE> samples(CheckedCount(sampleBytes, static_cast<uint64_t>(batch), 1));
     std::vector<JSAMPROW> rows(static_cast<size_t>(batch));
-    for (int i = 0; i < batch; ++i)
-        rows[static_cast<size_t>(i)] =
-            samples.data() + sampleBytes * static_cast<size_t>(i) + left * components;
+    const auto pointRows = [&](uint8_t* first, size_t stride, size_t count) {
+        for (size_t i = 0; i < count; ++i)
+            rows[i] = first + stride * i + left * components;
+    };
     std::vector<uint8_t> converted(fourComponents ? CheckedCount(format.width, 3, 1) : 0);
 
     while (cinfo.output_scanline < end) {
         const JDIMENSION first = cinfo.output_scanline;
+        uint32_t wanted = static_cast<uint32_t>(batch);
+        size_t stride = 0;
+        uint8_t* room = fourComponents ? nullptr : sink.RowRoom(wanted, stride);
+        if (room != nullptr)
+            pointRows(room, stride, wanted);
+        else
+            pointRows(samples.data(), sampleBytes, rows.size());
         JSAMPARRAY rowArray = rows.data();
-        const JDIMENSION wanted = static_cast<JDIMENSION>(batch);
         Check(d, Guarded(d, [rowArray, wanted](Decoder& d) {
                   d.rowsRead = jpeg_read_scanlines(&d.cinfo, rowArray, wanted);
               }));
@@ -348,6 +387,10 @@ void DecodeJpeg(const uint8_t* data, size_t size, bool screenAbove8Bits, ImageSi
         // finishing below then reports its error.
         if (d.rowsRead == 0)
             break;
+        if (room != nullptr) {
+            sink.RowsPut(first, d.rowsRead);
+            continue;
+        }
         for (JDIMENSION i = 0; i < d.rowsRead; ++i) {
             const uint8_t* row = samples.data() + sampleBytes * i;
             if (fourComponents) {
@@ -368,6 +411,19 @@ void DecodeJpeg(const uint8_t* data, size_t size, bool screenAbove8Bits, ImageSi
 
     Check(d, Guarded(d, [](Decoder& d) { jpeg_finish_decompress(&d.cinfo); }));
     sink.End();
+}
+
+} // namespace
+
+void DecodeJpeg(const uint8_t* data, size_t size, bool screenAbove8Bits, ImageSink& sink) {
+    Decode(data, size, nullptr, 0, screenAbove8Bits, sink);
+}
+
+void DecodeJpeg(const std::vector<uint8_t>& head, InputFile& file, bool screenAbove8Bits,
+                ImageSink& sink) {
+    const uint64_t size = file.Size();
+    Decode(head.data(), head.size(), &file, size > head.size() ? size - head.size() : 0,
+           screenAbove8Bits, sink);
 }
 
 } // namespace wv

@@ -1,9 +1,11 @@
 #pragma once
 // The JPEG decoder: libjpeg feeding an ImageSink row by row.
 #include "image.h"
+#include "platform.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace wv {
 
@@ -24,5 +26,12 @@ namespace wv {
 // a picture whose bitmap would not fit (BitmapFits), checked before any large
 // allocation, and whatever the sink throws.
 void DecodeJpeg(const uint8_t* data, size_t size, bool screenAbove8Bits, ImageSink& sink);
+
+// The same for the JPEG of file.Size() bytes whose first bytes are head, the
+// file standing right after them: the rest is read a piece of 64 KiB at a
+// time as the library asks for it, so the file is never held whole. Throws
+// Error("Stream read error") when the file ends before its size.
+void DecodeJpeg(const std::vector<uint8_t>& head, InputFile& file, bool screenAbove8Bits,
+                ImageSink& sink);
 
 } // namespace wv

@@ -74,8 +74,14 @@ Orientation ExifOrientation(const uint8_t* tiff, size_t size) {
 }
 
 Orientation JpegOrientation(const uint8_t* data, size_t size) {
+    return JpegOrientationOfStart(data, size).value_or(Orientation::Upright);
+}
+
+std::optional<Orientation> JpegOrientationOfStart(const uint8_t* data, size_t size) {
     static constexpr uint8_t kExifName[6] = {'E', 'x', 'i', 'f', 0, 0};
-    if (size < 2 || data[0] != 0xFF || data[1] != 0xD8)
+    if (size < 2)
+        return std::nullopt;
+    if (data[0] != 0xFF || data[1] != 0xD8)
         return Orientation::Upright;
     size_t at = 2;
     while (at < size && data[at] == 0xFF) {
@@ -83,20 +89,22 @@ Orientation JpegOrientation(const uint8_t* data, size_t size) {
         while (at < size && data[at] == 0xFF)
             ++at;
         if (at >= size)
-            break;
+            return std::nullopt;
         const uint8_t marker = data[at++];
         // The first scan ends the header segments, and so does a picture
         // without one.
         if (marker == 0xDA || marker == 0xD9)
-            break;
+            return Orientation::Upright;
         // Markers that stand alone, without a length.
         if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
             continue;
         if (size - at < 2)
-            break;
+            return std::nullopt;
         const size_t length = size_t{data[at]} << 8 | data[at + 1];
-        if (length < 2 || length > size - at)
-            break;
+        if (length < 2)
+            return Orientation::Upright;
+        if (length > size - at)
+            return std::nullopt;
         const uint8_t* contents = data + at + 2;
         const size_t contentBytes = length - 2;
         if (marker == 0xE1 && contentBytes >= sizeof kExifName &&
@@ -104,7 +112,8 @@ Orientation JpegOrientation(const uint8_t* data, size_t size) {
             return ExifOrientation(contents + sizeof kExifName, contentBytes - sizeof kExifName);
         at += length;
     }
-    return Orientation::Upright;
+    // Something other than a marker where one belongs.
+    return at < size ? std::optional<Orientation>(Orientation::Upright) : std::nullopt;
 }
 
 } // namespace wv

@@ -5,6 +5,7 @@
 // orientation 6 or 8).
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 namespace wv {
 
@@ -37,5 +38,10 @@ Orientation ExifOrientation(const uint8_t* tiff, size_t size);
 // ExifOrientation, and also when there is no such segment or the segments
 // are damaged before it.
 Orientation JpegOrientation(const uint8_t* data, size_t size);
+
+// JpegOrientation for the first size bytes of a JPEG file: nullopt when they
+// end before the segments tell (the answer may lie further on); otherwise
+// what JpegOrientation gives for the whole file.
+std::optional<Orientation> JpegOrientationOfStart(const uint8_t* data, size_t size);
 
 } // namespace wv

@@ -9,10 +9,15 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <vector>
 
 namespace wv {
 namespace {
+
+// The first piece of a JPEG file read for its header segments: a JFIF and
+// an Exif segment with its thumbnail (at most 64 KiB each) and more.
+constexpr uint64_t kJpegHeadBytes = uint64_t{256} << 10;
 
 bool LooksLikeJpeg(const uint8_t* data, size_t size) {
     return size >= 2 && data[0] == 0xFF && data[1] == 0xD8;
@@ -38,11 +43,25 @@ void DrawUpright(ImageSink& sink, Orientation orientation, const DecodeOptions& 
     decode(beside);
 }
 
+// The header segments are read as far as the orientation needs (from a
+// first piece, or again and twice as far for a longer header), the rest as
+// the decoder goes: the file is never held whole in memory.
 bool DrawJpeg(InputFile& file, const DecodeOptions& options, ImageSink& sink) {
-    const std::vector<uint8_t> bytes = ReadWholeFile(file);
-    DrawUpright(sink, JpegOrientation(bytes.data(), bytes.size()), options, [&](ImageSink& to) {
-        DecodeJpeg(bytes.data(), bytes.size(), options.screenAbove8Bits, to);
-    });
+    std::vector<uint8_t> head = ReadFileStart(file, kJpegHeadBytes);
+    std::optional<Orientation> orientation = JpegOrientationOfStart(head.data(), head.size());
+    while (!orientation && head.size() < file.Size()) {
+        head = ReadFileStart(file, uint64_t{head.size()} * 2);
+        orientation = JpegOrientationOfStart(head.data(), head.size());
+    }
+    const auto decode = [&](ImageSink& to) {
+        DecodeJpeg(head, file, options.screenAbove8Bits, to);
+    };
+    // An upright photo goes to sink as it is, so that the decoder can make
+    // its rows straight in sink's memory (ImageSink::RowRoom).
+    if (orientation.value_or(Orientation::Upright) == Orientation::Upright)
+        decode(sink);
+    else
+        DrawUpright(sink, *orientation, options, decode);
     return true;
 }
 

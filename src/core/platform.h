@@ -143,6 +143,12 @@ public:
     // Reads back size bytes at offset, all of which were written before.
     // Throws Error("Stream read error") when they cannot all be read.
     virtual void ReadAt(uint64_t offset, void* data, size_t size) = 0;
+    // Tells the file system that the file will be size bytes long, before
+    // it is written, so that it can set the room aside at once. Nothing that
+    // can be read changes (the file is as long as what is written), and
+    // nothing fails: a system that cannot reserve leaves it to the writes,
+    // as the default does.
+    virtual void Reserve(uint64_t size) { static_cast<void>(size); }
     // Replaces the target with the written file. Throws
     // Error("Cannot create file <target>") when the target cannot be replaced.
     virtual void Commit() = 0;

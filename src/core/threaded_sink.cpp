@@ -1,5 +1,6 @@
 #include "threaded_sink.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -24,7 +25,8 @@ void ThreadedSink::Begin(const ImageFormat& format) {
     StopAndThrow();
     next_.Begin(format);
     rowBytes_ = static_cast<size_t>((uint64_t{format.width} * format.bitsPerPixel + 7) / 8);
-    given_ = taken_ = 0;
+    given_ = taken_ = put_ = 0;
+    free_ = kSlots;
     stopping_ = false;
     try {
         buffers_.resize(rowBytes_ * kSlots);
@@ -39,32 +41,60 @@ void ThreadedSink::Begin(const ImageFormat& format) {
 RowPieces* ThreadedSink::Pieces() { return next_.Pieces(); }
 
 void ThreadedSink::Row(uint32_t y, const uint8_t* pixels) {
-    if (!worker_.Running()) {
+    uint32_t count = 1;
+    size_t stride = 0;
+    uint8_t* room = RowRoom(count, stride);
+    if (room == nullptr) {
         next_.Row(y, pixels);
         return;
     }
+    std::memcpy(room, pixels, rowBytes_);
+    RowsPut(y, 1);
+}
+
+uint8_t* ThreadedSink::RowRoom(uint32_t& count, size_t& stride) {
+    if (!worker_.Running()) {
+        return nullptr;
+    }
+    if (free_ == 0) {
+        HandOver(true);
+    }
+    // The other thread reads only the slots of rows [taken_, given_).
+    const uint64_t slot = put_ % kSlots;
+    count = static_cast<uint32_t>(std::min<uint64_t>({std::max(count, 1u), free_, kSlots - slot}));
+    stride = rowBytes_;
+    return &buffers_[static_cast<size_t>(slot) * rowBytes_];
+}
+
+void ThreadedSink::RowsPut(uint32_t y, uint32_t count) {
+    for (uint32_t i = 0; i < count; ++i) {
+        rowNumbers_[static_cast<size_t>((put_ + i) % kSlots)] = y + i;
+    }
+    put_ += count;
+    free_ -= count;
+    if (put_ - given_ >= kGroup) {
+        HandOver(false);
+    }
+}
+
+void ThreadedSink::HandOver(bool waitForRoom) {
     lock_.Acquire();
-    while (given_ - taken_ >= kSlots && failure_ == nullptr) {
+    given_ = put_;
+    // Only a waiting thread is woken: most groups find the other one busy.
+    if (workerWaits_ && given_ > taken_) {
+        rowGiven_.WakeAll();
+    }
+    while (waitForRoom && given_ - taken_ >= kSlots && failure_ == nullptr) {
         callerWaits_ = true;
         rowTaken_.Wait(lock_);
         callerWaits_ = false;
     }
-    if (failure_ != nullptr) {
-        lock_.Release();
+    const bool failed = failure_ != nullptr;
+    free_ = kSlots - (put_ - taken_);
+    lock_.Release();
+    if (failed) {
         StopAndThrow();
     }
-    // The other thread reads only the slots of rows [taken_, given_).
-    const size_t slot = static_cast<size_t>(given_ % kSlots);
-    lock_.Release();
-    std::memcpy(&buffers_[slot * rowBytes_], pixels, rowBytes_);
-    rowNumbers_[slot] = y;
-    lock_.Acquire();
-    ++given_;
-    // Only a waiting thread is woken: most rows find the other one busy.
-    if (workerWaits_) {
-        rowGiven_.WakeAll();
-    }
-    lock_.Release();
 }
 
 void ThreadedSink::End() {
@@ -83,22 +113,25 @@ void ThreadedSink::Work() {
         if (taken_ == given_) {
             return; // told to stop, and every row is taken
         }
-        const size_t slot = static_cast<size_t>(taken_ % kSlots);
+        const uint64_t first = taken_;
+        const uint64_t count = std::min<uint64_t>(given_ - taken_, kGroup);
         lock_.Release();
-        bool failed = false;
+        uint64_t done = 0;
         try {
-            next_.Row(rowNumbers_[slot], &buffers_[slot * rowBytes_]);
+            for (; done < count; ++done) {
+                const size_t slot = static_cast<size_t>((first + done) % kSlots);
+                next_.Row(rowNumbers_[slot], &buffers_[slot * rowBytes_]);
+            }
         } catch (...) {
             lock_.Acquire();
             failure_ = std::current_exception();
-            failed = true;
         }
-        if (failed) {
+        if (done < count) {
             rowTaken_.WakeAll();
             return;
         }
         lock_.Acquire();
-        ++taken_;
+        taken_ += count;
         if (callerWaits_) {
             rowTaken_.WakeAll();
         }
@@ -110,6 +143,7 @@ void ThreadedSink::Stop() {
         return;
     }
     lock_.Acquire();
+    given_ = put_;
     stopping_ = true;
     rowGiven_.WakeAll();
     lock_.Release();

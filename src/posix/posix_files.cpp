@@ -99,6 +99,16 @@ public:
         }
     }
 
+    // The blocks allocated at once: ext4 otherwise allocates them as it
+    // writes the cached pages back, and when a rename replaces an older
+    // file it first starts writing back every page of the new one, in the
+    // caller's thread (auto_da_alloc); a file whose blocks are allocated
+    // has nothing to flush there.
+    void Reserve(uint64_t size) override {
+        if (fd_ >= 0 && size <= static_cast<uint64_t>(std::numeric_limits<off_t>::max()))
+            fallocate(fd_, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size));
+    }
+
     void ReadAt(uint64_t offset, void* data, size_t size) override {
         uint8_t* bytes = static_cast<uint8_t*>(data);
         while (size > 0) {

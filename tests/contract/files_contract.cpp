@@ -116,6 +116,25 @@ TEST_P(FilesContract, CommitPutsTheWrittenBytesAtTheTarget) {
     EXPECT_EQ(env_->List(folder_), (std::vector<std::string>{"new.bmp", "old.bmp"}));
 }
 
+// Room reserved for a file, more or less than it gets, changes nothing that
+// can be read.
+TEST_P(FilesContract, AReservedFileIsAsLongAsWhatIsWritten) {
+    const std::vector<uint8_t> bytes = Varied(3000);
+    for (const uint64_t reserved : {uint64_t{0}, uint64_t{1000}, uint64_t{1} << 20}) {
+        SCOPED_TRACE(reserved);
+        const std::string path = PathOf("reserved.bmp");
+        auto file = Files().CreateReplacing(path);
+        file->Reserve(reserved);
+        file->WriteAt(0, bytes.data(), bytes.size());
+        std::vector<uint8_t> back(bytes.size());
+        file->ReadAt(0, back.data(), back.size());
+        EXPECT_EQ(back, bytes);
+        file->Commit();
+        file.reset();
+        EXPECT_EQ(Get(path), bytes);
+    }
+}
+
 TEST_P(FilesContract, AFileBeingWrittenReadsBackWhatItHolds) {
     auto file = Files().CreateReplacing(PathOf("new.bmp"));
     file->WriteAt(0, "hello world", 11);

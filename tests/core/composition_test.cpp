@@ -25,6 +25,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace wv {
@@ -1172,6 +1173,25 @@ uint32_t RawPixel(Rgb rgb, int bits, const std::vector<Rgb>& palette) {
     return best;
 }
 
+// Fails for each of the first five pixels of out whose value is not that of
+// the expected colour at the depth; raws keeps the values found, as the
+// nearest palette entry is slow to find.
+void CheckRawPixels(const Output& out, const std::vector<Rgb>& expected, int bits,
+                    const std::vector<Rgb>& palette, std::map<Rgb, uint32_t>& raws) {
+    size_t wrong = 0;
+    for (size_t i = 0; i < expected.size() && wrong < 5; ++i) {
+        const auto known = raws.find(expected[i]);
+        const uint32_t raw = known != raws.end()
+                                 ? known->second
+                                 : raws[expected[i]] = RawPixel(expected[i], bits, palette);
+        if (out.raw[i] != raw) {
+            ++wrong;
+            ADD_FAILURE() << "pixel (" << i % out.width << ", " << i / out.width << ") is "
+                          << std::hex << out.raw[i] << ", expected " << raw;
+        }
+    }
+}
+
 // Every layout at every depth the composite takes, pixel value for pixel
 // value, with the headers and the padding ReadOutput checks: overlaps, gaps,
 // displays left of and above the primary one, areas clipped at the edges,
@@ -1203,7 +1223,7 @@ TEST(Composition, EveryLayoutAtEveryDepth) {
                         Display(5, 2, 7, 5, 9, 3, {1, 0, 8, 3}, {0, 1, 7, 4}),
                         Display(13, -3, 6, 6, 3, 6, {0, 0, 3, 6}, {1, 0, 4, 6})}});
     for (const auto& depth : depths) {
-        std::map<Rgb, uint32_t> raws; // the nearest entry is slow to find
+        std::map<Rgb, uint32_t> raws;
         for (const LayoutCase& c : layouts) {
             SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(depth.bits) + " bits");
             World world;
@@ -1214,18 +1234,109 @@ TEST(Composition, EveryLayoutAtEveryDepth) {
             const Output out = world.Result();
             ASSERT_EQ(out.bits, depth.bits);
             ASSERT_EQ(out.raw.size(), size_t(screen.width) * size_t(screen.height));
-            const std::vector<Rgb> expected = ExpectedFile(c, screen);
-            size_t wrong = 0;
-            for (size_t i = 0; i < expected.size() && wrong < 5; ++i) {
-                const auto known = raws.find(expected[i]);
-                const uint32_t raw = known != raws.end()
-                                         ? known->second
-                                         : raws[expected[i]] =
-                                               RawPixel(expected[i], depth.bits, depth.palette);
-                if (out.raw[i] != raw) {
-                    ++wrong;
-                    ADD_FAILURE() << "pixel (" << i % out.width << ", " << i / out.width << ") is "
-                                  << std::hex << out.raw[i] << ", expected " << raw;
+            CheckRawPixels(out, ExpectedFile(c, screen), depth.bits, depth.palette, raws);
+        }
+    }
+}
+
+// Passes writes on to a file and notes where each went.
+struct WriteLog : OutputFile {
+    explicit WriteLog(OutputFile& file) : file(file) {}
+    void WriteAt(uint64_t offset, const void* data, size_t size) override {
+        writes.emplace_back(offset, size);
+        file.WriteAt(offset, data, size);
+    }
+    void ReadAt(uint64_t offset, void* data, size_t size) override {
+        file.ReadAt(offset, data, size);
+    }
+    void Commit() override { file.Commit(); }
+    OutputFile& file;
+    std::vector<std::pair<uint64_t, size_t>> writes;
+};
+
+// Above 8 bits the composite writes each row whole the first time anything
+// is drawn into it, and rows that follow each other in the file together, in
+// bands: whatever the band's size (one row, three, the default), every layout
+// of the small ones gives the same pixels, also where a display's picture
+// breaks off and its area is filled instead; no write is larger than the band or touches a row
+// that no earlier write wrote whole, but for a whole row of its own.
+TEST(Composition, TheCompositeIsTheSameWhateverItsBands) {
+    std::vector<Rgb> palette256;
+    for (uint32_t i = 0; i < 256; ++i) {
+        palette256.push_back((i * 53 & 0xFF) << 16 | (i * 29 & 0xFF) << 8 | (i * 199 & 0xFF));
+    }
+    const uint32_t desktopBgr = (kDesktop & 0xFF) << 16 | (kDesktop & 0xFF00) | kDesktop >> 16;
+    for (const int bits : {32, 24, 16, 8}) {
+        const std::vector<Rgb> palette = bits == 8 ? palette256 : std::vector<Rgb>{};
+        std::map<Rgb, uint32_t> raws;
+        for (const LayoutCase& c : LayoutCases()) {
+            const VirtualScreen s = c.screen ? *c.screen : BoundingBox(c.displays);
+            if (int64_t{s.width} * s.height > 100000) {
+                continue; // the large ones go through the default band elsewhere
+            }
+            const uint64_t stride = (uint64_t(s.width) * bits + 31) / 32 * 4;
+            for (const size_t bandRows : {size_t{1}, size_t{3}, size_t{0}}) {
+                for (const bool firstBreaksOff : {false, true}) {
+                    SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(bits) +
+                                 " bits, bands of " + std::to_string(bandRows) + " rows" +
+                                 (firstBreaksOff ? ", the first picture breaking off" : ""));
+                    const size_t bandBytes =
+                        bandRows != 0 ? bandRows * stride : kCompositeBandBytes;
+                    MemoryFileSystem files;
+                    files.AddFolder("C:\\Temp");
+                    const std::unique_ptr<OutputFile> file = files.CreateReplacing(kTempBitmap);
+                    WriteLog log(*file);
+                    Composite composite(&log, s.width, s.height, bits, palette, desktopBgr,
+                                        -int64_t{s.x}, -int64_t{s.y}, bandBytes);
+                    LayoutCase drawn = c;
+                    for (size_t i = 0; i < c.displays.size(); ++i) {
+                        const DisplayCase& d = c.displays[i];
+                        const int64_t left = d.mode.x - s.x, top = d.mode.y - s.y;
+                        const std::unique_ptr<ImageSink> area =
+                            composite.DisplayArea(left, top, d.mode.width, d.mode.height);
+                        area->Begin({d.picture.width, d.picture.height, 24, {}});
+                        const bool breaksOff = firstBreaksOff && i == 0;
+                        const uint32_t rows = breaksOff ? d.picture.height / 2 : d.picture.height;
+                        std::vector<uint8_t> row(size_t{d.picture.width} * 3);
+                        for (uint32_t y = 0; y < rows; ++y) {
+                            for (uint32_t x = 0; x < d.picture.width; ++x) {
+                                const Rgb rgb = d.picture.At(x, y);
+                                row[x * 3] = uint8_t(rgb);
+                                row[x * 3 + 1] = uint8_t(rgb >> 8);
+                                row[x * 3 + 2] = uint8_t(rgb >> 16);
+                            }
+                            area->Row(y, row.data());
+                        }
+                        if (breaksOff) {
+                            composite.FillArea(left, top, d.mode.width, d.mode.height, desktopBgr);
+                            drawn.displays.erase(drawn.displays.begin());
+                        } else {
+                            area->End();
+                        }
+                    }
+                    composite.Finish();
+                    log.Commit();
+
+                    const Output out = ReadOutput(*files.Content(kTempBitmap));
+                    ASSERT_EQ(out.raw.size(), size_t(s.width) * size_t(s.height));
+                    CheckRawPixels(out, ExpectedFile(drawn, s), bits, palette, raws);
+
+                    const uint64_t offBits = bits == 8 ? 54 + 4 * 256 : 54;
+                    std::vector<bool> whole(s.height, false);
+                    ASSERT_FALSE(log.writes.empty());
+                    EXPECT_EQ(log.writes[0], std::make_pair(uint64_t{0}, size_t(offBits)));
+                    for (size_t w = 1; w < log.writes.size(); ++w) {
+                        const auto [offset, size] = log.writes[w];
+                        ASSERT_GE(offset, offBits);
+                        EXPECT_LE(size, std::max<uint64_t>(bandBytes, stride));
+                        const uint64_t first = (offset - offBits) / stride;
+                        const uint64_t end = (offset - offBits + size + stride - 1) / stride;
+                        const bool rows = (offset - offBits) % stride == 0 && size % stride == 0;
+                        for (uint64_t r = first; r < end; ++r) {
+                            EXPECT_TRUE(rows || whole[r]) << "write " << w << ", file row " << r;
+                            whole[r] = true;
+                        }
+                    }
                 }
             }
         }

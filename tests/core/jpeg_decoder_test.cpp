@@ -3,6 +3,7 @@
 #include "bmp_file.h"
 #include "bmp_fixtures.h"
 #include "error.h"
+#include "file_util.h"
 #include "image.h"
 #include "jpeg_decoder.h"
 #include "jpeg_fixtures.h"
@@ -10,11 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <utility>
 
 #include <jerror.h>
 #include <jpeglib.h> // jerror.h needs its types
@@ -31,19 +35,40 @@ std::vector<uint8_t> DecodeToBmp(const std::vector<uint8_t>& jpeg, bool screenAb
     return *files.Content("C:\\wallpaper.bmp");
 }
 
-// Keeps what the decoder hands out.
+// Keeps what the decoder hands out, or makes in the room it is given.
 struct RecordingSink : ImageSink {
     void Begin(const ImageFormat& f) override {
         ++begins;
         format = f;
     }
     void Row(uint32_t y, const uint8_t* pixels) override {
-        const size_t bytes = size_t{format.width} * static_cast<size_t>(format.bitsPerPixel) / 8;
         rowsSeen.push_back(y);
-        rows.emplace_back(pixels, pixels + bytes);
+        rows.emplace_back(pixels, pixels + RowBytes());
+    }
+    uint8_t* RowRoom(uint32_t& count, size_t& stride) override {
+        if (roomRows == 0)
+            return nullptr;
+        count = std::min(count, roomRows);
+        stride = roomStride = RowBytes() + 5;
+        room.assign(roomStride * count, 0xEE);
+        return room.data();
+    }
+    void RowsPut(uint32_t y, uint32_t count) override {
+        rowsPut += count;
+        for (uint32_t i = 0; i < count; ++i)
+            Row(y + i, room.data() + roomStride * i);
     }
     void End() override { ++ends; }
+    size_t RowBytes() const {
+        return size_t{format.width} * static_cast<size_t>(format.bitsPerPixel) / 8;
+    }
 
+    // Room for at most this many rows, each 5 bytes further on than its
+    // length; none when 0.
+    uint32_t roomRows = 0;
+    std::vector<uint8_t> room;
+    size_t roomStride = 0;
+    size_t rowsPut = 0;
     int begins = 0;
     int ends = 0;
     ImageFormat format;
@@ -266,6 +291,50 @@ TEST(JpegDecoder, FourComponentPicturesBecomeTrueColour) {
     }
 }
 
+// A JPEG read from a file after the first head bytes, a piece of 64 KiB at a
+// time: the same rows as from memory, whatever the head, for a file of
+// several pieces and for one cut short; the same failure for an empty file;
+// and a file that ends before its size fails as a read.
+TEST(JpegDecoder, FromAFileAsTheLibraryAsks) {
+    const std::vector<uint8_t> large =
+        MakeJpeg(640, 480, JpegColor::Color, TestPicture(640, 480, 3), {.quality = 98});
+    ASSERT_GT(large.size(), size_t{2} << 16);
+    std::vector<uint8_t> whole = MakeJpeg(120, 80, JpegColor::Color, TestPicture(120, 80, 3));
+    const std::vector<uint8_t> cut(whole.begin(), whole.begin() + 1500);
+    const auto fromFile = [](const std::vector<uint8_t>& bytes, size_t headBytes,
+                             std::optional<uint64_t> readLimit, RecordingSink& sink) {
+        BytesInputFile file(bytes, readLimit);
+        const std::vector<uint8_t> head = ReadFileStart(file, headBytes);
+        try {
+            DecodeJpeg(head, file, true, sink);
+        } catch (const Error& error) {
+            return std::string(error.what());
+        }
+        return std::string();
+    };
+    for (const std::vector<uint8_t>* bytes : {&large, &cut}) {
+        RecordingSink memory;
+        ASSERT_EQ(DecodeError(*bytes, true, &memory), "");
+        for (const size_t head : {size_t{0}, size_t{100}, bytes->size() / 2, bytes->size()}) {
+            SCOPED_TRACE(Format("%zu bytes, head of %zu", bytes->size(), head));
+            RecordingSink sink;
+            EXPECT_EQ(fromFile(*bytes, head, std::nullopt, sink), "");
+            EXPECT_EQ(sink.ends, 1);
+            EXPECT_EQ(sink.rowsSeen, memory.rowsSeen);
+            EXPECT_TRUE(sink.rows == memory.rows);
+        }
+    }
+    RecordingSink none;
+    EXPECT_EQ(fromFile({}, 0, std::nullopt, none), JpegError(JERR_INPUT_EMPTY));
+    for (const uint64_t limit :
+         {uint64_t{1000}, uint64_t{large.size() / 2}, uint64_t{large.size() - 1}}) {
+        SCOPED_TRACE(limit);
+        RecordingSink sink;
+        EXPECT_EQ(fromFile(large, 100, limit, sink), "Stream read error");
+        EXPECT_EQ(sink.ends, 0);
+    }
+}
+
 TEST(JpegDecoder, RowsGoToTheSinkTopDownOnce) {
     const std::vector<uint8_t> jpeg = MakeJpeg(20, 37, JpegColor::Color, TestPicture(20, 37, 3));
     RecordingSink sink;
@@ -431,15 +500,18 @@ TEST(JpegDecoder, APartIsDecodedAloneAsInTheFullDecoding) {
         {"8-bit screen", JpegColor::Color, {}, false, true},
     };
     constexpr uint32_t kWidth = 203, kHeight = 157;
-    const PictureWindow parts[] = {
-        {37, 45, 150, 101},   // off every block edge
-        {64, 32, 128, 96},    // on block edges
-        {0, 0, 5, 3},         // the top-left corner
-        {190, 140, 203, 157}, // the bottom-right corner
-        {100, 77, 101, 78},   // one pixel
-        {1, 1, 202, 156},     // all but the outermost pixels
-        {0, 60, 203, 61},     // one row, whole
-        {50, 0, 51, 157},     // one column, whole
+    // Some made straight in the sink's room, a few rows at a time (the whole
+    // picture too).
+    const std::pair<PictureWindow, uint32_t> parts[] = {
+        {{37, 45, 150, 101}, 0},   // off every block edge
+        {{64, 32, 128, 96}, 0},    // on block edges
+        {{0, 0, 5, 3}, 0},         // the top-left corner
+        {{190, 140, 203, 157}, 0}, // the bottom-right corner
+        {{100, 77, 101, 78}, 0},   // one pixel
+        {{1, 1, 202, 156}, 0},     // all but the outermost pixels
+        {{0, 60, 203, 61}, 0},     // one row, whole
+        {{50, 0, 51, 157}, 0},     // one column, whole
+        {{37, 45, 150, 101}, 3},   {{0, 0, kWidth, kHeight}, 1}, {{0, 0, kWidth, kHeight}, 3},
     };
     for (const Layout& layout : layouts) {
         SCOPED_TRACE(layout.name);
@@ -449,13 +521,19 @@ TEST(JpegDecoder, APartIsDecodedAloneAsInTheFullDecoding) {
         jpeg.resize(static_cast<size_t>(static_cast<double>(jpeg.size()) * layout.kept));
         RecordingSink whole;
         ASSERT_EQ(DecodeError(jpeg, layout.screenAbove8Bits, &whole), "");
-        for (const PictureWindow& p : parts) {
-            SCOPED_TRACE(Format("part %u,%u to %u,%u", p.left, p.top, p.right, p.bottom));
+        for (const auto& [p, roomRows] : parts) {
+            SCOPED_TRACE(Format("part %u,%u to %u,%u%s", p.left, p.top, p.right, p.bottom,
+                                roomRows ? ", made in the sink's room" : ""));
             PartSink sink;
             sink.part = p;
+            sink.roomRows = roomRows;
             ASSERT_EQ(DecodeError(jpeg, layout.screenAbove8Bits, &sink), "");
             EXPECT_EQ(sink.begins, 1);
             EXPECT_EQ(sink.ends, 1);
+            // Four components are converted on their way: those rows come by Row.
+            const bool converted =
+                layout.color == JpegColor::Cmyk || layout.color == JpegColor::Ycck;
+            EXPECT_EQ(sink.rowsPut, roomRows && !converted ? sink.rows.size() : 0u);
             EXPECT_EQ(sink.format.width, kWidth);
             EXPECT_EQ(sink.format.height, kHeight);
             EXPECT_EQ(sink.format.colorTable, whole.format.colorTable);

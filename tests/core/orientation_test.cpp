@@ -115,7 +115,18 @@ TEST(Orientation, JpegSegments) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(JpegOrientation(c.bytes.data(), c.bytes.size()), c.expected);
+        // Every start of the file tells the same, or that it cannot tell yet.
+        for (size_t size = 0; size <= c.bytes.size(); ++size) {
+            const std::optional<Orientation> told = JpegOrientationOfStart(c.bytes.data(), size);
+            EXPECT_TRUE(!told || *told == c.expected) << "the first " << size << " bytes";
+        }
     }
+    // A start that ends inside the Exif segment cannot tell; one that holds
+    // it can.
+    const std::vector<uint8_t> tagged = WithSegment(jpeg, right, true);
+    const size_t exifEnd = 2 + 18 + right.size();
+    EXPECT_EQ(JpegOrientationOfStart(tagged.data(), exifEnd - 1), std::nullopt);
+    EXPECT_EQ(JpegOrientationOfStart(tagged.data(), exifEnd), Orientation::TurnedRight);
 }
 
 // The stored pixel that lands at upright (u, v), written out per value as
@@ -531,6 +542,29 @@ TEST(Orientation, TaggedPhotosOnOneDisplayAndInEveryPictureSize) {
             }
         }
     }
+}
+
+// A photo whose Exif segment stands behind other segments of more than the
+// first piece of the file that is read for them (five APP2 segments of 64 KiB)
+// is turned all the same, on one display and on a composite.
+TEST(Orientation, TagBehindALongHeader) {
+    const Stored stored(false);
+    std::vector<uint8_t> app2(size_t{65535} + 2, 0x5A);
+    app2[0] = 0xFF;
+    app2[1] = 0xE2;
+    app2[2] = 0xFF;
+    app2[3] = 0xFF;
+    std::vector<uint8_t> file = stored.Tagged(ExifTiff({ByteOrder::Intel, 6}), true);
+    for (int i = 0; i < 5; ++i)
+        file = WithSegment(file, app2, false);
+    ASSERT_EQ(JpegOrientation(file.data(), file.size()), Orientation::TurnedRight);
+    const Pixels upright = stored.decoded.Turned(6);
+    const Pixels bitmap = BitmapPixels(Change("p.jpg", file, std::nullopt));
+    EXPECT_EQ(bitmap.width, upright.width);
+    EXPECT_TRUE(bitmap.bytes == upright.bytes);
+    EXPECT_TRUE(Change("p.jpg", file, PictureSizing::Fit) ==
+                Change("p.bmp", MakeBmp24(upright.width, upright.height, upright.AsRgb()),
+                       PictureSizing::Fit));
 }
 
 // A scratch file that cannot be written fails the picture with its error.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -64,9 +65,15 @@ std::vector<uint8_t> RowBytes(uint32_t y, size_t size) {
     return row;
 }
 
-// What a decoder does: asks, begins, hands out rows 0 .. rows - 1 from one
-// buffer that it overwrites for each row, and ends.
-void Decode(ImageSink& sink, uint32_t width, uint32_t height, int bits, uint32_t rows, bool end) {
+// How a decoder hands its rows over.
+enum class Handing {
+    Rows,   // Row for each, from one buffer that it overwrites for each row
+    InRoom, // made straight in the sink's room, a few at a time, where it has room (RowRoom)
+};
+
+// What a decoder does: asks, begins, hands out rows 0 .. rows - 1, and ends.
+void Decode(ImageSink& sink, uint32_t width, uint32_t height, int bits, uint32_t rows, bool end,
+            Handing handing = Handing::Rows) {
     uint32_t w = width, h = height;
     sink.LeastUsefulSize(w, h);
     const PictureWindow part = sink.ShownPart(width, height);
@@ -78,11 +85,28 @@ void Decode(ImageSink& sink, uint32_t width, uint32_t height, int bits, uint32_t
     format.bitsPerPixel = bits;
     sink.Begin(format);
     std::vector<uint8_t> buffer(size_t{width} * bits / 8);
-    for (uint32_t y = 0; y < rows; ++y) {
+    for (uint32_t y = 0; y < rows;) {
+        // Five rows at most, so that some groups reach past the end of the ring.
+        uint32_t count = std::min(5u, rows - y);
+        size_t stride = 0;
+        uint8_t* room = handing == Handing::InRoom ? sink.RowRoom(count, stride) : nullptr;
+        if (room != nullptr) {
+            EXPECT_GE(count, 1u);
+            EXPECT_LE(count, std::min(5u, rows - y));
+            EXPECT_GE(stride, buffer.size());
+            for (uint32_t i = 0; i < count; ++i) {
+                const std::vector<uint8_t> row = RowBytes(y + i, buffer.size());
+                std::memcpy(room + stride * i, row.data(), row.size());
+            }
+            sink.RowsPut(y, count);
+            y += count;
+            continue;
+        }
         const std::vector<uint8_t> row = RowBytes(y, buffer.size());
         std::memcpy(buffer.data(), row.data(), row.size());
         sink.Row(y, buffer.data());
         std::memset(buffer.data(), 0xEE, buffer.size());
+        ++y;
     }
     if (end) {
         sink.End();
@@ -99,36 +123,76 @@ TEST(ThreadedSink, TheSinkBehindSeesWhatItWouldSeeDirectlyWithRowsOnAnotherThrea
     // than buffers.
     const Case cases[] = {{37, 300, 24, 0}, {37, 300, 24, 7}, {64, 120, 8, 3}, {5, 4, 24, 0}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
-        RecordingSink direct, behind;
-        behind.slowEvery = c.slowEvery;
-        Decode(direct, c.width, c.height, c.bits, c.height, true);
-        {
-            ThreadedSink threaded(behind);
-            Decode(threaded, c.width, c.height, c.bits, c.height, true);
-        }
-        EXPECT_EQ(behind.calls, direct.calls);
-        EXPECT_EQ(behind.rows, direct.rows);
-        for (const std::thread::id& id : behind.rowThreads) {
-            EXPECT_NE(id, std::this_thread::get_id());
+        for (const Handing handing : {Handing::Rows, Handing::InRoom}) {
+            SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) +
+                         (handing == Handing::InRoom ? " in the room" : ""));
+            RecordingSink direct, behind;
+            behind.slowEvery = c.slowEvery;
+            Decode(direct, c.width, c.height, c.bits, c.height, true, handing);
+            {
+                ThreadedSink threaded(behind);
+                Decode(threaded, c.width, c.height, c.bits, c.height, true, handing);
+            }
+            EXPECT_EQ(behind.calls, direct.calls);
+            EXPECT_EQ(behind.rows, direct.rows);
+            for (const std::thread::id& id : behind.rowThreads) {
+                EXPECT_NE(id, std::this_thread::get_id());
+            }
         }
     }
+}
+
+// Rows in the room and rows handed over one by one may follow each other.
+TEST(ThreadedSink, RowsInTheRoomAndHandedOverMix) {
+    RecordingSink direct, behind;
+    behind.slowEvery = 11;
+    ImageFormat format;
+    format.width = 9;
+    format.height = 200;
+    const auto decode = [&format](ImageSink& sink) {
+        sink.Begin(format);
+        for (uint32_t y = 0; y < format.height;) {
+            uint32_t count = 1 + y % 4;
+            size_t stride = 0;
+            uint8_t* room = y % 3 == 0 ? sink.RowRoom(count, stride) : nullptr;
+            if (room == nullptr) {
+                sink.Row(y, RowBytes(y, 27).data());
+                ++y;
+                continue;
+            }
+            for (uint32_t i = 0; i < count; ++i) {
+                std::memcpy(room + stride * i, RowBytes(y + i, 27).data(), 27);
+            }
+            sink.RowsPut(y, count);
+            y += count;
+        }
+        sink.End();
+    };
+    decode(direct);
+    {
+        ThreadedSink threaded(behind);
+        decode(threaded);
+    }
+    EXPECT_EQ(behind.calls, direct.calls);
+    EXPECT_EQ(behind.rows, direct.rows);
 }
 
 TEST(ThreadedSink, AFailureBehindComesBackToTheDecoder) {
     // At a later row, or at End when the rows are all handed over by then.
     for (const uint32_t rows : {200u, 20u}) {
-        RecordingSink behind;
-        behind.failAt = 10;
-        ThreadedSink threaded(behind);
-        try {
-            Decode(threaded, 16, rows, 24, rows, true);
-            ADD_FAILURE() << "no failure came back";
-        } catch (const Error& error) {
-            EXPECT_STREQ(error.what(), "Stream write error");
+        for (const Handing handing : {Handing::Rows, Handing::InRoom}) {
+            RecordingSink behind;
+            behind.failAt = 10;
+            ThreadedSink threaded(behind);
+            try {
+                Decode(threaded, 16, rows, 24, rows, true, handing);
+                ADD_FAILURE() << "no failure came back";
+            } catch (const Error& error) {
+                EXPECT_STREQ(error.what(), "Stream write error");
+            }
+            ASSERT_EQ(behind.rows.size(), 10u);
+            EXPECT_EQ(behind.calls.back(), "row 9"); // no row after the failure, no End
         }
-        ASSERT_EQ(behind.rows.size(), 10u);
-        EXPECT_EQ(behind.calls.back(), "row 9"); // no row after the failure, no End
     }
 }
 
