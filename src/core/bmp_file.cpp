@@ -69,10 +69,13 @@ BmpFileSink::BmpFileSink(OutputFile& file) : file_(file) {}
 void BmpFileSink::Begin(const ImageFormat& format) {
     const std::vector<uint8_t> headers =
         BmpHeaders(format.width, format.height, format.bitsPerPixel, format.colorTable);
-    file_.WriteAt(0, headers.data(), headers.size());
-
     height_ = format.height;
     stride_ = BmpStride(format.width, format.bitsPerPixel);
+    // The whole file's room first, so that it lies in one piece on the disk
+    // and nothing is left to place when it replaces the last bitmap.
+    file_.Reserve(headers.size() + stride_ * height_);
+    file_.WriteAt(0, headers.data(), headers.size());
+
     rowBytes_ = static_cast<size_t>((uint64_t{format.width} * format.bitsPerPixel + 7) / 8);
     offBits_ = headers.size();
     pixelBytes_ = static_cast<size_t>(std::max(format.bitsPerPixel / 8, 1));
