@@ -111,7 +111,8 @@ void BmpFileSink::Piece(uint32_t y, uint32_t x, const uint8_t* pixels, uint32_t 
         // piece far past the file's end would otherwise make the system fill
         // the gap before it (NTFS writes zeros up to it at once), and pieces
         // among the holes of a file growing out of order cost several times
-        // as much each. It also leaves each row's padding zero.
+        // as much each. It also leaves each row's padding zero. The zeros
+        // are batch_'s, which pieces never use.
         inPieces_ = true;
         const uint64_t end = offBits_ + uint64_t{height_} * stride_;
         for (uint64_t at = offBits_; at < end;) {

@@ -28,14 +28,20 @@ bool DrawBmp(InputFile& file, const DecodeOptions&, ImageSink& sink) {
     return ReadBmp(bytes.data(), bytes.size(), sink);
 }
 
-// Runs decode(ImageSink&) into sink through TurnedPicture. A turn that goes
-// through the scratch file takes its rows in a thread of its own, so that
-// the decoder goes on meanwhile.
+// Runs decode(ImageSink&) into sink through TurnedPicture. An upright
+// picture goes to sink as it is, so that a decoder can make its rows straight
+// in sink's memory (ImageSink::RowRoom). A turn that goes through the scratch
+// file takes its rows in a thread of its own, so that the decoder goes on
+// meanwhile.
 template <typename Decode>
 void DrawUpright(ImageSink& sink, Orientation orientation, const DecodeOptions& options,
                  Decode decode) {
+    if (orientation == Orientation::Upright) {
+        decode(sink);
+        return;
+    }
     TurnedPicture upright(sink, orientation, options.scratchFile);
-    if (orientation == Orientation::Upright || orientation == Orientation::Mirrored) {
+    if (orientation == Orientation::Mirrored) {
         decode(upright);
         return;
     }
@@ -56,12 +62,7 @@ bool DrawJpeg(InputFile& file, const DecodeOptions& options, ImageSink& sink) {
     const auto decode = [&](ImageSink& to) {
         DecodeJpeg(head, file, options.screenAbove8Bits, to);
     };
-    // An upright photo goes to sink as it is, so that the decoder can make
-    // its rows straight in sink's memory (ImageSink::RowRoom).
-    if (orientation.value_or(Orientation::Upright) == Orientation::Upright)
-        decode(sink);
-    else
-        DrawUpright(sink, *orientation, options, decode);
+    DrawUpright(sink, orientation.value_or(Orientation::Upright), options, decode);
     return true;
 }
 
