@@ -935,6 +935,27 @@ TEST_F(PictureHistoryTest, TheRoundOfNoRepeatsSurvivesARestart) {
     EXPECT_NE(Remembered(kRoundFileName).find(Picture(9)), std::string::npos);
 }
 
+// A round of a large library, 100,000 pictures at paths of a usual length: several megabytes,
+// read back whole after a restart.
+TEST_F(PictureHistoryTest, ARoundOfALargeLibrarySurvivesARestart) {
+    constexpr int kPictures = 100000;
+    const auto path = [](int number) {
+        return "C:\\Users\\\xC5\x81ukasz\\Pictures\\Holidays 2019\\Camera roll\\IMG_" +
+               std::to_string(100000 + number) + ".jpg";
+    };
+    changer.onChange = [&] {
+        ShowNew(changer);
+        for (int i = 0; i < kPictures; ++i)
+            changer.round.Add(path(i));
+    };
+    controller.ChangeNow();
+    FakeChanger fresh;
+    TrayController restarted = Over(fresh);
+    restarted.Start(2);
+    ASSERT_EQ(fresh.round.Count(), size_t{kPictures});
+    EXPECT_EQ(fresh.round.Lines(), changer.round.Lines());
+}
+
 // What each command does in each state, and whether the menu offers it: exactly when it does
 // something (Options and Exit are the windows' to carry out).
 TEST_F(PictureHistoryTest, EachCommandInEachState) {
