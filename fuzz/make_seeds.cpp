@@ -206,8 +206,7 @@ void ShapeSeeds() {
     const std::vector<uint8_t> png = wv::MakePng(spec, wv::PngTestRows(spec));
     const std::vector<uint8_t> turned = wv::ExifTiff({.value = 6});
     Write("picture_shape", "png", png);
-    Write("picture_shape", "png-turned",
-          wv::InsertBeforeIdat(png, wv::PngChunk("eXIf", turned)));
+    Write("picture_shape", "png-turned", wv::InsertBeforeIdat(png, wv::PngChunk("eXIf", turned)));
     Write("picture_shape", "png-long-chunk",
           wv::InsertBeforeIdat(png, wv::PngChunkClaiming("tEXt", 0xFFFFFFF4, {'a', 0, 'b'})));
     Write("picture_shape", "png-long-exif",
@@ -216,8 +215,7 @@ void ShapeSeeds() {
         wv::MakeJpeg(8, 6, wv::JpegColor::Grey, wv::TestPicture(8, 6, 1), {.quality = 50});
     Write("picture_shape", "jpeg", jpeg);
     Write("picture_shape", "jpeg-turned",
-          wv::WithSegment(jpeg, wv::ExifSegment(wv::ExifTiff({wv::ByteOrder::Motorola, 8})),
-                          true));
+          wv::WithSegment(jpeg, wv::ExifSegment(wv::ExifTiff({wv::ByteOrder::Motorola, 8})), true));
 }
 
 void TextSeeds() {
