@@ -902,6 +902,31 @@ TEST_F(PictureHistoryTest, ADisplayChangeComposesThePicturesShowingAgainOnceItSe
     EXPECT_EQ(changer.recomposed.size(), 2u);
 }
 
+// The shell opens a file by its own extension: a file the scan took by its pattern whose name
+// is no picture format's is shown in its folder instead of opened.
+TEST_F(PictureHistoryTest, OpenPictureOpensOnlyAPictureFormatsFile) {
+    const struct {
+        const char* path;
+        const char* call;
+    } cases[] = {
+        {"C:\\Work\\a.jpg", "open"},       {"C:\\Work\\a.JPEG", "open"},
+        {"C:\\Work\\a.png", "open"},       {"C:\\Work\\a.bmp", "open"},
+        {"C:\\Work\\x.jp.reg", "folder"},  {"C:\\Work\\x.jpeg.svg", "folder"},
+        {"C:\\Work\\x.jpg.lnk", "folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        changer.onChange = [&] {
+            changer.shown.paths = {c.path};
+            changer.image = c.path;
+        };
+        controller.ChangeNow();
+        shell.calls.clear();
+        controller.OpenPicture(0);
+        EXPECT_EQ(shell.calls, Texts{std::string(c.call) + " " + c.path});
+    }
+}
+
 TEST_F(PictureHistoryTest, EachDisplaysPictureIsNamedAsInItsFolder) {
     changer.onChange = [this] {
         changer.shown.paths = {"C:\\Work\\Sub\\Tom & Jerry.jpg", "C:\\Workshop\\a.jpg",
