@@ -195,6 +195,29 @@ void OrientationSeeds() {
     Write("orientation", "empty-exif", {0});
 }
 
+// The shape reader's input: a file. Pictures of each kind, turned and not, and PNGs whose chunk
+// claims nearly 4 GiB: one that the walk must not step over, and an eXIf chunk whose held bytes
+// would turn the picture.
+void ShapeSeeds() {
+    Write("picture_shape", "bmp", wv::MakeBmp24(3, 5, std::vector<uint32_t>(15, 0x102030)));
+    wv::PngSpec spec;
+    spec.width = 6;
+    spec.height = 4;
+    const std::vector<uint8_t> png = wv::MakePng(spec, wv::PngTestRows(spec));
+    const std::vector<uint8_t> turned = wv::ExifTiff({.value = 6});
+    Write("picture_shape", "png", png);
+    Write("picture_shape", "png-turned", wv::InsertBeforeIdat(png, wv::PngChunk("eXIf", turned)));
+    Write("picture_shape", "png-long-chunk",
+          wv::InsertBeforeIdat(png, wv::PngChunkClaiming("tEXt", 0xFFFFFFF4, {'a', 0, 'b'})));
+    Write("picture_shape", "png-long-exif",
+          wv::InsertBeforeIdat(png, wv::PngChunkClaiming("eXIf", 0xFFFFFFF4, turned)));
+    const std::vector<uint8_t> jpeg =
+        wv::MakeJpeg(8, 6, wv::JpegColor::Grey, wv::TestPicture(8, 6, 1), {.quality = 50});
+    Write("picture_shape", "jpeg", jpeg);
+    Write("picture_shape", "jpeg-turned",
+          wv::WithSegment(jpeg, wv::ExifSegment(wv::ExifTiff({wv::ByteOrder::Motorola, 8})), true));
+}
+
 void TextSeeds() {
     WriteText("desktop_color", "plain", "58 110 165");
     WriteText("desktop_color", "bases", " 0x3A\t0156 -91");
@@ -277,6 +300,7 @@ int main(int argc, char** argv) {
     BmpSeeds();
     PngSeeds();
     OrientationSeeds();
+    ShapeSeeds();
     TextSeeds();
     RegistrySeeds();
     return 0;

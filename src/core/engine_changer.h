@@ -18,6 +18,7 @@ public:
     PathSet& Excluded() override { return engine_.Excluded; }
     PathSet& ShownInRound() override { return engine_.ShownInRound; }
     std::string CurrentImage() const override { return engine_.CurrentImage; }
+    bool NamesPicture(const std::string& path) override { return engine_.NamesPicture(path); }
     void RemoveLeftovers() override { engine_.RemoveLeftovers(); }
 
 private:

@@ -9,20 +9,23 @@ constexpr uint16_t kOrientationTag = 0x0112;
 constexpr uint16_t kShortType = 3;
 constexpr size_t kDirectoryEntryBytes = 12;
 
+// Offsets are 64-bit: an offset read from the block plus an entry's place cannot wrap around in a
+// 32-bit build.
 class TiffReader {
 public:
     TiffReader(const uint8_t* data, size_t size, bool bigEndian)
         : data_(data), size_(size), bigEndian_(bigEndian) {}
 
     // False when the field lies past the end of the block.
-    bool U16(size_t at, uint16_t& value) const {
+    bool U16(uint64_t at, uint16_t& value) const {
         if (at > size_ || size_ - at < 2)
             return false;
-        value = bigEndian_ ? static_cast<uint16_t>(data_[at] << 8 | data_[at + 1])
-                           : static_cast<uint16_t>(data_[at + 1] << 8 | data_[at]);
+        const uint8_t* field = data_ + size_t(at);
+        value = bigEndian_ ? static_cast<uint16_t>(field[0] << 8 | field[1])
+                           : static_cast<uint16_t>(field[1] << 8 | field[0]);
         return true;
     }
-    bool U32(size_t at, uint32_t& value) const {
+    bool U32(uint64_t at, uint32_t& value) const {
         uint16_t first = 0, second = 0;
         if (!U16(at, first) || !U16(at + 2, second))
             return false;
@@ -58,7 +61,7 @@ Orientation ExifOrientation(const uint8_t* tiff, size_t size) {
     if (!reader.U32(4, directory) || !reader.U16(directory, entries))
         return Orientation::Upright;
     for (uint16_t i = 0; i < entries; ++i) {
-        const size_t entry = size_t{directory} + 2 + i * kDirectoryEntryBytes;
+        const uint64_t entry = uint64_t{directory} + 2 + uint64_t{i} * kDirectoryEntryBytes;
         uint16_t tag = 0, type = 0, value = 0;
         uint32_t count = 0;
         if (!reader.U16(entry, tag) || !reader.U16(entry + 2, type) ||

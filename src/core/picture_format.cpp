@@ -1,6 +1,7 @@
 #include "picture_format.h"
 
 #include "bmp_reader.h"
+#include "file_name.h"
 #include "file_util.h"
 #include "jpeg_decoder.h"
 #include "orientation.h"
@@ -108,6 +109,10 @@ PictureFormatTable::PictureFormatTable(PictureCodecs* codecs)
             otherExtensions_.push_back(std::move(extension));
     }
     rows_.back().extensions = otherExtensions_;
+}
+
+const PictureFormat* PictureFormatTable::ByName(const std::string& path, TextRules& text) const {
+    return ByExtension(text.Lower(FileExtension(path, text)));
 }
 
 const PictureFormat* PictureFormatTable::ByExtension(const std::string& lowerExtension) const {

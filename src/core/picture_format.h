@@ -83,6 +83,10 @@ public:
     const PictureFormat& Other() const { return rows_.back(); }
     // The format whose extensions include lowerExtension; nullptr when none.
     const PictureFormat* ByExtension(const std::string& lowerExtension) const;
+    // The format that path's own extension (FileExtension, case ignored by text) names; nullptr
+    // when none. A name that a row's search pattern lets in is not of the row for that
+    // ("x.jp.reg" matches "*.jp*g", but its extension is ".reg").
+    const PictureFormat* ByName(const std::string& path, TextRules& text) const;
 
 private:
     std::vector<std::string> otherExtensions_;

@@ -10,25 +10,27 @@ namespace wv {
 
 namespace {
 
-// The file's first bytes, read as far as they are asked for, up to kShapeHeadBytes.
+// The file's first bytes, read as far as they are asked for, up to kShapeHeadBytes. Offsets
+// are 64-bit: a length read from the file added to one cannot wrap around in a 32-bit build.
 class Head {
 public:
     explicit Head(InputFile& file) : file_(file) {}
     // True when the first count bytes are there (read now when needed).
-    bool Has(size_t count) {
+    bool Has(uint64_t count) {
         if (count > kShapeHeadBytes)
             return false;
         while (bytes_.size() < count && !ended_) {
             const size_t old = bytes_.size();
-            bytes_.resize(std::min(kShapeHeadBytes, std::max(count, old + kStep)));
+            bytes_.resize(std::min(kShapeHeadBytes, std::max(size_t(count), old + kStep)));
             const size_t read = file_.Read(bytes_.data() + old, bytes_.size() - old);
             bytes_.resize(old + read);
             ended_ = read == 0;
         }
         return bytes_.size() >= count;
     }
-    const uint8_t* At(size_t offset) const { return bytes_.data() + offset; }
-    uint8_t operator[](size_t offset) const { return bytes_[offset]; }
+    // offset must lie within the bytes that Has has found there.
+    const uint8_t* At(uint64_t offset) const { return bytes_.data() + size_t(offset); }
+    uint8_t operator[](uint64_t offset) const { return bytes_[size_t(offset)]; }
 
 private:
     static constexpr size_t kStep = 16 * 1024;
@@ -63,12 +65,12 @@ std::optional<PictureExtent> PngSize(Head& head) {
     const uint32_t width = Be32(head.At(16)), height = Be32(head.At(20));
     Orientation orientation = Orientation::Upright;
     // The chunks before the pixel data, as far as the head reaches.
-    for (size_t at = 8; head.Has(at + 8);) {
-        const size_t length = Be32(head.At(at));
+    for (uint64_t at = 8; head.Has(at + 8);) {
+        const uint64_t length = Be32(head.At(at));
         if (std::memcmp(head.At(at + 4), "IDAT", 4) == 0 || !head.Has(at + 12 + length))
             break;
         if (std::memcmp(head.At(at + 4), "eXIf", 4) == 0) {
-            orientation = ExifOrientation(head.At(at + 8), length);
+            orientation = ExifOrientation(head.At(at + 8), size_t(length));
             break;
         }
         at += 12 + length;
@@ -77,7 +79,7 @@ std::optional<PictureExtent> PngSize(Head& head) {
 }
 
 std::optional<PictureExtent> JpegSize(Head& head) {
-    for (size_t at = 2; head.Has(at + 4);) {
+    for (uint64_t at = 2; head.Has(at + 4);) {
         if (head[at] != 0xFF)
             return std::nullopt;
         const uint8_t marker = head[at + 1];
@@ -85,7 +87,7 @@ std::optional<PictureExtent> JpegSize(Head& head) {
             ++at;
             continue;
         }
-        const size_t length = Be16(head.At(at + 2));
+        const uint64_t length = Be16(head.At(at + 2));
         // A start of frame (SOF0 to SOF15 but DHT, JPG and DAC) holds the sides.
         const bool frame =
             marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
@@ -93,7 +95,7 @@ std::optional<PictureExtent> JpegSize(Head& head) {
             if (!head.Has(at + 9))
                 return std::nullopt;
             return Upright(Be16(head.At(at + 7)), Be16(head.At(at + 5)),
-                           JpegOrientation(head.At(0), at));
+                           JpegOrientation(head.At(0), size_t(at)));
         }
         if (marker == 0xDA || length < 2)
             return std::nullopt;

@@ -27,8 +27,11 @@ std::vector<std::string> ReadRememberedLines(FileSystem& files, const std::strin
 void WriteRememberedLines(FileSystem& files, const std::string& path, const std::string& header,
                           const std::vector<std::string>& lines);
 
-// Larger than any file the program writes (100 entries of a few paths each): anything larger
-// is damage.
-constexpr uint64_t kRememberedFileLimit = 4u << 20;
+// Larger than any file the program writes, anything larger being damage: the history is 100
+// entries of a few paths each, but the round of no repeats holds a line for every picture of
+// the folder shown so far, 6 MB for 100,000 pictures at paths of a usual 60 bytes. This covers
+// a round of 100,000 pictures at paths of 670 bytes, or a million at 66 bytes, and stays a
+// small part of a 32-bit process's memory.
+constexpr uint64_t kRememberedFileLimit = 64u << 20;
 
 } // namespace wv

@@ -293,8 +293,15 @@ std::string TrayController::ShowingPicture(size_t display) const {
 
 void TrayController::OpenPicture(size_t display) {
     const std::string path = ShowingPicture(display);
-    if (!path.empty()) {
+    if (path.empty()) {
+        return;
+    }
+    // The shell opens a file by its own extension: a name that the scan's pattern let in but
+    // that is no picture format's ("x.jp.reg") would be opened as what that extension says.
+    if (platform_.changer.NamesPicture(path)) {
         platform_.shell.OpenPicture(path);
+    } else {
+        platform_.shell.ShowInFolder(path);
     }
 }
 

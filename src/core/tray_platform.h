@@ -90,6 +90,8 @@ public:
     virtual PathSet& ShownInRound() = 0;
     // Catalogue name of the latest pick; empty before the first.
     virtual std::string CurrentImage() const = 0;
+    // True when path's own extension is one of the picture formats' (PictureFormatTable::ByName).
+    virtual bool NamesPicture(const std::string& path) = 0;
     // Removes the new files of changes cut off in earlier runs (a shutdown or a killed process
     // during a change) from beside the temporary bitmap. Never throws.
     virtual void RemoveLeftovers() = 0;

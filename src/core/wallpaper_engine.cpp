@@ -212,7 +212,7 @@ const PictureFormatTable& WallpaperEngine::Formats() {
 }
 
 const PictureFormat* WallpaperEngine::FormatOfName(const std::string& path) {
-    return Formats().ByExtension(platform_.text.Lower(FileExtension(path, platform_.text)));
+    return Formats().ByName(path, platform_.text);
 }
 
 std::string WallpaperEngine::PickImage(const Catalogue& catalogue) {

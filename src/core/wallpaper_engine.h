@@ -57,6 +57,8 @@ public:
     bool Recompose(const HistoryEntry& entry);
     // True when a file or folder is at path.
     bool PictureExists(const std::string& path);
+    // True when path's own extension is one of the picture formats' (PictureFormatTable::ByName).
+    bool NamesPicture(const std::string& path) { return FormatOfName(path) != nullptr; }
     // Removes the leftovers of cut-off changes beside the temporary bitmap
     // (FileSystem::RemoveLeftovers). Never throws.
     void RemoveLeftovers();

@@ -80,8 +80,10 @@ public:
             base = static_cast<int64_t>(size_);
         else if (origin != STREAM_SEEK_SET)
             return STG_E_INVALIDFUNCTION;
-        const int64_t to = base + move.QuadPart;
-        if (to < 0)
+        // base is within the file; a move the decoder read from the file may be anything, and
+        // a sum past the 64-bit range is no position either.
+        int64_t to = 0;
+        if (__builtin_add_overflow(base, move.QuadPart, &to) || to < 0)
             return STG_E_INVALIDFUNCTION;
         if (static_cast<uint64_t>(to) != position_) {
             try {

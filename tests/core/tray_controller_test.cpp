@@ -902,6 +902,31 @@ TEST_F(PictureHistoryTest, ADisplayChangeComposesThePicturesShowingAgainOnceItSe
     EXPECT_EQ(changer.recomposed.size(), 2u);
 }
 
+// The shell opens a file by its own extension: a file the scan took by its pattern whose name
+// is no picture format's is shown in its folder instead of opened.
+TEST_F(PictureHistoryTest, OpenPictureOpensOnlyAPictureFormatsFile) {
+    const struct {
+        const char* path;
+        const char* call;
+    } cases[] = {
+        {"C:\\Work\\a.jpg", "open"},       {"C:\\Work\\a.JPEG", "open"},
+        {"C:\\Work\\a.png", "open"},       {"C:\\Work\\a.bmp", "open"},
+        {"C:\\Work\\x.jp.reg", "folder"},  {"C:\\Work\\x.jpeg.svg", "folder"},
+        {"C:\\Work\\x.jpg.lnk", "folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        changer.onChange = [&] {
+            changer.shown.paths = {c.path};
+            changer.image = c.path;
+        };
+        controller.ChangeNow();
+        shell.calls.clear();
+        controller.OpenPicture(0);
+        EXPECT_EQ(shell.calls, Texts{std::string(c.call) + " " + c.path});
+    }
+}
+
 TEST_F(PictureHistoryTest, EachDisplaysPictureIsNamedAsInItsFolder) {
     changer.onChange = [this] {
         changer.shown.paths = {"C:\\Work\\Sub\\Tom & Jerry.jpg", "C:\\Workshop\\a.jpg",
@@ -933,6 +958,27 @@ TEST_F(PictureHistoryTest, TheRoundOfNoRepeatsSurvivesARestart) {
     };
     EXPECT_THROW(controller.ChangeNow(), Error);
     EXPECT_NE(Remembered(kRoundFileName).find(Picture(9)), std::string::npos);
+}
+
+// A round of a large library, 100,000 pictures at paths of a usual length: several megabytes,
+// read back whole after a restart.
+TEST_F(PictureHistoryTest, ARoundOfALargeLibrarySurvivesARestart) {
+    constexpr int kPictures = 100000;
+    const auto path = [](int number) {
+        return "C:\\Users\\\xC5\x81ukasz\\Pictures\\Holidays 2019\\Camera roll\\IMG_" +
+               std::to_string(100000 + number) + ".jpg";
+    };
+    changer.onChange = [&] {
+        ShowNew(changer);
+        for (int i = 0; i < kPictures; ++i)
+            changer.round.Add(path(i));
+    };
+    controller.ChangeNow();
+    FakeChanger fresh;
+    TrayController restarted = Over(fresh);
+    restarted.Start(2);
+    ASSERT_EQ(fresh.round.Count(), size_t{kPictures});
+    EXPECT_EQ(fresh.round.Lines(), changer.round.Lines());
 }
 
 // What each command does in each state, and whether the menu offers it: exactly when it does

@@ -1,6 +1,8 @@
 #pragma once
 // In-memory stand-ins for the tray controller's platform: they record what they were told and
 // answer as set.
+#include "fake_text_rules.h"
+#include "picture_format.h"
 #include "tray_platform.h"
 
 #include <cstdint>
@@ -119,6 +121,12 @@ public:
     PathSet& Excluded() override { return excluded; }
     PathSet& ShownInRound() override { return round; }
     std::string CurrentImage() const override { return image; }
+    // By the table of the program's own formats, without the system's.
+    bool NamesPicture(const std::string& path) override {
+        static const PictureFormatTable formats;
+        static FakeTextRules text;
+        return formats.ByName(path, text) != nullptr;
+    }
     // The times leftovers were removed, with the settings' temporary bitmap at each.
     std::vector<std::string> leftoverRemovals;
     // The settings the controller loads, read at each removal; null records "".

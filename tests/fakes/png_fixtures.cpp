@@ -126,10 +126,18 @@ std::vector<uint8_t> PngChunk(const std::string& type, const std::vector<uint8_t
     return chunk;
 }
 
+std::vector<uint8_t> PngChunkClaiming(const std::string& type, uint32_t length,
+                                      const std::vector<uint8_t>& data) {
+    std::vector<uint8_t> chunk = PngChunk(type, data);
+    PutBe32(chunk, 0, length);
+    return chunk;
+}
+
 size_t FindPngChunk(const std::vector<uint8_t>& png, const std::string& type) {
-    for (size_t at = 8; at + 12 <= png.size(); at += 12 + Be32(png, at)) {
+    // 64-bit: a length field near 4 GiB ends the walk instead of wrapping around.
+    for (uint64_t at = 8; at + 12 <= png.size(); at += 12 + uint64_t{Be32(png, size_t(at))}) {
         if (std::memcmp(png.data() + at + 4, type.data(), 4) == 0)
-            return at;
+            return size_t(at);
     }
     return std::string::npos;
 }

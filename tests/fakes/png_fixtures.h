@@ -33,6 +33,10 @@ std::vector<uint8_t> PngTestRows(const PngSpec& spec, uint32_t seed = 1);
 
 // A whole chunk: length, type, data and the checksum over type and data.
 std::vector<uint8_t> PngChunk(const std::string& type, const std::vector<uint8_t>& data);
+// PngChunk with a length field that says length instead: a chunk that claims more (or less)
+// than it holds.
+std::vector<uint8_t> PngChunkClaiming(const std::string& type, uint32_t length,
+                                      const std::vector<uint8_t>& data);
 // Byte offset of the first chunk of the given type (its length field); npos
 // when there is none.
 size_t FindPngChunk(const std::vector<uint8_t>& png, const std::string& type);
