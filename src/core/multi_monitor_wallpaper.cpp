@@ -82,8 +82,9 @@ bool WallpaperEngine::Recompose(const HistoryEntry& entry) {
 
 void WallpaperEngine::BuildMultiMonitorWallpaper(const Catalogue& catalogue) {
     composing_.clear();
-    Compose([&](size_t, const DisplayPlace& place) {
-        composing_.push_back(PickImageFor(catalogue, {place.width, place.height}));
+    Compose([&](size_t ordinal, const DisplayPlace& place) {
+        composing_.push_back(
+            PickImageFor(catalogue, {place.width, place.height}, ShowingOn(ordinal, &place)));
         return composing_.back();
     });
 }
@@ -162,6 +163,7 @@ void WallpaperEngine::Compose(
 
     platform_.desktop.SetWallpaper(settings_.TempBitmapPath);
     Shown = std::move(composed);
+    onDesktop_ = Shown;
 }
 
 // A file named as a format whose row says nameDecides (".jpg", ".jpeg") goes

@@ -63,15 +63,21 @@ public:
     void ScanDirectory(std::string path, Catalogue& catalogue);
     // Needs a catalogue with at least one entry. Returns BackgroundPath\entry. With NoRepeats
     // in random order, only among the pictures not in ShownInRound (the round starts over
-    // when none is left), adding the one picked.
-    std::string PickImage(const Catalogue& catalogue);
+    // when none is left), adding the one picked. Otherwise, in random order, a draw that gives
+    // showing (the path of the picture the display shows now, "" for none) is drawn again, up
+    // to kRepeatDraws draws, while the catalogue has another entry: a change changes.
+    std::string PickImage(const Catalogue& catalogue, const std::string& showing = "");
     // PickImage for a display of the given size: with MatchOrientation, a picture of the
     // display's shape (SuitsShape) where the catalogue has one. In cycled order the next entry
     // of that shape from LastIndex on, wrapping once, or the plain next when none has it; in
-    // random order up to kShapeDraws draws until one has it, else the last draw. A picture whose
-    // header cannot be read has no shape.
-    std::string PickImageFor(const Catalogue& catalogue, PictureExtent display);
+    // random order up to kShapeDraws draws until one has it and is not showing (as for
+    // PickImage), else the first draw that has it, else the last draw. A picture whose header
+    // cannot be read has no shape.
+    std::string PickImageFor(const Catalogue& catalogue, PictureExtent display,
+                             const std::string& showing = "");
     static constexpr int kShapeDraws = 64;
+    // With two entries, 64 draws all giving the picture showing happen once in 2^64 changes.
+    static constexpr int kRepeatDraws = 64;
     void SetWallpaper(const std::string& path);
     void RestoreTileSetting();
     void BuildMultiMonitorWallpaper(const Catalogue& catalogue);
@@ -104,6 +110,14 @@ private:
     // suits, when given, is asked of each draw as PickImageFor says.
     int32_t PickUnshown(const Catalogue& catalogue,
                         const std::function<bool(size_t)>& suits = nullptr);
+    // The picture the display at ordinal and place shows as far as onDesktop_ tells (the one
+    // of its place in a composition, else of its ordinal; one picture for ordinal 0); "" when
+    // none.
+    std::string ShowingOn(size_t ordinal, const DisplayPlace* place) const;
+    // Whether the entry at index is the picture showing, while the catalogue has another one.
+    bool Repeats(const Catalogue& catalogue, size_t index, const std::string& showing) const;
+    // One draw of the generator as an index into catalogue.
+    size_t DrawIndex(const Catalogue& catalogue);
     // The primary display's size (the display at the desktop's origin), else the virtual
     // screen's: what one picture on the desktop is shaped for.
     PictureExtent PrimaryDisplaySize();
@@ -130,6 +144,9 @@ private:
     std::vector<FolderId> scanFolders_;
     // The pictures of the composition being made.
     std::vector<std::string> composing_;
+    // What the desktop shows as far as this engine knows: what its latest change, picture
+    // shown again or composition that succeeded showed; empty before the first.
+    HistoryEntry onDesktop_;
     std::optional<PictureFormatTable> formats_;
 };
 

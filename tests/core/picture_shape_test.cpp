@@ -151,6 +151,18 @@ TEST(PictureShape, ThePickSuitsTheDisplay) {
         rig.random.Seed(7);
         for (int i = 0; i < 5; ++i)
             EXPECT_EQ(rig.engine.PickImageFor(rig.catalogue, portrait), "C:\\Pics\\tall.jpg");
+        // The one picture of the shape stays the pick while it shows; with a second one of the
+        // shape, the pick is the other.
+        EXPECT_EQ(rig.engine.PickImageFor(rig.catalogue, portrait, "C:\\Pics\\tall.jpg"),
+                  "C:\\Pics\\tall.jpg");
+        rig.Add("tall2.jpg", 16, 32);
+        std::string showing = "C:\\Pics\\tall.jpg";
+        for (int i = 0; i < 6; ++i) {
+            const std::string pick = rig.engine.PickImageFor(rig.catalogue, portrait, showing);
+            EXPECT_NE(pick, showing) << i;
+            EXPECT_EQ(pick.rfind("C:\\Pics\\tall", 0), 0u) << pick;
+            showing = pick;
+        }
     }
 }
 

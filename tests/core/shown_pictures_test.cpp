@@ -192,7 +192,8 @@ TEST_F(ShownPicturesTest, TheRoundOfNoRepeats) {
     EXPECT_EQ(Change(), Texts{PathOf("f.bmp")});
 }
 
-// Off, or in sorted order, the pick is exactly as it has always been.
+// Off, or in sorted order, the round plays no part: the pick is the plain one (in random order
+// with the picture showing drawn again).
 TEST_F(ShownPicturesTest, WithoutNoRepeatsThePickIsUnchanged) {
     AddPictures(5);
     for (const bool noRepeatsInSortedOrder : {false, true}) {
@@ -205,11 +206,71 @@ TEST_F(ShownPicturesTest, WithoutNoRepeatsThePickIsUnchanged) {
         int32_t last = -1;
         for (int i = 0; i < 12; ++i) {
             Change();
-            last =
-                last == -1 || settings.OrderRandom ? RandomIndex(expected, 5) % 5 : (last + 1) % 5;
+            if (settings.OrderRandom) {
+                int32_t draw;
+                do {
+                    draw = RandomIndex(expected, 5) % 5;
+                } while (draw == last);
+                last = draw;
+            } else {
+                last = last == -1 ? RandomIndex(expected, 5) % 5 : (last + 1) % 5;
+            }
             EXPECT_EQ(engine.LastIndex, last) << i;
         }
         EXPECT_EQ(engine.ShownInRound.Count(), 0u);
+    }
+}
+
+// In random order a change never gives a display the picture it shows while the folder has
+// another: a draw of the picture showing is drawn again, every other draw is the plain one.
+TEST(ChangeInRandomOrder, AChangeGivesEachDisplayAnotherPicture) {
+    struct Case {
+        int pictures, displays;
+        bool matchShape;
+    };
+    const Case cases[] = {{1, 0, false}, {2, 0, false}, {3, 0, false}, {100, 0, false},
+                          {2, 2, false}, {3, 2, false}, {2, 0, true},  {3, 1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.pictures) + " pictures, " + std::to_string(c.displays) +
+                     " displays" + (c.matchShape ? ", shapes matched" : ""));
+        MemoryEngine world;
+        world.settings.BackgroundPath = kRoot;
+        world.settings.TempBitmapPath = kTempBitmap;
+        world.settings.MatchOrientation = c.matchShape;
+        world.files.AddFolder("C:\\Temp");
+        Texts names;
+        for (int i = 0; i < c.pictures; ++i) {
+            names.push_back("p" + std::to_string(100 + i) + ".bmp");
+            world.AddFile(PathOf(names.back()), MakeBmp({}, {0x112233}));
+        }
+        if (c.displays > 0)
+            AddDisplays(world, c.displays);
+        world.random.Seed(1);
+        CRandom plain;
+        plain.Seed(1);
+        Texts before;
+        for (int change = 0; change < 30; ++change) {
+            world.engine.ChangeBackground();
+            const Texts shown = world.engine.Shown.paths;
+            ASSERT_EQ(shown.size(), static_cast<size_t>(std::max(c.displays, 1))) << change;
+            for (size_t display = 0; display < shown.size(); ++display) {
+                // The draws the engine should have made: the plain ones, a draw of the
+                // picture showing drawn again.
+                const std::string showing = before.empty() ? "" : before[display];
+                std::string expected;
+                do {
+                    expected = PathOf(
+                        names[static_cast<size_t>(RandomIndex(plain, names.size()) % c.pictures)]);
+                } while (c.pictures > 1 && expected == showing);
+                EXPECT_EQ(shown[display], expected)
+                    << "change " << change << " display " << display;
+                if (c.pictures > 1)
+                    EXPECT_NE(shown[display], showing) << "change " << change;
+            }
+            if (change == 0 && c.pictures == 100)
+                EXPECT_EQ(shown.front(), PathOf("p130.bmp")) << "seeded with 1: 130 modulo 100";
+            before = shown;
+        }
     }
 }
 
