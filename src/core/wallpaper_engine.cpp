@@ -318,7 +318,10 @@ std::string WallpaperEngine::PickImageFor(const Catalogue& catalogue, PictureExt
         const size_t count = catalogue.Count();
         const size_t last = static_cast<size_t>(LastIndex) % count;
         size_t pick = (last + 1) % count;
-        for (size_t step = 1; step <= count; ++step) {
+        // As far as random order draws: every header of a large folder at every change would
+        // hold the program for minutes on a share.
+        const size_t reach = std::min(count, static_cast<size_t>(kShapeDraws));
+        for (size_t step = 1; step <= reach; ++step) {
             if (suits((last + step) % count)) {
                 pick = (last + step) % count;
                 break;

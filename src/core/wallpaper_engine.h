@@ -69,7 +69,8 @@ public:
     std::string PickImage(const Catalogue& catalogue, const std::string& showing = "");
     // PickImage for a display of the given size: with MatchOrientation, a picture of the
     // display's shape (SuitsShape) where the catalogue has one. In cycled order the next entry
-    // of that shape from LastIndex on, wrapping once, or the plain next when none has it; in
+    // of that shape among the kShapeDraws entries after LastIndex (wrapping, each once), or the
+    // plain next when none of them has it; in
     // random order up to kShapeDraws draws until one has it and is not showing (as for
     // PickImage), else the first draw that has it, else the last draw. A picture whose header
     // cannot be read has no shape.
