@@ -89,7 +89,7 @@ void WallpaperEngine::ChangeBackground() {
 
 void WallpaperEngine::Change() {
     Shown = HistoryEntry();
-    Excluded.RemoveIf([this](const std::string& path) { return !PictureExists(path); });
+    Excluded.RemoveIf([this](const std::string& path) { return ProvenGone(path); });
     Catalogue catalogue(platform_.text);
     ScanDirectory(settings_.BackgroundPath, catalogue);
     // A folder that shows nothing (a drive not there now) leaves the round as it stands.
@@ -138,6 +138,19 @@ bool WallpaperEngine::PictureExists(const std::string& path) {
     bool found = false;
     platform_.search.Search(path, kPictureSearch, [&](const FoundFile&) { found = true; });
     return found;
+}
+
+bool WallpaperEngine::ProvenGone(const std::string& path) {
+    if (PictureExists(path))
+        return false;
+    // Every folder but a drive root lists "." at least; an empty drive root proves nothing.
+    const size_t separator = path.find_last_of('\\');
+    if (separator == std::string::npos)
+        return false;
+    bool folderThere = false;
+    platform_.search.Search(path.substr(0, separator) + "\\*", kPictureSearch,
+                            [&](const FoundFile&) { folderThere = true; });
+    return folderThere;
 }
 
 void WallpaperEngine::Follow(const std::string& path) {

@@ -89,7 +89,8 @@ public:
     std::string CurrentImage;
     // What the latest ChangeBackground or ShowAgain showed; empty when it showed nothing.
     HistoryEntry Shown;
-    // Pictures no scan takes in; a path where nothing is any more leaves at the next change.
+    // Pictures no scan takes in; a path where nothing is any more while its folder is there
+    // leaves at the next change (a folder away, as a USB disk or a share can be, keeps them).
     PathSet Excluded;
     // With NoRepeats: the pictures of the round shown so far; a change forgets those that are
     // no longer in its catalogue.
@@ -128,6 +129,8 @@ private:
     const PictureFormat* FormatOfName(const std::string& path);
     // Whether the picture at index has display's shape.
     bool Suits(const Catalogue& catalogue, size_t index, PictureExtent display);
+    // Nothing is at path while its folder is there and can be listed.
+    bool ProvenGone(const std::string& path);
     // LastIndex and CurrentImage as after the pick of path.
     void Follow(const std::string& path);
     // What a decoder of format needs for this change; fullColour asks for

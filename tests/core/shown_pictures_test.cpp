@@ -153,6 +153,53 @@ TEST_F(ShownPicturesTest, ExcludedPicturesAreLeftOutUntilTheirFileIsGone) {
     EXPECT_EQ(engine.Excluded.Lines(), Texts{"D:\\Elsewhere\\z.bmp"});
 }
 
+// A folder that is not there for a change (a USB disk, a share not reachable yet) proves none of
+// its excluded pictures gone: they stay excluded, also when it comes back. Only a picture whose
+// folder is there and holds it no more leaves the list.
+TEST_F(ShownPicturesTest, ExcludedPicturesOutliveAChangeWhileTheirFolderIsAway) {
+    const std::string sub = PathOf("Sub");
+    const std::string inRoot = PathOf("b.bmp"), inSub = sub + "\\s.bmp";
+    const struct {
+        const char* name;
+        bool recurse;
+        std::vector<std::string> away; // removed for one change, then back
+        Texts kept;                    // the excluded paths after that change, sorted
+    } cases[] = {
+        {"the whole folder away", true, {kRoot}, {inSub, inRoot}},
+        {"the whole folder away, no sub-folders", false, {kRoot}, {inSub, inRoot}},
+        {"a sub-folder away", true, {sub}, {inSub, inRoot}},
+        {"a sub-folder away, an excluded picture gone", true, {sub, inRoot}, {inSub}},
+        {"a picture gone from a sub-folder not scanned", false, {inSub}, {inRoot}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryEngine world;
+        world.random.Seed(7);
+        world.settings.RecurseDirs = c.recurse;
+        const auto present = [&] {
+            wv::AddPictures(world, 3);
+            world.AddFile(inSub, MakeBmp({}, {0}));
+            world.AddFile(sub + "\\t.bmp", MakeBmp({}, {0}));
+        };
+        present();
+        world.engine.Excluded.Add(inRoot);
+        world.engine.Excluded.Add(inSub);
+        for (const std::string& path : c.away)
+            world.RemoveFile(path);
+        world.engine.ChangeBackground();
+        EXPECT_EQ(world.engine.Excluded.Lines(), c.kept);
+
+        // Back again: what stayed excluded is not shown.
+        present();
+        for (int i = 0; i < 10; ++i) {
+            world.engine.ChangeBackground();
+            for (const std::string& path : c.kept)
+                EXPECT_NE(world.engine.Shown.paths, Texts{path}) << i;
+        }
+        EXPECT_EQ(world.engine.Excluded.Lines(), c.kept);
+    }
+}
+
 // With NoRepeats, every picture once in random order before any again; pictures coming and
 // going during the round.
 TEST_F(ShownPicturesTest, TheRoundOfNoRepeats) {
