@@ -115,20 +115,20 @@ TEST_F(RememberedFileTest, LivesBesideTheDefaultTemporaryBitmap) {
 }
 
 TEST_F(RememberedFileTest, WrittenWholeAndReadBack) {
-    WriteRememberedLines(files, kPath, "Head 1", {"C:\\Fotos – Łódź\\a.jpg", "b"});
+    EXPECT_TRUE(WriteRememberedLines(files, kPath, "Head 1", {"C:\\Fotos – Łódź\\a.jpg", "b"}));
     const auto content = files.Content(kPath);
     ASSERT_TRUE(content);
     EXPECT_EQ(std::string(content->begin(), content->end()),
               "Head 1\nC:\\Fotos – Łódź\\a.jpg\nb\n");
     EXPECT_EQ(Read(), (Texts{"C:\\Fotos – Łódź\\a.jpg", "b"}));
-    // A write that fails half-way leaves the file as it was.
+    // A write that fails half-way leaves the file as it was, and says so.
     files.SetWriteLimit(8);
-    WriteRememberedLines(files, kPath, "Head 1", {"c"});
+    EXPECT_FALSE(WriteRememberedLines(files, kPath, "Head 1", {"c"}));
     files.SetWriteLimit(std::nullopt);
     EXPECT_EQ(Read(), (Texts{"C:\\Fotos – Łódź\\a.jpg", "b"}));
     EXPECT_EQ(files.OpenFiles(), 0);
-    // No path, nothing written or read.
-    WriteRememberedLines(files, "", "Head 1", {"c"});
+    // No path, nothing written or read: nothing is left to write.
+    EXPECT_TRUE(WriteRememberedLines(files, "", "Head 1", {"c"}));
     EXPECT_EQ(ReadRememberedLines(files, "", "Head 1"), Texts{});
 }
 

@@ -807,6 +807,47 @@ TEST_F(PictureHistoryTest, ADamagedFileIsAnEmptyHistory) {
     EXPECT_EQ(Showing(), Picture(1));
 }
 
+// A remembered file that could not be written (held for a moment by a backup or a scanner, a
+// full disk) is written again by the next change: an exclusion made then is not lost at the
+// next start, although nothing excluded changes in between.
+TEST_F(PictureHistoryTest, AFileThatCouldNotBeWrittenIsWrittenAgainLater) {
+    const std::string excludedPath = std::string(kDataFolder) + "\\" + kExclusionsFileName;
+    const std::string header = std::string(kExclusionsHeader) + "\n";
+    const struct {
+        const char* name;
+        std::function<void(bool)> fault; // on, then off
+    } cases[] = {
+        {"no file can be made", [&](bool on) { files.SetCreateFails(on); }},
+        {"the file is held by another program",
+         [&](bool on) { files.SetLocked(excludedPath, on); }},
+        // The history's file is written first, then the exclusions'.
+        {"a write fails once",
+         [&](bool on) { files.SetFailingWrite(on ? std::optional<uint64_t>(2) : std::nullopt); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        files.Remove(kDataFolder);
+        files.AddFolder(kDataFolder);
+        files.AddFile(excludedPath, std::vector<uint8_t>(header.begin(), header.end()));
+        controller.Start(1);
+        changer.excluded.Clear();
+        controller.ChangeNow();
+        const std::string excluded = Showing();
+        c.fault(true);
+        controller.NeverShow(0);
+        c.fault(false);
+        EXPECT_EQ(Remembered(kExclusionsFileName), header) << "not written";
+        EXPECT_EQ(controller.ExcludedCount(), 1u);
+
+        controller.ChangeNow();
+        EXPECT_EQ(Remembered(kExclusionsFileName), header + excluded + "\n");
+        FakeChanger fresh;
+        TrayController restarted = Over(fresh);
+        restarted.Start(2);
+        EXPECT_EQ(restarted.ExcludedCount(), 1u);
+    }
+}
+
 TEST_F(PictureHistoryTest, EachDisplaysPictureIsOpenedShownInItsFolderOrNeverShownAgain) {
     changer.onChange = [this] {
         changer.shown.paths = {Picture(++picked), Picture(++picked)};
