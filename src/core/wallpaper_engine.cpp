@@ -130,7 +130,11 @@ void WallpaperEngine::ShowAgain(const HistoryEntry& entry) {
             Shown = entry;
             onDesktop_ = Shown;
         }
-        Follow(entry.paths.back());
+        // The names follow the last display that has a picture.
+        const auto last = std::find_if(entry.paths.rbegin(), entry.paths.rend(),
+                                       [](const std::string& path) { return !path.empty(); });
+        if (last != entry.paths.rend())
+            Follow(*last);
     });
 }
 

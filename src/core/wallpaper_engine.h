@@ -44,13 +44,15 @@ public:
     // Shows what entry holds again, decoded afresh from its files: its picture, or the
     // composition of its pictures over the displays as they are now (each display the
     // picture of the entry's display in its place, else of the entry's display in its order).
-    // LastIndex and CurrentImage follow its last picture; the round of no repeats is untouched.
+    // LastIndex and CurrentImage follow its last picture (of the last display that has one);
+    // the round of no repeats is untouched.
     // May throw Error as ChangeBackground.
     void ShowAgain(const HistoryEntry& entry);
     // The displays have changed: composes again, for the displays as they are now, with the
     // pictures of entry (a composition), no new pick but for a display that is new (the display
-    // at each ordinal keeps the picture of that ordinal; one past entry's displays gets a new
-    // pick, as a change would give it); Shown tells what it showed. False, and nothing done,
+    // at each ordinal keeps the picture of that ordinal; one past entry's displays, or one that
+    // had no picture, gets a new pick, as a change would give it, or none while the folder
+    // shows none); Shown tells what it showed. False, and nothing done,
     // with no display or when the layout is the one entry was composed for; one display is
     // composed again too, since the desktop tiles the composite and would not fit it to a new
     // size. May throw Error as a change does.

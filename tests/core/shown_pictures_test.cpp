@@ -122,6 +122,10 @@ TEST_F(ShownPicturesTest, ACompositionShownAgainGivesEachDisplayItsPicture) {
         {"fewer displays then: by order",
          {{PathOf("b.bmp"), PathOf("c.bmp")}, {{0, 0, 30, 10}, {30, 0, 10, 10}}},
          {PathOf("b.bmp"), PathOf("c.bmp"), PathOf("b.bmp")}},
+        {"a display without a picture: the desktop colour",
+         {{PathOf("c.bmp"), PathOf("a.bmp"), ""},
+          {{0, 0, 10, 10}, {10, 0, 10, 10}, {20, 0, 10, 10}}},
+         {PathOf("c.bmp"), PathOf("a.bmp"), ""}},
     };
     AddDisplays(3);
     for (const Case& c : cases) {
@@ -130,7 +134,9 @@ TEST_F(ShownPicturesTest, ACompositionShownAgainGivesEachDisplayItsPicture) {
         EXPECT_EQ(engine.Shown.paths, c.shown);
         EXPECT_EQ(engine.Shown.layout.size(), 3u);
         EXPECT_EQ(desktop.wallpapers.back(), kTempBitmap);
-        EXPECT_EQ(engine.CurrentImage, c.entry.paths.back().substr(8));
+        const std::string last =
+            c.entry.paths.back().empty() ? c.entry.paths[1] : c.entry.paths.back();
+        EXPECT_EQ(engine.CurrentImage, last.substr(8)) << "the last display with a picture";
     }
 }
 

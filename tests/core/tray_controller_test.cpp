@@ -777,12 +777,10 @@ TEST_F(PictureHistoryTest, ADamagedFileIsAnEmptyHistory) {
     const char* const damaged[] = {
         "",
         "Wallvane history 2\nshowing 0\npicture\tC:\\a.jpg\n",
-        "Wallvane history 1\nshowing 1\npicture\tC:\\a.jpg\n",
         "Wallvane history 1\nshowing 0\npicture\tC:\\a.jpg", // cut off
         "Wallvane history 1\nshowing 0\npicture\n",
         "Wallvane history 1\nshowing 0\ncomposed\t0 0 10\tC:\\a.jpg\n",
         "Wallvane history 1\nshowing 0\ncomposed\t0 0 10 10\n",
-        "Wallvane history 1\nshowing x\npicture\tC:\\a.jpg\n",
         "Wallvane history 1\nshowing 0\nphoto\tC:\\a.jpg\n",
     };
     for (const char* text : damaged) {
@@ -845,6 +843,37 @@ TEST_F(PictureHistoryTest, AFileThatCouldNotBeWrittenIsWrittenAgainLater) {
         TrayController restarted = Over(fresh);
         restarted.Start(2);
         EXPECT_EQ(restarted.ExcludedCount(), 1u);
+    }
+}
+
+// One damaged line of a full history (a composition's display with an empty path, as an older
+// version wrote for a display it had no picture for, a first line that names no entry) costs
+// that line alone: the other remembered changes are there after a start.
+TEST_F(PictureHistoryTest, ADamagedLineCostsOnlyItselfAtTheNextStart) {
+    const std::string path = std::string(kDataFolder) + "\\" + History::kFileName;
+    const struct {
+        const char* name;
+        std::string first, damaged; // the first line, the 50th entry's
+        size_t kept;
+    } cases[] = {
+        {"a display without a path", "showing 99", "composed\t0 0 10 10\tC:\\a.jpg\t10 0 10 10\t",
+         99},
+        {"a first line out of range", "showing 100", "picture\tC:\\Work\\p50.jpg", 100},
+        {"a first line that is no number", "showing x", "picture\tC:\\Work\\p50.jpg", 100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = std::string(History::kHeader) + "\n" + c.first + "\n";
+        for (int i = 1; i <= 100; ++i)
+            text += (i == 50 ? c.damaged : "picture\t" + Picture(i)) + "\n";
+        files.AddFile(path, std::vector<uint8_t>(text.begin(), text.end()));
+        controller.Start(1);
+        EXPECT_EQ(controller.ShowingPictures(), Texts{Picture(100)});
+        size_t earlier = 0;
+        for (; controller.Available(TrayCommand::PreviousPicture); ++earlier)
+            controller.PreviousPicture();
+        EXPECT_EQ(earlier + 1, c.kept);
+        EXPECT_EQ(controller.ShowingPictures(), Texts{Picture(1)});
     }
 }
 
