@@ -203,11 +203,12 @@ bench_scan() {
 
     cmd_scan_ours=("$scan" scan "$tree" "$WORK/scan_ours.txt")
     cmd_scan_pick=("$scan" pick "$tree")
+    cmd_scan_pick_cycled=("$scan" pick-cycled "$tree")
     cmd_scan_no_other=("$scan" scan-without-other "$tree" "$WORK/scan_no_other.txt")
     cmd_scan_per_ext=("$scan" scan-per-extension "$tree" "$WORK/scan_per_ext.txt")
     cmd_scan_find=(sh -c 'find "$1" -iname "*.bmp" -o -iname "*.jp*g" | sort -f >"$2"' sh
         "$tree" "$WORK/scan_find.txt")
-    race scan_ours scan_pick scan_no_other scan_per_ext scan_find
+    race scan_ours scan_pick scan_pick_cycled scan_no_other scan_per_ext scan_find
 
     # The same pictures: our entries are relative and use "\".
     if ! cmp -s <(sed "s|\\\\|/|g; s|^|$tree/|" "$WORK/scan_ours.txt" | LC_ALL=C sort) \
@@ -219,6 +220,7 @@ bench_scan() {
 
     report scan_ours "ours: ScanDirectory + catalogue"
     report scan_pick "ours: the same + 64 headers read for a shape"
+    report scan_pick_cycled "ours: the same, cycled order"
     report scan_no_other "ours: without the other formats"
     report scan_per_ext "ours: other formats, a search per extension"
     report scan_find "find -iname ... | sort -f"
@@ -233,6 +235,9 @@ bench_scan() {
     pick=$(median "$WORK/scan_pick.times" 3)
     scan=$(median "$WORK/scan_ours.times" 3)
     verdict "the shape rule's header reads add <= 5 % to the scan's CPU   ($(ratio "$pick" "$scan") x)" \
+        "$(awk -v a="$pick" -v b="$scan" 'BEGIN { print (a <= 1.05 * b) }')"
+    pick=$(median "$WORK/scan_pick_cycled.times" 3)
+    verdict "in cycled order too   ($(ratio "$pick" "$scan") x)" \
         "$(awk -v a="$pick" -v b="$scan" 'BEGIN { print (a <= 1.05 * b) }')"
     local without
     without=$(median "$WORK/scan_no_other.times" 3)

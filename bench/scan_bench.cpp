@@ -19,6 +19,10 @@
 //                          random order: the tree's pictures are empty files,
 //                          so no header suits and every one of the 64 draws
 //                          reads its file (the most the rule costs a display)
+//   scan_bench pick-cycled ROOT
+//                          the same in cycled order, from the catalogue's first
+//                          entry on: no header suits, so every header the rule
+//                          looks at is read
 #include "catalogue.h"
 #include "fake_displays.h"
 #include "fake_picture_codecs.h"
@@ -81,8 +85,9 @@ public:
 };
 
 enum class Other { OneSearch, Off, PerExtension };
+enum class Pick { None, Random, Cycled };
 
-int Scan(const std::string& root, const char* outPath, bool pick, Other other = Other::OneSearch) {
+int Scan(const std::string& root, const char* outPath, Pick pick, Other other = Other::OneSearch) {
     wv::MemoryRegistry registry;
     PerExtensionSearch perExtension;
     wv::PosixFileSearch plain;
@@ -97,13 +102,16 @@ int Scan(const std::string& root, const char* outPath, bool pick, Other other = 
     settings.BackgroundPath = root;
     settings.MatchOrientation = true;
     settings.ImageTypeOther = other == Other::OneSearch;
+    settings.OrderRandom = pick != Pick::Cycled;
     wv::CRandom random;
     wv::WallpaperEngine engine(
         wv::EnginePlatform{registry, search, text, files, desktop, displays, codecs}, settings,
         random, 32);
     wv::Catalogue catalogue(text);
     engine.ScanDirectory(settings.BackgroundPath, catalogue);
-    if (pick)
+    if (pick == Pick::Cycled)
+        engine.LastIndex = 0;
+    if (pick != Pick::None)
         return engine.PickImageFor(catalogue, {1080, 1920}).empty() ? 1 : 0;
     std::string out;
     for (size_t i = 0; i < catalogue.Count(); ++i) {
@@ -123,14 +131,17 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "make") == 0)
         return Make(argv[2]);
     if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "scan") == 0)
-        return Scan(argv[2], argc == 4 ? argv[3] : nullptr, false);
+        return Scan(argv[2], argc == 4 ? argv[3] : nullptr, Pick::None);
     if (argc == 3 && std::strcmp(argv[1], "pick") == 0)
-        return Scan(argv[2], nullptr, true);
+        return Scan(argv[2], nullptr, Pick::Random);
+    if (argc == 3 && std::strcmp(argv[1], "pick-cycled") == 0)
+        return Scan(argv[2], nullptr, Pick::Cycled);
     if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "scan-without-other") == 0)
-        return Scan(argv[2], argc == 4 ? argv[3] : nullptr, false, Other::Off);
+        return Scan(argv[2], argc == 4 ? argv[3] : nullptr, Pick::None, Other::Off);
     if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "scan-per-extension") == 0)
-        return Scan(argv[2], argc == 4 ? argv[3] : nullptr, false, Other::PerExtension);
+        return Scan(argv[2], argc == 4 ? argv[3] : nullptr, Pick::None, Other::PerExtension);
     std::fprintf(stderr, "usage: scan_bench make ROOT | scan ROOT [OUT] | pick ROOT | "
-                         "scan-without-other ROOT [OUT] | scan-per-extension ROOT [OUT]\n");
+                         "pick-cycled ROOT | scan-without-other ROOT [OUT] | "
+                         "scan-per-extension ROOT [OUT]\n");
     return 2;
 }

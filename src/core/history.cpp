@@ -44,7 +44,9 @@ std::optional<DisplayPlace> ParsePlace(const std::string& text) {
 std::optional<HistoryEntry> ParseEntry(const std::string& line) {
     const std::vector<std::string> fields = Fields(line);
     HistoryEntry entry;
-    if (fields[0] == "picture" && fields.size() == 2 && !fields[1].empty()) {
+    if (fields[0] == "picture") {
+        if (fields.size() != 2 || fields[1].empty() || fields[1] == History::kNoPicture)
+            return std::nullopt;
         entry.paths.push_back(fields[1]);
         return entry;
     }
@@ -55,7 +57,7 @@ std::optional<HistoryEntry> ParseEntry(const std::string& line) {
         if (!place || fields[i + 1].empty())
             return std::nullopt;
         entry.layout.push_back(*place);
-        entry.paths.push_back(fields[i + 1]);
+        entry.paths.push_back(fields[i + 1] == History::kNoPicture ? std::string() : fields[i + 1]);
     }
     return entry;
 }
@@ -123,7 +125,7 @@ std::vector<std::string> History::Lines() const {
             line += ' ';
             line += std::to_string(place.height);
             line += '\t';
-            line += entry.paths[i];
+            line += entry.paths[i].empty() ? kNoPicture : entry.paths[i];
         }
         lines.push_back(std::move(line));
     }
@@ -132,18 +134,35 @@ std::vector<std::string> History::Lines() const {
 
 History History::FromLines(const std::vector<std::string>& lines) {
     History history;
-    if (lines.empty() || lines.size() - 1 > kLimit || lines[0].rfind("showing ", 0) != 0)
-        return history;
-    const std::optional<size_t> showing = ParseNumber<size_t>(lines[0].substr(8));
-    if (!showing || *showing >= lines.size() - 1)
-        return history;
-    for (size_t i = 1; i < lines.size(); ++i) {
-        std::optional<HistoryEntry> entry = ParseEntry(lines[i]);
-        if (!entry)
-            return History();
-        history.entries_.push_back(std::move(*entry));
+    // The first line names the entry showing by its place among the entry lines; a first line
+    // that is not one is taken as an entry line.
+    size_t first = 0;
+    std::optional<size_t> showing;
+    if (!lines.empty() && lines[0].rfind("showing ", 0) == 0) {
+        first = 1;
+        showing = ParseNumber<size_t>(lines[0].substr(8));
     }
-    history.showing_ = *showing;
+    // The kept entry that the one showing becomes.
+    std::optional<size_t> showingKept;
+    for (size_t i = first; i < lines.size(); ++i) {
+        std::optional<HistoryEntry> entry = ParseEntry(lines[i]);
+        if (entry)
+            history.entries_.push_back(std::move(*entry));
+        if (showing && i - first == *showing && !history.entries_.empty())
+            showingKept = history.entries_.size() - 1;
+    }
+    if (history.entries_.empty())
+        return history;
+    if (showing && *showing < lines.size() - first)
+        history.showing_ = showingKept.value_or(0);
+    else
+        history.showing_ = history.entries_.size() - 1;
+    if (history.entries_.size() > kLimit) {
+        const size_t dropped = history.entries_.size() - kLimit;
+        history.entries_.erase(history.entries_.begin(),
+                               history.entries_.begin() + static_cast<std::ptrdiff_t>(dropped));
+        history.showing_ = history.showing_ > dropped ? history.showing_ - dropped : 0;
+    }
     return history;
 }
 

@@ -19,7 +19,9 @@ struct DisplayPlace {
 };
 
 // What one change showed: one picture (one path, no layout), or one picture per display (each
-// display's path, and in layout the place it was composed for, one per path).
+// display's path, and in layout the place it was composed for, one per path). A display of a
+// composition that had no picture (a display that came while the folder showed none) has the
+// path "" and shows the desktop colour.
 struct HistoryEntry {
     std::vector<std::string> paths;
     std::vector<DisplayPlace> layout;
@@ -36,6 +38,9 @@ public:
     // The remembered file's name and first line.
     static constexpr const char* kFileName = "history.txt";
     static constexpr const char* kHeader = "Wallvane history 1";
+    // How the file names a display of a composition that has no picture: no path can be this,
+    // as Windows allows neither "<" nor ">" in a name.
+    static constexpr const char* kNoPicture = "<none>";
 
     // Adds entry (not empty) as the newest and makes it the one showing.
     void Record(HistoryEntry entry);
@@ -55,9 +60,12 @@ public:
 
     // The remembered file's lines: "showing <index>", then one line for each entry, oldest
     // first: "picture\t<path>" or "composed" and, for each display, "\t<x> <y> <width>
-    // <height>\t<path>". No path holds a tab or a line break: Windows allows neither in a name.
+    // <height>\t<path>" (kNoPicture for a display without one). No path holds a tab or a line
+    // break: Windows allows neither in a name.
     std::vector<std::string> Lines() const;
-    // The history those lines describe; empty when any line is damaged.
+    // The history those lines describe. A damaged line costs only itself: the entries of the
+    // others are kept (the newest kLimit of them), and the one showing stays the one showing,
+    // else the nearest before it, else the first; with no usable first line, the newest.
     static History FromLines(const std::vector<std::string>& lines);
 
 private:

@@ -64,10 +64,10 @@ bool WallpaperEngine::Recompose(const HistoryEntry& entry) {
         if (places.empty() || places == entry.layout)
             return false;
         Shown = HistoryEntry();
-        // Scanned only when a display that is new needs a picture.
+        // Scanned only when a display that is new, or had no picture, needs one.
         std::unique_ptr<Catalogue> catalogue;
         Compose([&](size_t ordinal, const DisplayPlace& place) {
-            if (ordinal < entry.paths.size())
+            if (ordinal < entry.paths.size() && !entry.paths[ordinal].empty())
                 return entry.paths[ordinal];
             if (!catalogue) {
                 catalogue = std::make_unique<Catalogue>(platform_.text);
@@ -82,8 +82,9 @@ bool WallpaperEngine::Recompose(const HistoryEntry& entry) {
 
 void WallpaperEngine::BuildMultiMonitorWallpaper(const Catalogue& catalogue) {
     composing_.clear();
-    Compose([&](size_t, const DisplayPlace& place) {
-        composing_.push_back(PickImageFor(catalogue, {place.width, place.height}));
+    Compose([&](size_t ordinal, const DisplayPlace& place) {
+        composing_.push_back(
+            PickImageFor(catalogue, {place.width, place.height}, ShowingOn(ordinal, &place)));
         return composing_.back();
     });
 }
@@ -125,8 +126,10 @@ void WallpaperEngine::Compose(
             const int64_t left = int64_t{place.x} - screen.x, top = int64_t{place.y} - screen.y;
             const std::unique_ptr<ImageSink> area =
                 composite->DisplayArea(left, top, place.width, place.height);
-            bool drawn;
-            if (settings_.PictureSize == PictureSizing::Centre) {
+            bool drawn = false;
+            if (path.empty()) {
+                // No picture for this display: the folder had none.
+            } else if (settings_.PictureSize == PictureSizing::Centre) {
                 CentredPicture centred(*area, {place.width, place.height});
                 drawn = DrawPicture(path, false, centred);
             } else {
@@ -162,6 +165,7 @@ void WallpaperEngine::Compose(
 
     platform_.desktop.SetWallpaper(settings_.TempBitmapPath);
     Shown = std::move(composed);
+    onDesktop_ = Shown;
 }
 
 // A file named as a format whose row says nameDecides (".jpg", ".jpeg") goes

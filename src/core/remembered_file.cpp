@@ -45,10 +45,10 @@ std::vector<std::string> ReadRememberedLines(FileSystem& files, const std::strin
     return lines;
 }
 
-void WriteRememberedLines(FileSystem& files, const std::string& path, const std::string& header,
+bool WriteRememberedLines(FileSystem& files, const std::string& path, const std::string& header,
                           const std::vector<std::string>& lines) {
     if (path.empty())
-        return;
+        return true;
     std::string text = header + "\n";
     for (const std::string& line : lines)
         text += line + "\n";
@@ -56,8 +56,9 @@ void WriteRememberedLines(FileSystem& files, const std::string& path, const std:
         const std::unique_ptr<OutputFile> output = files.CreateReplacing(path);
         output->WriteAt(0, text.data(), text.size());
         output->Commit();
+        return true;
     } catch (const Error&) {
-        // The old file stays; the next write tries again.
+        return false; // the old file stays
     }
 }
 

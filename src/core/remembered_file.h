@@ -23,8 +23,8 @@ std::vector<std::string> ReadRememberedLines(FileSystem& files, const std::strin
 // Replaces the file at path with header and lines, each ended by "\n", all at once: a reader
 // finds the old file or the new one, never a part. Nothing happens for path "". A file that
 // cannot be written keeps the old one, without a message: the program goes on with what it
-// holds in memory.
-void WriteRememberedLines(FileSystem& files, const std::string& path, const std::string& header,
+// holds in memory. False when it could not be written (so that the caller tries again later).
+bool WriteRememberedLines(FileSystem& files, const std::string& path, const std::string& header,
                           const std::vector<std::string>& lines);
 
 // Larger than any file the program writes, anything larger being damage: the history is 100

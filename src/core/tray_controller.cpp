@@ -149,10 +149,9 @@ std::optional<size_t> TrayController::EarlierEntry() {
 void TrayController::Remember() {
     const auto write = [this](RememberedFile& file, const char* header,
                               std::vector<std::string> lines) {
-        if (lines != file.lines) {
-            WriteRememberedLines(platform_.files, file.path, header, lines);
+        // Only a file written holds the lines: one that failed is written at the next chance.
+        if (lines != file.lines && WriteRememberedLines(platform_.files, file.path, header, lines))
             file.lines = std::move(lines);
-        }
     };
     write(historyFile_, History::kHeader, history_.Lines());
     write(excludedFile_, kExclusionsHeader, platform_.changer.Excluded().Lines());

@@ -140,7 +140,7 @@ private:
     // The picture showing on display; "" when none.
     std::string ShowingPicture(size_t display) const;
     // Writes what is remembered to the files whose lines changed since they were read or
-    // last written.
+    // last written successfully.
     void Remember();
     int64_t Now() const { return platform_.clock.Milliseconds(); }
     bool Hovering(int64_t now) const;
@@ -173,7 +173,7 @@ private:
     // When the displays' layout is acted on; none while no change of it waits.
     std::optional<int64_t> layoutDue_;
     History history_;
-    // The remembered files, and their lines as read or last written.
+    // The remembered files, and their lines as read or last written successfully.
     struct RememberedFile {
         std::string path;
         std::vector<std::string> lines;

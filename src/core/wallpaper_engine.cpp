@@ -89,7 +89,7 @@ void WallpaperEngine::ChangeBackground() {
 
 void WallpaperEngine::Change() {
     Shown = HistoryEntry();
-    Excluded.RemoveIf([this](const std::string& path) { return !PictureExists(path); });
+    Excluded.RemoveIf([this](const std::string& path) { return ProvenGone(path); });
     Catalogue catalogue(platform_.text);
     ScanDirectory(settings_.BackgroundPath, catalogue);
     // A folder that shows nothing (a drive not there now) leaves the round as it stands.
@@ -106,11 +106,13 @@ void WallpaperEngine::Change() {
         return;
     }
     RestoreTileSetting();
+    const std::string showing = ShowingOn(0, nullptr);
     const std::string path = settings_.MatchOrientation
-                                 ? PickImageFor(catalogue, PrimaryDisplaySize())
-                                 : PickImage(catalogue);
+                                 ? PickImageFor(catalogue, PrimaryDisplaySize(), showing)
+                                 : PickImage(catalogue, showing);
     SetWallpaper(path);
     Shown.paths = {path};
+    onDesktop_ = Shown;
 }
 
 void WallpaperEngine::ShowAgain(const HistoryEntry& entry) {
@@ -126,8 +128,13 @@ void WallpaperEngine::ShowAgain(const HistoryEntry& entry) {
             RestoreTileSetting();
             SetWallpaper(entry.paths.front());
             Shown = entry;
+            onDesktop_ = Shown;
         }
-        Follow(entry.paths.back());
+        // The names follow the last display that has a picture.
+        const auto last = std::find_if(entry.paths.rbegin(), entry.paths.rend(),
+                                       [](const std::string& path) { return !path.empty(); });
+        if (last != entry.paths.rend())
+            Follow(*last);
     });
 }
 
@@ -135,6 +142,19 @@ bool WallpaperEngine::PictureExists(const std::string& path) {
     bool found = false;
     platform_.search.Search(path, kPictureSearch, [&](const FoundFile&) { found = true; });
     return found;
+}
+
+bool WallpaperEngine::ProvenGone(const std::string& path) {
+    if (PictureExists(path))
+        return false;
+    // Every folder but a drive root lists "." at least; an empty drive root proves nothing.
+    const size_t separator = path.find_last_of('\\');
+    if (separator == std::string::npos)
+        return false;
+    bool folderThere = false;
+    platform_.search.Search(path.substr(0, separator) + "\\*", kPictureSearch,
+                            [&](const FoundFile&) { folderThere = true; });
+    return folderThere;
 }
 
 void WallpaperEngine::Follow(const std::string& path) {
@@ -215,16 +235,44 @@ const PictureFormat* WallpaperEngine::FormatOfName(const std::string& path) {
     return Formats().ByName(path, platform_.text);
 }
 
-std::string WallpaperEngine::PickImage(const Catalogue& catalogue) {
-    if (settings_.NoRepeats && settings_.OrderRandom)
+std::string WallpaperEngine::PickImage(const Catalogue& catalogue, const std::string& showing) {
+    if (settings_.NoRepeats && settings_.OrderRandom) {
         LastIndex = PickUnshown(catalogue);
-    else if (LastIndex == -1 || settings_.OrderRandom)
+    } else if (settings_.OrderRandom) {
+        size_t index = DrawIndex(catalogue);
+        for (int draw = 1; draw < kRepeatDraws && Repeats(catalogue, index, showing); ++draw)
+            index = DrawIndex(catalogue);
+        LastIndex = static_cast<int32_t>(index);
+    } else if (LastIndex == -1) {
         LastIndex = RandomIndex(random_, catalogue.Count());
-    else
+    } else {
         LastIndex = LastIndex + 1;
+    }
     LastIndex = static_cast<int32_t>(LastIndex % static_cast<int64_t>(catalogue.Count()));
     CurrentImage = catalogue[static_cast<size_t>(LastIndex)];
     return settings_.BackgroundPath + "\\" + CurrentImage;
+}
+
+size_t WallpaperEngine::DrawIndex(const Catalogue& catalogue) {
+    return static_cast<size_t>(RandomIndex(random_, catalogue.Count()) %
+                               static_cast<int64_t>(catalogue.Count()));
+}
+
+bool WallpaperEngine::Repeats(const Catalogue& catalogue, size_t index,
+                              const std::string& showing) const {
+    return !showing.empty() && catalogue.Count() > 1 &&
+           settings_.BackgroundPath + "\\" + catalogue[index] == showing;
+}
+
+std::string WallpaperEngine::ShowingOn(size_t ordinal, const DisplayPlace* place) const {
+    if (!onDesktop_.Composed())
+        return ordinal == 0 && !onDesktop_.Empty() ? onDesktop_.paths.front() : std::string();
+    if (place) {
+        const auto same = std::find(onDesktop_.layout.begin(), onDesktop_.layout.end(), *place);
+        if (same != onDesktop_.layout.end())
+            return onDesktop_.paths[static_cast<size_t>(same - onDesktop_.layout.begin())];
+    }
+    return ordinal < onDesktop_.paths.size() ? onDesktop_.paths[ordinal] : std::string();
 }
 
 PictureExtent WallpaperEngine::PrimaryDisplaySize() {
@@ -259,24 +307,38 @@ bool WallpaperEngine::Suits(const Catalogue& catalogue, size_t index, PictureExt
     }
 }
 
-std::string WallpaperEngine::PickImageFor(const Catalogue& catalogue, PictureExtent display) {
+std::string WallpaperEngine::PickImageFor(const Catalogue& catalogue, PictureExtent display,
+                                          const std::string& showing) {
     if (!settings_.MatchOrientation)
-        return PickImage(catalogue);
+        return PickImage(catalogue, showing);
     const auto suits = [&](size_t index) { return Suits(catalogue, index, display); };
     if (settings_.OrderRandom && settings_.NoRepeats) {
         LastIndex = PickUnshown(catalogue, suits);
     } else if (settings_.OrderRandom || LastIndex == -1) {
-        for (int draw = 0; draw < kShapeDraws; ++draw) {
-            LastIndex = static_cast<int32_t>(RandomIndex(random_, catalogue.Count()) %
-                                             static_cast<int64_t>(catalogue.Count()));
-            if (suits(static_cast<size_t>(LastIndex)))
-                break;
+        // The first draw that suits but is the picture showing, taken when no other suits.
+        std::optional<size_t> repeat;
+        bool found = false;
+        for (int draw = 0; draw < kShapeDraws && !found; ++draw) {
+            const size_t index = DrawIndex(catalogue);
+            LastIndex = static_cast<int32_t>(index);
+            if (!suits(index))
+                continue;
+            if (settings_.OrderRandom && Repeats(catalogue, index, showing)) {
+                repeat = repeat.value_or(index);
+                continue;
+            }
+            found = true;
         }
+        if (!found && repeat)
+            LastIndex = static_cast<int32_t>(*repeat);
     } else {
         const size_t count = catalogue.Count();
         const size_t last = static_cast<size_t>(LastIndex) % count;
         size_t pick = (last + 1) % count;
-        for (size_t step = 1; step <= count; ++step) {
+        // As far as random order draws: every header of a large folder at every change would
+        // hold the program for minutes on a share.
+        const size_t reach = std::min(count, static_cast<size_t>(kShapeDraws));
+        for (size_t step = 1; step <= reach; ++step) {
             if (suits((last + step) % count)) {
                 pick = (last + step) % count;
                 break;

@@ -44,13 +44,15 @@ public:
     // Shows what entry holds again, decoded afresh from its files: its picture, or the
     // composition of its pictures over the displays as they are now (each display the
     // picture of the entry's display in its place, else of the entry's display in its order).
-    // LastIndex and CurrentImage follow its last picture; the round of no repeats is untouched.
+    // LastIndex and CurrentImage follow its last picture (of the last display that has one);
+    // the round of no repeats is untouched.
     // May throw Error as ChangeBackground.
     void ShowAgain(const HistoryEntry& entry);
     // The displays have changed: composes again, for the displays as they are now, with the
     // pictures of entry (a composition), no new pick but for a display that is new (the display
-    // at each ordinal keeps the picture of that ordinal; one past entry's displays gets a new
-    // pick, as a change would give it); Shown tells what it showed. False, and nothing done,
+    // at each ordinal keeps the picture of that ordinal; one past entry's displays, or one that
+    // had no picture, gets a new pick, as a change would give it, or none while the folder
+    // shows none); Shown tells what it showed. False, and nothing done,
     // with no display or when the layout is the one entry was composed for; one display is
     // composed again too, since the desktop tiles the composite and would not fit it to a new
     // size. May throw Error as a change does.
@@ -65,15 +67,22 @@ public:
     void ScanDirectory(std::string path, Catalogue& catalogue);
     // Needs a catalogue with at least one entry. Returns BackgroundPath\entry. With NoRepeats
     // in random order, only among the pictures not in ShownInRound (the round starts over
-    // when none is left), adding the one picked.
-    std::string PickImage(const Catalogue& catalogue);
+    // when none is left), adding the one picked. Otherwise, in random order, a draw that gives
+    // showing (the path of the picture the display shows now, "" for none) is drawn again, up
+    // to kRepeatDraws draws, while the catalogue has another entry: a change changes.
+    std::string PickImage(const Catalogue& catalogue, const std::string& showing = "");
     // PickImage for a display of the given size: with MatchOrientation, a picture of the
     // display's shape (SuitsShape) where the catalogue has one. In cycled order the next entry
-    // of that shape from LastIndex on, wrapping once, or the plain next when none has it; in
-    // random order up to kShapeDraws draws until one has it, else the last draw. A picture whose
-    // header cannot be read has no shape.
-    std::string PickImageFor(const Catalogue& catalogue, PictureExtent display);
+    // of that shape among the kShapeDraws entries after LastIndex (wrapping, each once), or the
+    // plain next when none of them has it; in
+    // random order up to kShapeDraws draws until one has it and is not showing (as for
+    // PickImage), else the first draw that has it, else the last draw. A picture whose header
+    // cannot be read has no shape.
+    std::string PickImageFor(const Catalogue& catalogue, PictureExtent display,
+                             const std::string& showing = "");
     static constexpr int kShapeDraws = 64;
+    // With two entries, 64 draws all giving the picture showing happen once in 2^64 changes.
+    static constexpr int kRepeatDraws = 64;
     void SetWallpaper(const std::string& path);
     void RestoreTileSetting();
     void BuildMultiMonitorWallpaper(const Catalogue& catalogue);
@@ -84,7 +93,8 @@ public:
     std::string CurrentImage;
     // What the latest ChangeBackground or ShowAgain showed; empty when it showed nothing.
     HistoryEntry Shown;
-    // Pictures no scan takes in; a path where nothing is any more leaves at the next change.
+    // Pictures no scan takes in; a path where nothing is any more while its folder is there
+    // leaves at the next change (a folder away, as a USB disk or a share can be, keeps them).
     PathSet Excluded;
     // With NoRepeats: the pictures of the round shown so far; a change forgets those that are
     // no longer in its catalogue.
@@ -106,6 +116,14 @@ private:
     // suits, when given, is asked of each draw as PickImageFor says.
     int32_t PickUnshown(const Catalogue& catalogue,
                         const std::function<bool(size_t)>& suits = nullptr);
+    // The picture the display at ordinal and place shows as far as onDesktop_ tells (the one
+    // of its place in a composition, else of its ordinal; one picture for ordinal 0); "" when
+    // none.
+    std::string ShowingOn(size_t ordinal, const DisplayPlace* place) const;
+    // Whether the entry at index is the picture showing, while the catalogue has another one.
+    bool Repeats(const Catalogue& catalogue, size_t index, const std::string& showing) const;
+    // One draw of the generator as an index into catalogue.
+    size_t DrawIndex(const Catalogue& catalogue);
     // The primary display's size (the display at the desktop's origin), else the virtual
     // screen's: what one picture on the desktop is shaped for.
     PictureExtent PrimaryDisplaySize();
@@ -115,6 +133,8 @@ private:
     const PictureFormat* FormatOfName(const std::string& path);
     // Whether the picture at index has display's shape.
     bool Suits(const Catalogue& catalogue, size_t index, PictureExtent display);
+    // Nothing is at path while its folder is there and can be listed.
+    bool ProvenGone(const std::string& path);
     // LastIndex and CurrentImage as after the pick of path.
     void Follow(const std::string& path);
     // What a decoder of format needs for this change; fullColour asks for
@@ -132,6 +152,9 @@ private:
     std::vector<FolderId> scanFolders_;
     // The pictures of the composition being made.
     std::vector<std::string> composing_;
+    // What the desktop shows as far as this engine knows: what its latest change, picture
+    // shown again or composition that succeeded showed; empty before the first.
+    HistoryEntry onDesktop_;
     std::optional<PictureFormatTable> formats_;
 };
 

@@ -766,6 +766,39 @@ TEST(Composition, ADisplayChangeComposesThePicturesShowingAgain) {
     }
 }
 
+// A display that comes while the folder is away (a laptop docked before its share is reachable)
+// gets no picture: its area keeps the desktop colour and the entry names no path for it. At
+// the next change of the layout, with the folder back, it gets one.
+TEST(Composition, ADisplayThatCameWhileTheFolderWasAwayGetsAPictureLater) {
+    World world;
+    const std::string a = std::string(kPictures) + "\\a.bmp";
+    world.MemoryPlatform::AddFile(a, Picture{4, 4, 1}.Bmp());
+    world.catalogue.Add("a.bmp");
+    world.displays.AddDisplay(0, 0, 4, 4);
+    world.displays.FitVirtualScreen();
+    world.Run();
+    const HistoryEntry one = world.engine.Shown;
+
+    world.RemoveFile(kPictures);
+    world.displays = FakeDisplays();
+    world.TwoDisplays(4);
+    ASSERT_TRUE(world.engine.Recompose(one));
+    const HistoryEntry two = world.engine.Shown;
+    EXPECT_EQ(two.paths, (std::vector<std::string>{a, ""}));
+    const Output out = world.Result();
+    EXPECT_EQ(out.At(5, 1), kDesktop);
+
+    world.MemoryPlatform::AddFile(a, Picture{4, 4, 1}.Bmp());
+    world.MemoryPlatform::AddFile(std::string(kPictures) + "\\b.bmp", Picture{4, 4, 2}.Bmp());
+    world.displays = FakeDisplays();
+    world.displays.AddDisplay(0, 0, 4, 4);
+    world.displays.AddDisplay(4, 0, 8, 8);
+    world.displays.FitVirtualScreen();
+    ASSERT_TRUE(world.engine.Recompose(two));
+    EXPECT_EQ(world.engine.Shown.paths.front(), a);
+    EXPECT_FALSE(world.engine.Shown.paths.back().empty());
+}
+
 TEST(Composition, ThreeDisplaysCycleThroughTwoPictures) {
     World world;
     const Picture first{4, 4, 1}, second{4, 4, 2};

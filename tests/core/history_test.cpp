@@ -53,29 +53,66 @@ TEST(History, LinesDescribeEveryEntry) {
     const History read = History::FromLines(lines);
     EXPECT_EQ(read.Lines(), lines);
     EXPECT_EQ(read.Showing()->layout[0], (DisplayPlace{-1280, -24, 1280, 1024}));
+}
 
-    const Texts damaged[] = {
-        {"showing 0"},
-        {"showing 1", "picture\tC:\\a.jpg"},
-        {"showing -1", "picture\tC:\\a.jpg"},
-        {"showing 0 ", "picture\tC:\\a.jpg"},
-        {"picture\tC:\\a.jpg"},
-        {"showing 0", "picture\tC:\\a.jpg\tC:\\b.jpg"},
-        {"showing 0", "composed"},
-        {"showing 0", "composed\t0 0 1 1\tC:\\a.jpg\t0 0 1 1"},
-        {"showing 0", "composed\t0 0 1 x\tC:\\a.jpg"},
-        {"showing 0", "composed\t0 0 1 1 1\tC:\\a.jpg"},
-        {"showing 0", "composed\t0 0 -1 1\tC:\\a.jpg"},
-        {"showing 0", "picture\tC:\\a.jpg", ""},
+// A display that a composition gave no picture (the folder had none for it then) shows the
+// desktop colour; its entry says so in a line the reader takes back.
+TEST(History, ADisplayWithoutAPictureIsRememberedAsSuch) {
+    History history;
+    const HistoryEntry composed = {{"C:\\P\\a.jpg", ""},
+                                   {{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}}};
+    history.Record(composed);
+    const Texts lines = history.Lines();
+    EXPECT_EQ(lines, (Texts{"showing 0", "composed\t0 0 1920 1080\tC:\\P\\a.jpg\t1920 0 1280 "
+                                         "1024\t" +
+                                             std::string(History::kNoPicture)}));
+    const History read = History::FromLines(lines);
+    ASSERT_EQ(read.Count(), 1u);
+    EXPECT_EQ(read.At(0), composed);
+    EXPECT_EQ(
+        History::FromLines({"showing 0", "picture\t" + std::string(History::kNoPicture)}).Count(),
+        0u)
+        << "one picture on the desktop is always a picture";
+}
+
+// A damaged line costs only itself: the other entries are kept, the one showing stays the one
+// showing (the one before it when it is the damaged one, else the first); without a usable
+// first line, the newest shows.
+TEST(History, ADamagedLineCostsOnlyItself) {
+    const std::string a = "picture\tC:\\a.jpg", b = "picture\tC:\\b.jpg", c = "picture\tC:\\c.jpg";
+    const struct {
+        Texts lines, read;
+    } cases[] = {
+        {{"showing 0"}, {}},
+        {{"showing 1", a}, {"showing 0", a}},
+        {{"showing -1", a, b}, {"showing 1", a, b}},
+        {{"showing 0 ", a, b}, {"showing 1", a, b}},
+        {{"showing x", a, b}, {"showing 1", a, b}},
+        {{a, b}, {"showing 1", a, b}},
+        {{"showing 0", "picture\tC:\\a.jpg\tC:\\b.jpg"}, {}},
+        {{"showing 0", "composed"}, {}},
+        {{"showing 0", "composed\t0 0 1 1\tC:\\a.jpg\t0 0 1 1"}, {}},
+        {{"showing 0", "composed\t0 0 1 x\tC:\\a.jpg"}, {}},
+        {{"showing 0", "composed\t0 0 1 1 1\tC:\\a.jpg"}, {}},
+        {{"showing 0", "composed\t0 0 -1 1\tC:\\a.jpg"}, {}},
+        {{"showing 0", a, ""}, {"showing 0", a}},
+        {{"showing 2", a, "composed\t0 0 1 1\t", c}, {"showing 1", a, c}},
+        {{"showing 1", a, "picture", c}, {"showing 0", a, c}},
+        {{"showing 0", "picture", b, c}, {"showing 0", b, c}},
+        {{"showing 2", a, b, "photo\tC:\\c.jpg"}, {"showing 1", a, b}},
     };
-    for (const Texts& lines : damaged) {
-        SCOPED_TRACE(lines.back());
-        EXPECT_EQ(History::FromLines(lines).Count(), 0u);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.lines));
+        EXPECT_EQ(History::FromLines(c.lines).Lines(), c.read);
     }
-    Texts tooMany{"showing 0"};
+    // More entries than are kept: the newest are.
+    Texts tooMany{"showing " + std::to_string(History::kLimit)};
     for (size_t i = 0; i <= History::kLimit; ++i)
-        tooMany.push_back("picture\tC:\\a.jpg");
-    EXPECT_EQ(History::FromLines(tooMany).Count(), 0u);
+        tooMany.push_back("picture\tC:\\" + std::to_string(i) + ".jpg");
+    const History read = History::FromLines(tooMany);
+    ASSERT_EQ(read.Count(), History::kLimit);
+    EXPECT_EQ(read.At(0), (HistoryEntry{{"C:\\1.jpg"}, {}}));
+    EXPECT_EQ(read.Showing(), &read.At(History::kLimit - 1));
 }
 
 TEST(PathSet, LinesAreThePathsSortedAndAnEmptyLineIsDamage) {
@@ -115,20 +152,20 @@ TEST_F(RememberedFileTest, LivesBesideTheDefaultTemporaryBitmap) {
 }
 
 TEST_F(RememberedFileTest, WrittenWholeAndReadBack) {
-    WriteRememberedLines(files, kPath, "Head 1", {"C:\\Fotos – Łódź\\a.jpg", "b"});
+    EXPECT_TRUE(WriteRememberedLines(files, kPath, "Head 1", {"C:\\Fotos – Łódź\\a.jpg", "b"}));
     const auto content = files.Content(kPath);
     ASSERT_TRUE(content);
     EXPECT_EQ(std::string(content->begin(), content->end()),
               "Head 1\nC:\\Fotos – Łódź\\a.jpg\nb\n");
     EXPECT_EQ(Read(), (Texts{"C:\\Fotos – Łódź\\a.jpg", "b"}));
-    // A write that fails half-way leaves the file as it was.
+    // A write that fails half-way leaves the file as it was, and says so.
     files.SetWriteLimit(8);
-    WriteRememberedLines(files, kPath, "Head 1", {"c"});
+    EXPECT_FALSE(WriteRememberedLines(files, kPath, "Head 1", {"c"}));
     files.SetWriteLimit(std::nullopt);
     EXPECT_EQ(Read(), (Texts{"C:\\Fotos – Łódź\\a.jpg", "b"}));
     EXPECT_EQ(files.OpenFiles(), 0);
-    // No path, nothing written or read.
-    WriteRememberedLines(files, "", "Head 1", {"c"});
+    // No path, nothing written or read: nothing is left to write.
+    EXPECT_TRUE(WriteRememberedLines(files, "", "Head 1", {"c"}));
     EXPECT_EQ(ReadRememberedLines(files, "", "Head 1"), Texts{});
 }
 

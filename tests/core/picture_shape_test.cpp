@@ -151,6 +151,82 @@ TEST(PictureShape, ThePickSuitsTheDisplay) {
         rig.random.Seed(7);
         for (int i = 0; i < 5; ++i)
             EXPECT_EQ(rig.engine.PickImageFor(rig.catalogue, portrait), "C:\\Pics\\tall.jpg");
+        // The one picture of the shape stays the pick while it shows; with a second one of the
+        // shape, the pick is the other.
+        EXPECT_EQ(rig.engine.PickImageFor(rig.catalogue, portrait, "C:\\Pics\\tall.jpg"),
+                  "C:\\Pics\\tall.jpg");
+        rig.Add("tall2.jpg", 16, 32);
+        std::string showing = "C:\\Pics\\tall.jpg";
+        for (int i = 0; i < 6; ++i) {
+            const std::string pick = rig.engine.PickImageFor(rig.catalogue, portrait, showing);
+            EXPECT_NE(pick, showing) << i;
+            EXPECT_EQ(pick.rfind("C:\\Pics\\tall", 0), 0u) << pick;
+            showing = pick;
+        }
+    }
+}
+
+// Counts the files opened for reading: each header the shape rule reads is one.
+class CountedOpens : public FileSystem {
+public:
+    explicit CountedOpens(FileSystem& inner) : inner_(inner) {}
+    std::unique_ptr<InputFile> OpenRead(const std::string& path) override {
+        ++opens;
+        return inner_.OpenRead(path);
+    }
+    std::unique_ptr<OutputFile> CreateReplacing(const std::string& path) override {
+        return inner_.CreateReplacing(path);
+    }
+    void RemoveLeftovers(const std::string& path) override { inner_.RemoveLeftovers(path); }
+
+    int opens = 0;
+
+private:
+    FileSystem& inner_;
+};
+
+// In cycled order the shape rule looks as far as random order draws, kShapeDraws entries from
+// the last pick on, whatever the size of the folder: a portrait display over a folder of
+// landscapes must not read every header of it at every change.
+TEST(PictureShape, ACycledPickReadsAtMostAsManyHeadersAsRandomDraws) {
+    constexpr int kPictures = 300;
+    const int bound = WallpaperEngine::kShapeDraws;
+    const struct {
+        const char* name;
+        std::optional<int> portraitAt; // steps after the last pick
+        int picked;                    // steps after the last pick
+        int opens;
+    } cases[] = {
+        {"a portrait within reach", 40, 40, 40},
+        {"the last entry within reach", bound, bound, bound},
+        {"a portrait out of reach: the plain next", bound + 1, 1, bound},
+        {"a portrait far out of reach", 200, 1, bound},
+        {"none", std::nullopt, 1, bound},
+    };
+    const std::vector<uint8_t> landscape = Jpeg(32, 16), portrait = Jpeg(16, 32);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryPlatform platform;
+        CountedOpens counted(platform.files);
+        EngineRig rig({platform.registry, platform.search, platform.text, counted, platform.desktop,
+                       platform.displays, platform.codecs});
+        rig.settings.BackgroundPath = "C:\\Pics";
+        rig.settings.OrderRandom = false;
+        rig.settings.MatchOrientation = true;
+        Catalogue catalogue(platform.text);
+        const auto name = [](int index) {
+            const std::string digits = std::to_string(1000 + index);
+            return "p" + digits + ".jpg";
+        };
+        for (int i = 0; i < kPictures; ++i) {
+            platform.AddFile("C:\\Pics\\" + name(i),
+                             c.portraitAt && i == 10 + *c.portraitAt ? portrait : landscape);
+            catalogue.Add(name(i));
+        }
+        rig.engine.LastIndex = 10;
+        EXPECT_EQ(rig.engine.PickImageFor(catalogue, {1080, 1920}),
+                  "C:\\Pics\\" + name(10 + c.picked));
+        EXPECT_EQ(counted.opens, c.opens);
     }
 }
 

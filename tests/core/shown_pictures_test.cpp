@@ -122,6 +122,10 @@ TEST_F(ShownPicturesTest, ACompositionShownAgainGivesEachDisplayItsPicture) {
         {"fewer displays then: by order",
          {{PathOf("b.bmp"), PathOf("c.bmp")}, {{0, 0, 30, 10}, {30, 0, 10, 10}}},
          {PathOf("b.bmp"), PathOf("c.bmp"), PathOf("b.bmp")}},
+        {"a display without a picture: the desktop colour",
+         {{PathOf("c.bmp"), PathOf("a.bmp"), ""},
+          {{0, 0, 10, 10}, {10, 0, 10, 10}, {20, 0, 10, 10}}},
+         {PathOf("c.bmp"), PathOf("a.bmp"), ""}},
     };
     AddDisplays(3);
     for (const Case& c : cases) {
@@ -130,7 +134,9 @@ TEST_F(ShownPicturesTest, ACompositionShownAgainGivesEachDisplayItsPicture) {
         EXPECT_EQ(engine.Shown.paths, c.shown);
         EXPECT_EQ(engine.Shown.layout.size(), 3u);
         EXPECT_EQ(desktop.wallpapers.back(), kTempBitmap);
-        EXPECT_EQ(engine.CurrentImage, c.entry.paths.back().substr(8));
+        const std::string last =
+            c.entry.paths.back().empty() ? c.entry.paths[1] : c.entry.paths.back();
+        EXPECT_EQ(engine.CurrentImage, last.substr(8)) << "the last display with a picture";
     }
 }
 
@@ -151,6 +157,53 @@ TEST_F(ShownPicturesTest, ExcludedPicturesAreLeftOutUntilTheirFileIsGone) {
     EXPECT_EQ(engine.Excluded.Count(), 2u) << "dropped at a change, not at any scan";
     Change();
     EXPECT_EQ(engine.Excluded.Lines(), Texts{"D:\\Elsewhere\\z.bmp"});
+}
+
+// A folder that is not there for a change (a USB disk, a share not reachable yet) proves none of
+// its excluded pictures gone: they stay excluded, also when it comes back. Only a picture whose
+// folder is there and holds it no more leaves the list.
+TEST_F(ShownPicturesTest, ExcludedPicturesOutliveAChangeWhileTheirFolderIsAway) {
+    const std::string sub = PathOf("Sub");
+    const std::string inRoot = PathOf("b.bmp"), inSub = sub + "\\s.bmp";
+    const struct {
+        const char* name;
+        bool recurse;
+        std::vector<std::string> away; // removed for one change, then back
+        Texts kept;                    // the excluded paths after that change, sorted
+    } cases[] = {
+        {"the whole folder away", true, {kRoot}, {inSub, inRoot}},
+        {"the whole folder away, no sub-folders", false, {kRoot}, {inSub, inRoot}},
+        {"a sub-folder away", true, {sub}, {inSub, inRoot}},
+        {"a sub-folder away, an excluded picture gone", true, {sub, inRoot}, {inSub}},
+        {"a picture gone from a sub-folder not scanned", false, {inSub}, {inRoot}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryEngine world;
+        world.random.Seed(7);
+        world.settings.RecurseDirs = c.recurse;
+        const auto present = [&] {
+            wv::AddPictures(world, 3);
+            world.AddFile(inSub, MakeBmp({}, {0}));
+            world.AddFile(sub + "\\t.bmp", MakeBmp({}, {0}));
+        };
+        present();
+        world.engine.Excluded.Add(inRoot);
+        world.engine.Excluded.Add(inSub);
+        for (const std::string& path : c.away)
+            world.RemoveFile(path);
+        world.engine.ChangeBackground();
+        EXPECT_EQ(world.engine.Excluded.Lines(), c.kept);
+
+        // Back again: what stayed excluded is not shown.
+        present();
+        for (int i = 0; i < 10; ++i) {
+            world.engine.ChangeBackground();
+            for (const std::string& path : c.kept)
+                EXPECT_NE(world.engine.Shown.paths, Texts{path}) << i;
+        }
+        EXPECT_EQ(world.engine.Excluded.Lines(), c.kept);
+    }
 }
 
 // With NoRepeats, every picture once in random order before any again; pictures coming and
@@ -192,7 +245,8 @@ TEST_F(ShownPicturesTest, TheRoundOfNoRepeats) {
     EXPECT_EQ(Change(), Texts{PathOf("f.bmp")});
 }
 
-// Off, or in sorted order, the pick is exactly as it has always been.
+// Off, or in sorted order, the round plays no part: the pick is the plain one (in random order
+// with the picture showing drawn again).
 TEST_F(ShownPicturesTest, WithoutNoRepeatsThePickIsUnchanged) {
     AddPictures(5);
     for (const bool noRepeatsInSortedOrder : {false, true}) {
@@ -205,11 +259,71 @@ TEST_F(ShownPicturesTest, WithoutNoRepeatsThePickIsUnchanged) {
         int32_t last = -1;
         for (int i = 0; i < 12; ++i) {
             Change();
-            last =
-                last == -1 || settings.OrderRandom ? RandomIndex(expected, 5) % 5 : (last + 1) % 5;
+            if (settings.OrderRandom) {
+                int32_t draw;
+                do {
+                    draw = RandomIndex(expected, 5) % 5;
+                } while (draw == last);
+                last = draw;
+            } else {
+                last = last == -1 ? RandomIndex(expected, 5) % 5 : (last + 1) % 5;
+            }
             EXPECT_EQ(engine.LastIndex, last) << i;
         }
         EXPECT_EQ(engine.ShownInRound.Count(), 0u);
+    }
+}
+
+// In random order a change never gives a display the picture it shows while the folder has
+// another: a draw of the picture showing is drawn again, every other draw is the plain one.
+TEST(ChangeInRandomOrder, AChangeGivesEachDisplayAnotherPicture) {
+    struct Case {
+        int pictures, displays;
+        bool matchShape;
+    };
+    const Case cases[] = {{1, 0, false}, {2, 0, false}, {3, 0, false}, {100, 0, false},
+                          {2, 2, false}, {3, 2, false}, {2, 0, true},  {3, 1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.pictures) + " pictures, " + std::to_string(c.displays) +
+                     " displays" + (c.matchShape ? ", shapes matched" : ""));
+        MemoryEngine world;
+        world.settings.BackgroundPath = kRoot;
+        world.settings.TempBitmapPath = kTempBitmap;
+        world.settings.MatchOrientation = c.matchShape;
+        world.files.AddFolder("C:\\Temp");
+        Texts names;
+        for (int i = 0; i < c.pictures; ++i) {
+            names.push_back("p" + std::to_string(100 + i) + ".bmp");
+            world.AddFile(PathOf(names.back()), MakeBmp({}, {0x112233}));
+        }
+        if (c.displays > 0)
+            AddDisplays(world, c.displays);
+        world.random.Seed(1);
+        CRandom plain;
+        plain.Seed(1);
+        Texts before;
+        for (int change = 0; change < 30; ++change) {
+            world.engine.ChangeBackground();
+            const Texts shown = world.engine.Shown.paths;
+            ASSERT_EQ(shown.size(), static_cast<size_t>(std::max(c.displays, 1))) << change;
+            for (size_t display = 0; display < shown.size(); ++display) {
+                // The draws the engine should have made: the plain ones, a draw of the
+                // picture showing drawn again.
+                const std::string showing = before.empty() ? "" : before[display];
+                std::string expected;
+                do {
+                    expected = PathOf(
+                        names[static_cast<size_t>(RandomIndex(plain, names.size()) % c.pictures)]);
+                } while (c.pictures > 1 && expected == showing);
+                EXPECT_EQ(shown[display], expected)
+                    << "change " << change << " display " << display;
+                if (c.pictures > 1)
+                    EXPECT_NE(shown[display], showing) << "change " << change;
+            }
+            if (change == 0 && c.pictures == 100)
+                EXPECT_EQ(shown.front(), PathOf("p130.bmp")) << "seeded with 1: 130 modulo 100";
+            before = shown;
+        }
     }
 }
 

@@ -777,12 +777,10 @@ TEST_F(PictureHistoryTest, ADamagedFileIsAnEmptyHistory) {
     const char* const damaged[] = {
         "",
         "Wallvane history 2\nshowing 0\npicture\tC:\\a.jpg\n",
-        "Wallvane history 1\nshowing 1\npicture\tC:\\a.jpg\n",
         "Wallvane history 1\nshowing 0\npicture\tC:\\a.jpg", // cut off
         "Wallvane history 1\nshowing 0\npicture\n",
         "Wallvane history 1\nshowing 0\ncomposed\t0 0 10\tC:\\a.jpg\n",
         "Wallvane history 1\nshowing 0\ncomposed\t0 0 10 10\n",
-        "Wallvane history 1\nshowing x\npicture\tC:\\a.jpg\n",
         "Wallvane history 1\nshowing 0\nphoto\tC:\\a.jpg\n",
     };
     for (const char* text : damaged) {
@@ -805,6 +803,78 @@ TEST_F(PictureHistoryTest, ADamagedFileIsAnEmptyHistory) {
     picked = 0;
     EXPECT_NO_THROW(Run(controller, "ccp"));
     EXPECT_EQ(Showing(), Picture(1));
+}
+
+// A remembered file that could not be written (held for a moment by a backup or a scanner, a
+// full disk) is written again by the next change: an exclusion made then is not lost at the
+// next start, although nothing excluded changes in between.
+TEST_F(PictureHistoryTest, AFileThatCouldNotBeWrittenIsWrittenAgainLater) {
+    const std::string excludedPath = std::string(kDataFolder) + "\\" + kExclusionsFileName;
+    const std::string header = std::string(kExclusionsHeader) + "\n";
+    const struct {
+        const char* name;
+        std::function<void(bool)> fault; // on, then off
+    } cases[] = {
+        {"no file can be made", [&](bool on) { files.SetCreateFails(on); }},
+        {"the file is held by another program",
+         [&](bool on) { files.SetLocked(excludedPath, on); }},
+        // The history's file is written first, then the exclusions'.
+        {"a write fails once",
+         [&](bool on) { files.SetFailingWrite(on ? std::optional<uint64_t>(2) : std::nullopt); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        files.Remove(kDataFolder);
+        files.AddFolder(kDataFolder);
+        files.AddFile(excludedPath, std::vector<uint8_t>(header.begin(), header.end()));
+        controller.Start(1);
+        changer.excluded.Clear();
+        controller.ChangeNow();
+        const std::string excluded = Showing();
+        c.fault(true);
+        controller.NeverShow(0);
+        c.fault(false);
+        EXPECT_EQ(Remembered(kExclusionsFileName), header) << "not written";
+        EXPECT_EQ(controller.ExcludedCount(), 1u);
+
+        controller.ChangeNow();
+        EXPECT_EQ(Remembered(kExclusionsFileName), header + excluded + "\n");
+        FakeChanger fresh;
+        TrayController restarted = Over(fresh);
+        restarted.Start(2);
+        EXPECT_EQ(restarted.ExcludedCount(), 1u);
+    }
+}
+
+// One damaged line of a full history (a composition's display with an empty path, as an older
+// version wrote for a display it had no picture for, a first line that names no entry) costs
+// that line alone: the other remembered changes are there after a start.
+TEST_F(PictureHistoryTest, ADamagedLineCostsOnlyItselfAtTheNextStart) {
+    const std::string path = std::string(kDataFolder) + "\\" + History::kFileName;
+    const struct {
+        const char* name;
+        std::string first, damaged; // the first line, the 50th entry's
+        size_t kept;
+    } cases[] = {
+        {"a display without a path", "showing 99", "composed\t0 0 10 10\tC:\\a.jpg\t10 0 10 10\t",
+         99},
+        {"a first line out of range", "showing 100", "picture\tC:\\Work\\p50.jpg", 100},
+        {"a first line that is no number", "showing x", "picture\tC:\\Work\\p50.jpg", 100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = std::string(History::kHeader) + "\n" + c.first + "\n";
+        for (int i = 1; i <= 100; ++i)
+            text += (i == 50 ? c.damaged : "picture\t" + Picture(i)) + "\n";
+        files.AddFile(path, std::vector<uint8_t>(text.begin(), text.end()));
+        controller.Start(1);
+        EXPECT_EQ(controller.ShowingPictures(), Texts{Picture(100)});
+        size_t earlier = 0;
+        for (; controller.Available(TrayCommand::PreviousPicture); ++earlier)
+            controller.PreviousPicture();
+        EXPECT_EQ(earlier + 1, c.kept);
+        EXPECT_EQ(controller.ShowingPictures(), Texts{Picture(1)});
+    }
 }
 
 TEST_F(PictureHistoryTest, EachDisplaysPictureIsOpenedShownInItsFolderOrNeverShownAgain) {
