@@ -1038,7 +1038,7 @@ TEST(Composition, FailuresLeaveEverythingAsItWas) {
         const char* name;
         std::function<void(World&)> setup;
         std::string message;
-        int32_t lastIndex; // picks made: the failing display's is the last
+        int32_t lastIndex; // picks made one at a time: the failing display's is the last
     } cases[] = {
         {"missingJpeg", [](World&) {}, "Cannot open file C:\\Pics\\a.jpg", 0},
         {"folderNamedJpeg", [](World& w) { w.files.AddFolder("C:\\Pics\\a.jpg"); },
@@ -1097,28 +1097,33 @@ TEST(Composition, FailuresLeaveEverythingAsItWas) {
     for (const auto& c : cases) {
         for (const PictureSizing sizing :
              {PictureSizing::Centre, PictureSizing::Fill, PictureSizing::Fit}) {
-            SCOPED_TRACE(c.name);
-            SCOPED_TRACE(static_cast<int>(sizing));
-            World world;
-            world.settings.PictureSize = sizing;
-            world.TwoDisplays(4);
-            world.catalogue.Add("a.jpg");
-            world.AddPicture("b.bmp", Picture{4, 4, 2}.Bmp());
-            world.files.AddFile(kTempBitmap, previous);
-            c.setup(world);
-            try {
-                world.Run();
-                ADD_FAILURE() << "no failure";
-            } catch (const Error& error) {
-                EXPECT_EQ(std::string(error.what()), c.message);
+            for (const size_t atOnce : {1, 2}) {
+                SCOPED_TRACE(c.name);
+                SCOPED_TRACE(static_cast<int>(sizing));
+                SCOPED_TRACE(std::to_string(atOnce) + " at once");
+                World world;
+                world.engine.PicturesAtOnce = atOnce;
+                world.settings.PictureSize = sizing;
+                world.TwoDisplays(4);
+                world.catalogue.Add("a.jpg");
+                world.AddPicture("b.bmp", Picture{4, 4, 2}.Bmp());
+                world.files.AddFile(kTempBitmap, previous);
+                c.setup(world);
+                try {
+                    world.Run();
+                    ADD_FAILURE() << "no failure";
+                } catch (const Error& error) {
+                    EXPECT_EQ(std::string(error.what()), c.message);
+                }
+                world.files.SetReadOnly(kTempBitmap, false);
+                // Two at once: the second display is picked while the first is drawn.
+                EXPECT_EQ(world.engine.LastIndex, atOnce == 1 ? c.lastIndex : 1);
+                EXPECT_EQ(world.files.Content(kTempBitmap), previous);
+                EXPECT_EQ(world.files.OpenFiles(), 0);
+                EXPECT_EQ(world.Value(kDesktopKey, "TileWallpaper")->data, Sz("0"));
+                EXPECT_FALSE(world.Value(kSettingsKey, kResetTileValue));
+                EXPECT_TRUE(world.desktop.wallpapers.empty());
             }
-            world.files.SetReadOnly(kTempBitmap, false);
-            EXPECT_EQ(world.engine.LastIndex, c.lastIndex);
-            EXPECT_EQ(world.files.Content(kTempBitmap), previous);
-            EXPECT_EQ(world.files.OpenFiles(), 0);
-            EXPECT_EQ(world.Value(kDesktopKey, "TileWallpaper")->data, Sz("0"));
-            EXPECT_FALSE(world.Value(kSettingsKey, kResetTileValue));
-            EXPECT_TRUE(world.desktop.wallpapers.empty());
         }
     }
 }
