@@ -1348,6 +1348,110 @@ TEST(Composition, TheCompositeIsTheSameWhateverItsBands) {
     }
 }
 
+// Several displays' pictures drawn at once make the very file that one at a
+// time makes, for layouts of displays side by side, stacked, around the
+// primary one and of unequal heights, in every picture size, at a depth of
+// whole bytes and one where displays share bytes; also with the picture of
+// each display in turn breaking off (a bitmap cut short, its display then in
+// the desktop colour) or failing as a JPEG, which ends the composition with
+// the same message and leaves the previous bitmap.
+TEST(Composition, PicturesDrawnAtOnceMakeTheFileOneAtATimeMakes) {
+    const struct {
+        const char* name;
+        std::vector<DisplayMode> displays;
+    } layouts[] = {
+        {"sideBySide", {{0, 0, 640, 200}, {640, 0, 640, 200}, {1280, 0, 640, 200}}},
+        {"stacked", {{0, 0, 800, 150}, {0, 150, 800, 150}, {100, 300, 500, 120}}},
+        {"aroundThePrimary", {{0, 0, 600, 200}, {-500, -100, 500, 300}, {600, 50, 400, 200}}},
+        {"unequalHeights", {{0, 0, 500, 300}, {500, 100, 700, 90}, {-300, 280, 300, 60}}},
+    };
+    // Larger and smaller than the displays, wider and taller.
+    const std::pair<uint32_t, uint32_t> pictureSizes[] = {{900, 300}, {300, 250}, {420, 90}};
+    enum class Failing { None, BreaksOff, FailsAsJpeg };
+    const std::vector<uint8_t> previous = {'o', 'l', 'd'};
+    const std::vector<Rgb> palette16 = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080,
+                                        0x008080, 0xC0C0C0, 0x808080, 0xFF0000, 0x00FF00, 0xFFFF00,
+                                        0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+    struct Result {
+        std::optional<std::vector<uint8_t>> file;
+        std::string failure;
+        int32_t lastIndex = 0;
+    };
+    const auto compose = [&](const auto& layout, PictureSizing sizing, int bits, Failing failing,
+                             size_t failingDisplay, size_t atOnce) {
+        World world;
+        world.engine.PicturesAtOnce = atOnce;
+        world.settings.PictureSize = sizing;
+        world.displays.bitsPerPixel = bits;
+        world.displays.palette = bits == 4 ? palette16 : std::vector<Rgb>{};
+        for (size_t i = 0; i < layout.displays.size(); ++i) {
+            const DisplayMode& d = layout.displays[i];
+            world.displays.AddDisplay(d.x, d.y, d.width, d.height);
+            const auto [width, height] = pictureSizes[i % std::size(pictureSizes)];
+            const std::string name = "p" + std::to_string(i);
+            if (failing == Failing::None || i != failingDisplay) {
+                world.AddPicture(name + ".jpg",
+                                 MakeJpeg(width, height, JpegColor::Color,
+                                          TestPicture(width, height, 3, uint32_t(i + 1))));
+            } else if (failing == Failing::BreaksOff) {
+                std::vector<uint8_t> bmp = Picture{width, height, uint32_t(i + 1)}.Bmp();
+                bmp.resize(bmp.size() / 2);
+                world.AddPicture(name + ".bmp", std::move(bmp));
+            } else {
+                world.AddPicture(name + ".jpg", Sz("not a JPEG"));
+            }
+        }
+        world.displays.FitVirtualScreen();
+        world.files.AddFile(kTempBitmap, previous);
+        Result result;
+        try {
+            world.Run();
+        } catch (const Error& error) {
+            result.failure = error.what();
+        }
+        result.file = world.files.Content(kTempBitmap);
+        result.lastIndex = world.engine.LastIndex;
+        EXPECT_EQ(world.files.OpenFiles(), 0);
+        return result;
+    };
+    for (const auto& layout : layouts) {
+        for (const PictureSizing sizing : {PictureSizing::Centre, PictureSizing::Fill,
+                                           PictureSizing::Fit, PictureSizing::Span}) {
+            for (const int bits : {32, 4}) {
+                for (const Failing failing :
+                     {Failing::None, Failing::BreaksOff, Failing::FailsAsJpeg}) {
+                    const size_t turns = failing == Failing::None ? 1 : layout.displays.size();
+                    for (size_t failingDisplay = 0; failingDisplay < turns; ++failingDisplay) {
+                        SCOPED_TRACE(std::string(layout.name) + ", size " +
+                                     std::to_string(static_cast<int>(sizing)) + ", " +
+                                     std::to_string(bits) + " bits, failing " +
+                                     std::to_string(static_cast<int>(failing)) + " on display " +
+                                     std::to_string(failingDisplay));
+                        const Result alone =
+                            compose(layout, sizing, bits, failing, failingDisplay, 1);
+                        ASSERT_TRUE(alone.file);
+                        // Span draws the first picture alone.
+                        const bool ends = failing == Failing::FailsAsJpeg &&
+                                          (sizing != PictureSizing::Span || failingDisplay == 0);
+                        EXPECT_EQ(alone.failure.empty(), !ends) << alone.failure;
+                        EXPECT_EQ(alone.file == previous, ends);
+                        for (const size_t atOnce : {2, 4}) {
+                            SCOPED_TRACE(std::to_string(atOnce) + " at once");
+                            const Result together =
+                                compose(layout, sizing, bits, failing, failingDisplay, atOnce);
+                            EXPECT_EQ(together.failure, alone.failure);
+                            EXPECT_TRUE(together.file == alone.file);
+                            if (alone.failure.empty()) {
+                                EXPECT_EQ(together.lastIndex, alone.lastIndex);
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
 // A write that fails anywhere in the composition, before, during or after
 // any display's drawing, ends it with its message and leaves the previous
 // bitmap; a failure inside a bitmap pick's area, which the composition would
