@@ -57,7 +57,13 @@ bool AnyOverlap(const std::vector<DisplayPlace>& places, const VirtualScreen& sc
 } // namespace
 
 size_t WallpaperEngine::DefaultPicturesAtOnce(unsigned processors) {
-    return std::clamp<size_t>(processors, 1, 4);
+    // Every picture has a second thread that scales and writes, which waits
+    // for its decoder much of the time, and pictures drawn in turns leave a
+    // processor idle while the last one is decoded: so with two processors
+    // or more, up to four at once however many there are, which on two
+    // processors takes less time than two at once for the same processor
+    // time. Each holds what one alone holds, some 8 MB at most.
+    return processors < 2 ? 1 : 4;
 }
 
 std::vector<DisplayPlace> WallpaperEngine::DisplayPlaces() {

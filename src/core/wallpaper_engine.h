@@ -83,7 +83,8 @@ public:
     // How many displays' pictures a composition draws at once, each on a thread of its own
     // (1: one after the other, in the caller's thread). Displays whose areas overlap, and two
     // displays of one picture file, are still drawn one after the other.
-    // PicturesAtOnce's default on a machine whose process may run on processors processors.
+    // PicturesAtOnce's default on a machine whose process may run on processors processors:
+    // 1 on one processor, else 4.
     static size_t DefaultPicturesAtOnce(unsigned processors);
     size_t PicturesAtOnce = DefaultPicturesAtOnce(ProcessorCount());
 

@@ -11,6 +11,7 @@
 #include "jpeg_fixtures.h"
 #include "png_fixtures.h"
 #include "settings.h"
+#include "threads.h"
 #include "wallpaper_engine.h"
 
 #include <gtest/gtest.h>
@@ -222,6 +223,10 @@ std::vector<LayoutCase> LayoutCases() {
         {"laterCoversEarlier",
          {Display(0, 0, 100, 80, 100, 80, {0, 0, 100, 80}, {0, 0, 100, 80}),
           Display(50, 40, 100, 80, 100, 80, {0, 0, 100, 80}, {0, 0, 100, 80})}},
+        {"threeSideBySide",
+         {Display(0, 0, 40, 30, 50, 20, {5, 0, 45, 20}, {0, 5, 40, 25}),
+          Display(40, 0, 30, 50, 30, 60, {0, 5, 30, 55}, {0, 0, 30, 50}),
+          Display(70, 10, 25, 20, 21, 19, {0, 0, 21, 19}, {2, 0, 23, 19})}},
         {"clippedAtTheEdges",
          {Display(-30, -20, 100, 80, 100, 80, {0, 0, 100, 80}, {0, 0, 100, 80}),
           Display(60, 50, 100, 80, 90, 90, {0, 5, 90, 85}, {5, 0, 95, 80})},
@@ -1259,12 +1264,28 @@ struct WriteLog : OutputFile {
     std::vector<std::pair<uint64_t, size_t>> writes;
 };
 
+// Whether two of the layout's displays share a pixel.
+bool DisplaysOverlap(const LayoutCase& c) {
+    for (size_t i = 0; i < c.displays.size(); ++i) {
+        for (size_t j = 0; j < i; ++j) {
+            const DisplayMode &a = c.displays[i].mode, &b = c.displays[j].mode;
+            if (a.x < b.x + int64_t{b.width} && b.x < a.x + int64_t{a.width} &&
+                a.y < b.y + int64_t{b.height} && b.y < a.y + int64_t{a.height}) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 // Above 8 bits the composite writes each row whole the first time anything
 // is drawn into it, and rows that follow each other in the file together, in
 // bands: whatever the band's size (one row, three, the default), every layout
 // of the small ones gives the same pixels, also where a display's picture
-// breaks off and its area is filled instead; no write is larger than the band or touches a row
-// that no earlier write wrote whole, but for a whole row of its own.
+// breaks off and its area is filled instead, and also with every display
+// drawn at once on a thread of its own where they do not overlap; no write is
+// larger than the band or touches a row that no earlier write wrote whole,
+// but for a whole row of its own.
 TEST(Composition, TheCompositeIsTheSameWhateverItsBands) {
     std::vector<Rgb> palette256;
     for (uint32_t i = 0; i < 256; ++i) {
@@ -1281,10 +1302,15 @@ TEST(Composition, TheCompositeIsTheSameWhateverItsBands) {
             }
             const uint64_t stride = (uint64_t(s.width) * bits + 31) / 32 * 4;
             for (const size_t bandRows : {size_t{1}, size_t{3}, size_t{0}}) {
-                for (const bool firstBreaksOff : {false, true}) {
+                for (const auto [firstBreaksOff, atOnce] :
+                     {std::pair{false, false}, {true, false}, {false, true}, {true, true}}) {
+                    if (atOnce && DisplaysOverlap(c)) {
+                        continue;
+                    }
                     SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(bits) +
                                  " bits, bands of " + std::to_string(bandRows) + " rows" +
-                                 (firstBreaksOff ? ", the first picture breaking off" : ""));
+                                 (firstBreaksOff ? ", the first picture breaking off" : "") +
+                                 (atOnce ? ", all at once" : ""));
                     const size_t bandBytes =
                         bandRows != 0 ? bandRows * stride : kCompositeBandBytes;
                     MemoryFileSystem files;
@@ -1294,7 +1320,10 @@ TEST(Composition, TheCompositeIsTheSameWhateverItsBands) {
                     Composite composite(&log, s.width, s.height, bits, palette, desktopBgr,
                                         -int64_t{s.x}, -int64_t{s.y}, bandBytes);
                     LayoutCase drawn = c;
-                    for (size_t i = 0; i < c.displays.size(); ++i) {
+                    if (firstBreaksOff) {
+                        drawn.displays.erase(drawn.displays.begin());
+                    }
+                    const auto draw = [&](size_t i) {
                         const DisplayCase& d = c.displays[i];
                         const int64_t left = d.mode.x - s.x, top = d.mode.y - s.y;
                         const std::unique_ptr<ImageSink> area =
@@ -1314,11 +1343,18 @@ TEST(Composition, TheCompositeIsTheSameWhateverItsBands) {
                         }
                         if (breaksOff) {
                             composite.FillArea(left, top, d.mode.width, d.mode.height, desktopBgr);
-                            drawn.displays.erase(drawn.displays.begin());
                         } else {
                             area->End();
                         }
+                    };
+                    std::vector<std::unique_ptr<Thread>> threads;
+                    for (size_t i = 0; i < c.displays.size(); ++i) {
+                        threads.push_back(std::make_unique<Thread>());
+                        if (!atOnce || !threads.back()->Start([&draw, i] { draw(i); })) {
+                            draw(i);
+                        }
                     }
+                    threads.clear();
                     composite.Finish();
                     log.Commit();
 
@@ -1449,6 +1485,18 @@ TEST(Composition, PicturesDrawnAtOnceMakeTheFileOneAtATimeMakes) {
                 }
             }
         }
+    }
+}
+
+// On one processor the pictures are drawn one after the other, as they always
+// were; with more, up to four at once.
+TEST(Composition, PicturesAtOnceByProcessors) {
+    const struct {
+        unsigned processors;
+        size_t atOnce;
+    } cases[] = {{0, 1}, {1, 1}, {2, 4}, {3, 4}, {4, 4}, {64, 4}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(WallpaperEngine::DefaultPicturesAtOnce(c.processors), c.atOnce) << c.processors;
     }
 }
 
