@@ -276,19 +276,33 @@ bench_compose() {
         report compose_$size "ours: $size 3 displays + write"
     done
     report compose_djpeg "3 x djpeg -outfile /dev/null"
-    local ours djpeg rss goal
+    local ours djpeg rss goal processors
     djpeg=$(median "$WORK/compose_djpeg.times" 1)
+    # The displays' pictures are decoded side by side, as many at once as there are processors
+    # (nproc counts those the affinity allows, as the program does), at most four.
+    processors=$(nproc)
     for size in centre fill fit span; do
         ours=$(median "$WORK/compose_$size.times" 1)
         rss=$(median "$WORK/compose_$size.times" 2)
         goal=1.2
         [[ $size != centre ]] || goal=0.75
+        if ((processors >= 4)); then
+            [[ $size == span ]] || goal=0.5
+        elif ((processors >= 2)); then
+            [[ $size == span ]] || goal=0.75
+            [[ $size != centre ]] || goal=0.5
+        fi
         verdict "$size time <= $goal x 3 djpeg runs   ($(ratio "$ours" "$djpeg") x; CPU $(ratio \
             "$(median "$WORK/compose_$size.times" 3)" "$(median "$WORK/compose_djpeg.times" 3)") x)" \
             "$(awk -v a="$ours" -v b="$djpeg" -v g=$goal 'BEGIN { print (a <= g * b) }')"
         verdict "$size peak <= 48 MB   ($(awk -v r="$rss" 'BEGIN { printf "%.1f", r / 1024 }') MB)" \
             "$((rss <= 48 * 1024))"
     done
+    local cpu djpegCpu
+    cpu=$(median "$WORK/compose_fill.times" 3)
+    djpegCpu=$(median "$WORK/compose_djpeg.times" 3)
+    verdict "fill CPU <= 1.4 x 3 djpeg runs' ($(ratio "$cpu" "$djpegCpu") x, on $processors processors)" \
+        "$(awk -v a="$cpu" -v b="$djpegCpu" 'BEGIN { print (a <= 1.4 * b) }')"
 
     # A virtual screen of four 7680 x 4320 displays (a 531 MB file), once in each picture size:
     # the peak memory must not grow with the screen.

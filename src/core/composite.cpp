@@ -32,6 +32,34 @@ uint32_t PositiveModulo(int64_t value, int64_t modulus) {
 
 } // namespace
 
+// A hold of a lock that can be let go of and taken again within its scope,
+// and is let go of when the scope ends however it ends.
+class Composite::HeldLock {
+public:
+    explicit HeldLock(Lock& lock) : lock_(lock) { lock_.Acquire(); }
+    ~HeldLock() {
+        if (held_) {
+            lock_.Release();
+        }
+    }
+    HeldLock(const HeldLock&) = delete;
+    HeldLock& operator=(const HeldLock&) = delete;
+
+    void Release() {
+        lock_.Release();
+        held_ = false;
+    }
+    void Acquire() {
+        lock_.Acquire();
+        held_ = true;
+    }
+    Lock& Held() { return lock_; }
+
+private:
+    Lock& lock_;
+    bool held_ = true;
+};
+
 AxisPlacement PlaceAxis(uint32_t picture, uint32_t display) {
     AxisPlacement placement;
     if (picture > display) {
@@ -63,8 +91,11 @@ int CompositeBits(int displayBits) {
 class Composite::AreaSink : public ImageSink {
 public:
     AreaSink(Composite& composite, int64_t left, int64_t top, uint32_t width, uint32_t height)
-        : composite_(composite), left_(left), top_(top), displayWidth_(width),
-          displayHeight_(height) {}
+        : composite_(composite), band_(composite.AddBand()), left_(left), top_(top),
+          displayWidth_(width), displayHeight_(height) {}
+    ~AreaSink() override { composite_.RetireBand(band_); }
+    AreaSink(const AreaSink&) = delete;
+    AreaSink& operator=(const AreaSink&) = delete;
 
     void Begin(const ImageFormat& format) override {
         inputBytes_ = format.bitsPerPixel == 8 ? 1 : 3;
@@ -143,7 +174,7 @@ public:
             }
         }
         const uint32_t compositeY = static_cast<uint32_t>(y + rowOffset_);
-        composite_.Put(compositeY, destX_, columns_, row_.data());
+        composite_.Put(band_, compositeY, destX_, columns_, row_.data());
     }
 
 private:
@@ -166,6 +197,7 @@ private:
     static constexpr size_t kCacheSize = size_t{1} << kCacheBits;
 
     Composite& composite_;
+    const size_t band_;
     int64_t left_, top_;
     uint32_t displayWidth_, displayHeight_;
     uint32_t inputBytes_ = 3;
@@ -215,7 +247,7 @@ Composite::Composite(OutputFile* file, int32_t width, int32_t height, int displa
             std::memcpy(&blankRow_[at], colour_, bytesPerPixel_);
         }
         bandRows_ = static_cast<uint32_t>(std::clamp<uint64_t>(bandBytes / stride_, 1, height_));
-        band_.resize(CheckedCount(bandRows_, stride_, 1));
+        rowBand_.assign(CheckedCount(height_, sizeof(int32_t)), kRowFresh);
         return;
     }
     // Below 8 bits pixels share bytes, which drawing reads back: every row
@@ -297,69 +329,106 @@ void Composite::FillArea(int64_t left, int64_t top, uint32_t width, uint32_t hei
     for (size_t at = 0; at < row.size(); at += bytesPerPixel_) {
         std::memcpy(&row[at], pixel, bytesPerPixel_);
     }
+    const size_t band = AddBand();
     for (int64_t y = firstY; y < endY; ++y) {
-        Put(static_cast<uint32_t>(y), static_cast<uint32_t>(firstX), columns, row.data());
+        Put(band, static_cast<uint32_t>(y), static_cast<uint32_t>(firstX), columns, row.data());
     }
+    RetireBand(band);
 }
 
-uint8_t* Composite::BandRow(uint32_t y) {
-    const size_t stride = static_cast<size_t>(stride_);
-    if (y >= bandFirst_ && y - bandFirst_ < bandCount_) {
-        return &band_[(bandRows_ - 1 - (y - bandFirst_)) * stride];
+size_t Composite::AddBand() {
+    auto band = std::make_unique<Band>();
+    if (bits_ >= 8) {
+        band->rows.resize(CheckedCount(bandRows_, stride_, 1));
     }
-    for (auto run = written_.rbegin(); run != written_.rend(); ++run) {
-        if (y >= run->first && y < run->second) {
+    HeldLock held(lock_);
+    bands_.push_back(std::move(band));
+    return bands_.size() - 1;
+}
+
+void Composite::RetireBand(size_t number) {
+    HeldLock held(lock_);
+    Band& band = *bands_[number];
+    FlushBand(held, band);
+    std::vector<uint8_t>().swap(band.rows);
+}
+
+uint8_t* Composite::BandRow(HeldLock& held, size_t number, uint32_t y) {
+    const size_t stride = static_cast<size_t>(stride_);
+    for (;;) {
+        const int32_t holder = rowBand_[y];
+        if (holder == kRowInFile) {
             return nullptr;
         }
+        if (holder >= 0) {
+            Band& band = *bands_[static_cast<size_t>(holder)];
+            if (!band.flushing) {
+                return &band.rows[(bandRows_ - 1 - (y - band.first)) * stride];
+            }
+            // Its writer is writing it: the row is in the file once it is done.
+            ++waiting_;
+            flushed_.Wait(held.Held());
+            --waiting_;
+            continue;
+        }
+        // Composite rows that follow each other lie next to each other in
+        // the file, the later one first, but where the file wraps around (at
+        // the composite row it starts with).
+        Band& band = *bands_[number];
+        if (band.count == bandRows_ || (band.count > 0 && y != band.first + band.count) ||
+            (band.count > 0 && y == startY_)) {
+            // While it is written, another writer may take the row.
+            FlushBand(held, band);
+            continue;
+        }
+        if (band.count == 0) {
+            band.first = y;
+        }
+        rowBand_[y] = static_cast<int32_t>(number);
+        uint8_t* row = &band.rows[(bandRows_ - 1 - band.count) * stride];
+        ++band.count;
+        std::memcpy(row, blankRow_.data(), stride);
+        return row;
     }
-    // Composite rows that follow each other lie next to each other in the
-    // file, the later one first, but where the file wraps around (at the
-    // composite row it starts with).
-    if (bandCount_ == bandRows_ || (bandCount_ > 0 && y != bandFirst_ + bandCount_) ||
-        y == startY_) {
-        FlushBand();
-    }
-    if (bandCount_ == 0) {
-        bandFirst_ = y;
-    }
-    if (!written_.empty() && written_.back().second == y) {
-        ++written_.back().second;
-    } else {
-        written_.emplace_back(y, y + 1);
-    }
-    uint8_t* row = &band_[(bandRows_ - 1 - bandCount_) * stride];
-    ++bandCount_;
-    std::memcpy(row, blankRow_.data(), stride);
-    return row;
 }
 
-void Composite::FlushBand() {
-    if (bandCount_ == 0) {
+void Composite::FlushBand(HeldLock& held, Band& band) {
+    if (band.count == 0) {
         return;
     }
     const size_t stride = static_cast<size_t>(stride_);
-    Write(RowOffset(bandFirst_ + bandCount_ - 1), &band_[(bandRows_ - bandCount_) * stride],
-          bandCount_ * stride);
-    bandCount_ = 0;
+    const uint32_t first = band.first, count = band.count;
+    band.flushing = true;
+    held.Release();
+    Write(RowOffset(first + count - 1), &band.rows[(bandRows_ - count) * stride], count * stride);
+    held.Acquire();
+    for (uint32_t y = first; y < first + count; ++y) {
+        rowBand_[y] = kRowInFile;
+    }
+    band.count = 0;
+    band.flushing = false;
+    if (waiting_ > 0) {
+        flushed_.WakeAll();
+    }
 }
 
 void Composite::FillUndrawn() {
     if (bits_ < 8 || width_ == 0 || height_ == 0) {
         return;
     }
-    std::vector<std::pair<uint32_t, uint32_t>> runs = written_;
-    std::sort(runs.begin(), runs.end());
-    uint32_t y = 0;
-    for (const auto& [first, end] : runs) {
-        for (; y < first; ++y) {
-            BandRow(y);
+    const size_t number = AddBand();
+    {
+        HeldLock held(lock_);
+        for (const std::unique_ptr<Band>& band : bands_) {
+            FlushBand(held, *band);
         }
-        y = std::max(y, end);
+        for (uint32_t y = 0; y < height_; ++y) {
+            if (rowBand_[y] == kRowFresh) {
+                BandRow(held, number, y);
+            }
+        }
     }
-    for (; y < height_; ++y) {
-        BandRow(y);
-    }
-    FlushBand();
+    RetireBand(number);
 }
 
 std::unique_ptr<ImageSink> Composite::DisplayArea(int64_t left, int64_t top, uint32_t displayWidth,
@@ -367,18 +436,26 @@ std::unique_ptr<ImageSink> Composite::DisplayArea(int64_t left, int64_t top, uin
     return std::make_unique<AreaSink>(*this, left, top, displayWidth, displayHeight);
 }
 
-void Composite::Put(uint32_t y, uint32_t x, uint32_t count, const uint8_t* pixels) {
+void Composite::Put(size_t band, uint32_t y, uint32_t x, uint32_t count, const uint8_t* pixels) {
     // The file's rows and columns start at (startX_, startY_) and wrap
     // around.
     const uint32_t fileX = static_cast<uint32_t>((uint64_t{x} + width_ - startX_) % width_);
     const uint32_t beforeWrap = std::min(count, width_ - fileX);
     const size_t beforeBytes = size_t{beforeWrap} * bytesPerPixel_;
-    if (uint8_t* row = bits_ >= 8 ? BandRow(y) : nullptr) {
+    HeldLock held(lock_);
+    if (uint8_t* row = bits_ >= 8 ? BandRow(held, band, y) : nullptr) {
+        // Under the lock, so that the band's writer cannot start writing it
+        // meanwhile.
         std::memcpy(row + size_t{fileX} * bytesPerPixel_, pixels, beforeBytes);
         if (beforeWrap < count) {
             std::memcpy(row, pixels + beforeBytes, size_t{count - beforeWrap} * bytesPerPixel_);
         }
         return;
+    }
+    // A whole row in the file takes each writer's pixels where nobody else
+    // writes: only below 8 bits, where bytes are shared, under the lock.
+    if (bits_ >= 8) {
+        held.Release();
     }
     const uint64_t rowOffset = RowOffset(y);
     PutInFileRow(rowOffset, fileX, beforeWrap, pixels);
@@ -425,6 +502,7 @@ void Composite::Write(uint64_t offset, const uint8_t* data, size_t size) {
 }
 
 void Composite::Access(const std::function<void()>& access) {
+    LockHold hold(fileLock_);
     if (file_ == nullptr || !failure_.empty()) {
         return;
     }
@@ -437,6 +515,7 @@ void Composite::Access(const std::function<void()>& access) {
 
 void Composite::Finish() {
     FillUndrawn();
+    LockHold hold(fileLock_);
     if (!failure_.empty()) {
         throw Error(failure_);
     }

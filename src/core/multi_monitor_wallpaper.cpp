@@ -15,13 +15,56 @@
 #include "registry.h"
 #include "resampler.h"
 #include "threaded_sink.h"
+#include "threads.h"
 
 #include <algorithm>
+#include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace wv {
+namespace {
+
+// Whether two of places, in composite pixels clipped to the virtual screen,
+// share a pixel: drawn at once, which one shows there would be left to chance.
+bool AnyOverlap(const std::vector<DisplayPlace>& places, const VirtualScreen& screen) {
+    struct Box {
+        int64_t left, top, right, bottom;
+    };
+    std::vector<Box> boxes;
+    for (const DisplayPlace& place : places) {
+        const Box box = {std::max<int64_t>(place.x, screen.x), std::max<int64_t>(place.y, screen.y),
+                         std::min<int64_t>(int64_t{place.x} + place.width,
+                                           int64_t{screen.x} + std::max(screen.width, 0)),
+                         std::min<int64_t>(int64_t{place.y} + place.height,
+                                           int64_t{screen.y} + std::max(screen.height, 0))};
+        if (box.left >= box.right || box.top >= box.bottom) {
+            continue; // nothing of it shows
+        }
+        for (const Box& other : boxes) {
+            if (box.left < other.right && other.left < box.right && box.top < other.bottom &&
+                other.top < box.bottom) {
+                return true;
+            }
+        }
+        boxes.push_back(box);
+    }
+    return false;
+}
+
+} // namespace
+
+size_t WallpaperEngine::DefaultPicturesAtOnce(unsigned processors) {
+    // Every picture has a second thread that scales and writes, which waits
+    // for its decoder much of the time, and pictures drawn in turns leave a
+    // processor idle while the last one is decoded: so with two processors
+    // or more, up to four at once however many there are, which on two
+    // processors takes less time than two at once for the same processor
+    // time. Each holds what one alone holds, some 8 MB at most.
+    return processors < 2 ? 1 : 4;
+}
 
 std::vector<DisplayPlace> WallpaperEngine::DisplayPlaces() {
     Displays& displays = platform_.displays;
@@ -119,30 +162,7 @@ void WallpaperEngine::Compose(
             CompositeBits(bits) <= 8 ? displays.Palette() : std::vector<uint32_t>{}, desktopColor,
             -int64_t{screen.x}, -int64_t{screen.y});
 
-        for (const DisplayPlace& place : ComposedPlaces(screen)) {
-            const std::string path = pathFor(composed.paths.size(), place);
-            composed.paths.push_back(path);
-            composed.layout.push_back(place);
-            const int64_t left = int64_t{place.x} - screen.x, top = int64_t{place.y} - screen.y;
-            const std::unique_ptr<ImageSink> area =
-                composite->DisplayArea(left, top, place.width, place.height);
-            bool drawn = false;
-            if (path.empty()) {
-                // No picture for this display: the folder had none.
-            } else if (settings_.PictureSize == PictureSizing::Centre) {
-                CentredPicture centred(*area, {place.width, place.height});
-                drawn = DrawPicture(path, false, centred);
-            } else {
-                // Scaled in full colour whatever the screen: the composite
-                // maps the result to its palette.
-                Resampler scaled(*area, settings_.PictureSize, {place.width, place.height});
-                drawn = DrawPicture(path, true, scaled);
-            }
-            if (!drawn) {
-                // The composition goes on; the pick stays made.
-                composite->FillArea(left, top, place.width, place.height, desktopColor);
-            }
-        }
+        DrawDisplays(*composite, screen, ComposedPlaces(screen), pathFor, composed, desktopColor);
 
         if (file == nullptr) {
             throw Error(createFailure);
@@ -168,6 +188,128 @@ void WallpaperEngine::Compose(
     onDesktop_ = Shown;
 }
 
+void WallpaperEngine::DrawDisplays(
+    Composite& composite, const VirtualScreen& screen, const std::vector<DisplayPlace>& places,
+    const std::function<std::string(size_t, const DisplayPlace&)>& pathFor, HistoryEntry& composed,
+    uint32_t desktopColor) {
+    const size_t atOnce =
+        places.size() > 1 && !AnyOverlap(places, screen) ? std::max<size_t>(PicturesAtOnce, 1) : 1;
+    if (atOnce == 1) {
+        for (const DisplayPlace& place : places) {
+            const std::string path = pathFor(composed.paths.size(), place);
+            composed.paths.push_back(path);
+            composed.layout.push_back(place);
+            DrawDisplay(composite, screen, place, path, desktopColor);
+        }
+        return;
+    }
+
+    // Made here, so that the drawing threads only read it.
+    Formats();
+    struct Drawing {
+        std::string path;
+        bool running = false;
+        std::exception_ptr failure;
+        Thread thread;
+    };
+    Lock lock;
+    Condition ended;
+    const auto draw = [&](const DisplayPlace& place, Drawing& drawing) {
+        std::exception_ptr failure;
+        try {
+            DrawDisplay(composite, screen, place, drawing.path, desktopColor);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        LockHold hold(lock);
+        drawing.failure = failure;
+        drawing.running = false;
+        ended.WakeAll();
+    };
+    // Declared after what their threads use, so that on the way out they are
+    // joined first.
+    std::vector<std::unique_ptr<Drawing>> drawings;
+    const auto waitFor = [&](const auto& ready) {
+        LockHold hold(lock);
+        while (!ready()) {
+            ended.Wait(lock);
+        }
+    };
+    for (size_t i = 0; i < places.size(); ++i) {
+        // Display i is picked once display i - atOnce is done, and not after
+        // a failure up to that one, where the composition ends: so the picks
+        // made do not depend on how fast each drawing went.
+        if (i >= atOnce) {
+            bool failed = false;
+            waitFor([&] {
+                if (drawings[i - atOnce]->running) {
+                    return false;
+                }
+                failed = std::any_of(drawings.begin(), drawings.begin() + (i - atOnce + 1),
+                                     [](const auto& done) { return done->failure != nullptr; });
+                return true;
+            });
+            if (failed) {
+                break;
+            }
+        }
+        const DisplayPlace& place = places[i];
+        drawings.push_back(std::make_unique<Drawing>());
+        Drawing& drawing = *drawings.back();
+        drawing.path = pathFor(composed.paths.size(), place);
+        composed.paths.push_back(drawing.path);
+        composed.layout.push_back(place);
+        // A file is opened for reading by one at a time: a picture shown on
+        // two displays is drawn on the second once the first is done.
+        waitFor([&] {
+            const bool otherPicture =
+                std::none_of(drawings.begin(), drawings.end() - 1, [&](const auto& other) {
+                    return other->running && platform_.text.Compare(other->path, drawing.path) == 0;
+                });
+            drawing.running = otherPicture;
+            return otherPicture;
+        });
+        if (!drawing.thread.Start([&draw, &place, &drawing] { draw(place, drawing); })) {
+            // No thread to be had: drawn in this one.
+            draw(place, drawing);
+        }
+    }
+    waitFor([&] {
+        return std::none_of(drawings.begin(), drawings.end(),
+                            [](const auto& drawing) { return drawing->running; });
+    });
+    for (const std::unique_ptr<Drawing>& drawing : drawings) {
+        drawing->thread.Join();
+        if (drawing->failure != nullptr) {
+            std::rethrow_exception(drawing->failure);
+        }
+    }
+}
+
+void WallpaperEngine::DrawDisplay(Composite& composite, const VirtualScreen& screen,
+                                  const DisplayPlace& place, const std::string& path,
+                                  uint32_t desktopColor) {
+    const int64_t left = int64_t{place.x} - screen.x, top = int64_t{place.y} - screen.y;
+    const std::unique_ptr<ImageSink> area =
+        composite.DisplayArea(left, top, place.width, place.height);
+    bool drawn = false;
+    if (path.empty()) {
+        // No picture for this display: the folder had none.
+    } else if (settings_.PictureSize == PictureSizing::Centre) {
+        CentredPicture centred(*area, {place.width, place.height});
+        drawn = DrawPicture(path, false, desktopColor, centred);
+    } else {
+        // Scaled in full colour whatever the screen: the composite
+        // maps the result to its palette.
+        Resampler scaled(*area, settings_.PictureSize, {place.width, place.height});
+        drawn = DrawPicture(path, true, desktopColor, scaled);
+    }
+    if (!drawn) {
+        // The composition goes on; the pick stays made.
+        composite.FillArea(left, top, place.width, place.height, desktopColor);
+    }
+}
+
 // A file named as a format whose row says nameDecides (".jpg", ".jpeg") goes
 // to that format's reader whatever it holds, as on a single display, so that
 // a bitmap or PNG so named fails with the JPEG error here too. For any other
@@ -186,7 +328,8 @@ void WallpaperEngine::Compose(
 // returns true. The decoder works in this thread, what display does with the
 // rows (scaling, writing into the composite) in a second one; both are done
 // on return, so that the composite can be filled or finished at once.
-bool WallpaperEngine::DrawPicture(const std::string& path, bool fullColour, ImageSink& display) {
+bool WallpaperEngine::DrawPicture(const std::string& path, bool fullColour,
+                                  std::optional<uint32_t> background, ImageSink& display) {
     const PictureFormat* named = FormatOfName(path);
     const bool failsAsNamed = named && named->decodedForDesktop;
     try {
@@ -196,13 +339,13 @@ bool WallpaperEngine::DrawPicture(const std::string& path, bool fullColour, Imag
             const std::vector<uint8_t> head = ReadFileStart(*input, kPictureHeadBytes);
             for (const PictureFormat& format : Formats().Formats()) {
                 if (format.looksLike && format.looksLike(head.data(), head.size()) &&
-                    format.draw(*input, DecodeOptionsFor(format, fullColour), area)) {
+                    format.draw(*input, DecodeOptionsFor(format, fullColour, background), area)) {
                     return true;
                 }
             }
         }
         if (failsAsNamed) {
-            named->draw(*input, DecodeOptionsFor(*named, fullColour), area);
+            named->draw(*input, DecodeOptionsFor(*named, fullColour, background), area);
         }
         return true;
     } catch (const OutOfResources&) {

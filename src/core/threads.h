@@ -77,4 +77,7 @@ private:
     std::unique_ptr<State> state_;
 };
 
+// The processors this process may run on (its affinity), at least 1.
+unsigned ProcessorCount();
+
 } // namespace wv

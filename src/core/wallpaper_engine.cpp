@@ -407,10 +407,15 @@ void WallpaperEngine::SetWallpaper(const std::string& path) {
 }
 
 DecodeOptions WallpaperEngine::DecodeOptionsFor(const PictureFormat& format, bool fullColour) {
+    return DecodeOptionsFor(format, fullColour, std::nullopt);
+}
+
+DecodeOptions WallpaperEngine::DecodeOptionsFor(const PictureFormat& format, bool fullColour,
+                                                std::optional<uint32_t> background) {
     DecodeOptions options;
     options.screenAbove8Bits = fullColour || screenBitsAtStart_ > 8;
     if (format.blendsOverBackground)
-        options.background = GetDesktopColor();
+        options.background = background ? *background : GetDesktopColor();
     options.codecs = &platform_.codecs;
     // Beside the temporary bitmap, of its own naming, so that a run cut off
     // leaves it where RemoveLeftovers looks.

@@ -9,6 +9,7 @@
 #include "picture_format.h"
 #include "platform.h"
 #include "settings.h"
+#include "threads.h"
 
 #include <cstdint>
 #include <functional>
@@ -19,6 +20,7 @@
 namespace wv {
 
 class Catalogue;
+class Composite;
 
 struct EnginePlatform {
     Registry& registry;
@@ -89,6 +91,14 @@ public:
     // 0x00BBGGRR from HKCU\Control Panel\Colors\Background.
     uint32_t GetDesktopColor();
 
+    // How many displays' pictures a composition draws at once, each on a thread of its own
+    // (1: one after the other, in the caller's thread). Displays whose areas overlap, and two
+    // displays of one picture file, are still drawn one after the other.
+    // PicturesAtOnce's default on a machine whose process may run on processors processors:
+    // 1 on one processor, else 4.
+    static size_t DefaultPicturesAtOnce(unsigned processors);
+    size_t PicturesAtOnce = DefaultPicturesAtOnce(ProcessorCount());
+
     int32_t LastIndex = -1;
     std::string CurrentImage;
     // What the latest ChangeBackground or ShowAgain showed; empty when it showed nothing.
@@ -140,9 +150,27 @@ private:
     // What a decoder of format needs for this change; fullColour asks for
     // 24-bit colour whatever the screen's depth at start-up.
     DecodeOptions DecodeOptionsFor(const PictureFormat& format, bool fullColour);
+    // The same with background, when given, as the colour a format that blends over the
+    // background takes, instead of reading the desktop colour.
+    DecodeOptions DecodeOptionsFor(const PictureFormat& format, bool fullColour,
+                                   std::optional<uint32_t> background);
     // Draws the picture at path into one display's area of the composite
-    // (fullColour as for DecodeOptionsFor).
-    bool DrawPicture(const std::string& path, bool fullColour, ImageSink& display);
+    // (fullColour and background as for DecodeOptionsFor).
+    bool DrawPicture(const std::string& path, bool fullColour, std::optional<uint32_t> background,
+                     ImageSink& display);
+    // Draws the picture at path into place's area of composite (virtual screen screen), in the
+    // desktop colour where it cannot be drawn (DrawPicture). Touches nothing of the engine's but
+    // what it only reads, so that several displays can be drawn at once.
+    void DrawDisplay(Composite& composite, const VirtualScreen& screen, const DisplayPlace& place,
+                     const std::string& path, uint32_t desktopColor);
+    // Draws each of places, in its order, with the picture pathFor names (asked in this
+    // thread, in order, as Compose says), up to PicturesAtOnce at once; adds each place and
+    // its path to composed as it is picked. Throws the failure of the first display in
+    // order that failed, once every drawing has ended; after a failure no more is picked.
+    void DrawDisplays(Composite& composite, const VirtualScreen& screen,
+                      const std::vector<DisplayPlace>& places,
+                      const std::function<std::string(size_t, const DisplayPlace&)>& pathFor,
+                      HistoryEntry& composed, uint32_t desktopColor);
 
     EnginePlatform platform_;
     const Settings& settings_;

@@ -2,6 +2,8 @@
 #include "threads.h"
 
 #include <pthread.h>
+#include <sched.h>
+#include <unistd.h>
 
 #include <new>
 #include <utility>
@@ -66,6 +68,16 @@ void Thread::Join() {
         pthread_join(state_->thread, nullptr);
         state_->running = false;
     }
+}
+
+unsigned ProcessorCount() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) {
+        return static_cast<unsigned>(CPU_COUNT(&set));
+    }
+    const long online = sysconf(_SC_NPROCESSORS_ONLN);
+    return online > 0 ? static_cast<unsigned>(online) : 1;
 }
 
 } // namespace wv

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -152,7 +153,8 @@ std::unique_ptr<OutputFile> Win32FileSystem::CreateBeside(const std::string& pat
     // name, so that a target near the length limit still has room for it.
     const size_t end = path.find_last_of("\\/:");
     const std::string prefix = end == std::string::npos ? std::string() : path.substr(0, end + 1);
-    static unsigned counter = 0;
+    // Files may be started from several threads at once (a composition's pictures).
+    static std::atomic<unsigned> counter{0};
     for (int attempt = 0; attempt < 100; ++attempt) {
         char name[32];
         std::snprintf(name, sizeof name, kNewFileFormat,

@@ -11,6 +11,7 @@
 #include "jpeg_fixtures.h"
 #include "png_fixtures.h"
 #include "settings.h"
+#include "threads.h"
 #include "wallpaper_engine.h"
 
 #include <gtest/gtest.h>
@@ -222,6 +223,10 @@ std::vector<LayoutCase> LayoutCases() {
         {"laterCoversEarlier",
          {Display(0, 0, 100, 80, 100, 80, {0, 0, 100, 80}, {0, 0, 100, 80}),
           Display(50, 40, 100, 80, 100, 80, {0, 0, 100, 80}, {0, 0, 100, 80})}},
+        {"threeSideBySide",
+         {Display(0, 0, 40, 30, 50, 20, {5, 0, 45, 20}, {0, 5, 40, 25}),
+          Display(40, 0, 30, 50, 30, 60, {0, 5, 30, 55}, {0, 0, 30, 50}),
+          Display(70, 10, 25, 20, 21, 19, {0, 0, 21, 19}, {2, 0, 23, 19})}},
         {"clippedAtTheEdges",
          {Display(-30, -20, 100, 80, 100, 80, {0, 0, 100, 80}, {0, 0, 100, 80}),
           Display(60, 50, 100, 80, 90, 90, {0, 5, 90, 85}, {5, 0, 95, 80})},
@@ -1071,7 +1076,7 @@ TEST(Composition, FailuresLeaveEverythingAsItWas) {
         const char* name;
         std::function<void(World&)> setup;
         std::string message;
-        int32_t lastIndex; // picks made: the failing display's is the last
+        int32_t lastIndex; // picks made one at a time: the failing display's is the last
     } cases[] = {
         {"missingJpeg", [](World&) {}, "Cannot open file C:\\Pics\\a.jpg", 0},
         {"folderNamedJpeg", [](World& w) { w.files.AddFolder("C:\\Pics\\a.jpg"); },
@@ -1130,28 +1135,33 @@ TEST(Composition, FailuresLeaveEverythingAsItWas) {
     for (const auto& c : cases) {
         for (const PictureSizing sizing :
              {PictureSizing::Centre, PictureSizing::Fill, PictureSizing::Fit}) {
-            SCOPED_TRACE(c.name);
-            SCOPED_TRACE(static_cast<int>(sizing));
-            World world;
-            world.settings.PictureSize = sizing;
-            world.TwoDisplays(4);
-            world.catalogue.Add("a.jpg");
-            world.AddPicture("b.bmp", Picture{4, 4, 2}.Bmp());
-            world.files.AddFile(kTempBitmap, previous);
-            c.setup(world);
-            try {
-                world.Run();
-                ADD_FAILURE() << "no failure";
-            } catch (const Error& error) {
-                EXPECT_EQ(std::string(error.what()), c.message);
+            for (const size_t atOnce : {1, 2}) {
+                SCOPED_TRACE(c.name);
+                SCOPED_TRACE(static_cast<int>(sizing));
+                SCOPED_TRACE(std::to_string(atOnce) + " at once");
+                World world;
+                world.engine.PicturesAtOnce = atOnce;
+                world.settings.PictureSize = sizing;
+                world.TwoDisplays(4);
+                world.catalogue.Add("a.jpg");
+                world.AddPicture("b.bmp", Picture{4, 4, 2}.Bmp());
+                world.files.AddFile(kTempBitmap, previous);
+                c.setup(world);
+                try {
+                    world.Run();
+                    ADD_FAILURE() << "no failure";
+                } catch (const Error& error) {
+                    EXPECT_EQ(std::string(error.what()), c.message);
+                }
+                world.files.SetReadOnly(kTempBitmap, false);
+                // Two at once: the second display is picked while the first is drawn.
+                EXPECT_EQ(world.engine.LastIndex, atOnce == 1 ? c.lastIndex : 1);
+                EXPECT_EQ(world.files.Content(kTempBitmap), previous);
+                EXPECT_EQ(world.files.OpenFiles(), 0);
+                EXPECT_EQ(world.Value(kDesktopKey, "TileWallpaper")->data, Sz("0"));
+                EXPECT_FALSE(world.Value(kSettingsKey, kResetTileValue));
+                EXPECT_TRUE(world.desktop.wallpapers.empty());
             }
-            world.files.SetReadOnly(kTempBitmap, false);
-            EXPECT_EQ(world.engine.LastIndex, c.lastIndex);
-            EXPECT_EQ(world.files.Content(kTempBitmap), previous);
-            EXPECT_EQ(world.files.OpenFiles(), 0);
-            EXPECT_EQ(world.Value(kDesktopKey, "TileWallpaper")->data, Sz("0"));
-            EXPECT_FALSE(world.Value(kSettingsKey, kResetTileValue));
-            EXPECT_TRUE(world.desktop.wallpapers.empty());
         }
     }
 }
@@ -1287,12 +1297,28 @@ struct WriteLog : OutputFile {
     std::vector<std::pair<uint64_t, size_t>> writes;
 };
 
+// Whether two of the layout's displays share a pixel.
+bool DisplaysOverlap(const LayoutCase& c) {
+    for (size_t i = 0; i < c.displays.size(); ++i) {
+        for (size_t j = 0; j < i; ++j) {
+            const DisplayMode &a = c.displays[i].mode, &b = c.displays[j].mode;
+            if (a.x < b.x + int64_t{b.width} && b.x < a.x + int64_t{a.width} &&
+                a.y < b.y + int64_t{b.height} && b.y < a.y + int64_t{a.height}) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 // Above 8 bits the composite writes each row whole the first time anything
 // is drawn into it, and rows that follow each other in the file together, in
 // bands: whatever the band's size (one row, three, the default), every layout
 // of the small ones gives the same pixels, also where a display's picture
-// breaks off and its area is filled instead; no write is larger than the band or touches a row
-// that no earlier write wrote whole, but for a whole row of its own.
+// breaks off and its area is filled instead, and also with every display
+// drawn at once on a thread of its own where they do not overlap; no write is
+// larger than the band or touches a row that no earlier write wrote whole,
+// but for a whole row of its own.
 TEST(Composition, TheCompositeIsTheSameWhateverItsBands) {
     std::vector<Rgb> palette256;
     for (uint32_t i = 0; i < 256; ++i) {
@@ -1309,10 +1335,15 @@ TEST(Composition, TheCompositeIsTheSameWhateverItsBands) {
             }
             const uint64_t stride = (uint64_t(s.width) * bits + 31) / 32 * 4;
             for (const size_t bandRows : {size_t{1}, size_t{3}, size_t{0}}) {
-                for (const bool firstBreaksOff : {false, true}) {
+                for (const auto [firstBreaksOff, atOnce] :
+                     {std::pair{false, false}, {true, false}, {false, true}, {true, true}}) {
+                    if (atOnce && DisplaysOverlap(c)) {
+                        continue;
+                    }
                     SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(bits) +
                                  " bits, bands of " + std::to_string(bandRows) + " rows" +
-                                 (firstBreaksOff ? ", the first picture breaking off" : ""));
+                                 (firstBreaksOff ? ", the first picture breaking off" : "") +
+                                 (atOnce ? ", all at once" : ""));
                     const size_t bandBytes =
                         bandRows != 0 ? bandRows * stride : kCompositeBandBytes;
                     MemoryFileSystem files;
@@ -1322,7 +1353,10 @@ TEST(Composition, TheCompositeIsTheSameWhateverItsBands) {
                     Composite composite(&log, s.width, s.height, bits, palette, desktopBgr,
                                         -int64_t{s.x}, -int64_t{s.y}, bandBytes);
                     LayoutCase drawn = c;
-                    for (size_t i = 0; i < c.displays.size(); ++i) {
+                    if (firstBreaksOff) {
+                        drawn.displays.erase(drawn.displays.begin());
+                    }
+                    const auto draw = [&](size_t i) {
                         const DisplayCase& d = c.displays[i];
                         const int64_t left = d.mode.x - s.x, top = d.mode.y - s.y;
                         const std::unique_ptr<ImageSink> area =
@@ -1342,11 +1376,18 @@ TEST(Composition, TheCompositeIsTheSameWhateverItsBands) {
                         }
                         if (breaksOff) {
                             composite.FillArea(left, top, d.mode.width, d.mode.height, desktopBgr);
-                            drawn.displays.erase(drawn.displays.begin());
                         } else {
                             area->End();
                         }
+                    };
+                    std::vector<std::unique_ptr<Thread>> threads;
+                    for (size_t i = 0; i < c.displays.size(); ++i) {
+                        threads.push_back(std::make_unique<Thread>());
+                        if (!atOnce || !threads.back()->Start([&draw, i] { draw(i); })) {
+                            draw(i);
+                        }
                     }
+                    threads.clear();
                     composite.Finish();
                     log.Commit();
 
@@ -1373,6 +1414,122 @@ TEST(Composition, TheCompositeIsTheSameWhateverItsBands) {
                 }
             }
         }
+    }
+}
+
+// Several displays' pictures drawn at once make the very file that one at a
+// time makes, for layouts of displays side by side, stacked, around the
+// primary one and of unequal heights, in every picture size, at a depth of
+// whole bytes and one where displays share bytes; also with the picture of
+// each display in turn breaking off (a bitmap cut short, its display then in
+// the desktop colour) or failing as a JPEG, which ends the composition with
+// the same message and leaves the previous bitmap.
+TEST(Composition, PicturesDrawnAtOnceMakeTheFileOneAtATimeMakes) {
+    const struct {
+        const char* name;
+        std::vector<DisplayMode> displays;
+    } layouts[] = {
+        {"sideBySide", {{0, 0, 640, 200}, {640, 0, 640, 200}, {1280, 0, 640, 200}}},
+        {"stacked", {{0, 0, 800, 150}, {0, 150, 800, 150}, {100, 300, 500, 120}}},
+        {"aroundThePrimary", {{0, 0, 600, 200}, {-500, -100, 500, 300}, {600, 50, 400, 200}}},
+        {"unequalHeights", {{0, 0, 500, 300}, {500, 100, 700, 90}, {-300, 280, 300, 60}}},
+    };
+    // Larger and smaller than the displays, wider and taller.
+    const std::pair<uint32_t, uint32_t> pictureSizes[] = {{900, 300}, {300, 250}, {420, 90}};
+    enum class Failing { None, BreaksOff, FailsAsJpeg };
+    const std::vector<uint8_t> previous = {'o', 'l', 'd'};
+    const std::vector<Rgb> palette16 = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080,
+                                        0x008080, 0xC0C0C0, 0x808080, 0xFF0000, 0x00FF00, 0xFFFF00,
+                                        0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+    struct Result {
+        std::optional<std::vector<uint8_t>> file;
+        std::string failure;
+        int32_t lastIndex = 0;
+    };
+    const auto compose = [&](const auto& layout, PictureSizing sizing, int bits, Failing failing,
+                             size_t failingDisplay, size_t atOnce) {
+        World world;
+        world.engine.PicturesAtOnce = atOnce;
+        world.settings.PictureSize = sizing;
+        world.displays.bitsPerPixel = bits;
+        world.displays.palette = bits == 4 ? palette16 : std::vector<Rgb>{};
+        for (size_t i = 0; i < layout.displays.size(); ++i) {
+            const DisplayMode& d = layout.displays[i];
+            world.displays.AddDisplay(d.x, d.y, d.width, d.height);
+            const auto [width, height] = pictureSizes[i % std::size(pictureSizes)];
+            const std::string name = "p" + std::to_string(i);
+            if (failing == Failing::None || i != failingDisplay) {
+                world.AddPicture(name + ".jpg",
+                                 MakeJpeg(width, height, JpegColor::Color,
+                                          TestPicture(width, height, 3, uint32_t(i + 1))));
+            } else if (failing == Failing::BreaksOff) {
+                std::vector<uint8_t> bmp = Picture{width, height, uint32_t(i + 1)}.Bmp();
+                bmp.resize(bmp.size() / 2);
+                world.AddPicture(name + ".bmp", std::move(bmp));
+            } else {
+                world.AddPicture(name + ".jpg", Sz("not a JPEG"));
+            }
+        }
+        world.displays.FitVirtualScreen();
+        world.files.AddFile(kTempBitmap, previous);
+        Result result;
+        try {
+            world.Run();
+        } catch (const Error& error) {
+            result.failure = error.what();
+        }
+        result.file = world.files.Content(kTempBitmap);
+        result.lastIndex = world.engine.LastIndex;
+        EXPECT_EQ(world.files.OpenFiles(), 0);
+        return result;
+    };
+    for (const auto& layout : layouts) {
+        for (const PictureSizing sizing : {PictureSizing::Centre, PictureSizing::Fill,
+                                           PictureSizing::Fit, PictureSizing::Span}) {
+            for (const int bits : {32, 4}) {
+                for (const Failing failing :
+                     {Failing::None, Failing::BreaksOff, Failing::FailsAsJpeg}) {
+                    const size_t turns = failing == Failing::None ? 1 : layout.displays.size();
+                    for (size_t failingDisplay = 0; failingDisplay < turns; ++failingDisplay) {
+                        SCOPED_TRACE(std::string(layout.name) + ", size " +
+                                     std::to_string(static_cast<int>(sizing)) + ", " +
+                                     std::to_string(bits) + " bits, failing " +
+                                     std::to_string(static_cast<int>(failing)) + " on display " +
+                                     std::to_string(failingDisplay));
+                        const Result alone =
+                            compose(layout, sizing, bits, failing, failingDisplay, 1);
+                        ASSERT_TRUE(alone.file);
+                        // Span draws the first picture alone.
+                        const bool ends = failing == Failing::FailsAsJpeg &&
+                                          (sizing != PictureSizing::Span || failingDisplay == 0);
+                        EXPECT_EQ(alone.failure.empty(), !ends) << alone.failure;
+                        EXPECT_EQ(alone.file == previous, ends);
+                        for (const size_t atOnce : {2, 4}) {
+                            SCOPED_TRACE(std::to_string(atOnce) + " at once");
+                            const Result together =
+                                compose(layout, sizing, bits, failing, failingDisplay, atOnce);
+                            EXPECT_EQ(together.failure, alone.failure);
+                            EXPECT_TRUE(together.file == alone.file);
+                            if (alone.failure.empty()) {
+                                EXPECT_EQ(together.lastIndex, alone.lastIndex);
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+// On one processor the pictures are drawn one after the other, as they always
+// were; with more, up to four at once.
+TEST(Composition, PicturesAtOnceByProcessors) {
+    const struct {
+        unsigned processors;
+        size_t atOnce;
+    } cases[] = {{0, 1}, {1, 1}, {2, 4}, {3, 4}, {4, 4}, {64, 4}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(WallpaperEngine::DefaultPicturesAtOnce(c.processors), c.atOnce) << c.processors;
     }
 }
 

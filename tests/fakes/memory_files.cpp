@@ -1,6 +1,7 @@
 #include "memory_files.h"
 
 #include "error.h"
+#include "threads.h"
 
 #include <algorithm>
 #include <cstring>
@@ -45,6 +46,9 @@ struct MemoryFileSystem::State {
     // Writes to go before the one that fails.
     std::optional<uint64_t> writesBeforeFailure;
     int openWriters = 0;
+    // Files are opened, made and closed from several threads at once (a composition's
+    // pictures): what they count, and the writes before the failing one, change under it.
+    Lock lock;
 
     Entry* Find(const std::string& key) {
         auto it = entries.find(key);
@@ -90,6 +94,7 @@ public:
         ++entry.readers;
     }
     ~MemoryInputFile() override {
+        LockHold hold(state_->lock);
         if (State::Entry* entry = state_->Find(key_))
             --entry->readers;
     }
@@ -103,20 +108,25 @@ class MemoryOutputFile : public OutputFile {
 public:
     MemoryOutputFile(std::shared_ptr<State> state, std::string path)
         : state_(std::move(state)), path_(std::move(path)) {
+        LockHold hold(state_->lock);
         ++state_->openWriters;
     }
     ~MemoryOutputFile() override {
+        LockHold hold(state_->lock);
         if (!committed_)
             --state_->openWriters;
     }
 
     void WriteAt(uint64_t offset, const void* data, size_t size) override {
-        if (std::optional<uint64_t>& before = state_->writesBeforeFailure) {
-            if (*before == 0) {
-                before.reset();
-                throw Error("Stream write error");
+        {
+            LockHold hold(state_->lock);
+            if (std::optional<uint64_t>& before = state_->writesBeforeFailure) {
+                if (*before == 0) {
+                    before.reset();
+                    throw Error("Stream write error");
+                }
+                --*before;
             }
-            --*before;
         }
         const uint64_t limit = state_->writeLimit.value_or(UINT64_MAX);
         const uint64_t end = offset + size;
@@ -164,6 +174,7 @@ MemoryFileSystem::~MemoryFileSystem() = default;
 
 std::unique_ptr<InputFile> MemoryFileSystem::OpenRead(const std::string& path) {
     const std::string key = Key(path);
+    LockHold hold(state_->lock);
     State::Entry* entry = state_->Find(key);
     if (!entry || entry->folder || entry->locked || entry->readers > 0)
         throw Error(Format("Cannot open file %s", path.c_str()));

@@ -1,10 +1,12 @@
-// The composition's second thread under Windows: the handles of the process
-// stay as they are over hundreds of threaded compositions, so that nothing
-// the lock, the conditions or the thread take outlives them (std::mutex over
+// The composition's threads under Windows (the displays' pictures drawn at
+// once, each with its second thread): the handles of the process stay as
+// they are over hundreds of threaded compositions, so that nothing the
+// locks, the conditions or the threads take outlives them (std::mutex over
 // winpthreads kept an event handle for every lock once contended).
 #include "catalogue.h"
 #include "desktop_registry.h"
 #include "engine_fixture.h"
+#include "error.h"
 #include "jpeg_fixtures.h"
 #include "system_handle_list.h"
 #include "threaded_sink.h"
@@ -53,7 +55,9 @@ TEST(ThreadHandles, StayFlatOverManyThreadedCompositions) {
     world.SetString(kDesktopKey, "TileWallpaper", "0");
     world.displays.AddDisplay(0, 0, 160, 120);
     world.displays.AddDisplay(160, 0, 120, 160);
+    world.displays.AddDisplay(-100, 0, 100, 80);
     world.displays.FitVirtualScreen();
+    world.engine.PicturesAtOnce = 3;
     // Pictures of a few hundred rows, small enough that the two threads
     // keep waiting for each other: the row buffers fill and run empty.
     for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) {
@@ -63,12 +67,24 @@ TEST(ThreadHandles, StayFlatOverManyThreadedCompositions) {
                                      PhotoLikePicture(width, height), {.quality = 85}));
         catalogue.Add(name);
     }
+    // A bitmap cut short, whose display is left in the desktop colour, and a
+    // file named as a JPEG that is none, which ends the composition from its
+    // thread.
+    world.files.AddFile("C:\\Pictures\\d.bmp", {'B', 'M', 1, 2, 3});
+    catalogue.Add("d.bmp");
+    world.files.AddFile("C:\\Pictures\\e.jpg", {'n', 'o', 'n', 'e'});
+    catalogue.Add("e.jpg");
     const PictureSizing sizes[] = {PictureSizing::Fill, PictureSizing::Fit, PictureSizing::Centre};
-    int compositions = 0;
+    int compositions = 0, failures = 0;
     const auto compose = [&] {
         world.settings.PictureSize = sizes[compositions % 3];
-        world.engine.LastIndex = compositions % 3;
-        world.engine.BuildMultiMonitorWallpaper(catalogue);
+        // Three pictures in a row of the five: every picture on every display.
+        world.engine.LastIndex = compositions % 5;
+        try {
+            world.engine.BuildMultiMonitorWallpaper(catalogue);
+        } catch (const Error&) {
+            ++failures;
+        }
         ++compositions;
     };
     // The first ones may load what the process keeps (the C runtime's
@@ -84,6 +100,9 @@ TEST(ThreadHandles, StayFlatOverManyThreadedCompositions) {
     const long after = HandleCount();
     std::printf("  handles before %ld, after 300 more threaded compositions %ld\n", before, after);
     EXPECT_EQ(before, after);
+    // The windows of three that hold e.jpg.
+    EXPECT_EQ(failures, compositions * 3 / 5);
+    EXPECT_EQ(world.files.OpenFiles(), 0);
 }
 
 // The same with the threaded sink alone, rows handed over one at a time to
