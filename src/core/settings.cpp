@@ -70,6 +70,20 @@ void VisitField(SettingsT& settings, const SettingRow& row, Visit&& visit) {
 
 std::span<const SettingRow> SettingRows() { return kSettingRows; }
 
+bool Settings::*FormatSetting(PictureFormatId format) {
+    switch (format) {
+    case PictureFormatId::Bmp:
+        return &Settings::ImageTypeBMP;
+    case PictureFormatId::Jpeg:
+        return &Settings::ImageTypeJPEG;
+    case PictureFormatId::Png:
+        return &Settings::ImageTypePNG;
+    case PictureFormatId::Other:
+        break;
+    }
+    return &Settings::ImageTypeOther;
+}
+
 Settings AcceptDialogEntries(const Settings& shown, Settings entered,
                              const std::string& typedInterval) {
     const int32_t interval = ReadLeadingNumber(typedInterval);
@@ -78,10 +92,11 @@ Settings AcceptDialogEntries(const Settings& shown, Settings entered,
                                   : interval;
     const PictureFormatTable table;
     const auto formats = table.Formats();
-    if (std::none_of(formats.begin(), formats.end(),
-                     [&](const PictureFormat& format) { return entered.*format.enabled; })) {
+    if (std::none_of(formats.begin(), formats.end(), [&](const PictureFormat& format) {
+            return entered.*FormatSetting(format.id);
+        })) {
         for (const PictureFormat& format : formats)
-            entered.*format.enabled = true;
+            entered.*FormatSetting(format.id) = true;
     }
     return entered;
 }

@@ -1,5 +1,6 @@
 #pragma once
 // The settings and their store under HKCU\Software\Kestrow\Wallvane.
+#include "picture_format.h"
 #include "picture_placement.h"
 #include "platform.h"
 
@@ -57,6 +58,9 @@ struct Settings {
     // ICO, ...).
     bool ImageTypeOther = true;
 };
+
+// The setting that includes a picture format in the scan.
+bool Settings::*FormatSetting(PictureFormatId format);
 
 // The numbers a setting takes: what the options dialog accepts for a number
 // the user types, and the values an enumeration names.

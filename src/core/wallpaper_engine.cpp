@@ -191,7 +191,7 @@ void WallpaperEngine::ScanDirectory(std::string path, Catalogue& catalogue) {
             catalogue.Add(std::move(name));
     };
     for (const PictureFormat& format : Formats().Formats()) {
-        if (!(settings_.*format.enabled) || format.extensions.empty())
+        if (!(settings_.*FormatSetting(format.id)) || format.extensions.empty())
             continue;
         if (format.searchPattern) {
             platform_.search.Search(path + "\\" + format.searchPattern, kPictureSearch, add);

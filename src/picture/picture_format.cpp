@@ -92,13 +92,12 @@ const std::string kPngExtensions[] = {".png"};
 
 PictureFormatTable::PictureFormatTable(PictureCodecs* codecs)
     : rows_{{
-          {&Settings::ImageTypeBMP, "*.bmp", kBmpExtensions, LooksLikeBmp, DrawBmp, false, false,
+          {PictureFormatId::Bmp, "*.bmp", kBmpExtensions, LooksLikeBmp, DrawBmp, false, false,
            false},
-          {&Settings::ImageTypeJPEG, "*.jp*g", kJpegExtensions, LooksLikeJpeg, DrawJpeg, true, true,
+          {PictureFormatId::Jpeg, "*.jp*g", kJpegExtensions, LooksLikeJpeg, DrawJpeg, true, true,
            false},
-          {&Settings::ImageTypePNG, "*.png", kPngExtensions, LooksLikePng, DrawPng, true, false,
-           true},
-          {&Settings::ImageTypeOther, nullptr, {}, nullptr, DrawOther, true, false, true},
+          {PictureFormatId::Png, "*.png", kPngExtensions, LooksLikePng, DrawPng, true, false, true},
+          {PictureFormatId::Other, nullptr, {}, nullptr, DrawOther, true, false, true},
       }} {
     if (!codecs)
         return;
