@@ -68,6 +68,27 @@ void VisitField(SettingsT& settings, const SettingRow& row, Visit&& visit) {
 
 } // namespace
 
+namespace {
+
+// Sets every field to its row's default; the strings only with an environment to ask.
+void SetDefaults(Settings& settings, SettingsEnvironment* environment) {
+    for (const SettingRow& row : kSettingRows) {
+        VisitField(settings, row, [&](auto& field, const SettingRow& r) {
+            using Field = std::decay_t<decltype(field)>;
+            if constexpr (std::is_same_v<Field, std::string>) {
+                if (environment)
+                    field = r.defaultText(*environment);
+            } else {
+                field = static_cast<Field>(r.defaultNumber);
+            }
+        });
+    }
+}
+
+} // namespace
+
+Settings::Settings() { SetDefaults(*this, nullptr); }
+
 std::span<const SettingRow> SettingRows() { return kSettingRows; }
 
 bool Settings::*FormatSetting(PictureFormatId format) {
@@ -103,15 +124,7 @@ Settings AcceptDialogEntries(const Settings& shown, Settings entered,
 
 void LoadSettings(Settings& settings, Registry& registry, SettingsEnvironment& environment) {
     // The defaults first: each read below falls back to the field's value.
-    for (const SettingRow& row : kSettingRows) {
-        VisitField(settings, row, [&](auto& field, const SettingRow& r) {
-            using Field = std::decay_t<decltype(field)>;
-            if constexpr (std::is_same_v<Field, std::string>)
-                field = r.defaultText(environment);
-            else
-                field = static_cast<Field>(r.defaultNumber);
-        });
-    }
+    SetDefaults(settings, &environment);
 
     // Creates the key on a first start; when it cannot be had every read
     // below keeps its default.
