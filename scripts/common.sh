@@ -67,7 +67,6 @@ wallvane_stop_xvfb() {
     kill -KILL "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
     return 0
-    return 0
 }
 
 # Ends every Wine process of the prefix PREFIX, when that prefix exists.

@@ -23,4 +23,9 @@ std::string NameInFolder(const std::string& path, const std::string& folder) {
     return inside ? path.substr(folder.size() + 1) : path;
 }
 
+const PictureFormat* FormatNamedBy(const PictureFormatTable& formats, const std::string& path,
+                                   TextRules& text) {
+    return formats.ByExtension(text.Lower(FileExtension(path, text)));
+}
+
 } // namespace wv

@@ -68,7 +68,42 @@ void VisitField(SettingsT& settings, const SettingRow& row, Visit&& visit) {
 
 } // namespace
 
+namespace {
+
+// Sets every field to its row's default; the strings only with an environment to ask.
+void SetDefaults(Settings& settings, SettingsEnvironment* environment) {
+    for (const SettingRow& row : kSettingRows) {
+        VisitField(settings, row, [&](auto& field, const SettingRow& r) {
+            using Field = std::decay_t<decltype(field)>;
+            if constexpr (std::is_same_v<Field, std::string>) {
+                if (environment)
+                    field = r.defaultText(*environment);
+            } else {
+                field = static_cast<Field>(r.defaultNumber);
+            }
+        });
+    }
+}
+
+} // namespace
+
+Settings::Settings() { SetDefaults(*this, nullptr); }
+
 std::span<const SettingRow> SettingRows() { return kSettingRows; }
+
+bool Settings::*FormatSetting(PictureFormatId format) {
+    switch (format) {
+    case PictureFormatId::Bmp:
+        return &Settings::ImageTypeBMP;
+    case PictureFormatId::Jpeg:
+        return &Settings::ImageTypeJPEG;
+    case PictureFormatId::Png:
+        return &Settings::ImageTypePNG;
+    case PictureFormatId::Other:
+        break;
+    }
+    return &Settings::ImageTypeOther;
+}
 
 Settings AcceptDialogEntries(const Settings& shown, Settings entered,
                              const std::string& typedInterval) {
@@ -78,25 +113,18 @@ Settings AcceptDialogEntries(const Settings& shown, Settings entered,
                                   : interval;
     const PictureFormatTable table;
     const auto formats = table.Formats();
-    if (std::none_of(formats.begin(), formats.end(),
-                     [&](const PictureFormat& format) { return entered.*format.enabled; })) {
+    if (std::none_of(formats.begin(), formats.end(), [&](const PictureFormat& format) {
+            return entered.*FormatSetting(format.id);
+        })) {
         for (const PictureFormat& format : formats)
-            entered.*format.enabled = true;
+            entered.*FormatSetting(format.id) = true;
     }
     return entered;
 }
 
 void LoadSettings(Settings& settings, Registry& registry, SettingsEnvironment& environment) {
     // The defaults first: each read below falls back to the field's value.
-    for (const SettingRow& row : kSettingRows) {
-        VisitField(settings, row, [&](auto& field, const SettingRow& r) {
-            using Field = std::decay_t<decltype(field)>;
-            if constexpr (std::is_same_v<Field, std::string>)
-                field = r.defaultText(environment);
-            else
-                field = static_cast<Field>(r.defaultNumber);
-        });
-    }
+    SetDefaults(settings, &environment);
 
     // Creates the key on a first start; when it cannot be had every read
     // below keeps its default.

@@ -1,5 +1,6 @@
 #pragma once
 // The settings and their store under HKCU\Software\Kestrow\Wallvane.
+#include "picture_format.h"
 #include "picture_placement.h"
 #include "platform.h"
 
@@ -28,35 +29,41 @@ public:
 
 constexpr int32_t kDefaultIntervalMinutes = 10;
 
-// The fields start as the defaults that need no machine; LoadSettings sets
-// every field from the table below.
+// The defaults live in the settings table (SettingRows) alone: a Settings starts with every
+// number, flag and choice at its row's default and the strings empty (their defaults come from
+// the machine); LoadSettings sets every field from the table. Every member has its row.
 struct Settings {
+    Settings();
+
     std::string BackgroundPath;
     std::string TempBitmapPath;
-    int32_t IntervalMinutes = kDefaultIntervalMinutes;
-    bool RecurseDirs = true;
-    bool ImageTypeBMP = true;
-    bool ImageTypeJPEG = true;
-    bool OrderRandom = true;
-    bool MultiMon = false;
-    bool ImageTypePNG = true;
+    int32_t IntervalMinutes;
+    bool RecurseDirs;
+    bool ImageTypeBMP;
+    bool ImageTypeJPEG;
+    bool OrderRandom;
+    bool MultiMon;
+    bool ImageTypePNG;
     // How each display's own picture is sized when MultiMon is on.
-    PictureSizing PictureSize = PictureSizing::Centre;
+    PictureSizing PictureSize;
     // No timed change while the computer runs on its battery or saves it.
-    bool PauseOnBattery = false;
+    bool PauseOnBattery;
     // In random order, every picture is shown once before any is shown again.
-    bool NoRepeats = false;
+    bool NoRepeats;
     // The hot keys of Next picture and Previous picture as the hot-key control reports them:
     // the virtual key in the low byte, its HOTKEYF_ modifiers in the next; 0 for none.
-    int32_t HotKeyNext = 0;
-    int32_t HotKeyPrevious = 0;
+    int32_t HotKeyNext;
+    int32_t HotKeyPrevious;
     // A display taller than wide gets a picture taller than wide, and one wider than tall a
     // wider one, where the folder has one.
-    bool MatchOrientation = false;
+    bool MatchOrientation;
     // The formats the system's decoders read that have no decoder of their own here (TIFF, GIF,
     // ICO, ...).
-    bool ImageTypeOther = true;
+    bool ImageTypeOther;
 };
+
+// The setting that includes a picture format in the scan.
+bool Settings::*FormatSetting(PictureFormatId format);
 
 // The numbers a setting takes: what the options dialog accepts for a number
 // the user types, and the values an enumeration names.

@@ -2,10 +2,13 @@
 // The commands a user gives the resident program. The tray menu's items name them; whatever else
 // starts a command (a command-line switch sent by another instance, a hot key) names the same
 // values. The values are kept as they are: new ones go at the end.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
 namespace wv {
+
+class TrayController;
 
 enum class TrayCommand : uint32_t {
     Options,
@@ -19,6 +22,25 @@ enum class TrayCommand : uint32_t {
     NeverShow, // the picture showing is never shown again
     Suspend,   // pauses; nothing when paused
     Resume,    // resumes; nothing when not paused
+};
+
+// One command: how the tray menu shows it, what the controller does for it and when that does
+// anything (TrayController::Commands holds the rows, in the tray menu's order). A new command is
+// one row, its controller method and their tests; a switch that names it is one row of the
+// switch table (command_line.cpp), which keeps the order of the usage text.
+struct CommandRow {
+    TrayCommand command;
+    // The tray menu's item, "&" before its access key; nullptr: no item (a switch's only).
+    const char* caption;
+    // A separator goes before the item.
+    bool startsGroup;
+    // With one picture per display, the item is a submenu naming each display's picture
+    // (PictureItemId), and display names the one chosen.
+    bool perDisplay;
+    // What the controller does; nullptr for a command the windows carry out.
+    void (*run)(TrayController& controller, size_t display);
+    // Whether it does anything now, so that its item can be greyed; nullptr: the windows decide.
+    bool (*available)(TrayController& controller);
 };
 
 // The last value: CommandOfId's range ends here.

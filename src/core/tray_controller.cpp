@@ -2,6 +2,7 @@
 
 #include "file_name.h"
 #include "remembered_file.h"
+#include "scope_exit.h"
 
 #include <algorithm>
 #include <functional>
@@ -80,10 +81,7 @@ void TrayController::Start(uint32_t now) {
 void TrayController::Tick() {
     if (layoutDue_ && Now() >= *layoutDue_) {
         layoutDue_.reset();
-        struct ArmAfterwards {
-            TrayController& controller;
-            ~ArmAfterwards() { controller.Arm(); }
-        } armAfterwards{*this};
+        const ScopeExit armAfterwards([this] { Arm(); });
         ComposeForDisplays();
     }
     if (paused_) {
@@ -107,13 +105,10 @@ void TrayController::Tick() {
     platform_.view.PaintLabelNow();
     // The time the change takes is not counted: the full interval runs from its end, also
     // when it fails.
-    struct CountFromTheEnd {
-        TrayController& controller;
-        ~CountFromTheEnd() {
-            controller.countdown_.Reset(controller.Now(), controller.settings_.IntervalMinutes);
-            controller.Arm();
-        }
-    } countFromTheEnd{*this};
+    const ScopeExit countFromTheEnd([this] {
+        countdown_.Reset(Now(), settings_.IntervalMinutes);
+        Arm();
+    });
     IdlePriority idle(platform_.priority);
     Forward();
 }
@@ -327,59 +322,58 @@ void TrayController::BringAllBack() {
     Remember();
 }
 
-void TrayController::Run(TrayCommand command, size_t display) {
-    switch (command) {
-    case TrayCommand::Options:
-    case TrayCommand::Exit:
-        break;
-    case TrayCommand::ChangeNow:
-        ChangeNow();
-        break;
-    case TrayCommand::Pause:
-        TogglePause();
-        break;
-    case TrayCommand::ResetTimer:
-        ResetTimer();
-        break;
-    case TrayCommand::PreviousPicture:
-        PreviousPicture();
-        break;
-    case TrayCommand::OpenPicture:
-        OpenPicture(display);
-        break;
-    case TrayCommand::ShowInFolder:
-        ShowInFolder(display);
-        break;
-    case TrayCommand::NeverShow:
-        NeverShow(display);
-        break;
-    case TrayCommand::Suspend:
-        Suspend();
-        break;
-    case TrayCommand::Resume:
-        Resume();
-        break;
+std::span<const CommandRow> TrayController::Commands() {
+    using C = TrayController;
+    static const CommandRow rows[] = {
+        {TrayCommand::Options, "&Options...", false, false, nullptr, nullptr},
+        {TrayCommand::ChangeNow, "&Change Now", true, false, [](C& c, size_t) { c.ChangeNow(); },
+         [](C& c) { return !c.changing_; }},
+        {TrayCommand::PreviousPicture, "Pre&vious Picture", false, false,
+         [](C& c, size_t) { c.PreviousPicture(); },
+         [](C& c) { return !c.changing_ && c.EarlierEntry().has_value(); }},
+        {TrayCommand::Pause, "&Pause", false, false, [](C& c, size_t) { c.TogglePause(); },
+         nullptr},
+        {TrayCommand::ResetTimer, "&Reset Timer", false, false,
+         [](C& c, size_t) { c.ResetTimer(); }, nullptr},
+        {TrayCommand::OpenPicture, "Open P&icture", true, true,
+         [](C& c, size_t display) { c.OpenPicture(display); },
+         [](C& c) { return c.history_.Showing() != nullptr; }},
+        {TrayCommand::ShowInFolder, "Show in &Folder", false, true,
+         [](C& c, size_t display) { c.ShowInFolder(display); },
+         [](C& c) { return c.history_.Showing() != nullptr; }},
+        {TrayCommand::NeverShow, "&Never Show This Picture", false, true,
+         [](C& c, size_t display) { c.NeverShow(display); },
+         [](C& c) { return !c.changing_ && c.history_.Showing() != nullptr; }},
+        {TrayCommand::Exit, "E&xit", true, false, nullptr, nullptr},
+        {TrayCommand::Suspend, nullptr, false, false, [](C& c, size_t) { c.Suspend(); },
+         [](C& c) { return !c.paused_; }},
+        {TrayCommand::Resume, nullptr, false, false, [](C& c, size_t) { c.Resume(); },
+         [](C& c) { return c.paused_; }},
+    };
+    return rows;
+}
+
+namespace {
+
+const CommandRow* RowOf(TrayCommand command) {
+    for (const CommandRow& row : TrayController::Commands()) {
+        if (row.command == command)
+            return &row;
     }
+    return nullptr;
+}
+
+} // namespace
+
+void TrayController::Run(TrayCommand command, size_t display) {
+    const CommandRow* row = RowOf(command);
+    if (row && row->run)
+        row->run(*this, display);
 }
 
 bool TrayController::Available(TrayCommand command) {
-    switch (command) {
-    case TrayCommand::ChangeNow:
-        return !changing_;
-    case TrayCommand::PreviousPicture:
-        return !changing_ && EarlierEntry().has_value();
-    case TrayCommand::NeverShow:
-        return !changing_ && history_.Showing() != nullptr;
-    case TrayCommand::OpenPicture:
-    case TrayCommand::ShowInFolder:
-        return history_.Showing() != nullptr;
-    case TrayCommand::Suspend:
-        return !paused_;
-    case TrayCommand::Resume:
-        return paused_;
-    default:
-        return true;
-    }
+    const CommandRow* row = RowOf(command);
+    return !row || !row->available || row->available(*this);
 }
 
 void TrayController::TogglePause() {

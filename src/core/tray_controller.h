@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -86,9 +87,11 @@ public:
     void DialogConfirmed() override;
     void DialogHidden();
 
-    // Carries out command as its method above does: every command but Options and Exit, which
-    // the windows carry out (nothing here). display names the picture of OpenPicture,
-    // ShowInFolder and NeverShow.
+    // Every command, in the tray menu's order.
+    static std::span<const CommandRow> Commands();
+    // Carries out command as its row says: every command but Options and Exit, which the
+    // windows carry out (nothing here). display names the picture of OpenPicture, ShowInFolder
+    // and NeverShow.
     void Run(TrayCommand command, size_t display = 0);
     // Whether command does anything now, so that its item can be greyed: ChangeNow and
     // NeverShow not while a change runs, NeverShow, OpenPicture and ShowInFolder only once a
@@ -108,7 +111,6 @@ public:
     // The program's settings as last loaded or confirmed.
     const Settings& CurrentSettings() const { return settings_; }
     bool Paused() const { return paused_; }
-    bool Changing() const { return changing_; }
     // Whole seconds until the next timed change, as a tick now would show them.
     int32_t SecondsLeft() const;
     // Milliseconds from now to the next tick the controller needs, or kNoWake: the run-out;

@@ -211,7 +211,7 @@ void WallpaperEngine::ScanDirectory(std::string path, Catalogue& catalogue) {
             catalogue.Add(std::move(name));
     };
     for (const PictureFormat& format : Formats().Formats()) {
-        if (!(settings_.*format.enabled) || format.extensions.empty())
+        if (!(settings_.*FormatSetting(format.id)) || format.extensions.empty())
             continue;
         if (format.searchPattern) {
             platform_.search.Search(path + "\\" + format.searchPattern, kPictureSearch, add);
@@ -232,7 +232,7 @@ const PictureFormatTable& WallpaperEngine::Formats() {
 }
 
 const PictureFormat* WallpaperEngine::FormatOfName(const std::string& path) {
-    return Formats().ByName(path, platform_.text);
+    return FormatNamedBy(Formats(), path, platform_.text);
 }
 
 std::string WallpaperEngine::PickImage(const Catalogue& catalogue, const std::string& showing) {

@@ -6,24 +6,42 @@
 #include "hot_key_name.h"
 #include "main_window_class.h"
 #include "running_instance.h"
+#include "scope_exit.h"
 
 #include <algorithm>
 
 namespace wv {
 
+namespace {
+
+// Adds an item for each command that has a caption, in the table's order, each group after a
+// separator.
+PopupMenu& WithCommandItems(PopupMenu& menu) {
+    for (const CommandRow& row : TrayController::Commands()) {
+        if (!row.caption)
+            continue;
+        if (row.startsGroup)
+            menu.Add("-");
+        menu.Add(row.caption, CommandId(row.command));
+    }
+    return menu;
+}
+
+MenuItem& ItemOf(PopupMenu& menu, TrayCommand command) { return *menu.Find(CommandId(command)); }
+
+} // namespace
+
 TMainWnd::TMainWnd(MainWndServices& services)
-    : TMOptions(TrayMenu.Add("&Options...", CommandId(TrayCommand::Options))),
-      N1(TrayMenu.Add("-")),
-      TMChangeNow(TrayMenu.Add("&Change Now", CommandId(TrayCommand::ChangeNow))),
-      TMPreviousPicture(TrayMenu.Add("Pre&vious Picture", CommandId(TrayCommand::PreviousPicture))),
-      TMPause(TrayMenu.Add("&Pause", CommandId(TrayCommand::Pause))),
-      TMResetTimer(TrayMenu.Add("&Reset Timer", CommandId(TrayCommand::ResetTimer))),
-      N2(TrayMenu.Add("-")),
-      TMOpenPicture(TrayMenu.Add("Open P&icture", CommandId(TrayCommand::OpenPicture))),
-      TMShowInFolder(TrayMenu.Add("Show in &Folder", CommandId(TrayCommand::ShowInFolder))),
-      TMNeverShow(TrayMenu.Add("&Never Show This Picture", CommandId(TrayCommand::NeverShow))),
-      N3(TrayMenu.Add("-")), TMExit(TrayMenu.Add("E&xit", CommandId(TrayCommand::Exit))),
-      services_(services), trayIcon_([&services](DWORD message, NOTIFYICONDATAA& data) {
+    : TMOptions(ItemOf(WithCommandItems(TrayMenu), TrayCommand::Options)),
+      TMChangeNow(ItemOf(TrayMenu, TrayCommand::ChangeNow)),
+      TMPreviousPicture(ItemOf(TrayMenu, TrayCommand::PreviousPicture)),
+      TMPause(ItemOf(TrayMenu, TrayCommand::Pause)),
+      TMResetTimer(ItemOf(TrayMenu, TrayCommand::ResetTimer)),
+      TMOpenPicture(ItemOf(TrayMenu, TrayCommand::OpenPicture)),
+      TMShowInFolder(ItemOf(TrayMenu, TrayCommand::ShowInFolder)),
+      TMNeverShow(ItemOf(TrayMenu, TrayCommand::NeverShow)),
+      TMExit(ItemOf(TrayMenu, TrayCommand::Exit)), services_(services),
+      trayIcon_([&services](DWORD message, NOTIFYICONDATAA& data) {
           return services.NotifyIcon(message, data);
       }) {
     TrayMenu.SetDefault(TMOptions);
@@ -188,18 +206,20 @@ void TMainWnd::RunCommand(TrayCommand command, size_t display) {
 }
 
 void TMainWnd::UpdateMenu() {
-    for (MenuItem* item : {&TMChangeNow, &TMPreviousPicture, &TMPause, &TMResetTimer,
-                           &TMOpenPicture, &TMShowInFolder, &TMNeverShow}) {
-        item->SetEnabled(controller_->Available(*CommandOfId(item->Id())));
-    }
     const std::vector<std::string> names = controller_->PictureItemTexts();
-    for (MenuItem* item : {&TMOpenPicture, &TMShowInFolder, &TMNeverShow}) {
+    for (const CommandRow& row : TrayController::Commands()) {
+        MenuItem* item = row.caption ? TrayMenu.Find(CommandId(row.command)) : nullptr;
+        // The windows' own commands (Options, Exit) keep the state the windows give them.
+        if (!item || !row.run)
+            continue;
+        item->SetEnabled(controller_->Available(row.command));
+        if (!row.perDisplay)
+            continue;
         std::vector<std::pair<UINT, std::string>> entries;
         if (names.size() > 1) {
-            const TrayCommand command = *CommandOfId(item->Id());
             for (uint32_t display = 0; display < names.size() && display < kPictureItemDisplays;
                  ++display) {
-                entries.emplace_back(PictureItemId(command, display), names[display]);
+                entries.emplace_back(PictureItemId(row.command, display), names[display]);
             }
         }
         item->SetSubmenu(entries);
@@ -212,14 +232,10 @@ void TMainWnd::TMOptionsClick() {
         return;
     }
     TMOptions.SetEnabled(false);
-    struct EnableAgain {
-        MenuItem& item;
-        TrayController& controller;
-        ~EnableAgain() {
-            item.SetEnabled(true);
-            controller.DialogHidden();
-        }
-    } enableAgain{TMOptions, *controller_};
+    const ScopeExit enableAgain([&item = TMOptions, &controller = *controller_] {
+        item.SetEnabled(true);
+        controller.DialogHidden();
+    });
     if (options_->ShowModal() == mrOk) {
         RegisterHotKeys();
     }

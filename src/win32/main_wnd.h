@@ -34,20 +34,18 @@ public:
     void AttachController(TrayController& controller) { controller_ = &controller; }
     void AttachOptions(OptionsDialog& options) { options_ = &options; }
 
-    // Components, in the order the menu shows its items.
+    // Components. The menu has an item for each command of TrayController::Commands that has a
+    // caption, in their order; these name the items the windows and their tests reach.
     PopupMenu TrayMenu;
     MenuItem& TMOptions;
-    MenuItem& N1;
     MenuItem& TMChangeNow;
     MenuItem& TMPreviousPicture;
     MenuItem& TMPause;
     MenuItem& TMResetTimer;
-    MenuItem& N2;
     // With one picture per display, each of these is a submenu naming each display's picture.
     MenuItem& TMOpenPicture;
     MenuItem& TMShowInFolder;
     MenuItem& TMNeverShow;
-    MenuItem& N3;
     MenuItem& TMExit;
     wv::Timer Timer;
 

@@ -30,6 +30,32 @@ namespace {
 
 constexpr COLORREF kLinkColour = RGB(0, 0, 255);
 
+// The controls that show a setting as it is: FormShow fills each from its setting and OK copies
+// each back. A new check-box setting is one row here. Random and Cycled show OrderRandom as a
+// pair, the picture size is a choice of a list, the hot keys are numbers: those stay by hand.
+const struct {
+    int id;
+    bool Settings::*setting;
+} kCheckBoxes[] = {
+    {IDC_BGRDIRS, &Settings::RecurseDirs},
+    {IDC_ITBMP, &Settings::ImageTypeBMP},
+    {IDC_ITJPEG, &Settings::ImageTypeJPEG},
+    {IDC_ITPNG, &Settings::ImageTypePNG},
+    {IDC_ITOTHER, &Settings::ImageTypeOther},
+    {IDC_OMULTIMON, &Settings::MultiMon},
+    {IDC_OPAUSEONBATTERY, &Settings::PauseOnBattery},
+    {IDC_ONOREPEATS, &Settings::NoRepeats},
+    {IDC_OMATCHSHAPE, &Settings::MatchOrientation},
+};
+
+const struct {
+    int id;
+    std::string Settings::*setting;
+} kTextBoxes[] = {
+    {IDC_TEMPORARYBITMAP, &Settings::TempBitmapPath},
+    {IDC_BGPATH, &Settings::BackgroundPath},
+};
+
 // The full path of the running program, in UTF-8 whatever the code page (the sign-in entry is
 // read and written through the wide registry functions); empty when it cannot be had.
 std::string ProgramPath() {
@@ -232,22 +258,14 @@ void TOptionsWnd::FormShow() {
     SetForegroundWindow(dialog);
     events_.DialogShown();
     SetControlText(IDC_INTERVAL, std::to_string(settings_.IntervalMinutes));
-    SetControlText(IDC_TEMPORARYBITMAP, settings_.TempBitmapPath);
-    SetControlText(IDC_BGPATH, settings_.BackgroundPath);
-    SetChecked(IDC_BGRDIRS, settings_.RecurseDirs);
-    SetChecked(IDC_ITBMP, settings_.ImageTypeBMP);
-    SetChecked(IDC_ITJPEG, settings_.ImageTypeJPEG);
-    SetChecked(IDC_ITPNG, settings_.ImageTypePNG);
-    SetChecked(IDC_ITOTHER, settings_.ImageTypeOther);
-    SetChecked(IDC_OMULTIMON, settings_.MultiMon);
-    SetChecked(IDC_OPAUSEONBATTERY, settings_.PauseOnBattery);
+    for (const auto& box : kTextBoxes)
+        SetControlText(box.id, settings_.*box.setting);
+    ShowCheckBoxes();
     SendMessageA(Control(IDC_OPICTURESIZE), CB_SETCURSEL,
                  static_cast<WPARAM>(settings_.PictureSize), 0);
     UpdatePictureSizeEnabled();
     SetChecked(IDC_DORANDOM, settings_.OrderRandom);
     SetChecked(IDC_DOCYCLED, !settings_.OrderRandom);
-    SetChecked(IDC_ONOREPEATS, settings_.NoRepeats);
-    SetChecked(IDC_OMATCHSHAPE, settings_.MatchOrientation);
     UpdateNoRepeatsEnabled();
     ShowExcludedCount();
     SendMessageA(Control(IDC_HOTKEYNEXT), HKM_SETHOTKEY, static_cast<WPARAM>(settings_.HotKeyNext),
@@ -300,18 +318,11 @@ bool TOptionsWnd::Command(WORD id, WORD code, HWND control) {
 
 void TOptionsWnd::ButtonOKClick() {
     Settings entered = settings_;
-    entered.TempBitmapPath = ControlText(IDC_TEMPORARYBITMAP);
-    entered.BackgroundPath = ControlText(IDC_BGPATH);
-    entered.RecurseDirs = Checked(IDC_BGRDIRS);
-    entered.ImageTypeBMP = Checked(IDC_ITBMP);
-    entered.ImageTypeJPEG = Checked(IDC_ITJPEG);
-    entered.ImageTypePNG = Checked(IDC_ITPNG);
-    entered.ImageTypeOther = Checked(IDC_ITOTHER);
+    for (const auto& box : kTextBoxes)
+        entered.*box.setting = ControlText(box.id);
+    for (const auto& box : kCheckBoxes)
+        entered.*box.setting = Checked(box.id);
     entered.OrderRandom = Checked(IDC_DORANDOM);
-    entered.MultiMon = Checked(IDC_OMULTIMON);
-    entered.PauseOnBattery = Checked(IDC_OPAUSEONBATTERY);
-    entered.NoRepeats = Checked(IDC_ONOREPEATS);
-    entered.MatchOrientation = Checked(IDC_OMATCHSHAPE);
     // As the controls report them: the key in the low byte, the HOTKEYF_ flags above it.
     entered.HotKeyNext =
         static_cast<int32_t>(LOWORD(SendMessageA(Control(IDC_HOTKEYNEXT), HKM_GETHOTKEY, 0, 0)));
@@ -324,10 +335,7 @@ void TOptionsWnd::ButtonOKClick() {
     // What was refused shows as kept, should the dialog be seen again before it is next filled.
     if (ReadLeadingNumber(typedInterval) != settings_.IntervalMinutes)
         SetControlText(IDC_INTERVAL, std::to_string(settings_.IntervalMinutes));
-    SetChecked(IDC_ITBMP, settings_.ImageTypeBMP);
-    SetChecked(IDC_ITJPEG, settings_.ImageTypeJPEG);
-    SetChecked(IDC_ITPNG, settings_.ImageTypePNG);
-    SetChecked(IDC_ITOTHER, settings_.ImageTypeOther);
+    ShowCheckBoxes();
     events_.DialogConfirmed();
     // Not a setting: the entry itself records the choice. It is written or deleted only when the
     // box was changed: an entry the box showed as it is stays byte for byte (an installer's
@@ -338,6 +346,11 @@ void TOptionsWnd::ButtonOKClick() {
     if (startAtSignIn != signInShown_ && !programPath.empty()) {
         SetStartAtSignIn(signInRegistry_, programPath, startAtSignIn);
     }
+}
+
+void TOptionsWnd::ShowCheckBoxes() {
+    for (const auto& box : kCheckBoxes)
+        SetChecked(box.id, settings_.*box.setting);
 }
 
 HWND TOptionsWnd::SystemDialogOwner() {

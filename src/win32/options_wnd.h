@@ -85,6 +85,8 @@ private:
     void SetControlText(int id, const std::string& text);
     bool Checked(int id);
     void SetChecked(int id, bool checked);
+    // Ticks each check box of a setting as the setting stands.
+    void ShowCheckBoxes();
     // Only the radio button that is on is a tab stop, so Tab enters the pair at
     // it.
     void UpdateRadioTabStops();

@@ -43,14 +43,21 @@ PopupMenu::PopupMenu() : menu_(CreatePopupMenu()) {}
 PopupMenu::~PopupMenu() = default;
 
 MenuItem& PopupMenu::Add(const std::string& caption, UINT id) {
-    bool separator = caption == "-";
-    if (separator) {
+    if (caption == "-") {
         AppendMenuA(menu_.Get(), MF_SEPARATOR, id, nullptr);
     } else {
         AppendMenuA(menu_.Get(), MF_STRING, id, caption.c_str());
     }
-    items_.push_back(std::unique_ptr<MenuItem>(new MenuItem(*this, id, separator)));
+    items_.push_back(std::unique_ptr<MenuItem>(new MenuItem(*this, id)));
     return *items_.back();
+}
+
+MenuItem* PopupMenu::Find(UINT id) {
+    for (const std::unique_ptr<MenuItem>& item : items_) {
+        if (item->Id() == id && id != 0)
+            return item.get();
+    }
+    return nullptr;
 }
 
 void PopupMenu::SetDefault(const MenuItem& item) {

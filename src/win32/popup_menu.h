@@ -21,7 +21,6 @@ public:
     void SetEnabled(bool enabled);
     bool Checked() const;
     void SetChecked(bool checked);
-    bool IsSeparator() const { return separator_; }
     // Gives the item a submenu of the given items (id and caption each), in place of the one it
     // had; with none, the item is a plain item again, chosen by its own id.
     void SetSubmenu(const std::vector<std::pair<UINT, std::string>>& items);
@@ -29,11 +28,9 @@ public:
 
 private:
     friend class PopupMenu;
-    MenuItem(PopupMenu& menu, UINT id, bool separator)
-        : menu_(menu), id_(id), separator_(separator) {}
+    MenuItem(PopupMenu& menu, UINT id) : menu_(menu), id_(id) {}
     PopupMenu& menu_;
     UINT id_;
-    bool separator_;
     // Destroyed with the menu while attached; by SetSubmenu when replaced.
     HMENU submenu_ = nullptr;
 };
@@ -48,6 +45,8 @@ public:
     // Appends an item whose choice returns id; "-" makes a separator (whose id is never
     // returned). The item lives as long as the menu.
     MenuItem& Add(const std::string& caption, UINT id = 0);
+    // The item added with id (not a separator's); nullptr when none was.
+    MenuItem* Find(UINT id);
     // The item drawn in bold, chosen by a double click.
     void SetDefault(const MenuItem& item);
 

@@ -39,11 +39,11 @@ TEST(OtherFormatsTable, TakesTheSystemsExtensionsButOurOwn) {
                           {".gif", &Settings::ImageTypeOther},
                           {".txt", nullptr}}) {
         const PictureFormat* format = table.ByExtension(c.extension);
-        EXPECT_EQ(format ? format->enabled : nullptr, c.row) << c.extension;
+        EXPECT_EQ(format ? FormatSetting(format->id) : nullptr, c.row) << c.extension;
     }
     // Without decoders the row is there, for its setting, and reads nothing.
     const PictureFormatTable none;
-    EXPECT_EQ(none.Other().enabled, &Settings::ImageTypeOther);
+    EXPECT_EQ(FormatSetting(none.Other().id), &Settings::ImageTypeOther);
     EXPECT_TRUE(none.Other().extensions.empty());
     EXPECT_EQ(none.ByExtension(".tif"), nullptr);
 }

@@ -2,7 +2,8 @@
 // search pattern let in.
 #include "fake_picture_codecs.h"
 #include "fake_text_rules.h"
-#include "picture_format.h"
+#include "file_name.h"
+#include "settings.h"
 
 #include <gtest/gtest.h>
 
@@ -37,10 +38,10 @@ TEST(PictureFormatTable, APathNamesTheFormatOfItsOwnExtension) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        const PictureFormat* format = withCodecs.ByName(c.path, text);
-        EXPECT_EQ(format ? format->enabled : nullptr, c.row);
-        format = own.ByName(c.path, text);
-        EXPECT_EQ(format ? format->enabled : nullptr, c.withoutCodecs);
+        const PictureFormat* format = FormatNamedBy(withCodecs, c.path, text);
+        EXPECT_EQ(format ? FormatSetting(format->id) : nullptr, c.row);
+        format = FormatNamedBy(own, c.path, text);
+        EXPECT_EQ(format ? FormatSetting(format->id) : nullptr, c.withoutCodecs);
     }
 }
 

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
+#include <type_traits>
+#include <variant>
 
 namespace wv {
 namespace {
@@ -140,6 +143,50 @@ TEST(Settings, PauseOnBatteryIsADwordThatIsOffByDefault) {
     Settings loaded;
     LoadSettings(loaded, registry, environment);
     EXPECT_TRUE(loaded.PauseOnBattery);
+}
+
+// Each field as a number (strings aside), to compare with its row's default.
+template <typename Field> int32_t AsNumber(const Field& field) {
+    return static_cast<int32_t>(field);
+}
+
+// The table is where the defaults live: a new Settings has every number, flag and choice at its
+// row's default, and loading from an empty store gives every field its row's default, whatever
+// it held before.
+TEST(Settings, LoadingNothingGivesEachRowsDefault) {
+    MemoryRegistry registry;
+    FakeSettingsEnvironment environment;
+    const Settings fresh;
+    Settings settings;
+    for (const SettingRow& row : SettingRows()) {
+        std::visit(
+            [&](auto member) {
+                using Field = std::decay_t<decltype(settings.*member)>;
+                if constexpr (std::is_same_v<Field, std::string>) {
+                    settings.*member = "C:\Elsewhere";
+                } else {
+                    EXPECT_EQ(AsNumber(fresh.*member), row.defaultNumber) << row.valueName;
+                    // Away from the default, within the row's range.
+                    settings.*member = static_cast<Field>(
+                        row.defaultNumber == row.range.max ? row.range.min : row.range.max);
+                }
+            },
+            row.member);
+    }
+    LoadSettings(settings, registry, environment);
+    for (const SettingRow& row : SettingRows()) {
+        std::visit(
+            [&](auto member) {
+                using Field = std::decay_t<decltype(settings.*member)>;
+                if constexpr (std::is_same_v<Field, std::string>) {
+                    FakeSettingsEnvironment same;
+                    EXPECT_EQ(settings.*member, row.defaultText(same)) << row.valueName;
+                } else {
+                    EXPECT_EQ(AsNumber(settings.*member), row.defaultNumber) << row.valueName;
+                }
+            },
+            row.member);
+    }
 }
 
 // No repeats, the two hot keys, the shape rule and the other formats: DWORDs at the end of the

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include <string>
@@ -1150,6 +1151,24 @@ TEST_F(PictureHistoryTest, SuspendAndResumeAreThePauseWithoutTheToggle) {
         EXPECT_EQ(controller.Paused(), step.paused);
     }
     EXPECT_EQ(view.pauseStates, (std::vector<bool>{true, false}));
+}
+
+TEST(TrayCommands, EveryCommandHasOneRowAndOnlyTheWindowsOwnHaveNoAction) {
+    const std::span<const CommandRow> rows = TrayController::Commands();
+    for (uint32_t value = 0; value <= static_cast<uint32_t>(kLastTrayCommand); ++value) {
+        const auto command = static_cast<TrayCommand>(value);
+        SCOPED_TRACE("command " + std::to_string(value));
+        const auto row = std::find_if(rows.begin(), rows.end(),
+                                      [&](const CommandRow& r) { return r.command == command; });
+        ASSERT_NE(row, rows.end());
+        EXPECT_EQ(std::count_if(rows.begin(), rows.end(),
+                                [&](const CommandRow& r) { return r.command == command; }),
+                  1);
+        const bool windows = command == TrayCommand::Options || command == TrayCommand::Exit;
+        EXPECT_EQ(row->run == nullptr, windows);
+        // A command without an item is reached only through a switch or a hot key.
+        EXPECT_TRUE(row->caption != nullptr || !row->perDisplay);
+    }
 }
 
 } // namespace

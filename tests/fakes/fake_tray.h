@@ -2,6 +2,7 @@
 // In-memory stand-ins for the tray controller's platform: they record what they were told and
 // answer as set.
 #include "fake_text_rules.h"
+#include "file_name.h"
 #include "picture_format.h"
 #include "tray_platform.h"
 
@@ -125,7 +126,7 @@ public:
     bool NamesPicture(const std::string& path) override {
         static const PictureFormatTable formats;
         static FakeTextRules text;
-        return formats.ByName(path, text) != nullptr;
+        return FormatNamedBy(formats, path, text) != nullptr;
     }
     // The times leftovers were removed, with the settings' temporary bitmap at each.
     std::vector<std::string> leftoverRemovals;

@@ -90,7 +90,7 @@ has_row InstallExecuteSequence EndWallvane 'REMOVE ~= "ALL" OR WIX_UPGRADE_DETEC
 has_row CustomAction FindSignInCommand 2099 SIGNINCOMMAND '"[INSTALLDIR]Wallvane.exe"'
 
 # The portable zip: the same program and the read-me, nothing else.
-python3 - "$zip" "$exe" "$version" "$(dirname "$0")/../../src/core/picture_format.cpp" <<'PY' || failed=1
+python3 - "$zip" "$exe" "$version" "$(dirname "$0")/../../src/picture/picture_format.cpp" <<'PY' || failed=1
 import re, sys, zipfile
 path, exe, version, formats = sys.argv[1:]
 with zipfile.ZipFile(path) as z:

@@ -2,8 +2,8 @@
 // The picture of the whole virtual screen that the multi-display wallpaper is
 // made of, at the display's colour depth: a bitmap file filled with the
 // desktop colour, each display's picture drawn into its area row by row.
+#include "files.h"
 #include "image.h"
-#include "platform.h"
 #include "threads.h"
 
 #include <cstddef>

@@ -2,8 +2,8 @@
 // A picture's shape from its file's header alone, without decoding: the upright size (after the
 // turn its orientation tag asks for) of a bitmap, a PNG or a JPEG, and whether it suits a
 // display's shape.
+#include "files.h"
 #include "picture_placement.h"
-#include "platform.h"
 
 #include <optional>
 

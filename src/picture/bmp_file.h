@@ -1,8 +1,8 @@
 #pragma once
 // Writing a picture as an uncompressed Windows bitmap file (the temporary
 // bitmap): headers first, then each row at its place, bottom row first.
+#include "files.h"
 #include "image.h"
-#include "platform.h"
 
 #include <cstdint>
 #include <vector>

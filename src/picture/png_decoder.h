@@ -1,9 +1,9 @@
 #pragma once
 // PNG decoding with libspng, streamed from the file row by row into an
 // ImageSink.
+#include "files.h"
 #include "image.h"
 #include "orientation.h"
-#include "platform.h"
 
 #include <cstddef>
 #include <cstdint>

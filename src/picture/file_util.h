@@ -1,5 +1,5 @@
 #pragma once
-#include "platform.h"
+#include "files.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,7 +1,6 @@
 #include "picture_format.h"
 
 #include "bmp_reader.h"
-#include "file_name.h"
 #include "file_util.h"
 #include "jpeg_decoder.h"
 #include "orientation.h"
@@ -93,13 +92,12 @@ const std::string kPngExtensions[] = {".png"};
 
 PictureFormatTable::PictureFormatTable(PictureCodecs* codecs)
     : rows_{{
-          {&Settings::ImageTypeBMP, "*.bmp", kBmpExtensions, LooksLikeBmp, DrawBmp, false, false,
+          {PictureFormatId::Bmp, "*.bmp", kBmpExtensions, LooksLikeBmp, DrawBmp, false, false,
            false},
-          {&Settings::ImageTypeJPEG, "*.jp*g", kJpegExtensions, LooksLikeJpeg, DrawJpeg, true, true,
+          {PictureFormatId::Jpeg, "*.jp*g", kJpegExtensions, LooksLikeJpeg, DrawJpeg, true, true,
            false},
-          {&Settings::ImageTypePNG, "*.png", kPngExtensions, LooksLikePng, DrawPng, true, false,
-           true},
-          {&Settings::ImageTypeOther, nullptr, {}, nullptr, DrawOther, true, false, true},
+          {PictureFormatId::Png, "*.png", kPngExtensions, LooksLikePng, DrawPng, true, false, true},
+          {PictureFormatId::Other, nullptr, {}, nullptr, DrawOther, true, false, true},
       }} {
     if (!codecs)
         return;
@@ -109,10 +107,6 @@ PictureFormatTable::PictureFormatTable(PictureCodecs* codecs)
             otherExtensions_.push_back(std::move(extension));
     }
     rows_.back().extensions = otherExtensions_;
-}
-
-const PictureFormat* PictureFormatTable::ByName(const std::string& path, TextRules& text) const {
-    return ByExtension(text.Lower(FileExtension(path, text)));
 }
 
 const PictureFormat* PictureFormatTable::ByExtension(const std::string& lowerExtension) const {

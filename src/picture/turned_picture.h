@@ -1,9 +1,9 @@
 #pragma once
 // The sink that stands a photo upright on its way from the decoder, by its
 // Exif orientation.
+#include "files.h"
 #include "image.h"
 #include "orientation.h"
-#include "platform.h"
 #include "threads.h"
 
 #include <cstddef>

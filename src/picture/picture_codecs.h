@@ -2,9 +2,9 @@
 // The picture decoders the system brings (on Windows, those of Windows Imaging Component): the
 // formats that have no decoder of their own here (TIFF, GIF, ICO, JPEG XR and whatever codecs
 // the machine has installed) are read through them, row by row into an ImageSink like the rest.
+#include "files.h"
 #include "image.h"
 #include "orientation.h"
-#include "platform.h"
 
 #include <cstdint>
 #include <memory>

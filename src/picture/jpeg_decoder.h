@@ -1,7 +1,7 @@
 #pragma once
 // The JPEG decoder: libjpeg feeding an ImageSink row by row.
+#include "files.h"
 #include "image.h"
-#include "platform.h"
 
 #include <cstddef>
 #include <cstdint>

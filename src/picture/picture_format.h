@@ -3,10 +3,9 @@
 // scan looks for, how a file's content is recognised, and how it is drawn.
 // The scan, the single-display change and the composition all go through this
 // table, so a new format is one row and one decoder.
+#include "files.h"
 #include "image.h"
 #include "picture_codecs.h"
-#include "platform.h"
-#include "settings.h"
 #include "turned_picture.h"
 
 #include <array>
@@ -35,9 +34,12 @@ struct DecodeOptions {
 // looksLike needs no more than this many bytes from the start of a file.
 constexpr size_t kPictureHeadBytes = 8;
 
+// Names a row of the table, so that the program can keep its own facts about each format (the
+// setting that includes it in the scan) without the table knowing of them.
+enum class PictureFormatId : uint8_t { Bmp, Jpeg, Png, Other };
+
 struct PictureFormat {
-    // The setting that includes the format in the scan.
-    bool Settings::*enabled;
+    PictureFormatId id;
     // The scan's search pattern, matched by the file system; nullptr for a row whose files one
     // search of every name ("*") finds, kept when their extensions are among the row's.
     const char* searchPattern;
@@ -83,10 +85,6 @@ public:
     const PictureFormat& Other() const { return rows_.back(); }
     // The format whose extensions include lowerExtension; nullptr when none.
     const PictureFormat* ByExtension(const std::string& lowerExtension) const;
-    // The format that path's own extension (FileExtension, case ignored by text) names; nullptr
-    // when none. A name that a row's search pattern lets in is not of the row for that
-    // ("x.jp.reg" matches "*.jp*g", but its extension is ".reg").
-    const PictureFormat* ByName(const std::string& path, TextRules& text) const;
 
 private:
     std::vector<std::string> otherExtensions_;
