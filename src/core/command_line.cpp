@@ -100,4 +100,11 @@ HotKeyCombination HotKeyOfSetting(int32_t setting) {
     return combination;
 }
 
+bool SameHotKey(int32_t a, int32_t b) {
+    const HotKeyCombination first = HotKeyOfSetting(a);
+    const HotKeyCombination second = HotKeyOfSetting(b);
+    return a != 0 && b != 0 && first.modifiers == second.modifiers &&
+           first.virtualKey == second.virtualKey;
+}
+
 } // namespace wv

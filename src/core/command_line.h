@@ -69,5 +69,8 @@ struct HotKeyCombination {
     uint32_t virtualKey = 0;
 };
 HotKeyCombination HotKeyOfSetting(int32_t setting);
+// Whether two hot-key settings name the same combination for RegisterHotKey (which has no
+// extended-key flag); never when either is none (0).
+bool SameHotKey(int32_t a, int32_t b);
 
 } // namespace wv

@@ -113,6 +113,24 @@ TEST(HotKeys, EachIdGivesItsCommandAndEachSettingItsCombination) {
     }
 }
 
+TEST(HotKeys, TwoSettingsAreTheSameHotKeyWhenTheyRegisterTheSameCombination) {
+    const struct {
+        int32_t a, b;
+        bool same;
+    } cases[] = {
+        {0x64E, 0x64E, true},  // Ctrl+Alt+N twice
+        {0x64E, 0x650, false}, // Ctrl+Alt+N, Ctrl+Alt+P
+        {0x64E, 0x24E, false}, // Ctrl+Alt+N, Ctrl+N
+        {0xA25, 0x225, true},  // Ctrl+Left with and without the extended-key flag
+        {0x0, 0x0, false},     // none in both rows
+        {0x0, 0x64E, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SameHotKey(c.a, c.b), c.same) << std::hex << c.a << " " << c.b;
+        EXPECT_EQ(SameHotKey(c.b, c.a), c.same) << std::hex << c.b << " " << c.a;
+    }
+}
+
 TEST(TrayCommands, IdsNameCommandsAndEachDisplaysPictureItems) {
     EXPECT_EQ(CommandId(TrayCommand::Exit), 0x6004u) << "the existing ids stay";
     for (uint32_t value = 0; value <= static_cast<uint32_t>(kLastTrayCommand); ++value) {

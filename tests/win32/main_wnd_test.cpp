@@ -683,6 +683,90 @@ TEST_F(MainWndTest, HotKeysAreRegisteredAtStartAndAgainAfterOk) {
     EXPECT_TRUE(Taken(MOD_SHIFT, VK_F9));
 }
 
+// Types the combination through the system's input, as a person at the keyboard does.
+void Type(std::initializer_list<WORD> modifiers, WORD key) {
+    std::vector<INPUT> inputs;
+    const auto push = [&](WORD virtualKey, DWORD flags) {
+        INPUT input = {};
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = virtualKey;
+        input.ki.dwFlags = flags;
+        inputs.push_back(input);
+    };
+    for (WORD modifier : modifiers) {
+        push(modifier, 0);
+    }
+    push(key, 0);
+    push(key, KEYEVENTF_KEYUP);
+    for (WORD modifier : modifiers) {
+        push(modifier, KEYEVENTF_KEYUP);
+    }
+    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+// Lets the application handle what arrives until done() holds, for at most a minute.
+void ProcessMessagesUntil(const std::function<bool()>& done) {
+    const ULONGLONG deadline = GetTickCount64() + 60000;
+    while (!done() && GetTickCount64() < deadline) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+        App().ProcessMessages();
+    }
+}
+
+// The two rows' combinations swapped in the dialog: neither row may find the other holding
+// its new combination, and each then gives its new command.
+TEST_F(MainWndTest, SwappedHotKeysAreBothHeldAndGiveTheirNewCommands) {
+    const int32_t ctrlAltN = MAKEWORD('N', HOTKEYF_CONTROL | HOTKEYF_ALT);
+    const int32_t ctrlAltP = MAKEWORD('P', HOTKEYF_CONTROL | HOTKEYF_ALT);
+    ASSERT_FALSE(Taken(MOD_CONTROL | MOD_ALT, 'N'));
+    ASSERT_FALSE(Taken(MOD_CONTROL | MOD_ALT, 'P'));
+    settings.HotKeyNext = ctrlAltN;
+    settings.HotKeyPrevious = ctrlAltP;
+    SaveSettings(settings, registry);
+    Start();
+    onChange = [this] { changer.shown.paths = {"C:\\p" + std::to_string(changer.changes)}; };
+    // Two pictures shown, so that there is one to go back to.
+    SendMessageA(mainWnd.Handle(), WM_COMMAND, CommandId(TrayCommand::ChangeNow), 0);
+    SendMessageA(mainWnd.Handle(), WM_COMMAND, CommandId(TrayCommand::ChangeNow), 0);
+    options.form.whileOpen = [this] {
+        settings.HotKeyNext = ctrlAltP;
+        settings.HotKeyPrevious = ctrlAltN;
+    };
+    mainWnd.TMOptionsClick();
+    EXPECT_EQ(options.lastResult, mrOk);
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+    EXPECT_TRUE(Taken(MOD_CONTROL | MOD_ALT, 'N'));
+    EXPECT_TRUE(Taken(MOD_CONTROL | MOD_ALT, 'P'));
+
+    const int changes = changer.changes;
+    const size_t shownAgain = changer.shownAgain.size();
+    Type({VK_CONTROL, VK_MENU}, 'P');
+    ProcessMessagesUntil([&] { return changer.changes > changes; });
+    EXPECT_EQ(changer.changes, changes + 1) << "Ctrl+Alt+P changes the picture now";
+    EXPECT_EQ(changer.shownAgain.size(), shownAgain);
+    Type({VK_CONTROL, VK_MENU}, 'N');
+    ProcessMessagesUntil([&] { return changer.shownAgain.size() > shownAgain; });
+    EXPECT_EQ(changer.shownAgain.size(), shownAgain + 1) << "Ctrl+Alt+N goes back now";
+    EXPECT_EQ(changer.changes, changes + 1);
+}
+
+// Both rows with one combination (the dialog refuses it, the registry may still hold it): the
+// first row has it, and nobody is told that another program holds it.
+TEST_F(MainWndTest, OneCombinationInBothRowsGoesToTheFirstWithoutAMessage) {
+    const int32_t ctrlAltN = MAKEWORD('N', HOTKEYF_CONTROL | HOTKEYF_ALT);
+    settings.HotKeyNext = ctrlAltN;
+    settings.HotKeyPrevious = ctrlAltN;
+    SaveSettings(settings, registry);
+    Start();
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+    mainWnd.TMOptionsClick();
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+    const int changes = changer.changes;
+    Type({VK_CONTROL, VK_MENU}, 'N');
+    ProcessMessagesUntil([&] { return changer.changes > changes; });
+    EXPECT_EQ(changer.changes, changes + 1) << "Ctrl+Alt+N is Next's";
+}
+
 TEST_F(MainWndTest, AHotKeyRunsItsCommandAndAnyOtherIdNothing) {
     Start();
     onChange = [this] { changer.shown.paths = {"C:\\p" + std::to_string(changer.changes)}; };

@@ -1,5 +1,6 @@
 // The options dialog, driven through its real controls inside its real modal
 // loop.
+#include "application.h"
 #include "fake_tray.h"
 #include "memory_files.h"
 #include "options_wnd.h"
@@ -602,6 +603,60 @@ TEST_F(OptionsWndTest, HotKeysAreShownAndSavedAsTheControlsReportThem) {
         EXPECT_EQ(keeper.settings.HotKeyNext, c.enteredNext);
         EXPECT_EQ(keeper.settings.HotKeyPrevious, c.enteredPrevious);
     }
+}
+
+// One combination in both rows cannot work (a combination is registered once): OK refuses it
+// with its own message, keeps the dialog open with nothing saved, and puts the focus on the
+// second row for another choice. The extended-key flag makes no other combination.
+TEST_F(OptionsWndTest, OkRefusesOneHotKeyInBothRows) {
+    struct Shown {
+        std::string text;
+        UINT flags;
+    };
+    std::vector<Shown> boxes;
+    wv::App().messageBoxHook = [&](const std::string& text, const std::string&, UINT flags) {
+        boxes.push_back({text, flags});
+        return IDOK;
+    };
+    const WORD ctrlAltN = MAKEWORD('N', HOTKEYF_CONTROL | HOTKEYF_ALT);
+    const WORD ctrlRight = MAKEWORD(VK_RIGHT, HOTKEYF_CONTROL | HOTKEYF_EXT);
+    const WORD ctrlRightPlain = MAKEWORD(VK_RIGHT, HOTKEYF_CONTROL);
+    const WORD shiftF9 = MAKEWORD(VK_F9, HOTKEYF_SHIFT);
+    const struct {
+        WORD next, previous;
+        const char* text;
+    } cases[] = {
+        {ctrlAltN, ctrlAltN,
+         "Next picture and Previous picture cannot both have the hot key Ctrl+Alt+N: choose "
+         "another for one of them."},
+        {ctrlRight, ctrlRightPlain,
+         "Next picture and Previous picture cannot both have the hot key Ctrl+Right: choose "
+         "another for one of them."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        DeleteKey(kSettingsKey);
+        boxes.clear();
+        const int result = RunModal(wnd, [&] {
+            HWND previous = C(wv::IDC_HOTKEYPREVIOUS);
+            SendMessageA(C(wv::IDC_HOTKEYNEXT), HKM_SETHOTKEY, c.next, 0);
+            SendMessageA(previous, HKM_SETHOTKEY, c.previous, 0);
+            Click(C(IDOK));
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text, c.text);
+            EXPECT_EQ(boxes[0].flags, static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION));
+            EXPECT_TRUE(wnd.Visible()) << "the dialog stays open";
+            EXPECT_EQ(GetFocus(), previous);
+            EXPECT_EQ(ReadDword(kSettingsKey, "HotKeyNext"), std::nullopt) << "nothing saved";
+            SendMessageA(previous, HKM_SETHOTKEY, shiftF9, 0);
+            Click(C(IDOK));
+        });
+        EXPECT_EQ(result, wv::mrOk);
+        EXPECT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(ReadDword(kSettingsKey, "HotKeyNext"), c.next);
+        EXPECT_EQ(ReadDword(kSettingsKey, "HotKeyPrevious"), shiftF9);
+    }
+    wv::App().messageBoxHook = nullptr;
 }
 
 // The button acts at once: the pictures are back even when the dialog is then cancelled.
