@@ -56,6 +56,8 @@ std::string UsageText() {
     std::string text = "Wallvane acts on the running Wallvane with one of these switches:\n";
     for (size_t i = 0; i < std::size(kCommandSwitches); ++i)
         text += std::string("\n") + kCommandSwitches[i].name + "\t" + kSwitchHelp[i];
+    // Below the switches, the exit code by which a script tells a hung Wallvane from none.
+    text += "\n\nExit code 3: the running Wallvane did not take the switch.";
     return text;
 }
 

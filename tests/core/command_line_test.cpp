@@ -46,6 +46,7 @@ TEST(CommandLine, EachSwitchNamesItsCommand) {
     EXPECT_EQ(kExitSent, 0);
     EXPECT_EQ(kExitNoInstance, 1);
     EXPECT_EQ(kExitUsage, 2);
+    EXPECT_EQ(kExitNotDelivered, 3);
 }
 
 TEST(CommandLine, TheUsageTextListsEverySwitch) {
@@ -58,6 +59,15 @@ TEST(CommandLine, TheUsageTextListsEverySwitch) {
         EXPECT_GT(at, last) << "in the table's order";
         last = at;
     }
+    // The lines as they have always been, and below them what exit code 3 means.
+    EXPECT_EQ(usage, "Wallvane acts on the running Wallvane with one of these switches:\n"
+                     "\n/next\tShows the next picture"
+                     "\n/previous\tShows the previous picture"
+                     "\n/pause\tPauses the changes"
+                     "\n/resume\tResumes the changes"
+                     "\n/options\tOpens the options"
+                     "\n/exit\tEnds Wallvane"
+                     "\n\nExit code 3: the running Wallvane did not take the switch.");
 }
 
 TEST(CommandLine, TheMessageCarriesOnlyASwitchsCommand) {

@@ -18,8 +18,10 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -619,6 +621,52 @@ TEST_F(MainWndTest, AnotherInstanceFindsTheMainWindowAndItsCommandArrives) {
     EXPECT_EQ(changer.changes, 1);
 }
 
+// Lets the application handle what arrives until done() holds, for at most a minute.
+void ProcessMessagesUntil(const std::function<bool()>& done) {
+    const ULONGLONG deadline = GetTickCount64() + 60000;
+    while (!done() && GetTickCount64() < deadline) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+        App().ProcessMessages();
+    }
+}
+
+// Wallvane.exe with a switch, as its exit code tells: 1 with none running; 0 when the running
+// one took the command, also when it was busy meanwhile with a change longer than the system's
+// bound for calling a window hung (5 s), which it runs after the change; 3 when the running one
+// does not know the command (a newer Wallvane's switch reaching an older one).
+TEST_F(MainWndTest, ASwitchWaitsForABusyInstanceAndEndsWithItsExitCode) {
+    EXPECT_EQ(SendToRunningInstance(TrayCommand::ChangeNow), kExitNoInstance);
+    Start();
+    std::future<int> sent;
+    onChange = [&] {
+        if (changer.changes > 1) {
+            return;
+        }
+        // Busy long enough to be taken for hung before the switch comes, and as long again
+        // after it.
+        Sleep(5500);
+        sent = std::async(std::launch::async,
+                          [] { return SendToRunningInstance(TrayCommand::ChangeNow); });
+        Sleep(6000);
+    };
+    SendMessageA(mainWnd.Handle(), WM_COMMAND, CommandId(TrayCommand::ChangeNow), 0);
+    ASSERT_TRUE(sent.valid());
+    ProcessMessagesUntil([&] {
+        return sent.wait_for(std::chrono::seconds(0)) == std::future_status::ready &&
+               changer.changes > 1;
+    });
+    EXPECT_EQ(sent.get(), kExitSent);
+    EXPECT_EQ(changer.changes, 2) << "the switch's change follows the long one";
+
+    constexpr auto kUnknown = static_cast<TrayCommand>(0x7FFF);
+    std::future<int> refused =
+        std::async(std::launch::async, [] { return SendToRunningInstance(kUnknown); });
+    ProcessMessagesUntil(
+        [&] { return refused.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+    EXPECT_EQ(refused.get(), kExitNotDelivered);
+    EXPECT_EQ(changer.changes, 2);
+}
+
 // Holds a combination for the thread, as another program would; let go at the end of the scope.
 class HeldHotKey {
 public:
@@ -702,15 +750,6 @@ void Type(std::initializer_list<WORD> modifiers, WORD key) {
         push(modifier, KEYEVENTF_KEYUP);
     }
     SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
-}
-
-// Lets the application handle what arrives until done() holds, for at most a minute.
-void ProcessMessagesUntil(const std::function<bool()>& done) {
-    const ULONGLONG deadline = GetTickCount64() + 60000;
-    while (!done() && GetTickCount64() < deadline) {
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-        App().ProcessMessages();
-    }
 }
 
 // The two rows' combinations swapped in the dialog: neither row may find the other holding
