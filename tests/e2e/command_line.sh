@@ -59,24 +59,23 @@ wv_busy_main() {
 
 # --- A running Wallvane busy with a long change is waited for: /next, started once the system
 # calls its window hung, ends with exit code 0 when the change is over and it took the switch.
-wv_busy_main 12 take
-wv_poll 30 busy_says hung || wv_fail "the stand-in did not say it is taken for hung"
-sent_at=$SECONDS
-wv_switch /next
-wv_wait_exit 90 "$switch_pid" || wv_fail "Wallvane.exe /next to a busy Wallvane still runs after 90 s"
-[[ $WV_EXIT_CODE == 0 ]] || wv_fail "/next to a busy Wallvane ended with $WV_EXIT_CODE, not 0"
-wv_wait_exit 30 "$busy_pid" || wv_fail "the stand-in still runs after /next"
-busy_says took || wv_fail "the busy stand-in did not take the switch: $(cat "$busy_out")"
-wv_ok "/next waits for a busy Wallvane ($((SECONDS - sent_at)) s) and ends with exit code 0"
-
-# --- A running Wallvane that does not take the switch: exit code 3, never the code for none.
-wv_busy_main 0 refuse
-wv_switch /next
-wv_wait_exit 90 "$switch_pid" || wv_fail "Wallvane.exe /next to a refusing Wallvane still runs after 90 s"
-[[ $WV_EXIT_CODE == 3 ]] || wv_fail "/next refused by the running Wallvane ended with $WV_EXIT_CODE, not 3"
-wv_wait_exit 30 "$busy_pid" || wv_fail "the refusing stand-in still runs after /next"
-busy_says refused || wv_fail "the stand-in was not asked: $(cat "$busy_out")"
-wv_ok "/next that the running Wallvane does not take ends with exit code 3"
+# One that does not take the switch gives exit code 3, never the code for none running.
+# Each case: seconds busy, the stand-in's answer, the exit code, what it prints, what it is.
+for case in "12 take 0 took busy" "0 refuse 3 refused refusing"; do
+    read -r busy answer code says what <<<"$case"
+    wv_busy_main "$busy" "$answer"
+    if ((busy > 6)); then
+        wv_poll 30 busy_says hung || wv_fail "the $what stand-in did not say it is taken for hung"
+    fi
+    sent_at=$SECONDS
+    wv_switch /next
+    wv_wait_exit 90 "$switch_pid" || wv_fail "/next to a $what Wallvane still runs after 90 s"
+    [[ $WV_EXIT_CODE == "$code" ]] ||
+        wv_fail "/next to a $what Wallvane ended with $WV_EXIT_CODE, not $code"
+    wv_wait_exit 30 "$busy_pid" || wv_fail "the $what stand-in still runs after /next"
+    busy_says "$says" || wv_fail "the $what stand-in was not asked: $(cat "$busy_out")"
+    wv_ok "/next to a $what Wallvane ends with exit code $code after $((SECONDS - sent_at)) s"
+done
 
 # --- /next while Wallvane runs.
 wv_pictures sample-1-gradient.jpg sample-4-stripes.jpg
