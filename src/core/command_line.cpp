@@ -56,6 +56,8 @@ std::string UsageText() {
     std::string text = "Wallvane acts on the running Wallvane with one of these switches:\n";
     for (size_t i = 0; i < std::size(kCommandSwitches); ++i)
         text += std::string("\n") + kCommandSwitches[i].name + "\t" + kSwitchHelp[i];
+    // Below the switches, the exit code by which a script tells a hung Wallvane from none.
+    text += "\n\nExit code 3: the running Wallvane did not take the switch.";
     return text;
 }
 
@@ -98,6 +100,13 @@ HotKeyCombination HotKeyOfSetting(int32_t setting) {
     if (flags & 0x4)                  // HOTKEYF_ALT
         combination.modifiers |= 0x1; // MOD_ALT
     return combination;
+}
+
+bool SameHotKey(int32_t a, int32_t b) {
+    const HotKeyCombination first = HotKeyOfSetting(a);
+    const HotKeyCombination second = HotKeyOfSetting(b);
+    return a != 0 && b != 0 && first.modifiers == second.modifiers &&
+           first.virtualKey == second.virtualKey;
 }
 
 } // namespace wv

@@ -36,11 +36,12 @@ struct CommandLineRequest {
 CommandLineRequest ParseCommandLine(const std::vector<std::string>& arguments);
 
 // The process's exit codes for a switch.
-constexpr int kExitSent = 0;       // the command reached the running instance
-constexpr int kExitNoInstance = 1; // no instance runs: nothing is started
-constexpr int kExitUsage = 2;      // the usage text was shown
+constexpr int kExitSent = 0;         // the command reached the running instance
+constexpr int kExitNoInstance = 1;   // no instance runs: nothing is started
+constexpr int kExitUsage = 2;        // the usage text was shown
+constexpr int kExitNotDelivered = 3; // the running instance did not take the command
 
-// The message box's text: each switch with what it does.
+// The message box's text: each switch with what it does, then what exit code 3 means.
 std::string UsageText();
 
 // The message to the running instance (the dwData and the bytes of a WM_COPYDATA): kCommandTag
@@ -69,5 +70,8 @@ struct HotKeyCombination {
     uint32_t virtualKey = 0;
 };
 HotKeyCombination HotKeyOfSetting(int32_t setting);
+// Whether two hot-key settings name the same combination for RegisterHotKey (which has no
+// extended-key flag); never when either is none (0).
+bool SameHotKey(int32_t a, int32_t b);
 
 } // namespace wv

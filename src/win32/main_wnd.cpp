@@ -244,19 +244,33 @@ void TMainWnd::TMOptionsClick() {
 void TMainWnd::RegisterHotKeys() {
     const std::span<const HotKeyRow> rows = HotKeyRows();
     hotKeys_.resize(rows.size());
+    std::vector<int32_t> settings(rows.size());
+    std::vector<bool> changed(rows.size());
+    // Every changed row lets go of its old combination before any row takes its new one: rows
+    // that swap their combinations would otherwise each find the other holding its new one.
     for (size_t i = 0; i < rows.size(); ++i) {
-        const int32_t setting = controller_->CurrentSettings().*rows[i].setting;
+        settings[i] = controller_->CurrentSettings().*rows[i].setting;
         HotKeyState& state = hotKeys_[i];
-        if (state.registered && state.setting == setting) {
-            continue;
-        }
-        if (state.registered) {
+        changed[i] = !state.registered || state.setting != settings[i];
+        if (changed[i] && state.registered) {
             UnregisterHotKey(Handle(), rows[i].id);
             state.registered = false;
         }
+    }
+    for (size_t i = 0; i < rows.size(); ++i) {
+        HotKeyState& state = hotKeys_[i];
+        const int32_t setting = settings[i];
+        if (!changed[i]) {
+            continue;
+        }
         const bool reported = state.setting == setting;
         state.setting = setting;
-        if (setting == 0) {
+        // A combination an earlier row already has stays with that row; it is ours, not
+        // another program's.
+        const bool earlierRowHasIt =
+            std::any_of(settings.begin(), settings.begin() + static_cast<std::ptrdiff_t>(i),
+                        [&](int32_t earlier) { return SameHotKey(earlier, setting); });
+        if (setting == 0 || earlierRowHasIt) {
             continue;
         }
         const HotKeyCombination combination = HotKeyOfSetting(setting);

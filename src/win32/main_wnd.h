@@ -72,9 +72,11 @@ public:
     void TMExitClick();
 
     // Registers the controller's hot-key settings (HotKeyRows) on the window, each in place of
-    // the one registered before for its row; a row without a hot key registers none. A
-    // combination that cannot be registered (another program holds it) is reported once, and
-    // tried again silently at the next call while the setting stays; the other rows work.
+    // the one registered before for its row (all changed rows are let go first, so that rows
+    // may swap combinations); a row without a hot key registers none, nor does a row whose
+    // combination an earlier row has. A combination that cannot be registered (another program
+    // holds it) is reported once, and tried again silently at the next call while the setting
+    // stays; the other rows work.
     void RegisterHotKeys();
 
 protected:

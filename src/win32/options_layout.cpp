@@ -14,7 +14,7 @@ namespace wv {
 namespace {
 
 constexpr const char* kCaption = "Wallvane v" WALLVANE_VERSION_SHORT;
-constexpr int kClientWidth = 561;
+constexpr int kClientWidth = 601;
 constexpr int kClientHeight = 396;
 constexpr int kFontPoints = 8;
 
@@ -124,7 +124,9 @@ const ControlSpec kControls[] = {
     {IDC_LABEL5, "Label5", "STATIC", "Changes your desktop picture at the interval you choose.",
      kLabel | SS_NOPREFIX, 0, 0, 0, 8, 340, 288, 13},
 
-    {IDC_MOREOPTIONS, "MoreOptions", "BUTTON", "More options", kGroupBox, 0, 0, 0, 353, 8, 200,
+    // Wide enough for its longest caption, the shape box's, with its check mark: at 96 dpi it
+    // needs the most room for its size (small type is drawn relatively wider).
+    {IDC_MOREOPTIONS, "MoreOptions", "BUTTON", "More options", kGroupBox, 0, 0, 0, 353, 8, 240,
      245},
     // Only meaningful in random order: enabled while Random is chosen.
     {IDC_ONOREPEATS, "ONoRepeats", "BUTTON", "No repeats until all are &shown", kCheckBox, 0,
@@ -145,7 +147,7 @@ const ControlSpec kControls[] = {
      WS_EX_CLIENTEDGE, kMoreOptionsX, kMoreOptionsY, 16, 184, 168, 21},
     // On one display too: the picture then suits the primary display's shape.
     {IDC_OMATCHSHAPE, "OMatchShape", "BUTTON", "Match pictures to each display's &shape", kCheckBox,
-     0, kMoreOptionsX, kMoreOptionsY, 16, 214, 180, 17},
+     0, kMoreOptionsX, kMoreOptionsY, 16, 214, 216, 17},
 };
 
 // Labels are sized to their text: the right-aligned one keeps its right edge, the others

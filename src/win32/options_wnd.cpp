@@ -2,8 +2,10 @@
 
 #include "ansi_text.h"
 #include "application.h"
+#include "command_line.h"
 #include "error.h"
 #include "handles.h"
+#include "hot_key_name.h"
 #include "interval_text.h"
 #include "sign_in_entry.h"
 #include "version.h"
@@ -282,6 +284,9 @@ bool TOptionsWnd::Command(WORD id, WORD code, HWND control) {
     if (code == BN_CLICKED) {
         switch (id) {
         case IDOK:
+            if (!HotKeysDiffer()) {
+                return true;
+            }
             // The result comes first, so the dialog closes even when saving fails.
             if (Modal()) {
                 ModalResult = mrOk;
@@ -323,11 +328,8 @@ void TOptionsWnd::ButtonOKClick() {
     for (const auto& box : kCheckBoxes)
         entered.*box.setting = Checked(box.id);
     entered.OrderRandom = Checked(IDC_DORANDOM);
-    // As the controls report them: the key in the low byte, the HOTKEYF_ flags above it.
-    entered.HotKeyNext =
-        static_cast<int32_t>(LOWORD(SendMessageA(Control(IDC_HOTKEYNEXT), HKM_GETHOTKEY, 0, 0)));
-    entered.HotKeyPrevious = static_cast<int32_t>(
-        LOWORD(SendMessageA(Control(IDC_HOTKEYPREVIOUS), HKM_GETHOTKEY, 0, 0)));
+    entered.HotKeyNext = HotKeySetting(IDC_HOTKEYNEXT);
+    entered.HotKeyPrevious = HotKeySetting(IDC_HOTKEYPREVIOUS);
     entered.PictureSize = PictureSizingFromNumber(
         static_cast<int32_t>(SendMessageA(Control(IDC_OPICTURESIZE), CB_GETCURSEL, 0, 0)));
     const std::string typedInterval = ControlText(IDC_INTERVAL);
@@ -366,6 +368,25 @@ template <typename Body> void TOptionsWnd::RunSystemDialog(Body&& body) {
     if (Visible()) {
         SetForegroundWindow(Handle());
     }
+}
+
+int32_t TOptionsWnd::HotKeySetting(int id) {
+    return static_cast<int32_t>(LOWORD(SendMessageA(Control(id), HKM_GETHOTKEY, 0, 0)));
+}
+
+bool TOptionsWnd::HotKeysDiffer() {
+    const int32_t next = HotKeySetting(IDC_HOTKEYNEXT);
+    if (!SameHotKey(next, HotKeySetting(IDC_HOTKEYPREVIOUS))) {
+        return true;
+    }
+    RunSystemDialog([&](HWND) {
+        App().ShowMessageBox("Next picture and Previous picture cannot both have the hot key " +
+                                 HotKeyName(next) + ": choose another for one of them.",
+                             App().Title, MB_OK | MB_ICONEXCLAMATION);
+    });
+    SendMessageA(Handle(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Control(IDC_HOTKEYPREVIOUS)),
+                 TRUE);
+    return false;
 }
 
 // The dialogs below speak UTF-16: their "A" forms cut a UTF-8 path to MAX_PATH bytes, and

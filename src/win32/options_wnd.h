@@ -98,6 +98,12 @@ private:
     // The excluded pictures' label shows their count; its button is enabled while there are
     // any.
     void ShowExcludedCount();
+    // A hot-key control's combination as the control reports it: the key in the low byte, the
+    // HOTKEYF_ flags above it.
+    int32_t HotKeySetting(int id);
+    // False, after saying so and moving the focus to the second row, when both rows hold the
+    // same combination, which only one of them could register.
+    bool HotKeysDiffer();
     // Disables the program's visible windows while a system dialog owned by the
     // main window runs, and brings this dialog back to the front afterwards.
     template <typename Body> void RunSystemDialog(Body&& body);

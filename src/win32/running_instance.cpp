@@ -10,8 +10,10 @@ namespace wv {
 
 namespace {
 
-// Long enough for a busy instance to take a message, short enough for a person waiting.
-constexpr UINT kSendTimeoutMs = 5000;
+// The running instance answers once its thread is free again: a change runs on it, and one of
+// a large picture on a slow share or an old netbook can take many seconds. A minute lets such a
+// change finish; an instance that has not answered by then is hung.
+constexpr UINT kSendTimeoutMs = 60000;
 
 bool InOurSession(HWND window) {
     DWORD processId = 0;
@@ -46,10 +48,24 @@ bool SendCommand(HWND mainWindow, TrayCommand command) {
     DWORD processId = 0;
     GetWindowThreadProcessId(mainWindow, &processId);
     AllowSetForegroundWindow(processId);
+    // Without SMTO_ABORTIFHUNG: the system calls a window hung when it has looked at no
+    // message for 5 s, which a window busy with a long change is, too.
     DWORD_PTR result = FALSE;
     return SendMessageTimeoutA(mainWindow, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data),
-                               SMTO_ABORTIFHUNG | SMTO_BLOCK, kSendTimeoutMs, &result) != 0 &&
+                               SMTO_BLOCK, kSendTimeoutMs, &result) != 0 &&
            result == TRUE;
+}
+
+int SendToRunningInstance(TrayCommand command) {
+    HWND running = FindRunningInstance();
+    if (running == nullptr) {
+        return kExitNoInstance;
+    }
+    if (SendCommand(running, command)) {
+        return kExitSent;
+    }
+    // A window gone meanwhile was an instance that ended before it could answer.
+    return IsWindow(running) ? kExitNotDelivered : kExitNoInstance;
 }
 
 std::optional<TrayCommand> CommandOfCopyData(const COPYDATASTRUCT* data) {

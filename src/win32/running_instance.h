@@ -14,10 +14,17 @@ namespace wv {
 // Wallvane of another user signed in on the same machine is not one.
 HWND FindRunningInstance();
 
-// Sends command to the main window (EncodeCommand's payload). True when the window took it;
-// false when it refused it, or did not answer within a few seconds (a hung instance does not
-// hang the caller).
+// Sends command to the main window (EncodeCommand's payload) and waits while the window is busy
+// (a long change), up to a minute. True when the window took it; false when it refused it, did
+// not answer within the minute (a hung instance does not hang the caller for longer), or is
+// gone.
 bool SendCommand(HWND mainWindow, TrayCommand command);
+
+// What Wallvane.exe started with a switch ends with: sends command to the running instance
+// (FindRunningInstance, SendCommand) and answers kExitSent when it took it, kExitNoInstance when
+// none runs (also when it ended before it answered), kExitNotDelivered when it refused it or did
+// not answer in time.
+int SendToRunningInstance(TrayCommand command);
 
 // The command of a WM_COPYDATA's record (DecodeCommand); none for any other message.
 std::optional<TrayCommand> CommandOfCopyData(const COPYDATASTRUCT* data);

@@ -43,10 +43,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         return wv::kExitUsage;
     }
     if (request.kind == wv::CommandLineRequest::Send) {
-        HWND running = wv::FindRunningInstance();
-        return running != nullptr && wv::SendCommand(running, request.command)
-                   ? wv::kExitSent
-                   : wv::kExitNoInstance;
+        return wv::SendToRunningInstance(request.command);
     }
     // Held until the process ends; a second instance finds it and leaves
     // silently.

@@ -46,6 +46,7 @@ TEST(CommandLine, EachSwitchNamesItsCommand) {
     EXPECT_EQ(kExitSent, 0);
     EXPECT_EQ(kExitNoInstance, 1);
     EXPECT_EQ(kExitUsage, 2);
+    EXPECT_EQ(kExitNotDelivered, 3);
 }
 
 TEST(CommandLine, TheUsageTextListsEverySwitch) {
@@ -58,6 +59,15 @@ TEST(CommandLine, TheUsageTextListsEverySwitch) {
         EXPECT_GT(at, last) << "in the table's order";
         last = at;
     }
+    // The lines as they have always been, and below them what exit code 3 means.
+    EXPECT_EQ(usage, "Wallvane acts on the running Wallvane with one of these switches:\n"
+                     "\n/next\tShows the next picture"
+                     "\n/previous\tShows the previous picture"
+                     "\n/pause\tPauses the changes"
+                     "\n/resume\tResumes the changes"
+                     "\n/options\tOpens the options"
+                     "\n/exit\tEnds Wallvane"
+                     "\n\nExit code 3: the running Wallvane did not take the switch.");
 }
 
 TEST(CommandLine, TheMessageCarriesOnlyASwitchsCommand) {
@@ -110,6 +120,24 @@ TEST(HotKeys, EachIdGivesItsCommandAndEachSettingItsCombination) {
         const HotKeyCombination combination = HotKeyOfSetting(c.setting);
         EXPECT_EQ(combination.modifiers, c.modifiers) << c.setting;
         EXPECT_EQ(combination.virtualKey, c.virtualKey) << c.setting;
+    }
+}
+
+TEST(HotKeys, TwoSettingsAreTheSameHotKeyWhenTheyRegisterTheSameCombination) {
+    const struct {
+        int32_t a, b;
+        bool same;
+    } cases[] = {
+        {0x64E, 0x64E, true},  // Ctrl+Alt+N twice
+        {0x64E, 0x650, false}, // Ctrl+Alt+N, Ctrl+Alt+P
+        {0x64E, 0x24E, false}, // Ctrl+Alt+N, Ctrl+N
+        {0xA25, 0x225, true},  // Ctrl+Left with and without the extended-key flag
+        {0x0, 0x0, false},     // none in both rows
+        {0x0, 0x64E, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SameHotKey(c.a, c.b), c.same) << std::hex << c.a << " " << c.b;
+        EXPECT_EQ(SameHotKey(c.b, c.a), c.same) << std::hex << c.b << " " << c.a;
     }
 }
 

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Wallvane.exe with a switch, as a person types it: with no Wallvane running /next starts
 # nothing and ends with exit code 1; "/?" shows the switches in a message box and ends with
-# exit code 2 once it is closed; with Wallvane running, /next changes the picture (cycled order
-# over two pictures) and ends at once with exit code 0, leaving the one running Wallvane with
-# its one icon; /previous brings the first picture back; a hot key stored in the settings
+# exit code 2 once it is closed; a running Wallvane busy with a long change (a stand-in) is
+# waited for, exit code 0; one that does not take the switch gives exit code 3; with Wallvane
+# running, /next changes the picture (cycled order over two pictures) and ends at once with exit
+# code 0, leaving the one running Wallvane with its one icon; /previous brings the first picture back; a hot key stored in the settings
 # (HotKeyNext, Ctrl+Alt+N) typed on the X display goes forward again; /exit ends the running one.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 wv_begin
@@ -37,10 +38,44 @@ wv_screenshot usage >/dev/null
 for switch in /next /previous /pause /resume /options /exit; do
     grep -qF -- "$switch" <<<"$usage" || wv_fail "the usage text does not name $switch: \"$usage\""
 done
+grep -qF "Exit code 3: the running Wallvane did not take the switch." <<<"$usage" ||
+    wv_fail "the usage text does not say what exit code 3 means: \"$usage\""
 wv_driver 60 msgbox 10 dismiss >/dev/null || wv_fail "could not close the usage message box"
 wv_wait_exit 30 "$switch_pid" || wv_fail "Wallvane.exe /? still runs after its box was closed"
 [[ $WV_EXIT_CODE == 2 ]] || wv_fail "Wallvane.exe /? ended with $WV_EXIT_CODE, not 2"
 wv_ok "/? lists the switches in a message box and ends with exit code 2"
+
+# wv_busy_main BUSY take|refuse: starts driver.exe busy-main, a stand-in for a running Wallvane
+# that looks at no message for BUSY seconds (as during a long change) and then takes or refuses
+# the command sent to it; waits until it is up. Sets busy_pid and busy_out (its output).
+wv_busy_main() {
+    busy_out=$WV_TMP/busy-main-$1-$2.out
+    wv_wine 120 "$WV_DRIVER" busy-main "$1" "$2" 60 >"$busy_out" 2>&1 &
+    busy_pid=$!
+    WV_PIDS+=("$busy_pid")
+    busy_says() { tr -d '\r' <"$busy_out" | grep -q "^$1"; }
+    wv_poll 60 busy_says ready || wv_fail "the stand-in did not start: $(cat "$busy_out")"
+}
+
+# --- A running Wallvane busy with a long change is waited for: /next, started once the system
+# calls its window hung, ends with exit code 0 when the change is over and it took the switch.
+# One that does not take the switch gives exit code 3, never the code for none running.
+# Each case: seconds busy, the stand-in's answer, the exit code, what it prints, what it is.
+for case in "12 take 0 took busy" "0 refuse 3 refused refusing"; do
+    read -r busy answer code says what <<<"$case"
+    wv_busy_main "$busy" "$answer"
+    if ((busy > 6)); then
+        wv_poll 30 busy_says hung || wv_fail "the $what stand-in did not say it is taken for hung"
+    fi
+    sent_at=$SECONDS
+    wv_switch /next
+    wv_wait_exit 90 "$switch_pid" || wv_fail "/next to a $what Wallvane still runs after 90 s"
+    [[ $WV_EXIT_CODE == "$code" ]] ||
+        wv_fail "/next to a $what Wallvane ended with $WV_EXIT_CODE, not $code"
+    wv_wait_exit 30 "$busy_pid" || wv_fail "the $what stand-in still runs after /next"
+    busy_says "$says" || wv_fail "the $what stand-in was not asked: $(cat "$busy_out")"
+    wv_ok "/next to a $what Wallvane ends with exit code $code after $((SECONDS - sent_at)) s"
+done
 
 # --- /next while Wallvane runs.
 wv_pictures sample-1-gradient.jpg sample-4-stripes.jpg

@@ -298,7 +298,15 @@ int Usage() {
         "  hold-tray SECONDS         hold a hidden window with a tray icon and no DirectDraw,\n"
         "                            and nothing else; print ready PID, then stay SECONDS\n"
         "  hold-ticking SECONDS      as hold-tray, with DirectDraw made and released once\n"
-        "                            before and a one-second timer whose ticks do nothing\n",
+        "                            before and a one-second timer whose ticks do nothing\n"
+        "  busy-main BUSY take|refuse SECONDS\n"
+        "                            a stand-in for a running Wallvane busy with a long change:\n"
+        "                            a hidden window of its main window's class and caption;\n"
+        "                            prints ready PID, looks at no message for BUSY seconds\n"
+        "                            (printing hung once the system would call it so, after\n"
+        "                            5.5 s), then answers the first command sent to it with\n"
+        "                            TRUE (take) or FALSE (refuse), prints took or refused and\n"
+        "                            ends; fails when none came within SECONDS\n",
         stderr);
     return 2;
 }
@@ -990,6 +998,63 @@ int HoldTray(double seconds, bool ticking) {
     return 0;
 }
 
+// --- A running Wallvane that is busy.
+
+// What the stand-in answers to a WM_COPYDATA, and whether one came.
+LRESULT g_standInAnswer = FALSE;
+bool g_standInAsked = false;
+
+LRESULT CALLBACK StandInProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COPYDATA) {
+        g_standInAsked = true;
+        return g_standInAnswer;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+int BusyMain(double busy, bool take, double seconds) {
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = StandInProc;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = kMainClass;
+    HWND window = RegisterClassA(&windowClass)
+                      ? CreateWindowExA(WS_EX_TOOLWINDOW, kMainClass, kMainCaption, WS_POPUP, 0, 0,
+                                        0, 0, nullptr, nullptr, windowClass.hInstance, nullptr)
+                      : nullptr;
+    if (!window) {
+        std::fputs("driver: no stand-in main window\n", stderr);
+        return 1;
+    }
+    g_standInAnswer = take ? TRUE : FALSE;
+    std::printf("ready %lu\n", static_cast<unsigned long>(GetCurrentProcessId()));
+    std::fflush(stdout);
+    // As a change on the window's thread: no message is looked at meanwhile. The system calls a
+    // window hung that has looked at none for 5 s.
+    const auto busyFor = std::chrono::milliseconds(static_cast<long long>(busy * 1000));
+    const auto hungAfter = std::chrono::milliseconds(5500);
+    if (busyFor > hungAfter) {
+        std::this_thread::sleep_for(hungAfter);
+        std::puts("hung");
+        std::fflush(stdout);
+        std::this_thread::sleep_for(busyFor - hungAfter);
+    } else {
+        std::this_thread::sleep_for(busyFor);
+    }
+    const bool asked = WaitFor(seconds, [] {
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&message);
+        return g_standInAsked;
+    });
+    DestroyWindow(window);
+    if (!asked) {
+        std::fprintf(stderr, "driver: no command came to the stand-in within %g s\n", seconds);
+        return 1;
+    }
+    std::puts(take ? "took" : "refused");
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -1044,6 +1109,8 @@ int main(int argc, char** argv) {
         return HoldDirectDraw(Seconds(args[1].c_str()));
     if (command == "hold-tray" && n == 1)
         return HoldTray(Seconds(args[1].c_str()), false);
+    if (command == "busy-main" && n == 3 && (args[2] == "take" || args[2] == "refuse"))
+        return BusyMain(Seconds(args[1].c_str()), args[2] == "take", Seconds(args[3].c_str()));
     if (command == "hold-ticking" && n == 1)
         return HoldTray(Seconds(args[1].c_str()), true);
     return Usage();

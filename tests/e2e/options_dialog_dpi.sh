@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The options dialog on a scaled display: runs the dialog's Windows tests again with the prefix
-# at 144 dpi (150 %), so that its frame, every control's place and its font are checked scaled,
-# and keeps its picture as artefacts/options_dialog_144dpi.bmp. The prefix's previous setting
-# is put back afterwards, whatever happens.
+# The options dialog at 100 %, 125 % and 150 %: runs the dialog's Windows tests with the prefix
+# at 96, 120 and 144 dpi in turn, so that its frame, every control's place, its font and that
+# every caption fits its control are checked at each, and keeps its picture at each as
+# artefacts/options_dialog_<dpi>dpi.bmp. The prefix's previous setting is put back afterwards,
+# whatever happens.
 #
 # Environment (set by ctest): WINE64, WINEPREFIX, WALLVANE_BUILD.
 set -euo pipefail
@@ -22,5 +23,13 @@ restore() {
 }
 trap restore EXIT
 
-"$WINE64" reg add "$key" /v LogPixels /t REG_DWORD /d 144 /f >/dev/null
-WALLVANE_EXPECT_DPI=144 "$WINE64" "$tests" --gtest_filter='OptionsWnd*'
+failed=()
+for dpi in 96 120 144; do
+    echo "=== options dialog at $dpi dpi"
+    "$WINE64" reg add "$key" /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null
+    WALLVANE_EXPECT_DPI=$dpi "$WINE64" "$tests" --gtest_filter='OptionsWnd*' || failed+=("$dpi")
+done
+if ((${#failed[@]} > 0)); then
+    echo "options_dialog_dpi: the dialog's tests failed at ${failed[*]} dpi" >&2
+    exit 1
+fi

@@ -18,8 +18,10 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -619,6 +621,52 @@ TEST_F(MainWndTest, AnotherInstanceFindsTheMainWindowAndItsCommandArrives) {
     EXPECT_EQ(changer.changes, 1);
 }
 
+// Lets the application handle what arrives until done() holds, for at most a minute.
+void ProcessMessagesUntil(const std::function<bool()>& done) {
+    const ULONGLONG deadline = GetTickCount64() + 60000;
+    while (!done() && GetTickCount64() < deadline) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+        App().ProcessMessages();
+    }
+}
+
+// Wallvane.exe with a switch, as its exit code tells: 1 with none running; 0 when the running
+// one took the command, also when it was busy meanwhile with a change longer than the system's
+// bound for calling a window hung (5 s), which it runs after the change; 3 when the running one
+// does not know the command (a newer Wallvane's switch reaching an older one).
+TEST_F(MainWndTest, ASwitchWaitsForABusyInstanceAndEndsWithItsExitCode) {
+    EXPECT_EQ(SendToRunningInstance(TrayCommand::ChangeNow), kExitNoInstance);
+    Start();
+    std::future<int> sent;
+    onChange = [&] {
+        if (changer.changes > 1) {
+            return;
+        }
+        // Busy long enough to be taken for hung before the switch comes, and as long again
+        // after it.
+        Sleep(5500);
+        sent = std::async(std::launch::async,
+                          [] { return SendToRunningInstance(TrayCommand::ChangeNow); });
+        Sleep(6000);
+    };
+    SendMessageA(mainWnd.Handle(), WM_COMMAND, CommandId(TrayCommand::ChangeNow), 0);
+    ASSERT_TRUE(sent.valid());
+    ProcessMessagesUntil([&] {
+        return sent.wait_for(std::chrono::seconds(0)) == std::future_status::ready &&
+               changer.changes > 1;
+    });
+    EXPECT_EQ(sent.get(), kExitSent);
+    EXPECT_EQ(changer.changes, 2) << "the switch's change follows the long one";
+
+    constexpr auto kUnknown = static_cast<TrayCommand>(0x7FFF);
+    std::future<int> refused =
+        std::async(std::launch::async, [] { return SendToRunningInstance(kUnknown); });
+    ProcessMessagesUntil(
+        [&] { return refused.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+    EXPECT_EQ(refused.get(), kExitNotDelivered);
+    EXPECT_EQ(changer.changes, 2);
+}
+
 // Holds a combination for the thread, as another program would; let go at the end of the scope.
 class HeldHotKey {
 public:
@@ -681,6 +729,81 @@ TEST_F(MainWndTest, HotKeysAreRegisteredAtStartAndAgainAfterOk) {
     mainWnd.TMOptionsClick();
     EXPECT_EQ(options.lastResult, mrCancel);
     EXPECT_TRUE(Taken(MOD_SHIFT, VK_F9));
+}
+
+// Types the combination through the system's input, as a person at the keyboard does.
+void Type(std::initializer_list<WORD> modifiers, WORD key) {
+    std::vector<INPUT> inputs;
+    const auto push = [&](WORD virtualKey, DWORD flags) {
+        INPUT input = {};
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = virtualKey;
+        input.ki.dwFlags = flags;
+        inputs.push_back(input);
+    };
+    for (WORD modifier : modifiers) {
+        push(modifier, 0);
+    }
+    push(key, 0);
+    push(key, KEYEVENTF_KEYUP);
+    for (WORD modifier : modifiers) {
+        push(modifier, KEYEVENTF_KEYUP);
+    }
+    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+// The two rows' combinations swapped in the dialog: neither row may find the other holding
+// its new combination, and each then gives its new command.
+TEST_F(MainWndTest, SwappedHotKeysAreBothHeldAndGiveTheirNewCommands) {
+    const int32_t ctrlAltN = MAKEWORD('N', HOTKEYF_CONTROL | HOTKEYF_ALT);
+    const int32_t ctrlAltP = MAKEWORD('P', HOTKEYF_CONTROL | HOTKEYF_ALT);
+    ASSERT_FALSE(Taken(MOD_CONTROL | MOD_ALT, 'N'));
+    ASSERT_FALSE(Taken(MOD_CONTROL | MOD_ALT, 'P'));
+    settings.HotKeyNext = ctrlAltN;
+    settings.HotKeyPrevious = ctrlAltP;
+    SaveSettings(settings, registry);
+    Start();
+    onChange = [this] { changer.shown.paths = {"C:\\p" + std::to_string(changer.changes)}; };
+    // Two pictures shown, so that there is one to go back to.
+    SendMessageA(mainWnd.Handle(), WM_COMMAND, CommandId(TrayCommand::ChangeNow), 0);
+    SendMessageA(mainWnd.Handle(), WM_COMMAND, CommandId(TrayCommand::ChangeNow), 0);
+    options.form.whileOpen = [this] {
+        settings.HotKeyNext = ctrlAltP;
+        settings.HotKeyPrevious = ctrlAltN;
+    };
+    mainWnd.TMOptionsClick();
+    EXPECT_EQ(options.lastResult, mrOk);
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+    EXPECT_TRUE(Taken(MOD_CONTROL | MOD_ALT, 'N'));
+    EXPECT_TRUE(Taken(MOD_CONTROL | MOD_ALT, 'P'));
+
+    const int changes = changer.changes;
+    const size_t shownAgain = changer.shownAgain.size();
+    Type({VK_CONTROL, VK_MENU}, 'P');
+    ProcessMessagesUntil([&] { return changer.changes > changes; });
+    EXPECT_EQ(changer.changes, changes + 1) << "Ctrl+Alt+P changes the picture now";
+    EXPECT_EQ(changer.shownAgain.size(), shownAgain);
+    Type({VK_CONTROL, VK_MENU}, 'N');
+    ProcessMessagesUntil([&] { return changer.shownAgain.size() > shownAgain; });
+    EXPECT_EQ(changer.shownAgain.size(), shownAgain + 1) << "Ctrl+Alt+N goes back now";
+    EXPECT_EQ(changer.changes, changes + 1);
+}
+
+// Both rows with one combination (the dialog refuses it, the registry may still hold it): the
+// first row has it, and nobody is told that another program holds it.
+TEST_F(MainWndTest, OneCombinationInBothRowsGoesToTheFirstWithoutAMessage) {
+    const int32_t ctrlAltN = MAKEWORD('N', HOTKEYF_CONTROL | HOTKEYF_ALT);
+    settings.HotKeyNext = ctrlAltN;
+    settings.HotKeyPrevious = ctrlAltN;
+    SaveSettings(settings, registry);
+    Start();
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+    mainWnd.TMOptionsClick();
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+    const int changes = changer.changes;
+    Type({VK_CONTROL, VK_MENU}, 'N');
+    ProcessMessagesUntil([&] { return changer.changes > changes; });
+    EXPECT_EQ(changer.changes, changes + 1) << "Ctrl+Alt+N is Next's";
 }
 
 TEST_F(MainWndTest, AHotKeyRunsItsCommandAndAnyOtherIdNothing) {

@@ -1,5 +1,6 @@
 // The options dialog, driven through its real controls inside its real modal
 // loop.
+#include "application.h"
 #include "fake_tray.h"
 #include "memory_files.h"
 #include "options_wnd.h"
@@ -601,6 +602,60 @@ TEST_F(OptionsWndTest, HotKeysAreShownAndSavedAsTheControlsReportThem) {
     }
 }
 
+// One combination in both rows cannot work (a combination is registered once): OK refuses it
+// with its own message, keeps the dialog open with nothing saved, and puts the focus on the
+// second row for another choice. The extended-key flag makes no other combination.
+TEST_F(OptionsWndTest, OkRefusesOneHotKeyInBothRows) {
+    struct Shown {
+        std::string text;
+        UINT flags;
+    };
+    std::vector<Shown> boxes;
+    wv::App().messageBoxHook = [&](const std::string& text, const std::string&, UINT flags) {
+        boxes.push_back({text, flags});
+        return IDOK;
+    };
+    const WORD ctrlAltN = MAKEWORD('N', HOTKEYF_CONTROL | HOTKEYF_ALT);
+    const WORD ctrlRight = MAKEWORD(VK_RIGHT, HOTKEYF_CONTROL | HOTKEYF_EXT);
+    const WORD ctrlRightPlain = MAKEWORD(VK_RIGHT, HOTKEYF_CONTROL);
+    const WORD shiftF9 = MAKEWORD(VK_F9, HOTKEYF_SHIFT);
+    const struct {
+        WORD next, previous;
+        const char* text;
+    } cases[] = {
+        {ctrlAltN, ctrlAltN,
+         "Next picture and Previous picture cannot both have the hot key Ctrl+Alt+N: choose "
+         "another for one of them."},
+        {ctrlRight, ctrlRightPlain,
+         "Next picture and Previous picture cannot both have the hot key Ctrl+Right: choose "
+         "another for one of them."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        DeleteKey(kSettingsKey);
+        boxes.clear();
+        const int result = RunModal(wnd, [&] {
+            HWND previous = C(wv::IDC_HOTKEYPREVIOUS);
+            SendMessageA(C(wv::IDC_HOTKEYNEXT), HKM_SETHOTKEY, c.next, 0);
+            SendMessageA(previous, HKM_SETHOTKEY, c.previous, 0);
+            Click(C(IDOK));
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text, c.text);
+            EXPECT_EQ(boxes[0].flags, static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION));
+            EXPECT_TRUE(wnd.Visible()) << "the dialog stays open";
+            EXPECT_EQ(GetFocus(), previous);
+            EXPECT_EQ(ReadDword(kSettingsKey, "HotKeyNext"), std::nullopt) << "nothing saved";
+            SendMessageA(previous, HKM_SETHOTKEY, shiftF9, 0);
+            Click(C(IDOK));
+        });
+        EXPECT_EQ(result, wv::mrOk);
+        EXPECT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(ReadDword(kSettingsKey, "HotKeyNext"), c.next);
+        EXPECT_EQ(ReadDword(kSettingsKey, "HotKeyPrevious"), shiftF9);
+    }
+    wv::App().messageBoxHook = nullptr;
+}
+
 // The button acts at once: the pictures are back even when the dialog is then cancelled.
 TEST_F(OptionsWndTest, BringAllBackShowsTheCountAndActsAtOnce) {
     for (const char* path : {"C:\\a.jpg", "C:\\b.jpg", "C:\\c.png"}) {
@@ -1065,7 +1120,7 @@ TEST_F(OptionsWndTest, FrameCaptionAndSizeAreThoseOfAFixedDialog) {
     EXPECT_TRUE(exStyle & WS_EX_DLGMODALFRAME);
     RECT client = {};
     GetClientRect(dialog, &client);
-    EXPECT_EQ(client.right, Scaled(561));
+    EXPECT_EQ(client.right, Scaled(601));
     EXPECT_EQ(client.bottom, Scaled(396));
     EXPECT_FALSE(IsWindowVisible(dialog)) << "created hidden";
 
@@ -1138,6 +1193,101 @@ TEST_F(OptionsWndTest, NoLabelOverlapsTheControlToItsRight) {
                 continue;
             }
             EXPECT_LE(labelRect.right, otherRect.left) << label.name << " reaches " << other.name;
+        }
+    }
+}
+
+// The text a control shows: an accelerator's "&" takes no room ("&&" shows one), unless the
+// control shows its text as it is.
+std::string ShownText(HWND control) {
+    const std::string text = Text(control);
+    char className[16] = {};
+    GetClassNameA(control, className, sizeof className);
+    if (std::string(className) == "Static" && (GetWindowLongA(control, GWL_STYLE) & SS_NOPREFIX)) {
+        return text;
+    }
+    std::string shown;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '&' && i + 1 < text.size()) {
+            ++i;
+        }
+        shown += text[i];
+    }
+    return shown;
+}
+
+// The width the control's caption needs, measured with the control's own font: the text, and
+// for a check box or radio button the mark before it and the gap between them, for a push
+// button its frame, for a group box the indent of its caption on both sides. Nothing for a
+// control whose text is what the user typed (edits, the list, the hot keys).
+int CaptionWidthNeeded(HWND control) {
+    char className[16] = {};
+    GetClassNameA(control, className, sizeof className);
+    const std::string kind = className;
+    if (kind != "Static" && kind != "Button") {
+        return 0;
+    }
+    const std::string text = ShownText(control);
+    HDC dc = GetDC(control);
+    HGDIOBJ previous =
+        SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0)));
+    SIZE extent = {};
+    GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+    SelectObject(dc, previous);
+    ReleaseDC(control, dc);
+    if (kind == "Static") {
+        return extent.cx;
+    }
+    switch (GetWindowLongA(control, GWL_STYLE) & BS_TYPEMASK) {
+    case BS_AUTOCHECKBOX:
+    case BS_AUTORADIOBUTTON:
+        return GetSystemMetrics(SM_CXMENUCHECK) + Scaled(6) + extent.cx;
+    case BS_GROUPBOX:
+        return Scaled(10) + extent.cx + Scaled(10);
+    default:
+        return Scaled(3) + extent.cx + Scaled(3);
+    }
+}
+
+// Every caption shows whole, and every control lies inside the dialog and inside the frame of
+// the group box it stands in. Run at 96 dpi here and at 120 and 144 dpi by
+// tests/e2e/options_dialog_dpi.sh.
+TEST_F(OptionsWndTest, EveryCaptionFitsItsControlAndEveryControlItsGroupBox) {
+    RECT client = {};
+    GetClientRect(wnd.Handle(), &client);
+    std::vector<std::pair<const wv::OptionsControlLayout*, RECT>> groups;
+    for (const wv::OptionsControlLayout& control : wv::OptionsLayout()) {
+        HWND window = C(control.id);
+        char className[16] = {};
+        GetClassNameA(window, className, sizeof className);
+        if (std::string(className) == "Button" &&
+            (GetWindowLongA(window, GWL_STYLE) & BS_TYPEMASK) == BS_GROUPBOX) {
+            groups.emplace_back(&control, ClientRectOf(window));
+        }
+    }
+    ASSERT_EQ(groups.size(), 5u) << "the layout's group boxes";
+    // The etched frame is two pixels wide; the caption takes the top.
+    const int frame = 2;
+    for (const wv::OptionsControlLayout& control : wv::OptionsLayout()) {
+        SCOPED_TRACE(control.name);
+        HWND window = C(control.id);
+        const RECT rect = ClientRectOf(window);
+        const int width = rect.right - rect.left;
+        EXPECT_GE(width, CaptionWidthNeeded(window)) << "\"" << ShownText(window) << "\" is cut";
+        EXPECT_GE(rect.left, client.left);
+        EXPECT_GE(rect.top, client.top);
+        EXPECT_LE(rect.right, client.right);
+        EXPECT_LE(rect.bottom, client.bottom);
+        for (const auto& [group, box] : groups) {
+            RECT common = {};
+            if (group == &control || !IntersectRect(&common, &rect, &box)) {
+                continue;
+            }
+            SCOPED_TRACE(std::string("in ") + group->name);
+            EXPECT_GE(rect.left, box.left + frame);
+            EXPECT_LE(rect.right, box.right - frame);
+            EXPECT_GE(rect.top, box.top + Scaled(13));
+            EXPECT_LE(rect.bottom, box.bottom - frame);
         }
     }
 }
