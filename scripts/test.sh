@@ -82,6 +82,11 @@ for case in cases:
     elif status in ("notrun", "disabled") and (
             message.startswith("SKIP_") or message == "Disabled" or status == "disabled"):
         skip += 1
+        # Why, as the test said it (scripts/skip-test.sh prints "skipped: REASON").
+        output = case.findtext("system-out") or ""
+        why = next((line for line in output.splitlines() if line.startswith("skipped: ")),
+                   "skipped: " + (message or status))
+        print(case.get("name") + " " + why, file=sys.stderr)
     else:
         bad += 1
 print(ok, bad, skip)
