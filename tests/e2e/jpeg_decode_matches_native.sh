@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The Windows build decodes JPEG files to the same bitmaps as the Linux build: decode_jpeg.exe (the
-# program's decoder with the cross-built libjpeg, under the build's Wine) against djpeg (the system's libjpeg,
-# the reference the native tests hold the Linux build to). djpeg leaves biSizeImage (bytes 35 to
-# 38) at 0, so those four bytes are left out of the comparison.
+# program's decoder with the cross-built libjpeg, under the build's Wine) against djpeg (the
+# system's libjpeg, the reference the native tests hold the Linux build to). djpeg leaves
+# biSizeImage (bytes 35 to 38) at 0, so those four bytes are left out of the comparison.
 set -euo pipefail
 : "${WALLVANE_WINE:?}" "${WALLVANE_BUILD:?}"
 work=$(mktemp -d)
