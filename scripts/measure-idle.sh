@@ -2,8 +2,8 @@
 # The cost of staying resident: what Wallvane holds and spends while it only waits for its next
 # change. Starts a Windows build's Wallvane.exe (by default win64's) under its Wine loader in the
 # end-to-end tests' Wine desktop with one picture and an interval of 60 minutes, lets the first
-# change pass and the
-# program settle, then leaves it alone for a quiet window and reads, at its start and end:
+# change pass and the program settle, then leaves it alone for a quiet window and reads, at its
+# start and end:
 #
 #   CPU time   the kernel + user time of the program's host process, from the kernel's per-thread
 #              accounting (/proc/PID/task/*/schedstat, nanoseconds), extrapolated to one hour;
