@@ -33,12 +33,14 @@ if [[ -f $stamp ]]; then
     echo "wine-prefix: adding the 32-bit side to $WINEPREFIX"
     WINEDLLOVERRIDES="mscoree=;mshtml=" "$WINE64" wineboot -u >/dev/null 2>&1
     "$WINESERVER" -w
-    wow64_ready || {
-        echo "wine-prefix: $WINEPREFIX still has no 32-bit side" >&2
-        exit 1
-    }
-    echo "wine-prefix: ready (${SECONDS} s)"
-    exit 0
+    if wow64_ready; then
+        echo "wine-prefix: ready (${SECONDS} s)"
+        exit 0
+    fi
+    # The prefix is the tests' own and holds nothing else: made again, it gets both sides. (rm
+    # does not follow its link dosdevices/z: to /.)
+    echo "wine-prefix: the update gave no 32-bit side; making $WINEPREFIX again"
+    rm -rf "$WINEPREFIX"
 fi
 echo "wine-prefix: creating $WINEPREFIX (takes a few seconds)"
 WINEDLLOVERRIDES="mscoree=;mshtml=" "$WINE64" wineboot -i >/dev/null 2>&1
