@@ -770,6 +770,26 @@ template <typename Function> Function Ntdll(const char* name) {
         reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), name)));
 }
 
+// A 32-bit process of a prefix with both sides has Wine's 64-bit PEB too, a page below its own,
+// and Wine keeps the GDI handle table's address there only (offset 0xF8), leaving the 32-bit
+// PEB's field empty. The 64-bit PEB is known by its image base (offset 0x10), the same as the
+// 32-bit PEB's (offset 8). 0 when there is no such PEB (a 64-bit driver, or not under WoW64).
+ULONG_PTR TableOfPeb64(HANDLE process, BYTE* peb) {
+    if (sizeof(void*) == 8)
+        return 0;
+    constexpr size_t kPage = 0x1000, kImage32 = 8, kImage64 = 0x10, kTable64 = 0xF8;
+    ULONG image32 = 0;
+    UINT64 image64 = 0, table = 0;
+    BYTE* peb64 = peb - kPage;
+    if (!ReadProcessMemory(process, peb + kImage32, &image32, sizeof image32, nullptr) ||
+        !ReadProcessMemory(process, peb64 + kImage64, &image64, sizeof image64, nullptr) ||
+        image32 == 0 || image64 != image32 ||
+        !ReadProcessMemory(process, peb64 + kTable64, &table, sizeof table, nullptr) ||
+        table > static_cast<UINT64>(static_cast<ULONG_PTR>(-1)))
+        return 0;
+    return static_cast<ULONG_PTR>(table);
+}
+
 // The GDI objects a process holds, counted in its GDI handle table (the PEB's
 // GdiSharedHandleTable). Under Wine, whose GetGuiResources answers nothing, the table is the
 // process's own: 65536 entries of 24 bytes; a live object's entry has a non-zero type byte at
@@ -786,8 +806,11 @@ long CountGdiInHandleTable(HANDLE process, std::string* types) {
     constexpr size_t kTableOffset = sizeof(void*) == 8 ? 0xF8 : 0x94;
     ULONG_PTR table = 0;
     if (!ReadProcessMemory(process, reinterpret_cast<BYTE*>(basic.PebBaseAddress) + kTableOffset,
-                           &table, sizeof table, nullptr) ||
-        !table)
+                           &table, sizeof table, nullptr))
+        return -1;
+    if (!table)
+        table = TableOfPeb64(process, reinterpret_cast<BYTE*>(basic.PebBaseAddress));
+    if (!table)
         return -1;
     constexpr size_t kEntries = 0x10000, kEntrySize = 24, kExtTypeOffset = 12, kTypeOffset = 14;
     std::vector<BYTE> entries(kEntries * kEntrySize);

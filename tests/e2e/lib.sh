@@ -348,18 +348,20 @@ wv_elapsed() {
     awk -v a="$WV_START_TIME" -v b="$(date +%s.%N)" 'BEGIN { printf "%.1f", b - a }'
 }
 
-# wv_process_bits NAME: 32 or 64, the width of the Wine process of this prefix whose Windows
-# command line is a path ending in \NAME (Wine names its processes so), from the ELF header of
-# the loader it runs; fails when no such process runs.
+# wv_process_bits PATH: 32 or 64, the width of the Wine process of this prefix whose command
+# line holds the end PATH of its program's path (\ or / between the names: Wine shows a program
+# started by its Windows path with that, one started by its Linux path with that), from the ELF
+# header of the Wine loader it runs; fails when no such process runs.
 wv_process_bits() {
-    local cmdline pid class
-    for cmdline in /proc/[0-9]*/cmdline; do
-        pid=${cmdline#/proc/}
-        pid=${pid%/cmdline}
-        tr '\0' '\n' <"$cmdline" 2>/dev/null | head -n 1 | grep -qiF "\\$1" || continue
-        tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" ||
+    local proc exe class want=${1//\\//}
+    for proc in /proc/[0-9]*; do
+        exe=$(readlink "$proc/exe" 2>/dev/null) || continue
+        # Only Wine's own loaders: not the timeout or shell that started one with the same path.
+        [[ $exe == */wine/* || $exe == */wine*-preloader ]] || continue
+        { tr '\0\\' ' /' <"$proc/cmdline"; } 2>/dev/null | grep -qiF "/$want" || continue
+        { tr '\0' '\n' <"$proc/environ"; } 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" ||
             continue
-        class=$(od -An -tu1 -j4 -N1 "/proc/$pid/exe" 2>/dev/null | tr -d ' ')
+        class=$(od -An -tu1 -j4 -N1 "$exe" 2>/dev/null | tr -d ' ')
         case $class in
             1) echo 32; return 0 ;;
             2) echo 64; return 0 ;;
