@@ -117,10 +117,11 @@ run_ctest() {
 
 run_ctest native
 run_ctest native32
-# The product's build says whether its Wine runs here (cmake/wine-tests.cmake).
+# The product's build says whether its Wine runs here (cmake/wine-tests.cmake); without that
+# build the end-to-end scripts run against win64.
 win64_args=()
-if grep -qx 'WALLVANE_WINE_RUNS:INTERNAL=1' build/win32/CMakeCache.txt 2>/dev/null &&
-    [[ ${WALLVANE_E2E_BOTH:-0} != 1 ]]; then
+if [[ -n ${built[win32]:-} && ${WALLVANE_E2E_BOTH:-0} != 1 ]] &&
+    grep -qx 'WALLVANE_WINE_RUNS:INTERNAL=1' build/win32/CMakeCache.txt 2>/dev/null; then
     win64_args=(-LE '^e2e$')
 fi
 bash scripts/wine-prefix.sh "$WINE_PREFIX_DIR" || { problems+=("wine prefix"); failed=$((failed + 1)); }
