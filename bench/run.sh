@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Benchmarks, each run side by side with its reference in one run of this script.
 #
-# usage: bench/run.sh [BENCHMARK...]      benchmarks: decode, turned, png, scan, compose (default: all)
+# usage: bench/run.sh [--32] [BENCHMARK...]   benchmarks: decode, turned, png, scan, compose (default: all)
 # Environment: BENCH_BUILD (build folder, default build/native), BENCH_RUNS (timed runs of each
-# contender, default 5), BENCH_WORK (scratch folder, default a new one under /tmp, removed after).
+# contender, default 5), BENCH_WORK (scratch folder, default a new one under /tmp, removed after),
+# BENCH_BUILD32 (a native32 build folder: decode and compose then race the 32-bit core, the
+# product's, beside the 64-bit one in the same run; --32 sets it to build/native32).
 #
 # Every contender runs as its own process under `change_bench measure`, which reports its wall time,
 # its own peak resident memory (wait4's ru_maxrss) and its processor time (user + system; a busy
@@ -23,6 +25,12 @@ else
     trap 'rm -rf "$WORK"' EXIT
 fi
 BENCH=$BUILD/bench/change_bench
+if [[ ${1:-} == --32 ]]; then
+    BENCH_BUILD32=${BENCH_BUILD32:-$ROOT/build/native32}
+    shift
+fi
+BUILD32=${BENCH_BUILD32:-}
+BENCH32=${BUILD32:+$BUILD32/bench/change_bench}
 
 build() {
     if [[ ! -f $BUILD/CMakeCache.txt ]]; then
@@ -33,6 +41,32 @@ build() {
         fi
     fi
     cmake --build "$BUILD" --target change_bench scan_bench composition_bench >/dev/null
+    [[ -n $BUILD32 ]] || return 0
+    if [[ ! -f $BUILD32/CMakeCache.txt ]]; then
+        if [[ $BUILD32 == "$ROOT/build/native32" ]]; then
+            (cd "$ROOT" && cmake --preset native32 >/dev/null)
+        else
+            cmake -S "$ROOT" -B "$BUILD32" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+                -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/linux-i386.cmake" \
+                -DWALLVANE_DEPS_DIR="$ROOT/build/deps" >/dev/null
+        fi
+    fi
+    cmake --build "$BUILD32" --target change_bench composition_bench >/dev/null
+    # Timed beside the 64-bit core, the 32-bit one must run as itself, not emulated.
+    if ! grep -qx 'WALLVANE_I386_RUNNER:INTERNAL=native' "$BUILD32/CMakeCache.txt"; then
+        echo "bench: this machine does not run 32-bit programs directly; no 32-bit figures" >&2
+        exit 1
+    fi
+}
+
+# versus32 LABEL NAME32 NAME64: the goal of the 32-bit core against the 64-bit one in this run.
+versus32() {
+    local a b
+    a=$(median "$WORK/$2.times" 1)
+    b=$(median "$WORK/$3.times" 1)
+    verdict "$1 32-bit <= 1.25 x 64-bit   ($(ratio "$a" "$b") x; CPU $(ratio \
+        "$(median "$WORK/$2.times" 3)" "$(median "$WORK/$3.times" 3)") x)" \
+        "$(awk -v a="$a" -v b="$b" 'BEGIN { print (a <= 1.25 * b) }')"
 }
 
 # median FILE COLUMN: the median of one column of numbers.
@@ -86,7 +120,12 @@ bench_decode() {
     cmd_ours=("$BENCH" decode "$photo" "$WORK/ours.bmp")
     cmd_djpeg_bmp=(djpeg -bmp -outfile "$WORK/djpeg.bmp" "$photo")
     cmd_djpeg_null=(djpeg -outfile /dev/null "$photo")
-    race ours djpeg_bmp djpeg_null
+    local contenders=(ours djpeg_bmp djpeg_null)
+    if [[ -n $BENCH32 ]]; then
+        cmd_ours32=("$BENCH32" decode "$photo" "$WORK/ours32.bmp")
+        contenders=(ours ours32 djpeg_bmp djpeg_null)
+    fi
+    race "${contenders[@]}"
 
     # Same pixels as djpeg; djpeg leaves biSizeImage (bytes 35-38) at 0.
     if ! cmp -s -n 34 "$WORK/ours.bmp" "$WORK/djpeg.bmp" ||
@@ -94,8 +133,13 @@ bench_decode() {
         echo "  our bitmap differs from djpeg's" >&2
         return 1
     fi
+    if [[ -n $BENCH32 ]] && ! cmp -s "$WORK/ours.bmp" "$WORK/ours32.bmp"; then
+        echo "  the 32-bit core's bitmap differs from the 64-bit one's" >&2
+        return 1
+    fi
 
     report ours "ours: decode to temporary bitmap"
+    [[ -z $BENCH32 ]] || report ours32 "ours, 32-bit core"
     report djpeg_bmp "djpeg -bmp -outfile x.bmp"
     report djpeg_null "djpeg -outfile /dev/null"
     local ours bmp null rss
@@ -111,6 +155,7 @@ bench_decode() {
         "$(awk -v a="$ours" -v b="$null" 'BEGIN { print (a <= 1.3 * b) }')"
     verdict "peak memory <= 32 MB   ($(awk -v r="$rss" 'BEGIN { printf "%.1f", r / 1024 }') MB)" \
         "$(awk -v r="$rss" 'BEGIN { print (r <= 32 * 1024) }')"
+    [[ -z $BENCH32 ]] || versus32 decode ours32 ours
 }
 
 # A change with photos tagged as turned: the 24-megapixel photo of decode stored as it is and
@@ -252,6 +297,7 @@ bench_scan() {
 # the same photos to /dev/null.
 bench_compose() {
     local width=6000 height=4000 compose=$BUILD/bench/composition_bench names=() i size
+    local compose32=${BUILD32:+$BUILD32/bench/composition_bench} contenders=()
     for i in 1 2 3; do
         "$BENCH" make "$WORK/photo$i.jpg" $width $height
         names+=("photo$i.jpg")
@@ -262,10 +308,17 @@ bench_compose() {
     for size in centre fill fit span; do
         local -n command="cmd_compose_$size"
         command=("$compose" compose $size 3840x2160 "$WORK/composite_$size.bmp" "$WORK" "${names[@]}")
+        contenders+=("compose_$size")
+        if [[ -n $compose32 ]]; then
+            local -n command32="cmd_compose32_$size"
+            command32=("$compose32" compose $size 3840x2160 "$WORK/composite32_$size.bmp" "$WORK"
+                "${names[@]}")
+            contenders+=("compose32_$size")
+        fi
     done
     cmd_compose_djpeg=(sh -c 'for f; do djpeg -outfile /dev/null "$f" || exit 1; done' sh
         "$WORK/photo1.jpg" "$WORK/photo2.jpg" "$WORK/photo3.jpg")
-    race compose_centre compose_fill compose_fit compose_span compose_djpeg
+    race "${contenders[@]}" compose_djpeg
 
     local expected=$((54 + 3 * 3840 * 2160 * 4))
     for size in centre fill fit span; do
@@ -274,6 +327,12 @@ bench_compose() {
             return 1
         fi
         report compose_$size "ours: $size 3 displays + write"
+        [[ -n $compose32 ]] || continue
+        if ! cmp -s "$WORK/composite_$size.bmp" "$WORK/composite32_$size.bmp"; then
+            echo "  the 32-bit core's $size composite differs from the 64-bit one's" >&2
+            return 1
+        fi
+        report compose32_$size "ours, 32-bit core: $size"
     done
     report compose_djpeg "3 x djpeg -outfile /dev/null"
     local ours djpeg rss goal processors
@@ -297,6 +356,7 @@ bench_compose() {
             "$(awk -v a="$ours" -v b="$djpeg" -v g=$goal 'BEGIN { print (a <= g * b) }')"
         verdict "$size peak <= 48 MB   ($(awk -v r="$rss" 'BEGIN { printf "%.1f", r / 1024 }') MB)" \
             "$((rss <= 48 * 1024))"
+        [[ -z $compose32 ]] || versus32 "$size" "compose32_$size" "compose_$size"
     done
     local cpu djpegCpu
     cpu=$(median "$WORK/compose_fill.times" 3)

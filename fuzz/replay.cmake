@@ -1,8 +1,8 @@
 # The native32 configuration: every fuzz target's entry point linked with a small replay main
 # (fuzz/replay_main.cpp, no libFuzzer), and one ctest test each that replays the target's seeds
 # (fuzz/seeds/NAME), saved crash inputs (fuzz/regressions/NAME) and, when the fuzz build has made
-# them, corpora (build/fuzz/ctest-corpus/NAME of ctest, build/fuzz/corpus/NAME of scripts/fuzz.sh) under qemu-i386, where
-# every size computation has the product's 32 bits.
+# them, corpora (build/fuzz/ctest-corpus/NAME of ctest, build/fuzz/corpus/NAME of scripts/fuzz.sh) as 32-bit programs
+# (directly or under qemu-i386, cmake/i386-runner.cmake), where every size computation has the product's 32 bits.
 wallvane_glob(_wallvane_replay_sources "fuzz/*_fuzz.cpp")
 add_custom_target(fuzz_replay)
 foreach(source IN LISTS _wallvane_replay_sources)

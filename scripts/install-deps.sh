@@ -12,6 +12,7 @@ WALLVANE_PACKAGES="
     g++ cmake ninja-build nasm python3 dpkg-dev
     g++-mingw-w64-i686 g++-mingw-w64-x86-64 mingw-w64-tools
     wine wine64 fonts-wine fonts-liberation
+    wine32:i386 libwine:i386
     xvfb xauth x11-utils xdotool imagemagick
     libjpeg62-turbo-dev libjpeg-turbo-progs
     g++-multilib qemu-user-static
@@ -21,12 +22,14 @@ WALLVANE_PACKAGES="
     wixl msitools
 "
 
-# One dpkg-query for all: it names the installed ones; everything else is missing.
-installed=" $(dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' $WALLVANE_PACKAGES 2>/dev/null |
+# One dpkg-query for all: it names the installed ones (a foreign architecture's as NAME:ARCH, as
+# the list names them); everything else is missing.
+installed=" $(dpkg-query -W -f='${db:Status-Abbrev} ${binary:Package}\n' $WALLVANE_PACKAGES 2>/dev/null |
     awk '$1 == "ii" { printf "%s ", $2 }' || true) "
 missing=()
 for package in $WALLVANE_PACKAGES; do
-    [[ $installed == *" $package "* ]] || missing+=("$package")
+    [[ $installed == *" $package "* || $installed == *" $package:$(dpkg --print-architecture) "* ]] ||
+        missing+=("$package")
 done
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 
@@ -35,5 +38,10 @@ as_root=()
 [[ $(id -u) -eq 0 ]] || as_root=(sudo -E)
 export DEBIAN_FRONTEND=noninteractive
 echo "install-deps: installing ${missing[*]}"
+# The 32-bit Wine (wine32:i386, which runs the i686 product) comes from the i386 architecture,
+# which apt knows only once it is added; the update below then fetches its lists.
+if [[ " ${missing[*]} " == *":i386 "* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    "${as_root[@]}" dpkg --add-architecture i386
+fi
 "${as_root[@]}" apt-get update -qq
 "${as_root[@]}" apt-get install -y -qq --no-install-recommends -o Dpkg::Use-Pty=0 "${missing[@]}" </dev/null

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The cost of staying resident: what Wallvane holds and spends while it only waits for its next
-# change. Starts the win64 build's Wallvane.exe under wine64 in the end-to-end tests' Wine
-# desktop with one picture and an interval of 60 minutes, lets the first change pass and the
-# program settle, then leaves it alone for a quiet window and reads, at its start and end:
+# change. Starts a Windows build's Wallvane.exe (by default win64's) under its Wine loader in the
+# end-to-end tests' Wine desktop with one picture and an interval of 60 minutes, lets the first
+# change pass and the program settle, then leaves it alone for a quiet window and reads, at its
+# start and end:
 #
 #   CPU time   the kernel + user time of the program's host process, from the kernel's per-thread
 #              accounting (/proc/PID/task/*/schedstat, nanoseconds), extrapolated to one hour;
@@ -24,7 +25,7 @@
 # is work of the server as well.
 #
 # usage: scripts/measure-idle.sh [BUILD [SECONDS]]
-#   BUILD     a win64 build folder holding Wallvane.exe and e2e/driver.exe (default build/win64)
+#   BUILD     a Windows build folder holding Wallvane.exe and e2e/driver.exe (default build/win64)
 #   SECONDS   the quiet window (default 300; 120 gives a rougher figure)
 #
 # It uses the build folder's test prefix (BUILD/wineprefix) and ends every Wine process in it,
@@ -168,7 +169,7 @@ goal_private=$((tray_commit + goal_private_beyond_tray))
 explorer_commit=$(field "$explorer_sample" commit)
 
 {
-    echo "Wallvane.exe at rest under $("$WINE64" --version 2>/dev/null), quiet window ${elapsed} s"
+    echo "Wallvane.exe at rest under $("$WALLVANE_WINE" --version 2>/dev/null), quiet window ${elapsed} s"
     echo "  CPU time:  $program_cpu_hour s per hour (host threads; Windows threads' times: $program_cpu_hour_windows s per hour)"
     echo "  memory:    $(mb "$commit") committed private ($commit bytes; $(mb "$commit_before") at the window's start)"
     echo "             PrivateUsage as Wine reports it: $(field "$program_sample" private) bytes; host RssAnon $(mb "$program_rss")"

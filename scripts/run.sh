@@ -1,21 +1,31 @@
 #!/usr/bin/env bash
-# Starts Wallvane under Wine: installs the dependencies, builds the win64 configuration when it is
-# missing or out of date, prepares the Wine prefix and runs build/win64/Wallvane.exe in a Wine
-# desktop window "Wallvane" (1024x768, with a taskbar holding the program's tray icon) on the
-# current X display. Without an X display it starts a virtual one (Xvfb) and says so.
-# Returns when the program has ended, with its exit code.
+# Starts Wallvane under Wine: installs the dependencies, builds the Windows configuration PRESET
+# (win64, the default, or win32, the product) when it is missing or out of date, prepares its Wine
+# prefix and runs build/PRESET/Wallvane.exe in a Wine desktop window "Wallvane" (1024x768, with a
+# taskbar holding the program's tray icon) on the current X display. Without an X display it
+# starts a virtual one (Xvfb) and says so. Returns when the program has ended, with its exit code.
+#
+# usage: scripts/run.sh [win64|win32]
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 cd "$WALLVANE_ROOT"
 
-bash scripts/build.sh win64
-exe=$WALLVANE_ROOT/build/win64/Wallvane.exe
+preset=${1:-win64}
+case $preset in
+    win64 | win32) ;;
+    *)
+        echo "usage: scripts/run.sh [win64|win32]" >&2
+        exit 2
+        ;;
+esac
+bash scripts/build.sh "$preset"
+exe=$WALLVANE_ROOT/build/$preset/Wallvane.exe
 if [[ ! -f $exe ]]; then
     echo "run: $exe was not built (src/win32/winmain.cpp missing?)" >&2
     exit 1
 fi
 
-export WINEPREFIX=$WALLVANE_ROOT/build/win64/wineprefix
+export WINEPREFIX=$WALLVANE_ROOT/build/$preset/wineprefix
 source scripts/wine-env.sh
 
 cleanup() {

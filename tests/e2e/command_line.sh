@@ -11,7 +11,7 @@ wv_begin
 
 # wv_switch SWITCH: starts Wallvane.exe SWITCH in the test folder; sets switch_pid.
 wv_switch() {
-    (cd "$WV_DIR" && exec timeout -k 5 60 "$WINE64" "$WALLVANE_EXE" "$1") \
+    (cd "$WV_DIR" && exec timeout -k 5 60 "$WALLVANE_WINE" "$WALLVANE_EXE" "$1") \
         >>"$WALLVANE_ARTEFACTS/$WV_TEST-switches.log" 2>&1 &
     switch_pid=$!
     WV_PIDS+=("$switch_pid")

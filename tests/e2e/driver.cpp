@@ -1,6 +1,7 @@
 // driver.exe: drives and inspects a running Wallvane.exe from outside, for the end-to-end
-// scripts (tests/e2e/*.sh, through lib.sh). It runs under wine64 in the same prefix, so it shares
-// the virtual desktop, the registry and the window manager with the program.
+// scripts (tests/e2e/*.sh, through lib.sh). It is built with the program, for its architecture,
+// and runs under the same Wine loader in the same prefix, so it shares the virtual desktop, the
+// registry and the window manager with the program.
 //
 //   driver.exe [--desktop NAME] COMMAND [ARGS...]
 //
@@ -17,11 +18,13 @@
 // window (class "Shell_TrayWnd") and gives each icon a tooltip control (class
 // "tooltips_class32", owned by the taskbar) with one tool whose rectangle is the icon's place on
 // the taskbar and whose text is the icon's tip. A hidden or removed icon's tool has an empty
-// rectangle. The driver reads each tool from outside: it allocates a TTTOOLINFOW and a text
-// buffer inside explorer's process (VirtualAllocEx), has the control fill them (TTM_ENUMTOOLSW)
-// and reads them back (ReadProcessMemory). That is the tip a person sees when the mouse rests
-// on the icon. The tooltips do not name the icon's owner, so "icons" are all icons shown; in the
-// test prefix only Wallvane adds icons (and hold-tray, beside it in scripts/measure-idle.sh).
+// rectangle. The driver reads each tool from outside: it allocates a TTTOOLINFOW (as explorer's
+// architecture lays it out: 64-bit also for the 32-bit driver of a prefix with both sides) and a
+// text buffer inside explorer's process (VirtualAllocEx), has the control fill them
+// (TTM_ENUMTOOLSW) and reads them back (ReadProcessMemory). That is the tip a person sees when the
+// mouse rests on the icon. The tooltips do not name the icon's owner, so "icons" are all icons
+// shown; in the test prefix only Wallvane adds icons (and hold-tray, beside it in
+// scripts/measure-idle.sh).
 #include "main_window_class.h"
 #include "system_handle_list.h"
 
@@ -173,51 +176,91 @@ std::string Utf8(const std::wstring& text) {
     return result;
 }
 
-// Reads the tools of one tooltip control in another process. Returns false when the process
-// could not be reached.
-bool ReadTools(HWND tooltip, HWND tray, std::vector<TrayIconInfo>& icons) {
-    DWORD processId = 0;
-    GetWindowThreadProcessId(tooltip, &processId);
-    HANDLE process =
-        OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId);
-    if (!process)
-        return false;
-    constexpr size_t kTextOffset = 1024, kTextChars = 1024, kSize = kTextOffset + 2 * kTextChars;
-    char* remote = static_cast<char*>(
-        VirtualAllocEx(process, nullptr, kSize, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
-    bool ok = remote != nullptr;
+// TTTOOLINFOW as a 64-bit process lays it out. The explorer of a prefix with both sides is
+// 64-bit whatever the program's build: a 32-bit driver (the product's build) has it fill this.
+struct ToolInfo64 {
+    UINT cbSize;
+    UINT uFlags;
+    UINT64 hwnd;
+    UINT64 uId;
+    RECT rect;
+    UINT64 hinst;
+    UINT64 lpszText;
+    UINT64 lParam;
+    UINT64 lpReserved;
+};
+static_assert(sizeof(ToolInfo64) == 72, "the 64-bit TTTOOLINFOW");
+
+void SetText(TTTOOLINFOW& info, char* remote) { info.lpszText = reinterpret_cast<LPWSTR>(remote); }
+void SetText(ToolInfo64& info, char* remote) { info.lpszText = reinterpret_cast<UINT_PTR>(remote); }
+HWND HwndOf(const TTTOOLINFOW& info) { return info.hwnd; }
+HWND HwndOf(const ToolInfo64& info) {
+    return reinterpret_cast<HWND>(static_cast<UINT_PTR>(info.hwnd));
+}
+
+// True when process is 64-bit and this driver is not (a WoW64 process itself).
+bool OtherIs64Bit(HANDLE process) {
+    BOOL selfWow = FALSE, otherWow = FALSE;
+    return IsWow64Process(GetCurrentProcess(), &selfWow) && selfWow &&
+           IsWow64Process(process, &otherWow) && !otherWow;
+}
+
+// Has the tooltip control fill each of its tools, laid out as Info, in the block remote of the
+// control's process (the record first, its text at kTextOffset) and reads them back. Returns
+// false when the process could not be reached.
+template <typename Info>
+bool EnumTools(HANDLE process, HWND tooltip, HWND tray, char* remote,
+               std::vector<TrayIconInfo>& icons) {
+    constexpr size_t kTextOffset = 1024, kTextChars = 1024;
+    static_assert(sizeof(Info) <= kTextOffset, "the record fits before its text");
     DWORD_PTR count = 0;
-    if (ok && !SendMessageTimeoutW(tooltip, TTM_GETTOOLCOUNT, 0, 0, SMTO_ABORTIFHUNG, 2000, &count))
-        ok = false;
-    for (DWORD_PTR i = 0; ok && i < count; ++i) {
-        TTTOOLINFOW info = {};
+    if (!SendMessageTimeoutW(tooltip, TTM_GETTOOLCOUNT, 0, 0, SMTO_ABORTIFHUNG, 2000, &count))
+        return false;
+    for (DWORD_PTR i = 0; i < count; ++i) {
+        Info info = {};
         info.cbSize = sizeof info;
-        info.lpszText = reinterpret_cast<LPWSTR>(remote + kTextOffset);
+        SetText(info, remote + kTextOffset);
         const WCHAR empty[1] = {0};
         DWORD_PTR found = 0;
         if (!WriteProcessMemory(process, remote, &info, sizeof info, nullptr) ||
             !WriteProcessMemory(process, remote + kTextOffset, empty, sizeof empty, nullptr) ||
             !SendMessageTimeoutW(tooltip, TTM_ENUMTOOLSW, i, reinterpret_cast<LPARAM>(remote),
-                                 SMTO_ABORTIFHUNG, 2000, &found)) {
-            ok = false;
-            break;
-        }
+                                 SMTO_ABORTIFHUNG, 2000, &found))
+            return false;
         if (!found)
             continue;
         std::vector<WCHAR> text(kTextChars + 1, 0);
         if (!ReadProcessMemory(process, remote, &info, sizeof info, nullptr) ||
-            !ReadProcessMemory(process, remote + kTextOffset, text.data(), 2 * kTextChars,
-                               nullptr)) {
-            ok = false;
-            break;
-        }
+            !ReadProcessMemory(process, remote + kTextOffset, text.data(), 2 * kTextChars, nullptr))
+            return false;
         // An empty rectangle: the icon is not shown (hidden, or removed and not yet gone).
         if (IsRectEmpty(&info.rect))
             continue;
         RECT rect = info.rect;
-        MapWindowPoints(info.hwnd ? info.hwnd : tray, nullptr, reinterpret_cast<POINT*>(&rect), 2);
+        const HWND owner = HwndOf(info);
+        MapWindowPoints(owner ? owner : tray, nullptr, reinterpret_cast<POINT*>(&rect), 2);
         icons.push_back({text.data(), rect});
     }
+    return true;
+}
+
+// Reads the tools of one tooltip control in another process, in that process's own layout.
+// Returns false when the process could not be reached.
+bool ReadTools(HWND tooltip, HWND tray, std::vector<TrayIconInfo>& icons) {
+    DWORD processId = 0;
+    GetWindowThreadProcessId(tooltip, &processId);
+    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE |
+                                     PROCESS_QUERY_LIMITED_INFORMATION,
+                                 FALSE, processId);
+    if (!process)
+        return false;
+    constexpr size_t kSize = 1024 + 2 * 1024;
+    char* remote = static_cast<char*>(
+        VirtualAllocEx(process, nullptr, kSize, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    bool ok = remote != nullptr;
+    if (ok)
+        ok = OtherIs64Bit(process) ? EnumTools<ToolInfo64>(process, tooltip, tray, remote, icons)
+                                   : EnumTools<TTTOOLINFOW>(process, tooltip, tray, remote, icons);
     if (remote)
         VirtualFreeEx(process, remote, 0, MEM_RELEASE);
     CloseHandle(process);
@@ -735,6 +778,26 @@ template <typename Function> Function Ntdll(const char* name) {
         reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), name)));
 }
 
+// A 32-bit process of a prefix with both sides has Wine's 64-bit PEB too, a page below its own,
+// and Wine keeps the GDI handle table's address there only (offset 0xF8), leaving the 32-bit
+// PEB's field empty. The 64-bit PEB is known by its image base (offset 0x10), the same as the
+// 32-bit PEB's (offset 8). 0 when there is no such PEB (a 64-bit driver, or not under WoW64).
+ULONG_PTR TableOfPeb64(HANDLE process, BYTE* peb) {
+    if (sizeof(void*) == 8)
+        return 0;
+    constexpr size_t kPage = 0x1000, kImage32 = 8, kImage64 = 0x10, kTable64 = 0xF8;
+    ULONG image32 = 0;
+    UINT64 image64 = 0, table = 0;
+    BYTE* peb64 = peb - kPage;
+    if (!ReadProcessMemory(process, peb + kImage32, &image32, sizeof image32, nullptr) ||
+        !ReadProcessMemory(process, peb64 + kImage64, &image64, sizeof image64, nullptr) ||
+        image32 == 0 || image64 != image32 ||
+        !ReadProcessMemory(process, peb64 + kTable64, &table, sizeof table, nullptr) ||
+        table > static_cast<UINT64>(static_cast<ULONG_PTR>(-1)))
+        return 0;
+    return static_cast<ULONG_PTR>(table);
+}
+
 // The GDI objects a process holds, counted in its GDI handle table (the PEB's
 // GdiSharedHandleTable). Under Wine, whose GetGuiResources answers nothing, the table is the
 // process's own: 65536 entries of 24 bytes; a live object's entry has a non-zero type byte at
@@ -751,8 +814,11 @@ long CountGdiInHandleTable(HANDLE process, std::string* types) {
     constexpr size_t kTableOffset = sizeof(void*) == 8 ? 0xF8 : 0x94;
     ULONG_PTR table = 0;
     if (!ReadProcessMemory(process, reinterpret_cast<BYTE*>(basic.PebBaseAddress) + kTableOffset,
-                           &table, sizeof table, nullptr) ||
-        !table)
+                           &table, sizeof table, nullptr))
+        return -1;
+    if (!table)
+        table = TableOfPeb64(process, reinterpret_cast<BYTE*>(basic.PebBaseAddress));
+    if (!table)
         return -1;
     constexpr size_t kEntries = 0x10000, kEntrySize = 24, kExtTypeOffset = 12, kTypeOffset = 14;
     std::vector<BYTE> entries(kEntries * kEntrySize);

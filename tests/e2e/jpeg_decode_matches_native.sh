@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The Windows build decodes JPEG files to the same bitmaps as the Linux build: decode_jpeg.exe (the
-# program's decoder with the cross-built libjpeg, under wine64) against djpeg (the system's libjpeg,
-# the reference the native tests hold the Linux build to). djpeg leaves biSizeImage (bytes 35 to
-# 38) at 0, so those four bytes are left out of the comparison.
+# program's decoder with the cross-built libjpeg, under the build's Wine) against djpeg (the
+# system's libjpeg, the reference the native tests hold the Linux build to). djpeg leaves
+# biSizeImage (bytes 35 to 38) at 0, so those four bytes are left out of the comparison.
 set -euo pipefail
-: "${WINE64:?}" "${WALLVANE_BUILD:?}"
+: "${WALLVANE_WINE:?}" "${WALLVANE_BUILD:?}"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -50,7 +50,7 @@ for case in "${cases[@]}"; do
     djpeg $options -bmp -outfile "$work/$name-$depth.ref.bmp" "$work/$name.jpg" 2>/dev/null ||
         [[ $? == 2 ]] # warnings: the cut file
 done
-"$WINE64" "$WALLVANE_BUILD/e2e/decode_jpeg.exe" "${args[@]}"
+"$WALLVANE_WINE" "$WALLVANE_BUILD/e2e/decode_jpeg.exe" "${args[@]}"
 
 status=0
 for case in "${cases[@]}"; do

@@ -12,9 +12,13 @@
 # registry through `wine64 reg`, the windows through driver.exe (tests/e2e/driver.cpp), the
 # screen through screenshots of the X display.
 #
-# Environment (set by ctest for the win64 build; defaults make a script runnable by hand from a
-# built tree): WALLVANE_SOURCE, WALLVANE_BUILD, WALLVANE_EXE, WALLVANE_ARTEFACTS, WINEPREFIX,
-# WINEDEBUG, WINE64, WINESERVER, DISPLAY (without it an Xvfb of our own is started).
+# Environment (set by ctest for each Windows build; defaults make a script runnable by hand from
+# a built tree): WALLVANE_SOURCE, WALLVANE_BUILD, WALLVANE_EXE, WALLVANE_WINE, WALLVANE_ARTEFACTS,
+# WINEPREFIX, WINEDEBUG, WINESERVER, DISPLAY (without it an Xvfb of our own is started). A script
+# runs the build it is given: the program, driver.exe and every Wine tool go through the loader
+# WALLVANE_WINE, which is the build's (cmake/wine-tests.cmake) or, run by hand, the one that the
+# program's own header asks for, so that the tools see the registry and the folders as the
+# program does (the 32-bit view of a WoW64 prefix for the 32-bit product).
 #
 # Every wait is a bounded poll; every process started here is stopped on every way out.
 # Screenshots are kept as <artefacts>/<test>-<step>.png.
@@ -31,6 +35,20 @@ export WINEPREFIX=${WINEPREFIX:-$WALLVANE_BUILD/wineprefix}
 export WINEDEBUG=${WINEDEBUG:--all}
 WINE64=${WINE64:-/usr/lib/wine/wine64}
 WINESERVER=${WINESERVER:-/usr/lib/wine/wineserver64}
+
+# wv_loader_for EXE: the Wine loader for a Windows program, by the machine field of its PE header:
+# the 32-bit loader for an i386 program, wine64 otherwise (and when the file cannot be read).
+wv_loader_for() {
+    local offset machine
+    offset=$(od -An -tu4 -j60 -N4 "$1" 2>/dev/null | tr -d ' ')
+    [[ -n $offset ]] && machine=$(od -An -tx2 -j$((offset + 4)) -N2 "$1" 2>/dev/null | tr -d ' ')
+    if [[ ${machine:-} == 014c ]]; then
+        echo /usr/lib/wine/wine
+    else
+        echo /usr/lib/wine/wine64
+    fi
+}
+export WALLVANE_WINE=${WALLVANE_WINE:-$(wv_loader_for "$WALLVANE_EXE")}
 
 # The desktop every program of the prefix runs in, and the title of its X window.
 WV_DESKTOP_TITLE='shell - Wine desktop'
@@ -99,15 +117,23 @@ wv_bounded() {
     timeout -k 5 "$seconds" "$@"
 }
 
-# wv_wine SECONDS PROGRAM ARGS...: a Wine program of the prefix, bounded.
+# How long a Wine process may take to start before it does anything: on a loaded machine of two
+# cores a new process of a prefix whose server is busy has taken more than 20 s. It is no guess of
+# how fast Wine starts but a guard against a hung one, so it is generous; a step's own bound (what
+# it waits for) comes on top of it.
+WV_WINE_START=${WV_WINE_START:-180}
+
+# wv_wine SECONDS PROGRAM ARGS...: a Wine program of the prefix, bounded by SECONDS for its own
+# work after the start allowance WV_WINE_START.
 wv_wine() {
     local seconds=$1
     shift
-    wv_bounded "$seconds" "$WINE64" "$@"
+    wv_bounded $((seconds + WV_WINE_START)) "$WALLVANE_WINE" "$@"
 }
 
 # wv_driver SECONDS ARGS...: driver.exe with ARGS, bounded by SECONDS; its stdout is the result.
-# The driver's own bound comes first; SECONDS only guards against a hung Wine.
+# The driver's own bound is what the step waits for; SECONDS (with the start allowance of wv_wine)
+# only guards against a hung Wine.
 wv_driver() {
     local seconds=$1
     shift
@@ -167,13 +193,13 @@ wv_cleanup() {
 wv_begin() {
     trap wv_cleanup EXIT
     trap 'exit 130' INT TERM
-    wv_log "checks the real program: $WALLVANE_EXE"
+    wv_log "checks the real program: $WALLVANE_EXE, under $WALLVANE_WINE"
     local tool
-    for tool in "$WINE64" "$WINESERVER" xdotool import convert compare identify; do
+    for tool in "$WALLVANE_WINE" "$WINESERVER" xdotool import convert compare identify; do
         command -v "$tool" >/dev/null || wv_fail "the tool $tool is missing"
     done
-    [[ -f $WALLVANE_EXE ]] || wv_fail "no program at $WALLVANE_EXE (build the win64 preset)"
-    [[ -f $WV_DRIVER ]] || wv_fail "no driver at $WV_DRIVER (build the win64 preset)"
+    [[ -f $WALLVANE_EXE ]] || wv_fail "no program at $WALLVANE_EXE (build a Windows preset)"
+    [[ -f $WV_DRIVER ]] || wv_fail "no driver at $WV_DRIVER (build a Windows preset)"
     mkdir -p "$WALLVANE_ARTEFACTS"
     WV_TMP=$(mktemp -d)
     rm -f "$WALLVANE_ARTEFACTS/$WV_TEST"-*
@@ -309,7 +335,7 @@ wv_wallpaper_is() {
 # wv_wait_exit). Its output goes to <artefacts>/<test>-program-N.log (WV_PROGRAM_LOG).
 wv_start() {
     WV_PROGRAM_LOG=$WALLVANE_ARTEFACTS/$WV_TEST-program-${#WV_PIDS[@]}.log
-    (cd "$WV_DIR" && exec env "$@" timeout -k 5 "$WV_LIFETIME" "$WINE64" "$WALLVANE_EXE") \
+    (cd "$WV_DIR" && exec env "$@" timeout -k 5 "$WV_LIFETIME" "$WALLVANE_WINE" "$WALLVANE_EXE") \
         >"$WV_PROGRAM_LOG" 2>&1 &
     WV_PROGRAM_PID=$!
     WV_PIDS+=("$WV_PROGRAM_PID")
@@ -320,6 +346,28 @@ wv_start() {
 # Seconds since the last wv_start, with one decimal.
 wv_elapsed() {
     awk -v a="$WV_START_TIME" -v b="$(date +%s.%N)" 'BEGIN { printf "%.1f", b - a }'
+}
+
+# wv_process_bits PATH: 32 or 64, the width of the Wine process of this prefix whose command
+# line holds the end PATH of its program's path (\ or / between the names: Wine shows a program
+# started by its Windows path with that, one started by its Linux path with that), from the ELF
+# header of the Wine loader it runs; fails when no such process runs.
+wv_process_bits() {
+    local proc exe class want=${1//\\//}
+    for proc in /proc/[0-9]*; do
+        exe=$(readlink "$proc/exe" 2>/dev/null) || continue
+        # Only Wine's own loaders: not the timeout or shell that started one with the same path.
+        [[ $exe == */wine/* || $exe == */wine*-preloader ]] || continue
+        { tr '\0\\' ' /' <"$proc/cmdline"; } 2>/dev/null | grep -qiF "/$want" || continue
+        { tr '\0' '\n' <"$proc/environ"; } 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" ||
+            continue
+        class=$(od -An -tu1 -j4 -N1 "$exe" 2>/dev/null | tr -d ' ')
+        case $class in
+            1) echo 32; return 0 ;;
+            2) echo 64; return 0 ;;
+        esac
+    done
+    return 1
 }
 
 # Succeeds while the process PID (default: the program) runs.

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# The Windows Installer package as a user meets it, under wine64 with msiexec /qn: the package of
-# this build (x64, the same source as the x86 product) and an older one made from the same source.
+# The Windows Installer package as a user meets it, with msiexec /qn under the build's Wine: the
+# package of this build (x86, the product users download, on the 32-bit side of the prefix; or the
+# x64 one of the 64-bit build) and an older one made from the same source. The installed program
+# that runs is the one of the package's architecture.
 # Install: the program in the local Programs folder, the Start-menu shortcut, the sign-in entry, one
 # entry in the list of programs; the installed Wallvane starts and changes the wallpaper. Upgrade
 # while it runs: the package ends it (exit code 0), one entry is left, the settings stay. Removal
@@ -13,10 +15,11 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 wv_begin
 
 version=${WALLVANE_VERSION:?the version of the build, set by ctest}
-package=$WALLVANE_BUILD/Wallvane-$version-x64.msi
-[[ -f $package ]] || wv_fail "no package $package (build the win64 preset)"
-older=$WV_TMP/Wallvane-0.1.0-x64.msi
-wv_bounded 120 bash "$WALLVANE_SOURCE/packaging/build-msi.sh" x64 "$WALLVANE_EXE" 0.1.0 \
+arch=${WALLVANE_MSI_ARCH:?the package architecture of the build, x86 or x64, set by ctest}
+package=$WALLVANE_BUILD/Wallvane-$version-$arch.msi
+[[ -f $package ]] || wv_fail "no package $package (build a Windows preset)"
+older=$WV_TMP/Wallvane-0.1.0-$arch.msi
+wv_bounded 120 bash "$WALLVANE_SOURCE/packaging/build-msi.sh" "$arch" "$WALLVANE_EXE" 0.1.0 \
     https://wallvane.example/ "$older" >"$WALLVANE_ARTEFACTS/$WV_TEST-older-package.log" 2>&1 ||
     wv_fail "could not make the older package (see $WALLVANE_ARTEFACTS/$WV_TEST-older-package.log)"
 
@@ -104,6 +107,13 @@ wv_poll 30 wv_wallpaper_is "$bitmap_win" ||
 wv_check "the wallpaper is a 1024x768 bitmap" wv_is_bmp "$bitmap_folder/wallpaper.bmp" 1024 768
 wv_ok "the installed program changed the wallpaper to $bitmap_win"
 wv_driver 20 wait-tip "$WV_TIP_PATTERN" 20 >/dev/null || wv_fail "the installed program shows no tray icon"
+expected_bits=64
+[[ $arch == x86 ]] && expected_bits=32
+bits=$(wv_process_bits 'Programs\Wallvane\Wallvane.exe') ||
+    wv_fail "no Wine process runs the installed Wallvane.exe"
+[[ $bits == "$expected_bits" ]] ||
+    wv_fail "the installed Wallvane.exe runs as a $bits-bit process, not as the $arch package's $expected_bits-bit one"
+wv_ok "the installed Wallvane.exe runs as a $bits-bit process"
 
 # --- upgrade while it runs
 running=$WV_PROGRAM_PID

@@ -5,20 +5,20 @@
 # artefacts/options_dialog_<dpi>dpi.bmp. The prefix's previous setting is put back afterwards,
 # whatever happens.
 #
-# Environment (set by ctest): WINE64, WINEPREFIX, WALLVANE_BUILD.
+# Environment (set by ctest): WALLVANE_WINE, WINEPREFIX, WALLVANE_BUILD.
 set -euo pipefail
-: "${WINE64:?}" "${WINEPREFIX:?}" "${WALLVANE_BUILD:?}"
+: "${WALLVANE_WINE:?}" "${WINEPREFIX:?}" "${WALLVANE_BUILD:?}"
 
 tests=$WALLVANE_BUILD/win32_tests.exe
 [[ -f $tests ]] || { echo "options_dialog_dpi: $tests is missing" >&2; exit 1; }
 
 key='HKCU\Control Panel\Desktop'
-previous=$("$WINE64" reg query "$key" /v LogPixels 2>/dev/null | awk '$1 == "LogPixels" {print $3}' | tr -d '\r' || true)
+previous=$("$WALLVANE_WINE" reg query "$key" /v LogPixels 2>/dev/null | awk '$1 == "LogPixels" {print $3}' | tr -d '\r' || true)
 restore() {
     if [[ -n $previous ]]; then
-        "$WINE64" reg add "$key" /v LogPixels /t REG_DWORD /d "$((previous))" /f
+        "$WALLVANE_WINE" reg add "$key" /v LogPixels /t REG_DWORD /d "$((previous))" /f
     else
-        "$WINE64" reg delete "$key" /v LogPixels /f
+        "$WALLVANE_WINE" reg delete "$key" /v LogPixels /f
     fi >/dev/null 2>&1 || true
 }
 trap restore EXIT
@@ -26,8 +26,8 @@ trap restore EXIT
 failed=()
 for dpi in 96 120 144; do
     echo "=== options dialog at $dpi dpi"
-    "$WINE64" reg add "$key" /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null
-    WALLVANE_EXPECT_DPI=$dpi "$WINE64" "$tests" --gtest_filter='OptionsWnd*' || failed+=("$dpi")
+    "$WALLVANE_WINE" reg add "$key" /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null
+    WALLVANE_EXPECT_DPI=$dpi "$WALLVANE_WINE" "$tests" --gtest_filter='OptionsWnd*' || failed+=("$dpi")
 done
 if ((${#failed[@]} > 0)); then
     echo "options_dialog_dpi: the dialog's tests failed at ${failed[*]} dpi" >&2

@@ -2,9 +2,13 @@
 # The start command of the README as a person uses it: scripts/run.sh makes its sample pictures,
 # points a Wallvane without settings at them and starts it in a Wine desktop window of its own,
 # "Wallvane"; about a second later the wallpaper is one of the samples (a JPEG through the
-# default temporary bitmap, the bitmap sample as it is). Ending the program ends run.sh.
+# default temporary bitmap, the bitmap sample as it is). Ending the program ends run.sh. It runs
+# the build under test: the preset whose folder (build/PRESET) that build is.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 wv_begin
+preset=$(basename "$WALLVANE_BUILD")
+[[ $WALLVANE_BUILD -ef $WALLVANE_SOURCE/build/$preset && $preset == win* ]] ||
+    wv_fail "$WALLVANE_BUILD is not the folder of a Windows preset, which run.sh builds and runs"
 # run.sh waits for the prefix's Wine processes to end before it starts its desktop: nothing of
 # this test may hold the prefix meanwhile.
 wv_stop_wine
@@ -13,7 +17,7 @@ samples="$WINEPREFIX/drive_c/users/Public/Pictures/Wallvane samples"
 samples_win='C:\users\Public\Pictures\Wallvane samples'
 rm -rf "$samples"
 log=$WALLVANE_ARTEFACTS/$WV_TEST-run.log
-(cd "$WALLVANE_SOURCE" && exec timeout -k 5 "$WV_LIFETIME" bash scripts/run.sh) >"$log" 2>&1 &
+(cd "$WALLVANE_SOURCE" && exec timeout -k 5 "$WV_LIFETIME" bash scripts/run.sh "$preset") >"$log" 2>&1 &
 run=$!
 WV_PIDS+=("$run")
 

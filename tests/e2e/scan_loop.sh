@@ -4,9 +4,9 @@
 # that reports index 0 for every folder: runs that Windows test (tests/win32/scan_loop_test.cpp)
 # on a loop made here, and prints the time the scan without identities took.
 #
-# Environment (set by ctest): WINE64, WINEPREFIX, WALLVANE_BUILD.
+# Environment (set by ctest): WALLVANE_WINE, WINEPREFIX, WALLVANE_BUILD.
 set -euo pipefail
-: "${WINE64:?}" "${WINEPREFIX:?}" "${WALLVANE_BUILD:?}"
+: "${WALLVANE_WINE:?}" "${WINEPREFIX:?}" "${WALLVANE_BUILD:?}"
 
 tests=$WALLVANE_BUILD/win32_tests.exe
 [[ -f $tests ]] || { echo "scan_loop: $tests is missing" >&2; exit 1; }
@@ -18,4 +18,4 @@ touch "$folder/a.jpg" "$folder/Sub/s.jpg"
 ln -s .. "$folder/Sub/Link back to the pictures"
 trap 'rm -rf "${folder%/pictures}"' EXIT
 
-WALLVANE_LOOP_FOLDER='C:\e2e\scan_loop\pictures' "$WINE64" "$tests" --gtest_filter='ScanLoop.*'
+WALLVANE_LOOP_FOLDER='C:\e2e\scan_loop\pictures' "$WALLVANE_WINE" "$tests" --gtest_filter='ScanLoop.*'

@@ -16,6 +16,12 @@ wv_poll 30 wv_wallpaper_is "$WV_TEMP_BITMAP_WIN" ||
     wv_fail "the wallpaper did not become $WV_TEMP_BITMAP_WIN within 30 s (it is \"$(wv_wallpaper)\")"
 wv_ok "first change $(wv_elapsed) s after start: the wallpaper is $WV_TEMP_BITMAP_WIN"
 wv_check "the temporary bitmap is a 1024x768 Windows bitmap" wv_is_bmp "$WV_TEMP_BITMAP" 1024 768
+# The photo, as large as the desktop, is decoded as libjpeg decodes it: the bitmap is djpeg's, byte
+# for byte but for biSizeImage (bytes 35 to 38), which djpeg leaves at 0.
+djpeg -bmp -outfile "$WV_TMP/djpeg.bmp" "$WV_PICTURES/$picture" || wv_fail "djpeg could not decode $picture"
+cmp -s -n 34 "$WV_TMP/djpeg.bmp" "$WV_TEMP_BITMAP" && cmp -s -i 38 "$WV_TMP/djpeg.bmp" "$WV_TEMP_BITMAP" ||
+    wv_fail "the temporary bitmap differs from djpeg's decoding of $picture"
+wv_ok "the temporary bitmap is djpeg's decoding of $picture"
 
 # The desktop repaints shortly after the change; the screenshot must show the picture.
 shows_picture() {

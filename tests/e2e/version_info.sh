@@ -4,7 +4,7 @@
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 version=${WALLVANE_VERSION:?the version of the build, set by ctest}
 reader=$WALLVANE_BUILD/e2e/file_version.exe
-[[ -f $reader ]] || wv_fail "no $reader (build the win64 preset)"
+[[ -f $reader ]] || wv_fail "no $reader (build a Windows preset)"
 trap wv_cleanup EXIT
 
 info=$(wv_wine 60 "$reader" "$(wv_wine 30 winepath -w "$WALLVANE_EXE" | tr -d '\r')" | tr -d '\r') ||
