@@ -23,4 +23,13 @@ std::string NameInFolder(const std::string& path, const std::string& folder) {
     return inside ? path.substr(folder.size() + 1) : path;
 }
 
+std::string NameInFolders(const std::string& path, const std::vector<std::string>& folders) {
+    for (const std::string& folder : folders) {
+        std::string name = NameInFolder(path, folder);
+        if (name != path)
+            return name;
+    }
+    return path;
+}
+
 } // namespace wv

@@ -71,7 +71,7 @@ bool WallpaperEngine::Recompose(const HistoryEntry& entry) {
                 return entry.paths[ordinal];
             if (!catalogue) {
                 catalogue = std::make_unique<Catalogue>(platform_.text);
-                ScanDirectory(settings_.BackgroundPath, *catalogue);
+                ScanFolders(*catalogue);
             }
             return catalogue->Count() == 0 ? std::string()
                                            : PickImageFor(*catalogue, {place.width, place.height});

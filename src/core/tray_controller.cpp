@@ -278,7 +278,7 @@ std::vector<std::string> TrayController::PictureItemTexts() const {
     std::vector<std::string> texts;
     for (const std::string& path : ShowingPictures()) {
         std::string text;
-        for (const char c : NameInFolder(path, settings_.BackgroundPath)) {
+        for (const char c : NameInFolders(path, PictureFolders(settings_))) {
             text += c == '&' ? "&&" : std::string(1, c);
         }
         texts.push_back(text);

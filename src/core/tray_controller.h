@@ -101,8 +101,9 @@ public:
     // The paths of the pictures showing: one, or one for each display in the order of the
     // displays; none before the first change.
     std::vector<std::string> ShowingPictures() const;
-    // The items naming them in a submenu, in the same order: each picture's name in the picture
-    // folder (its path when outside), "&" doubled so that the menu shows it as it is.
+    // The items naming them in a submenu, in the same order: each picture's name in the first
+    // picture folder that holds it (its path when none does), "&" doubled so that the menu shows it
+    // as it is.
     std::vector<std::string> PictureItemTexts() const;
     // The number of excluded pictures, and bringing them all back (at once, saved).
     size_t ExcludedCount() const override;

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -60,8 +61,19 @@ public:
     // Removes the leftovers of cut-off changes beside the temporary bitmap
     // (FileSystem::RemoveLeftovers). Never throws.
     void RemoveLeftovers();
-    void ScanDirectory(std::string path, Catalogue& catalogue);
-    // Needs a catalogue with at least one entry. Returns BackgroundPath\entry. With NoRepeats
+    // Adds the pictures of the folder tree at root to the catalogue as one folder of it
+    // (Catalogue::BeginFolder): names relative to root, root's sub-folders with RecurseDirs.
+    void ScanDirectory(std::string root, Catalogue& catalogue);
+    // Scans every picture folder (PictureFolders) in the list's order into the catalogue. A
+    // picture reached through two folders of the list is taken once, with the first: a folder
+    // (also one below another's tree) is left out when an earlier folder's scan went through it,
+    // known by its identity or, where the file system has none, by its path. Returns the
+    // folders of the list that are there now; one that is away simply adds nothing.
+    std::vector<std::string> ScanFolders(Catalogue& catalogue);
+    // The full path of the catalogue's entry at index: its folder\entry, where entries of no
+    // folder are the image folder's.
+    std::string PathOf(const Catalogue& catalogue, size_t index) const;
+    // Needs a catalogue with at least one entry. Returns PathOf the pick. With NoRepeats
     // in random order, only among the pictures not in ShownInRound (the round starts over
     // when none is left), adding the one picked.
     std::string PickImage(const Catalogue& catalogue);
@@ -126,8 +138,22 @@ private:
     const Settings& settings_;
     CRandom& random_;
     int screenBitsAtStart_;
+    // The scan of the folder tree at path, below root.
+    void ScanTree(const std::string& root, const std::string& path, Catalogue& catalogue);
+    // Whether an earlier folder of ScanFolders' list went through the folder at path; notes
+    // that this one does.
+    bool ScannedBefore(const std::string& path, FolderId identity);
+
     // Identities of the folders the running scan is inside, outermost first.
     std::vector<FolderId> scanFolders_;
+    // While ScanFolders runs: the folders that the earlier folders of the list went through,
+    // and those the folder being scanned goes through, by identity and by path.
+    struct ScannedFolders {
+        std::vector<FolderId> identities;
+        std::set<std::string> paths;
+    };
+    std::optional<ScannedFolders> scannedBefore_;
+    ScannedFolders scannedNow_;
     // The pictures of the composition being made.
     std::vector<std::string> composing_;
     std::optional<PictureFormatTable> formats_;

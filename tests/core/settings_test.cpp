@@ -164,6 +164,9 @@ TEST(Settings, LoadingNothingGivesEachRowsDefault) {
                 using Field = std::decay_t<decltype(settings.*member)>;
                 if constexpr (std::is_same_v<Field, std::string>) {
                     settings.*member = "C:\Elsewhere";
+                } else if constexpr (std::is_same_v<Field, std::vector<std::string>>) {
+                    EXPECT_TRUE((fresh.*member).empty()) << row.valueName;
+                    settings.*member = {"C:\\Elsewhere"};
                 } else {
                     EXPECT_EQ(AsNumber(fresh.*member), row.defaultNumber) << row.valueName;
                     // Away from the default, within the row's range.
@@ -181,6 +184,8 @@ TEST(Settings, LoadingNothingGivesEachRowsDefault) {
                 if constexpr (std::is_same_v<Field, std::string>) {
                     FakeSettingsEnvironment same;
                     EXPECT_EQ(settings.*member, row.defaultText(same)) << row.valueName;
+                } else if constexpr (std::is_same_v<Field, std::vector<std::string>>) {
+                    EXPECT_TRUE((settings.*member).empty()) << row.valueName;
                 } else {
                     EXPECT_EQ(AsNumber(settings.*member), row.defaultNumber) << row.valueName;
                 }
