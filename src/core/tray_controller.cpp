@@ -2,6 +2,7 @@
 
 #include "file_name.h"
 #include "remembered_file.h"
+#include "scope_exit.h"
 
 #include <algorithm>
 #include <functional>
@@ -80,10 +81,7 @@ void TrayController::Start(uint32_t now) {
 void TrayController::Tick() {
     if (layoutDue_ && Now() >= *layoutDue_) {
         layoutDue_.reset();
-        struct ArmAfterwards {
-            TrayController& controller;
-            ~ArmAfterwards() { controller.Arm(); }
-        } armAfterwards{*this};
+        const ScopeExit armAfterwards([this] { Arm(); });
         ComposeForDisplays();
     }
     if (paused_) {
@@ -107,13 +105,10 @@ void TrayController::Tick() {
     platform_.view.PaintLabelNow();
     // The time the change takes is not counted: the full interval runs from its end, also
     // when it fails.
-    struct CountFromTheEnd {
-        TrayController& controller;
-        ~CountFromTheEnd() {
-            controller.countdown_.Reset(controller.Now(), controller.settings_.IntervalMinutes);
-            controller.Arm();
-        }
-    } countFromTheEnd{*this};
+    const ScopeExit countFromTheEnd([this] {
+        countdown_.Reset(Now(), settings_.IntervalMinutes);
+        Arm();
+    });
     IdlePriority idle(platform_.priority);
     Forward();
 }

@@ -254,17 +254,10 @@ std::optional<DecodedPart> PartToDecode(const jpeg_decompress_struct& cinfo, Ima
     return part;
 }
 
-// DecodeJpeg of size bytes at data, followed by fileBytes more from file.
-void Decode(const uint8_t* data, size_t size, InputFile* file, uint64_t fileBytes,
-            bool screenAbove8Bits, ImageSink& sink) {
-    std::vector<uint8_t> piece(fileBytes > 0 ? kPieceBytes : 0);
-    Decoder d{};
-    d.cinfo.err = jpeg_std_error(&d.err.pub);
-    d.err.pub.error_exit = ErrorExit;
-    d.err.pub.emit_message = EmitMessage;
-    d.err.pub.output_message = OutputMessage;
-    DecoderOwner owner(d);
-
+// Makes the library's decompressor with its limits and its source (size bytes at data, then
+// fileBytes more from file, read through piece) and reads the header.
+void ReadHeader(Decoder& d, const uint8_t* data, size_t size, InputFile* file, uint64_t fileBytes,
+                std::vector<uint8_t>& piece) {
     Check(d, Guarded(d, [](Decoder& d) { jpeg_create_decompress(&d.cinfo); }));
     d.cinfo.mem->max_memory_to_use =
         static_cast<long>(std::min<uint64_t>(kLibraryMemory, static_cast<uint64_t>(LONG_MAX)));
@@ -283,24 +276,29 @@ void Decode(const uint8_t* data, size_t size, InputFile* file, uint64_t fileByte
     d.cinfo.src = &d.src.pub;
 
     Check(d, Guarded(d, [](Decoder& d) { jpeg_read_header(&d.cinfo, TRUE); }));
+}
 
-    jpeg_decompress_struct& cinfo = d.cinfo;
+bool HasFourComponents(const jpeg_decompress_struct& cinfo) {
+    return cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+}
+
+// Sets the reduction the sink can use and the colours the picture is decoded to: grey and, on
+// a screen of 8 bits or fewer, colour pictures are quantised to a palette; four-component
+// pictures come as CMYK, converted row by row. Returns the bits per pixel of the result.
+int ChooseOutput(jpeg_decompress_struct& cinfo, bool screenAbove8Bits, ImageSink& sink) {
     cinfo.scale_num = 1;
     cinfo.scale_denom = 1;
     ReduceForSink(cinfo, sink);
     cinfo.do_block_smoothing = TRUE;
     cinfo.buffered_image = FALSE;
 
-    const bool fourComponents =
-        cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
-    const bool inverted = cinfo.saw_Adobe_marker;
     int bitsPerPixel = 24;
     if (cinfo.jpeg_color_space == JCS_GRAYSCALE) {
         cinfo.out_color_space = JCS_GRAYSCALE;
         cinfo.quantize_colors = TRUE;
         cinfo.two_pass_quantize = FALSE;
         bitsPerPixel = 8;
-    } else if (fourComponents) {
+    } else if (HasFourComponents(cinfo)) {
         // The quantisers handle three components only: 24 bits on any screen.
         cinfo.out_color_space = JCS_CMYK;
     } else if (screenAbove8Bits) {
@@ -315,15 +313,11 @@ void Decode(const uint8_t* data, size_t size, InputFile* file, uint64_t fileByte
         cinfo.dither_mode = JDITHER_FS;
         cinfo.desired_number_of_colors = kQuantisedColours;
     }
+    return bitsPerPixel;
+}
 
-    Check(d, Guarded(d, [](Decoder& d) { jpeg_calc_output_dimensions(&d.cinfo); }));
-    if (!BitmapFits(cinfo.output_width, cinfo.output_height, bitsPerPixel))
-        throw OutOfResources();
-
-    const std::optional<DecodedPart> part = PartToDecode(cinfo, sink);
-
-    Check(d, Guarded(d, [](Decoder& d) { jpeg_start_decompress(&d.cinfo); }));
-
+// The sink's format of the started decompression: its size and, when quantised, its palette.
+ImageFormat OutputFormat(const jpeg_decompress_struct& cinfo, int bitsPerPixel) {
     ImageFormat format;
     format.width = cinfo.output_width;
     format.height = cinfo.output_height;
@@ -338,27 +332,36 @@ void Decode(const uint8_t* data, size_t size, InputFile* file, uint64_t fileByte
             format.colorTable[i] = r << 16 | g << 8 | b;
         }
     }
+    return format;
+}
 
-    // The library decodes columns [left, left + output_width) of rows
-    // [output_scanline, end): all of the picture, or the part the sink reads.
-    JDIMENSION left = 0, end = cinfo.output_height;
-    if (part) {
-        left = part->left;
-        JDIMENSION width = part->width;
-        Check(d, Guarded(d, [&left, &width](Decoder& d) {
-                  jpeg_crop_scanline(&d.cinfo, &left, &width);
-              }));
-        const JDIMENSION top = part->top;
-        Check(d, Guarded(d, [top](Decoder& d) { jpeg_skip_scanlines(&d.cinfo, top); }));
-        end = part->bottom;
-    }
-    sink.Begin(format);
+// The columns [left, left + output_width) of the rows [output_scanline, end) that the library
+// decodes: all of the picture, or part, which it is told here.
+struct DecodedRows {
+    JDIMENSION left, end;
+};
 
-    // A few rows at a time: the library hands out at most rec_outbuf_height
-    // rows per call in most cases, and a few more save calls. The rows are
-    // the picture's whole width; the library fills in its columns, straight
-    // into the sink's memory where the sink has room for them (RowRoom) and
-    // the rows need no conversion.
+DecodedRows LimitToPart(Decoder& d, const std::optional<DecodedPart>& part) {
+    if (!part)
+        return {0, d.cinfo.output_height};
+    JDIMENSION left = part->left;
+    JDIMENSION width = part->width;
+    Check(d,
+          Guarded(d, [&left, &width](Decoder& d) { jpeg_crop_scanline(&d.cinfo, &left, &width); }));
+    const JDIMENSION top = part->top;
+    Check(d, Guarded(d, [top](Decoder& d) { jpeg_skip_scanlines(&d.cinfo, top); }));
+    return {left, part->bottom};
+}
+
+// Hands the decoded rows to the sink, a few at a time: the library hands out at most
+// rec_outbuf_height rows per call in most cases, and a few more save calls. The rows are the
+// picture's whole width; the library fills in its columns, straight into the sink's memory
+// where the sink has room for them (RowRoom) and the rows need no conversion.
+void ReadRows(Decoder& d, const ImageFormat& format, DecodedRows decoded, ImageSink& sink) {
+    jpeg_decompress_struct& cinfo = d.cinfo;
+    const bool fourComponents = HasFourComponents(cinfo);
+    const bool inverted = cinfo.saw_Adobe_marker;
+    const JDIMENSION left = decoded.left;
     const size_t components = static_cast<size_t>(cinfo.output_components);
     const size_t sampleBytes = CheckedCount(format.width, components, sizeof(JSAMPLE));
     const int batch = std::max(cinfo.rec_outbuf_height, 8);
@@ -370,7 +373,7 @@ void Decode(const uint8_t* data, size_t size, InputFile* file, uint64_t fileByte
     };
     std::vector<uint8_t> converted(fourComponents ? CheckedCount(format.width, 3, 1) : 0);
 
-    while (cinfo.output_scanline < end) {
+    while (cinfo.output_scanline < decoded.end) {
         const JDIMENSION first = cinfo.output_scanline;
         uint32_t wanted = static_cast<uint32_t>(batch);
         size_t stride = 0;
@@ -384,7 +387,7 @@ void Decode(const uint8_t* data, size_t size, InputFile* file, uint64_t fileByte
                   d.rowsRead = jpeg_read_scanlines(&d.cinfo, rowArray, wanted);
               }));
         // The source never suspends, so no rows means the library is stuck;
-        // finishing below then reports its error.
+        // finishing then reports its error.
         if (d.rowsRead == 0)
             break;
         if (room != nullptr) {
@@ -401,15 +404,44 @@ void Decode(const uint8_t* data, size_t size, InputFile* file, uint64_t fileByte
             sink.Row(first + i, row);
         }
     }
-    // Past the last row the sink reads, nothing more is decoded: skipping to
-    // the end leaves the rest of the data unread.
-    if (part && cinfo.output_scanline >= end && cinfo.output_scanline < cinfo.output_height) {
+}
+
+// Ends the decompression. Past the last row of a part, nothing more is decoded: skipping to
+// the end leaves the rest of the data unread.
+void Finish(Decoder& d, bool part, DecodedRows decoded) {
+    jpeg_decompress_struct& cinfo = d.cinfo;
+    if (part && cinfo.output_scanline >= decoded.end &&
+        cinfo.output_scanline < cinfo.output_height) {
         Check(d, Guarded(d, [](Decoder& d) {
                   jpeg_skip_scanlines(&d.cinfo, d.cinfo.output_height - d.cinfo.output_scanline);
               }));
     }
-
     Check(d, Guarded(d, [](Decoder& d) { jpeg_finish_decompress(&d.cinfo); }));
+}
+
+// DecodeJpeg of size bytes at data, followed by fileBytes more from file.
+void Decode(const uint8_t* data, size_t size, InputFile* file, uint64_t fileBytes,
+            bool screenAbove8Bits, ImageSink& sink) {
+    std::vector<uint8_t> piece(fileBytes > 0 ? kPieceBytes : 0);
+    Decoder d{};
+    d.cinfo.err = jpeg_std_error(&d.err.pub);
+    d.err.pub.error_exit = ErrorExit;
+    d.err.pub.emit_message = EmitMessage;
+    d.err.pub.output_message = OutputMessage;
+    DecoderOwner owner(d);
+
+    ReadHeader(d, data, size, file, fileBytes, piece);
+    const int bitsPerPixel = ChooseOutput(d.cinfo, screenAbove8Bits, sink);
+    Check(d, Guarded(d, [](Decoder& d) { jpeg_calc_output_dimensions(&d.cinfo); }));
+    if (!BitmapFits(d.cinfo.output_width, d.cinfo.output_height, bitsPerPixel))
+        throw OutOfResources();
+    const std::optional<DecodedPart> part = PartToDecode(d.cinfo, sink);
+    Check(d, Guarded(d, [](Decoder& d) { jpeg_start_decompress(&d.cinfo); }));
+    const ImageFormat format = OutputFormat(d.cinfo, bitsPerPixel);
+    const DecodedRows decoded = LimitToPart(d, part);
+    sink.Begin(format);
+    ReadRows(d, format, decoded, sink);
+    Finish(d, part.has_value(), decoded);
     sink.End();
 }
 

@@ -8,7 +8,6 @@ const GUID kIID_IDirectDraw4 = {
     0x9c59509a, 0x39bd, 0x11d1, {0x8c, 0x4a, 0x00, 0xc0, 0x4f, 0xd9, 0x30, 0xc5}};
 
 bool DirectDraw::Create() {
-    using DirectDrawCreateFn = HRESULT(WINAPI*)(GUID*, LPDIRECTDRAW*, IUnknown*);
     // Made again, the interface goes before the library it came from.
     directDraw4_.Reset();
     created_ = false;
@@ -18,8 +17,7 @@ bool DirectDraw::Create() {
     if (!library_) {
         return false;
     }
-    auto create = reinterpret_cast<DirectDrawCreateFn>(
-        reinterpret_cast<void*>(GetProcAddress(library_.Get(), "DirectDrawCreate")));
+    const DirectDrawCreateFn create = DirectDrawCreateIn(library_.Get());
     if (create == nullptr) {
         return false;
     }

@@ -3,6 +3,7 @@
 #include "application.h"
 #include "error.h"
 #include "handles.h"
+#include "scope_exit.h"
 
 #include <set>
 #include <vector>
@@ -170,13 +171,10 @@ int Form::ShowModal() {
     {
         // Declared before the disabled windows, so that it runs after they are enabled
         // again: the modal one hides last, and the activation goes back to them.
-        struct EndModal {
-            Form& form;
-            ~EndModal() {
-                form.modal_ = false;
-                form.Hide();
-            }
-        } endModal{*this};
+        const ScopeExit endModal([this] {
+            modal_ = false;
+            Hide();
+        });
         DisabledWindows others(window);
         modal_ = true;
         ModalResult = mrNone;

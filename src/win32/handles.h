@@ -55,12 +55,23 @@ struct CloseGdiObject {
 struct CloseModule {
     void operator()(HMODULE module) const { FreeLibrary(module); }
 };
+struct CloseRegistryKey {
+    void operator()(HKEY key) const { RegCloseKey(key); }
+};
+struct CloseFind {
+    void operator()(HANDLE handle) const { FindClose(handle); }
+};
 
 using IconHandle = UniqueHandle<HICON, CloseIcon>;
 using MenuHandle = UniqueHandle<HMENU, CloseMenu>;
 // A kernel object handle; null (not INVALID_HANDLE_VALUE) means none.
 using KernelHandle = UniqueHandle<HANDLE, CloseKernelHandle>;
 using ModuleHandle = UniqueHandle<HMODULE, CloseModule>;
+// An open registry key, closed with RegCloseKey.
+using RegistryKeyHandle = UniqueHandle<HKEY, CloseRegistryKey>;
+// A file search of FindFirstFile, ended with FindClose; held only once the search has started
+// (never INVALID_HANDLE_VALUE).
+using FindHandle = UniqueHandle<HANDLE, CloseFind>;
 
 // Holds one reference to a COM interface and releases it.
 template <typename T> class ComPtr {

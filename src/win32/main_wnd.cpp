@@ -6,6 +6,7 @@
 #include "hot_key_name.h"
 #include "main_window_class.h"
 #include "running_instance.h"
+#include "scope_exit.h"
 
 #include <algorithm>
 
@@ -231,14 +232,10 @@ void TMainWnd::TMOptionsClick() {
         return;
     }
     TMOptions.SetEnabled(false);
-    struct EnableAgain {
-        MenuItem& item;
-        TrayController& controller;
-        ~EnableAgain() {
-            item.SetEnabled(true);
-            controller.DialogHidden();
-        }
-    } enableAgain{TMOptions, *controller_};
+    const ScopeExit enableAgain([&item = TMOptions, &controller = *controller_] {
+        item.SetEnabled(true);
+        controller.DialogHidden();
+    });
     if (options_->ShowModal() == mrOk) {
         RegisterHotKeys();
     }

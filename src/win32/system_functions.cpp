@@ -45,6 +45,10 @@ SetDefaultDllDirectoriesFn DynSetDefaultDllDirectories() {
     return function;
 }
 
+DirectDrawCreateFn DirectDrawCreateIn(HMODULE module) {
+    return Lookup<DirectDrawCreateFn>(module, "DirectDrawCreate");
+}
+
 HMODULE LoadSystemLibrary(const char* name) {
     // Only a bare file name: a folder part would be searched for as it is.
     if (name == nullptr || *name == '\0' || std::strpbrk(name, "\\/:") != nullptr)

@@ -5,6 +5,8 @@
 // does without.
 #include <windows.h>
 
+struct IDirectDraw; // <ddraw.h>
+
 namespace wv {
 
 // user32, Windows 8: SetTimer that lets the system wake for the tick together with others.
@@ -24,6 +26,11 @@ SHQueryUserNotificationStateFn DynSHQueryUserNotificationState();
 // LoadLibraryEx takes the LOAD_LIBRARY_SEARCH_ flags: both came with that update.
 using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
 SetDefaultDllDirectoriesFn DynSetDefaultDllDirectories();
+
+// ddraw.dll, which the caller loads with LoadSystemLibrary and holds while what it made is in
+// use: its DirectDrawCreate; null when module is null or lacks it.
+using DirectDrawCreateFn = HRESULT(WINAPI*)(GUID*, IDirectDraw**, IUnknown*);
+DirectDrawCreateFn DirectDrawCreateIn(HMODULE module);
 
 // Loads the DLL name (a file name, no folder) from the system folder only, never from the
 // program's folder, the current one or PATH, where a DLL of the same name could have been put:

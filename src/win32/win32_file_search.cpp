@@ -7,14 +7,6 @@
 #include <windows.h>
 
 namespace wv {
-namespace {
-
-struct CloseFind {
-    void operator()(HANDLE handle) const { FindClose(handle); }
-};
-using FindHandle = UniqueHandle<HANDLE, CloseFind>;
-
-} // namespace
 
 std::optional<std::string> CatalogueName(const wchar_t* longName, const wchar_t* shortName) {
     if (std::optional<std::string> name = AnsiFromWide(longName))

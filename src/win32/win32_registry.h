@@ -8,12 +8,6 @@
 
 namespace wv {
 
-struct CloseRegistryKey {
-    void operator()(HKEY key) const { RegCloseKey(key); }
-};
-// An open registry key, closed with RegCloseKey.
-using RegistryKeyHandle = UniqueHandle<HKEY, CloseRegistryKey>;
-
 HKEY RootKeyHandle(RootKey root);
 
 class Win32Registry : public Registry {

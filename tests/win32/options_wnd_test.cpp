@@ -3,6 +3,7 @@
 #include "fake_tray.h"
 #include "memory_files.h"
 #include "options_wnd.h"
+#include "scope_exit.h"
 #include "tray_controller.h"
 #include "win32_settings_environment.h"
 #include "win32_text_rules.h"
@@ -371,10 +372,8 @@ std::string RunningProgram() {
 // quotes, and keeps nothing of its own among the settings.
 TEST_F(OptionsWndTest, StartWithWindowsWritesAndDeletesTheSignInEntry) {
     const char* runKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
-    struct RemoveEntry {
-        const char* key;
-        ~RemoveEntry() { RegDeleteKeyValueA(HKEY_CURRENT_USER, key, "Wallvane"); }
-    } removeEntry{runKey};
+    const wv::ScopeExit removeEntry(
+        [runKey] { RegDeleteKeyValueA(HKEY_CURRENT_USER, runKey, "Wallvane"); });
     RegDeleteKeyValueA(HKEY_CURRENT_USER, runKey, "Wallvane");
 
     RunModal(wnd, [&] {
@@ -440,10 +439,8 @@ std::wstring RunningProgramWide() {
 // or one naming another copy in a folder outside the ANSI code page.
 TEST_F(OptionsWndTest, OkWithTheBoxUntouchedLeavesTheSignInEntryByteForByte) {
     const wchar_t* runKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
-    struct RemoveEntry {
-        const wchar_t* key;
-        ~RemoveEntry() { RegDeleteKeyValueW(HKEY_CURRENT_USER, key, L"Wallvane"); }
-    } removeEntry{runKey};
+    const wv::ScopeExit removeEntry(
+        [runKey] { RegDeleteKeyValueW(HKEY_CURRENT_USER, runKey, L"Wallvane"); });
 
     const std::wstring program = RunningProgramWide();
     std::wstring upper = program;
