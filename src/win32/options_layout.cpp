@@ -26,6 +26,8 @@ constexpr int kImageTypesX = 8, kImageTypesY = 260;
 // A column right of everything that was there before, which keeps its place: below it, the
 // dialog would no longer fit a screen 768 pixels high at 150 %.
 constexpr int kMoreOptionsX = 353, kMoreOptionsY = 8;
+// The picture folders after the image path, below the column above: the dialog keeps its size.
+constexpr int kMoreFoldersX = 353, kMoreFoldersY = 260;
 
 struct ControlSpec {
     int id;
@@ -146,6 +148,18 @@ const ControlSpec kControls[] = {
     // On one display too: the picture then suits the primary display's shape.
     {IDC_OMATCHSHAPE, "OMatchShape", "BUTTON", "Match pictures to each display's &shape", kCheckBox,
      0, kMoreOptionsX, kMoreOptionsY, 16, 214, 180, 17},
+
+    {IDC_MOREFOLDERS, "MoreFolders", "BUTTON", "More picture folders", kGroupBox, 0, 0, 0, 353, 260,
+     200, 97},
+    // In the list's order, not sorted; as high as the layout says, not a whole number of lines.
+    {IDC_BGMOREFOLDERS, "BGMoreFolders", "LISTBOX", "",
+     kChild | WS_TABSTOP | WS_GROUP | WS_VSCROLL | WS_HSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
+     WS_EX_CLIENTEDGE, kMoreFoldersX, kMoreFoldersY, 8, 20, 114, 69},
+    {IDC_BGADD, "BGAdd", "BUTTON", "A&dd...", kButton, 0, kMoreFoldersX, kMoreFoldersY, 128, 18, 64,
+     25},
+    // Enabled while a folder of the list is selected.
+    {IDC_BGREMOVE, "BGRemove", "BUTTON", "R&emove", kButton, 0, kMoreFoldersX, kMoreFoldersY, 128,
+     48, 64, 25},
 };
 
 // Labels are sized to their text: the right-aligned one keeps its right edge, the others

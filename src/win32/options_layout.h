@@ -51,6 +51,10 @@ enum OptionsControlId : int {
     IDC_HOTKEYPREVIOUS,
     IDC_OMATCHSHAPE,
     IDC_ITOTHER,
+    IDC_MOREFOLDERS,
+    IDC_BGMOREFOLDERS,
+    IDC_BGADD,
+    IDC_BGREMOVE,
 };
 
 // One control of the dialog as laid out at 96 dpi: the rectangle is relative to

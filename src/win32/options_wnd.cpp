@@ -268,6 +268,7 @@ void TOptionsWnd::FormShow() {
     SetChecked(IDC_DOCYCLED, !settings_.OrderRandom);
     UpdateNoRepeatsEnabled();
     ShowExcludedCount();
+    ShowMoreFolders(settings_.MoreFolders);
     SendMessageA(Control(IDC_HOTKEYNEXT), HKM_SETHOTKEY, static_cast<WPARAM>(settings_.HotKeyNext),
                  0);
     SendMessageA(Control(IDC_HOTKEYPREVIOUS), HKM_SETHOTKEY,
@@ -291,6 +292,12 @@ bool TOptionsWnd::Command(WORD id, WORD code, HWND control) {
         case IDC_BGPATHBROWSE:
             BGPathBrowseClick();
             return true;
+        case IDC_BGADD:
+            BGAddClick();
+            return true;
+        case IDC_BGREMOVE:
+            BGRemoveClick();
+            return true;
         case IDC_TBPATHBROWSER:
             TBPathBrowserClick();
             return true;
@@ -309,6 +316,10 @@ bool TOptionsWnd::Command(WORD id, WORD code, HWND control) {
             break;
         }
     }
+    if (id == IDC_BGMOREFOLDERS && code == LBN_SELCHANGE) {
+        UpdateRemoveEnabled();
+        return true;
+    }
     if (id == IDC_LWEBSITE && code == STN_CLICKED) {
         LWebsiteClick();
         return true;
@@ -323,6 +334,7 @@ void TOptionsWnd::ButtonOKClick() {
     for (const auto& box : kCheckBoxes)
         entered.*box.setting = Checked(box.id);
     entered.OrderRandom = Checked(IDC_DORANDOM);
+    entered.MoreFolders = ListedFolders();
     // As the controls report them: the key in the low byte, the HOTKEYF_ flags above it.
     entered.HotKeyNext =
         static_cast<int32_t>(LOWORD(SendMessageA(Control(IDC_HOTKEYNEXT), HKM_GETHOTKEY, 0, 0)));
@@ -372,7 +384,87 @@ template <typename Body> void TOptionsWnd::RunSystemDialog(Body&& body) {
 // before 1903 hand back "?" for what the ANSI code page lacks, where AnsiPath finds the short
 // name. A choice no form of which can be held leaves the edit as it was.
 void TOptionsWnd::BGPathBrowseClick() {
+    if (const std::optional<std::string> folder = BrowseForFolder())
+        SetControlText(IDC_BGPATH, *folder);
+}
+
+void TOptionsWnd::BGAddClick() {
+    const std::optional<std::string> folder = BrowseForFolder();
+    if (!folder)
+        return;
+    std::vector<std::string> folders = ListedFolders();
+    // A folder the list holds already is chosen there instead of listed twice.
+    auto listed = std::find_if(folders.begin(), folders.end(), [&](const std::string& other) {
+        return lstrcmpiA(other.c_str(), folder->c_str()) == 0;
+    });
+    if (listed == folders.end()) {
+        folders.push_back(*folder);
+        listed = folders.end() - 1;
+    }
+    const auto selected = static_cast<size_t>(listed - folders.begin());
+    ShowMoreFolders(folders);
+    SendMessageA(Control(IDC_BGMOREFOLDERS), LB_SETCURSEL, selected, 0);
+    UpdateRemoveEnabled();
+}
+
+void TOptionsWnd::BGRemoveClick() {
+    HWND list = Control(IDC_BGMOREFOLDERS);
+    const LRESULT selected = SendMessageA(list, LB_GETCURSEL, 0, 0);
+    if (selected == LB_ERR)
+        return;
+    SendMessageA(list, LB_DELETESTRING, static_cast<WPARAM>(selected), 0);
+    // The folder that took its place, else the one before, stays chosen for the next removal.
+    const LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);
+    if (count > 0)
+        SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(std::min(selected, count - 1)), 0);
+    UpdateRemoveEnabled();
+}
+
+std::vector<std::string> TOptionsWnd::ListedFolders() {
+    HWND list = Control(IDC_BGMOREFOLDERS);
+    std::vector<std::string> folders;
+    const LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        const LRESULT length = SendMessageA(list, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
+        if (length == LB_ERR)
+            continue;
+        std::string text(static_cast<size_t>(length) + 1, '\0');
+        SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(i),
+                     reinterpret_cast<LPARAM>(text.data()));
+        text.resize(static_cast<size_t>(length));
+        folders.push_back(text);
+    }
+    return folders;
+}
+
+void TOptionsWnd::ShowMoreFolders(const std::vector<std::string>& folders) {
+    HWND list = Control(IDC_BGMOREFOLDERS);
+    SendMessageA(list, LB_RESETCONTENT, 0, 0);
+    // Wide enough to scroll to the end of the longest path.
+    HDC dc = GetDC(list);
+    const HGDIOBJ font =
+        SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(list, WM_GETFONT, 0, 0)));
+    LONG widest = 0;
+    for (const std::string& folder : folders) {
+        SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(folder.c_str()));
+        SIZE size = {};
+        GetTextExtentPoint32A(dc, folder.c_str(), static_cast<int>(folder.size()), &size);
+        widest = std::max(widest, size.cx);
+    }
+    SelectObject(dc, font);
+    ReleaseDC(list, dc);
+    SendMessageA(list, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(widest + 4), 0);
+    UpdateRemoveEnabled();
+}
+
+void TOptionsWnd::UpdateRemoveEnabled() {
+    const bool selected = SendMessageA(Control(IDC_BGMOREFOLDERS), LB_GETCURSEL, 0, 0) != LB_ERR;
+    EnableWindow(Control(IDC_BGREMOVE), selected ? TRUE : FALSE);
+}
+
+std::optional<std::string> TOptionsWnd::BrowseForFolder() {
     ComApartment com;
+    std::optional<std::string> chosen;
     RunSystemDialog([&](HWND owner) {
         BROWSEINFOW info = {};
         info.hwndOwner = owner;
@@ -388,11 +480,9 @@ void TOptionsWnd::BGPathBrowseClick() {
         wchar_t path[MAX_PATH] = {};
         bool ok = SHGetPathFromIDListW(folder, path) != FALSE;
         CoTaskMemFree(folder);
-        std::optional<std::string> ansi = ok ? AnsiPath(path) : std::nullopt;
-        if (ansi) {
-            SetControlText(IDC_BGPATH, *ansi);
-        }
+        chosen = ok ? AnsiPath(path) : std::nullopt;
     });
+    return chosen;
 }
 
 void TOptionsWnd::TBPathBrowserClick() {

@@ -22,6 +22,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,11 @@ public:
     // Event handlers and the steps they use.
     void ButtonOKClick();
     void BGPathBrowseClick();
+    // The list of the further picture folders: Add appends the folder chosen in the folder
+    // browser (or selects it where the list holds it already), Remove takes the selected one
+    // off. Saved on OK.
+    void BGAddClick();
+    void BGRemoveClick();
     void TBPathBrowserClick();
     void LWebsiteClick();
     // Brings every excluded picture back at once (not only on OK) and shows the new count.
@@ -98,6 +104,14 @@ private:
     // The excluded pictures' label shows their count; its button is enabled while there are
     // any.
     void ShowExcludedCount();
+    // The further picture folders as the list shows them, and showing folders in it.
+    std::vector<std::string> ListedFolders();
+    void ShowMoreFolders(const std::vector<std::string>& folders);
+    // Remove is enabled while a folder of the list is selected.
+    void UpdateRemoveEnabled();
+    // The folder chosen in the system's folder browser; none when cancelled, or when no form
+    // of the chosen path can be held.
+    std::optional<std::string> BrowseForFolder();
     // Disables the program's visible windows while a system dialog owned by the
     // main window runs, and brings this dialog back to the front afterwards.
     template <typename Body> void RunSystemDialog(Body&& body);

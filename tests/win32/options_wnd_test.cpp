@@ -971,6 +971,84 @@ TEST_F(OptionsWndTest, FolderBrowserSetsTheImagePathOnlyWhenConfirmed) {
     EXPECT_EQ(ReadString(kSettingsKey, "BackgroundPath"), folder);
 }
 
+// The texts of a list box, in its order.
+std::vector<std::string> ListTexts(HWND list) {
+    std::vector<std::string> texts;
+    const LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        char text[MAX_PATH] = {};
+        SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        texts.push_back(text);
+    }
+    return texts;
+}
+
+// The further picture folders: shown as stored, added through the folder browser in the order
+// chosen (a folder chosen again is not listed twice), removed by the selection, and saved as
+// one REG_MULTI_SZ on OK; Cancel keeps the stored list.
+TEST_F(OptionsWndTest, MorePictureFoldersAreAddedThroughTheBrowserAndRemoved) {
+    const std::string first = RootFolder("wallvane-options-more-a");
+    const std::string second = RootFolder("wallvane-options-more-b");
+    const char stored[] = "X:\\Stored\0Y:\\Kept\0"; // and the list's end, the literal's zero
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExA(key, "MoreFolders", 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(stored),
+                   sizeof stored);
+    RegCloseKey(key);
+    const auto choose = [&](const std::string& folder) {
+        WithSystemDialog(wnd, wv::IDC_BGADD, [&](HWND dialog) {
+            EXPECT_TRUE(SelectInFolderBrowser(dialog, folder))
+                << "the browser never selected " << folder;
+            SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+        });
+    };
+    RunModal(wnd, [&] {
+        HWND list = C(wv::IDC_BGMOREFOLDERS);
+        EXPECT_EQ(Text(C(wv::IDC_BGADD)), "A&dd...");
+        EXPECT_EQ(Text(C(wv::IDC_BGREMOVE)), "R&emove");
+        EXPECT_EQ(ListTexts(list), (std::vector<std::string>{"X:\\Stored", "Y:\\Kept"}));
+        EXPECT_FALSE(IsWindowEnabled(C(wv::IDC_BGREMOVE))) << "nothing selected";
+        // Cancelled: nothing is added.
+        WithSystemDialog(wnd, wv::IDC_BGADD,
+                         [&](HWND dialog) { PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0); });
+        EXPECT_EQ(ListTexts(list).size(), 2u);
+        choose(first);
+        choose(second);
+        choose(first);
+        EXPECT_EQ(ListTexts(list),
+                  (std::vector<std::string>{"X:\\Stored", "Y:\\Kept", first, second}));
+        EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), 2) << "the folder chosen again";
+        // The first stored folder goes; the one after it is selected for the next removal.
+        SendMessageA(list, LB_SETCURSEL, 0, 0);
+        SendMessageA(wnd.Handle(), WM_COMMAND, MAKEWPARAM(wv::IDC_BGMOREFOLDERS, LBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(list));
+        EXPECT_TRUE(IsWindowEnabled(C(wv::IDC_BGREMOVE)));
+        Click(C(wv::IDC_BGREMOVE));
+        EXPECT_EQ(ListTexts(list), (std::vector<std::string>{"Y:\\Kept", first, second}));
+        EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), 0);
+        Click(C(IDOK));
+    });
+    const auto saved = ReadValue(kSettingsKey, "MoreFolders");
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->first, static_cast<DWORD>(REG_MULTI_SZ));
+    const std::string expected = "Y:\\Kept" + std::string(1, '\0') + first + std::string(1, '\0') +
+                                 second + std::string(2, '\0');
+    EXPECT_EQ(std::string(saved->second.begin(), saved->second.end()), expected);
+
+    RunModal(wnd, [&] {
+        SendMessageA(C(wv::IDC_BGMOREFOLDERS), LB_SETCURSEL, 0, 0);
+        SendMessageA(wnd.Handle(), WM_COMMAND, MAKEWPARAM(wv::IDC_BGMOREFOLDERS, LBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(C(wv::IDC_BGMOREFOLDERS)));
+        Click(C(wv::IDC_BGREMOVE));
+        Click(C(IDCANCEL));
+    });
+    const auto kept = ReadValue(kSettingsKey, "MoreFolders");
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(std::string(kept->second.begin(), kept->second.end()), expected);
+}
+
 // ------------------------------------------------------------------ the link
 
 TEST_F(OptionsWndTest, LinkOpensThePageWithWindowReuseSwitchedOffAndRestoredAsDword) {
