@@ -2,19 +2,13 @@
 
 #include "alloc_size.h"
 #include "error.h"
+#include "resampler_kernels.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <new>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-#include <immintrin.h>
-#endif
-#endif
 
 namespace wv {
 
@@ -23,17 +17,6 @@ namespace {
 constexpr double kLobes = 3.0;
 constexpr double kPi = 3.14159265358979323846;
 
-// Fixed point: each output's weights sum to 1 << kWeightBits; the rows between
-// the passes keep kMiddleBits below the point. The across pass sums at most
-// 255 × (1 + its negative lobes) × 2^14 (far inside 32 bits) and keeps its
-// result in 16 bits (saturated: a lobe's overshoot stays below 2^15 / 2^6);
-// the down pass sums at most 2^15 × 1.3 × 2^14 < 2^31.
-constexpr int kWeightBits = 14;
-constexpr int kMiddleBits = 6;
-constexpr int kAcrossShift = kWeightBits - kMiddleBits;
-constexpr int kDownShift = kWeightBits + kMiddleBits;
-// Source rows filtered across together: they share the weights.
-constexpr uint32_t kBatch = 8;
 // The columns that the vector code's across pass takes at a time, unless one
 // output's taps span more (then those).
 constexpr uint32_t kPartColumns = 1024;
@@ -93,340 +76,52 @@ void DownScalar(const int16_t* const* rows, const int16_t* weights, uint32_t cou
     }
 }
 
-#if defined(__SSE2__)
-// The arguments of the vector code's across pass of one batch.
-struct AcrossBatch {
-    const uint8_t* const* rows; // kBatch of them, all readable, from the part's first column
-    uint32_t count;             // rows of the batch: the first count of rows and middle
-    int16_t* const* middle;     // each row's ring row, from the part's first output value
-    size_t transposeBytes;      // of each row, a multiple of 16
-    size_t pairPositions;
-    uint8_t* transposed;
-    int16_t* interleaved;
-    uint32_t firstColumn; // of the part, which firsts count from
-    const uint32_t* firsts;
-    const uint32_t* counts;
-    const int32_t* pairs;
-    size_t outputs;
-};
-
-// The across pass of kBatch rows at once, which share their weights: each
-// multiply-add then takes one tap pair of one channel for four rows, with no
-// lane wasted and no shuffling in the inner loop. It works on a part of the
-// row at a time, the outputs whose taps lie within a few hundred columns, so
-// that its scratch stays small and in the cache. The part's columns of the
-// batch's rows (B, G, R, then zeros past the columns read) are first
-// transposed: transposed[p × 8 + r]
-// is byte p of row r. Then each position is paired with the same channel of
-// the next column: interleaved[p × 16 ..] holds, as 16-bit values, rows 0 to
-// 3 and then 4 to 7 of bytes p and p + 3 alternately, ready for the pair of
-// weights of taps at columns j and j + 1 (p = 3j + c), for the pairPositions
-// positions that taps read (the columns read and the one past them). The
-// eight rows' sums of each output value come back as one vector, and eight
-// such vectors are transposed into eight values of each row.
-void TransposeBatch(const uint8_t* const* rows, size_t stagedBytes, uint8_t* transposed) {
-    for (size_t p = 0; p < stagedBytes; p += 16) {
-        __m128i r[kBatch];
-        for (uint32_t i = 0; i < kBatch; ++i) {
-            r[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[i] + p));
-        }
-        __m128i* out = reinterpret_cast<__m128i*>(transposed + p * 8);
-        for (int half = 0; half < 2; ++half) {
-            const __m128i a0 =
-                half == 0 ? _mm_unpacklo_epi8(r[0], r[1]) : _mm_unpackhi_epi8(r[0], r[1]);
-            const __m128i a1 =
-                half == 0 ? _mm_unpacklo_epi8(r[2], r[3]) : _mm_unpackhi_epi8(r[2], r[3]);
-            const __m128i a2 =
-                half == 0 ? _mm_unpacklo_epi8(r[4], r[5]) : _mm_unpackhi_epi8(r[4], r[5]);
-            const __m128i a3 =
-                half == 0 ? _mm_unpacklo_epi8(r[6], r[7]) : _mm_unpackhi_epi8(r[6], r[7]);
-            const __m128i c0 = _mm_unpacklo_epi16(a0, a1), c1 = _mm_unpackhi_epi16(a0, a1);
-            const __m128i d0 = _mm_unpacklo_epi16(a2, a3), d1 = _mm_unpackhi_epi16(a2, a3);
-            _mm_storeu_si128(out + half * 4, _mm_unpacklo_epi32(c0, d0));
-            _mm_storeu_si128(out + half * 4 + 1, _mm_unpackhi_epi32(c0, d0));
-            _mm_storeu_si128(out + half * 4 + 2, _mm_unpacklo_epi32(c1, d1));
-            _mm_storeu_si128(out + half * 4 + 3, _mm_unpackhi_epi32(c1, d1));
-        }
+// The kernel of code; null for the scalar code.
+const ResamplerKernel* KernelOf(Resampler::Code code) {
+    switch (code) {
+    case Resampler::Code::Scalar:
+        break;
+    case Resampler::Code::Sse2:
+        return Sse2Kernel();
+    case Resampler::Code::Avx2:
+        return Avx2Kernel();
     }
+    return nullptr;
 }
-
-// Bytes p and p + 3 of the eight rows, interleaved as eight bytes of pairs.
-inline __m128i PairedBytes(const uint8_t* transposed, size_t p) {
-    return _mm_unpacklo_epi8(
-        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(transposed + p * 8)),
-        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(transposed + (p + 3) * 8)));
-}
-
-// The eight rows' sums of one output value, rows 0 to 3 and 4 to 7, in the
-// middle rows' fixed point (saturated to 16 bits).
-inline __m128i MiddleValues(__m128i low, __m128i high) {
-    const __m128i round = _mm_set1_epi32(1 << (kAcrossShift - 1));
-    return _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(low, round), kAcrossShift),
-                           _mm_srai_epi32(_mm_add_epi32(high, round), kAcrossShift));
-}
-
-// Gathers the vectors of eight rows' values of consecutive output values and
-// stores them, eight values at a time, into the first count of the rows.
-class BatchWriter {
-public:
-    BatchWriter(int16_t* const* middle, uint32_t count) : middle_(middle), count_(count) {}
-
-    void Add(__m128i values) {
-        block_[filled_++] = values;
-        if (filled_ == 8) {
-            Store();
-        }
-    }
-    // Stores what is left, padded with zeros.
-    void Finish() {
-        if (filled_ > 0) {
-            for (size_t i = filled_; i < 8; ++i) {
-                block_[i] = _mm_setzero_si128();
-            }
-            Store();
-        }
-    }
-
-private:
-    void Store() {
-        const __m128i t0 = _mm_unpacklo_epi16(block_[0], block_[1]);
-        const __m128i t1 = _mm_unpackhi_epi16(block_[0], block_[1]);
-        const __m128i t2 = _mm_unpacklo_epi16(block_[2], block_[3]);
-        const __m128i t3 = _mm_unpackhi_epi16(block_[2], block_[3]);
-        const __m128i t4 = _mm_unpacklo_epi16(block_[4], block_[5]);
-        const __m128i t5 = _mm_unpackhi_epi16(block_[4], block_[5]);
-        const __m128i t6 = _mm_unpacklo_epi16(block_[6], block_[7]);
-        const __m128i t7 = _mm_unpackhi_epi16(block_[6], block_[7]);
-        const __m128i u0 = _mm_unpacklo_epi32(t0, t2), u1 = _mm_unpackhi_epi32(t0, t2);
-        const __m128i u2 = _mm_unpacklo_epi32(t1, t3), u3 = _mm_unpackhi_epi32(t1, t3);
-        const __m128i u4 = _mm_unpacklo_epi32(t4, t6), u5 = _mm_unpackhi_epi32(t4, t6);
-        const __m128i u6 = _mm_unpacklo_epi32(t5, t7), u7 = _mm_unpackhi_epi32(t5, t7);
-        const __m128i byRow[kBatch] = {_mm_unpacklo_epi64(u0, u4), _mm_unpackhi_epi64(u0, u4),
-                                       _mm_unpacklo_epi64(u1, u5), _mm_unpackhi_epi64(u1, u5),
-                                       _mm_unpacklo_epi64(u2, u6), _mm_unpackhi_epi64(u2, u6),
-                                       _mm_unpacklo_epi64(u3, u7), _mm_unpackhi_epi64(u3, u7)};
-        for (uint32_t i = 0; i < count_; ++i) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(middle_[i] + start_), byRow[i]);
-        }
-        start_ += 8;
-        filled_ = 0;
-    }
-
-    int16_t* const* middle_;
-    uint32_t count_;
-    __m128i block_[8];
-    size_t filled_ = 0, start_ = 0;
-};
-
-void AcrossBatchSse2(const AcrossBatch& batch) {
-    TransposeBatch(batch.rows, batch.transposeBytes, batch.transposed);
-    const __m128i zero = _mm_setzero_si128();
-    for (size_t p = 0; p < batch.pairPositions; ++p) {
-        const __m128i both = PairedBytes(batch.transposed, p);
-        __m128i* out = reinterpret_cast<__m128i*>(batch.interleaved + p * 16);
-        _mm_storeu_si128(out, _mm_unpacklo_epi8(both, zero));
-        _mm_storeu_si128(out + 1, _mm_unpackhi_epi8(both, zero));
-    }
-    BatchWriter writer(batch.middle, batch.count);
-    const int32_t* pairs = batch.pairs;
-    for (size_t x = 0; x < batch.outputs; ++x) {
-        const __m128i* in = reinterpret_cast<const __m128i*>(batch.interleaved) +
-                            size_t{batch.firsts[x] - batch.firstColumn} * 6;
-        __m128i b0 = zero, b1 = zero, g0 = zero, g1 = zero, r0 = zero, r1 = zero;
-        const uint32_t halves = batch.counts[x] / 2;
-        for (uint32_t k = 0; k < halves; ++k, in += 12) {
-            const __m128i w = _mm_set1_epi32(pairs[k]);
-            b0 = _mm_add_epi32(b0, _mm_madd_epi16(_mm_loadu_si128(in), w));
-            b1 = _mm_add_epi32(b1, _mm_madd_epi16(_mm_loadu_si128(in + 1), w));
-            g0 = _mm_add_epi32(g0, _mm_madd_epi16(_mm_loadu_si128(in + 2), w));
-            g1 = _mm_add_epi32(g1, _mm_madd_epi16(_mm_loadu_si128(in + 3), w));
-            r0 = _mm_add_epi32(r0, _mm_madd_epi16(_mm_loadu_si128(in + 4), w));
-            r1 = _mm_add_epi32(r1, _mm_madd_epi16(_mm_loadu_si128(in + 5), w));
-        }
-        pairs += halves;
-        writer.Add(MiddleValues(b0, b1));
-        writer.Add(MiddleValues(g0, g1));
-        writer.Add(MiddleValues(r0, r1));
-    }
-    writer.Finish();
-}
-
-// Eight values of the down pass from i on: the rows' values interleaved, one
-// multiply-add with the pair of weights; out gets eight bytes.
-inline void DownEight(const int16_t* const* rows, const int32_t* pairs, uint32_t count,
-                      uint8_t* out, size_t i) {
-    const __m128i round = _mm_set1_epi32(1 << (kDownShift - 1));
-    const __m128i zero = _mm_setzero_si128();
-    const uint32_t halves = count / 2;
-    __m128i s0 = zero, s1 = zero;
-    for (uint32_t k = 0; k < halves; ++k) {
-        const __m128i w = _mm_set1_epi32(pairs[k]);
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[2 * k] + i));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[2 * k + 1] + i));
-        s0 = _mm_add_epi32(s0, _mm_madd_epi16(_mm_unpacklo_epi16(a, b), w));
-        s1 = _mm_add_epi32(s1, _mm_madd_epi16(_mm_unpackhi_epi16(a, b), w));
-    }
-    if (count % 2 != 0) {
-        const __m128i w = _mm_set1_epi32(pairs[halves]);
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[count - 1] + i));
-        s0 = _mm_add_epi32(s0, _mm_madd_epi16(_mm_unpacklo_epi16(a, zero), w));
-        s1 = _mm_add_epi32(s1, _mm_madd_epi16(_mm_unpackhi_epi16(a, zero), w));
-    }
-    s0 = _mm_srai_epi32(_mm_add_epi32(s0, round), kDownShift);
-    s1 = _mm_srai_epi32(_mm_add_epi32(s1, round), kDownShift);
-    const __m128i words = _mm_packs_epi32(s0, s1);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(words, words));
-}
-
-// As DownScalar, 16 values at a time, two rows at a time (as DownEight).
-// length is a multiple of 8; the rows hold a multiple of 8 values.
-void DownSse2(const int16_t* const* rows, const int32_t* pairs, uint32_t count, uint8_t* out,
-              size_t length) {
-    const __m128i round = _mm_set1_epi32(1 << (kDownShift - 1));
-    const __m128i zero = _mm_setzero_si128();
-    const uint32_t halves = count / 2;
-    size_t i = 0;
-    for (; i + 16 <= length; i += 16) {
-        __m128i s0 = zero, s1 = zero, s2 = zero, s3 = zero;
-        for (uint32_t k = 0; k < halves; ++k) {
-            const int16_t* r0 = rows[2 * k] + i;
-            const int16_t* r1 = rows[2 * k + 1] + i;
-            const __m128i w = _mm_set1_epi32(pairs[k]);
-            const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0));
-            const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1));
-            const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + 8));
-            const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + 8));
-            s0 = _mm_add_epi32(s0, _mm_madd_epi16(_mm_unpacklo_epi16(a0, b0), w));
-            s1 = _mm_add_epi32(s1, _mm_madd_epi16(_mm_unpackhi_epi16(a0, b0), w));
-            s2 = _mm_add_epi32(s2, _mm_madd_epi16(_mm_unpacklo_epi16(a1, b1), w));
-            s3 = _mm_add_epi32(s3, _mm_madd_epi16(_mm_unpackhi_epi16(a1, b1), w));
-        }
-        if (count % 2 != 0) {
-            const int16_t* r0 = rows[count - 1] + i;
-            const __m128i w = _mm_set1_epi32(pairs[halves]);
-            const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0));
-            const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + 8));
-            s0 = _mm_add_epi32(s0, _mm_madd_epi16(_mm_unpacklo_epi16(a0, zero), w));
-            s1 = _mm_add_epi32(s1, _mm_madd_epi16(_mm_unpackhi_epi16(a0, zero), w));
-            s2 = _mm_add_epi32(s2, _mm_madd_epi16(_mm_unpacklo_epi16(a1, zero), w));
-            s3 = _mm_add_epi32(s3, _mm_madd_epi16(_mm_unpackhi_epi16(a1, zero), w));
-        }
-        s0 = _mm_srai_epi32(_mm_add_epi32(s0, round), kDownShift);
-        s1 = _mm_srai_epi32(_mm_add_epi32(s1, round), kDownShift);
-        s2 = _mm_srai_epi32(_mm_add_epi32(s2, round), kDownShift);
-        s3 = _mm_srai_epi32(_mm_add_epi32(s3, round), kDownShift);
-        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(s0, s1), _mm_packs_epi32(s2, s3));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), bytes);
-    }
-    for (; i < length; i += 8) {
-        DownEight(rows, pairs, count, out, i);
-    }
-}
-
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-#define WALLVANE_AVX2 1
-// The same passes in 256-bit vectors, for processors with AVX2 (chosen at
-// run time), giving the same values. Few vectors are live at once, so that
-// none is spilled to a stack that Windows aligns to less than 32 bytes.
-__attribute__((target("avx2"))) void AcrossBatchAvx2(const AcrossBatch& batch) {
-    TransposeBatch(batch.rows, batch.transposeBytes, batch.transposed);
-    for (size_t p = 0; p < batch.pairPositions; ++p) {
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(batch.interleaved + p * 16),
-                            _mm256_cvtepu8_epi16(PairedBytes(batch.transposed, p)));
-    }
-    BatchWriter writer(batch.middle, batch.count);
-    const int32_t* pairs = batch.pairs;
-    for (size_t x = 0; x < batch.outputs; ++x) {
-        const __m256i* in = reinterpret_cast<const __m256i*>(batch.interleaved) +
-                            size_t{batch.firsts[x] - batch.firstColumn} * 3;
-        __m256i b = _mm256_setzero_si256(), g = b, r = b;
-        const uint32_t halves = batch.counts[x] / 2;
-        for (uint32_t k = 0; k < halves; ++k, in += 6) {
-            const __m256i w = _mm256_set1_epi32(pairs[k]);
-            b = _mm256_add_epi32(b, _mm256_madd_epi16(_mm256_loadu_si256(in), w));
-            g = _mm256_add_epi32(g, _mm256_madd_epi16(_mm256_loadu_si256(in + 1), w));
-            r = _mm256_add_epi32(r, _mm256_madd_epi16(_mm256_loadu_si256(in + 2), w));
-        }
-        pairs += halves;
-        writer.Add(MiddleValues(_mm256_castsi256_si128(b), _mm256_extracti128_si256(b, 1)));
-        writer.Add(MiddleValues(_mm256_castsi256_si128(g), _mm256_extracti128_si256(g, 1)));
-        writer.Add(MiddleValues(_mm256_castsi256_si128(r), _mm256_extracti128_si256(r, 1)));
-    }
-    writer.Finish();
-}
-
-// As DownSse2, 16 values at a time in one vector: the in-lane unpacking and
-// packing keep the values in order but for the final bytes' two halves.
-__attribute__((target("avx2"))) void DownAvx2(const int16_t* const* rows, const int32_t* pairs,
-                                              uint32_t count, uint8_t* out, size_t length) {
-    const __m256i round = _mm256_set1_epi32(1 << (kDownShift - 1));
-    const __m256i zero = _mm256_setzero_si256();
-    const uint32_t halves = count / 2;
-    size_t i = 0;
-    for (; i + 16 <= length; i += 16) {
-        __m256i s0 = zero, s1 = zero;
-        for (uint32_t k = 0; k < halves; ++k) {
-            const __m256i w = _mm256_set1_epi32(pairs[k]);
-            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[2 * k] + i));
-            const __m256i b =
-                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[2 * k + 1] + i));
-            s0 = _mm256_add_epi32(s0, _mm256_madd_epi16(_mm256_unpacklo_epi16(a, b), w));
-            s1 = _mm256_add_epi32(s1, _mm256_madd_epi16(_mm256_unpackhi_epi16(a, b), w));
-        }
-        if (count % 2 != 0) {
-            const __m256i w = _mm256_set1_epi32(pairs[halves]);
-            const __m256i a =
-                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[count - 1] + i));
-            s0 = _mm256_add_epi32(s0, _mm256_madd_epi16(_mm256_unpacklo_epi16(a, zero), w));
-            s1 = _mm256_add_epi32(s1, _mm256_madd_epi16(_mm256_unpackhi_epi16(a, zero), w));
-        }
-        s0 = _mm256_srai_epi32(_mm256_add_epi32(s0, round), kDownShift);
-        s1 = _mm256_srai_epi32(_mm256_add_epi32(s1, round), kDownShift);
-        const __m256i words = _mm256_packs_epi32(s0, s1);
-        const __m256i bytes =
-            _mm256_permute4x64_epi64(_mm256_packus_epi16(words, words), 0x08); // qwords 0, 2
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm256_castsi256_si128(bytes));
-    }
-    for (; i < length; i += 8) {
-        DownEight(rows, pairs, count, out, i);
-    }
-}
-#endif
-#endif
-
-// The widest code this build and processor have.
-Resampler::Code WidestCode() {
-#if defined(WALLVANE_AVX2)
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2")) {
-        return Resampler::Code::Avx2;
-    }
-#endif
-#if defined(__SSE2__)
-    return Resampler::Code::Sse2;
-#else
-    return Resampler::Code::Scalar;
-#endif
-}
-
-const Resampler::Code g_widest = WidestCode();
-Resampler::Code g_code = g_widest;
 
 // n rounded up to a multiple of 8.
 uint64_t RoundUp8(uint64_t n) { return (n + 7) / 8 * 8; }
 
 } // namespace
 
-bool Resampler::UseCode(Code code) {
-    if (code > g_widest) {
-        return false;
+#if defined(WALLVANE_AVX2_KERNEL)
+extern const ResamplerKernel kAvx2Kernel;
+
+// Here, compiled for every processor, rather than beside the kernel, compiled with AVX2.
+const ResamplerKernel* Avx2Kernel() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has ? &kAvx2Kernel : nullptr;
+}
+#else
+const ResamplerKernel* Avx2Kernel() { return nullptr; }
+#endif
+
+bool Resampler::Has(Code code) { return code == Code::Scalar || KernelOf(code) != nullptr; }
+
+Resampler::Code Resampler::Widest() {
+    for (const Code code : {Code::Avx2, Code::Sse2}) {
+        if (Has(code))
+            return code;
     }
-    g_code = code;
-    return true;
+    return Code::Scalar;
 }
 
-Resampler::Resampler(ImageSink& next, PictureSizing sizing, PictureExtent display)
-    : next_(next), sizing_(sizing), display_(display) {}
+Resampler::Resampler(ImageSink& next, PictureSizing sizing, PictureExtent display, Code code)
+    : next_(next), sizing_(sizing), display_(display),
+      kernel_(KernelOf(Has(code) ? code : Widest())) {}
 
 void Resampler::LeastUsefulSize(uint32_t& width, uint32_t& height) {
     picture_ = {width, height};
@@ -690,8 +385,7 @@ void Resampler::FilterBatch() {
         slots[i] = ring_.data() + ((batchFirst_ + i) % ringRows_) * ringStride_;
     }
     const size_t outputs = firsts_.size();
-#if defined(__SSE2__)
-    if (g_code != Code::Scalar) {
+    if (kernel_) {
         for (const AcrossPart& part : parts_) {
             const uint8_t* partRows[kBatch];
             int16_t* partSlots[kBatch];
@@ -712,18 +406,9 @@ void Resampler::FilterBatch() {
                                     counts_.data() + part.firstOutput,
                                     acrossPairs_.data() + part.firstPair,
                                     part.endOutput - part.firstOutput};
-#if defined(WALLVANE_AVX2)
-            if (g_code == Code::Avx2) {
-                AcrossBatchAvx2(batch);
-            } else
-#endif
-            {
-                AcrossBatchSse2(batch);
-            }
+            kernel_->across(batch);
         }
-    } else
-#endif
-    {
+    } else {
         for (uint32_t i = 0; i < batchRows_; ++i) {
             AcrossScalar(rows[i], slots[i], firsts_.data(), counts_.data(), across_.weights.data(),
                          outputs);
@@ -744,23 +429,13 @@ void Resampler::EmitRow() {
         rowsUsed_[k] = ring_.data() + ((rows.first + k) % ringRows_) * ringStride_;
     }
     const size_t length = static_cast<size_t>(RoundUp8(uint64_t{shownWidth_} * 3));
-#if defined(__SSE2__)
-    if (g_code != Code::Scalar) {
+    if (kernel_) {
         downPairs_.clear();
         for (uint32_t k = 0; k < rows.count; k += 2) {
             downPairs_.push_back(WeightPair(weights[k], k + 1 < rows.count ? weights[k + 1] : 0));
         }
-#if defined(WALLVANE_AVX2)
-        if (g_code == Code::Avx2) {
-            DownAvx2(rowsUsed_.data(), downPairs_.data(), rows.count, out_.data(), length);
-        } else
-#endif
-        {
-            DownSse2(rowsUsed_.data(), downPairs_.data(), rows.count, out_.data(), length);
-        }
-    } else
-#endif
-    {
+        kernel_->down(rowsUsed_.data(), downPairs_.data(), rows.count, out_.data(), length);
+    } else {
         DownScalar(rowsUsed_.data(), weights, rows.count, out_.data(), length);
     }
     next_.Row(static_cast<uint32_t>(nextOut_), out_.data());

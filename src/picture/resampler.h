@@ -9,6 +9,8 @@
 
 namespace wv {
 
+struct ResamplerKernel;
+
 // An ImageSink that scales the picture it is given to ScaledExtent(sizing, ...)
 // of a display of the given size and hands on to next only what shows there:
 // a 24-bit picture of PlacePicture's source ranges, rows top down. The filter
@@ -32,21 +34,22 @@ namespace wv {
 // it. Throws what next throws.
 class Resampler : public ImageSink {
 public:
-    Resampler(ImageSink& next, PictureSizing sizing, PictureExtent display);
+    // The code that does the arithmetic, all giving the same pixels: plain
+    // C++, SSE2 vectors (x86), AVX2 vectors (x86 processors that have it).
+    enum class Code { Scalar, Sse2, Avx2 };
+    // Whether the build and the processor have code.
+    static bool Has(Code code);
+    // The widest code they have, which a Resampler uses unless told otherwise.
+    static Code Widest();
+
+    // code: the arithmetic's, Widest() in its place when it is not had.
+    Resampler(ImageSink& next, PictureSizing sizing, PictureExtent display, Code code = Widest());
 
     void LeastUsefulSize(uint32_t& width, uint32_t& height) override;
     PictureWindow ShownPart(uint32_t width, uint32_t height) override;
     void Begin(const ImageFormat& format) override;
     void Row(uint32_t y, const uint8_t* pixels) override;
     void End() override;
-
-    // The code that does the arithmetic, all giving the same pixels: plain
-    // C++, SSE2 vectors (x86), AVX2 vectors (x86 processors that have it).
-    enum class Code { Scalar, Sse2, Avx2 };
-    // Tests only: makes every Resampler use code, the widest the build and
-    // processor have by default; false, and nothing changes, when they do
-    // not have it.
-    static bool UseCode(Code code);
 
 private:
     // The source pixels one output pixel is made of, on one axis.
@@ -73,6 +76,7 @@ private:
     ImageSink& next_;
     PictureSizing sizing_;
     PictureExtent display_;
+    const ResamplerKernel* kernel_; // null: the scalar code
     PictureExtent picture_;
     bool pictureKnown_ = false;
 

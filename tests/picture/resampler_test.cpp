@@ -234,24 +234,19 @@ TEST(Resampler, VectorAndScalarCodeAgree) {
         }
         Picture results[std::size(codes)];
         for (size_t code = 0; code < std::size(codes); ++code) {
-            if (!Resampler::UseCode(codes[code])) {
+            if (!Resampler::Has(codes[code])) {
                 std::printf("  code %zu: not on this processor\n", code);
                 results[code] = results[0];
                 continue;
             }
             PictureSink sink(results[code]);
-            Resampler resampler(sink, c.sizing, c.display);
+            Resampler resampler(sink, c.sizing, c.display, codes[code]);
             resampler.Begin(format);
             for (uint32_t y = 0; y < c.picture.height; ++y) {
                 resampler.Row(y, &pixels[y * rowBytes]);
             }
             resampler.End();
             EXPECT_EQ(1, sink.ends);
-        }
-        for (const Resampler::Code widest : {Resampler::Code::Avx2, Resampler::Code::Sse2}) {
-            if (Resampler::UseCode(widest)) {
-                break;
-            }
         }
         const PicturePlacement placement = PlacePicture(c.sizing, c.picture, c.display);
         EXPECT_EQ(placement.across.sourceTo - placement.across.sourceFrom, results[0].width);
