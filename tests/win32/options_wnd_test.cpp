@@ -1293,20 +1293,23 @@ TEST_F(OptionsWndTest, TabVisitsTheControlsInTheTableOrder) {
     RunModal(wnd, [&] {
         HWND dialog = wnd.Handle();
         HWND at = C(IDOK);
-        for (int i = 0; i < 20; ++i) {
+        for (int i = 0; i < 22; ++i) {
             at = GetNextDlgTabItem(dialog, at, FALSE);
             visited.push_back(GetDlgCtrlID(at));
         }
         Click(C(IDCANCEL));
     });
     // From OK: Cancel, the radio button that is on, the hot keys and the shape box (no repeats
-    // is disabled in cycled order, the button with nothing excluded), then round to the first
-    // group box.
+    // is disabled in cycled order, the button with nothing excluded), the list of further
+    // folders and its Add button (Remove is disabled with nothing selected), then round to the
+    // first group box.
     const std::vector<int> expected = {IDCANCEL,
                                        wv::IDC_DOCYCLED,
                                        wv::IDC_HOTKEYNEXT,
                                        wv::IDC_HOTKEYPREVIOUS,
                                        wv::IDC_OMATCHSHAPE,
+                                       wv::IDC_BGMOREFOLDERS,
+                                       wv::IDC_BGADD,
                                        wv::IDC_INTERVAL,
                                        wv::IDC_TEMPORARYBITMAP,
                                        wv::IDC_TBPATHBROWSER,
