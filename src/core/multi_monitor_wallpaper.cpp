@@ -8,6 +8,7 @@
 #include "composite.h"
 #include "desktop_color.h"
 #include "desktop_registry.h"
+#include "display_settings.h"
 #include "error.h"
 #include "file_name.h"
 #include "file_util.h"
@@ -17,21 +18,29 @@
 #include "threaded_sink.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace wv {
 
+namespace {
+
+// A device without flags, or one that mirrors another, has no area of its own; every other
+// device takes part, attached to the desktop or not.
+bool TakesPart(const DisplayDevice& device) {
+    return device.stateFlags != 0 && (device.stateFlags & kDisplayMirroringDriver) == 0;
+}
+
+} // namespace
+
 std::vector<DisplayPlace> WallpaperEngine::DisplayPlaces() {
     Displays& displays = platform_.displays;
     std::vector<DisplayPlace> places;
     DisplayDevice device;
     for (uint32_t index = 0; displays.EnumDevice(index, device); ++index) {
-        // A device without flags, or one that mirrors another, has no
-        // area of its own; every other device takes part, attached to the
-        // desktop or not.
-        if (device.stateFlags == 0 || (device.stateFlags & kDisplayMirroringDriver) != 0) {
+        if (!TakesPart(device)) {
             continue;
         }
         // The registry settings get whatever the failed read of the
@@ -44,6 +53,85 @@ std::vector<DisplayPlace> WallpaperEngine::DisplayPlaces() {
         places.push_back({mode.x, mode.y, mode.width, mode.height});
     }
     return places;
+}
+
+std::vector<std::string> WallpaperEngine::ComposedFolders() {
+    const std::vector<std::string> folders = PictureFolders(settings_);
+    if (settings_.PictureSize == PictureSizing::Span || folders.size() < 2)
+        return {};
+    std::vector<std::string> assigned;
+    DisplayDevice device;
+    for (uint32_t index = 0; platform_.displays.EnumDevice(index, device); ++index) {
+        if (TakesPart(device))
+            assigned.push_back(
+                AssignedFolder(LoadDisplaySettings(platform_.registry, DisplayIdentity(device)),
+                               folders, platform_.text));
+    }
+    return assigned;
+}
+
+std::string WallpaperEngine::PickForDisplay(const Catalogue& catalogue, const DisplayPlace& place,
+                                            const std::vector<std::string>& folders,
+                                            size_t ordinal) {
+    const PictureExtent extent = {place.width, place.height};
+    const std::string folder = ordinal < folders.size() ? folders[ordinal] : std::string();
+    if (std::all_of(folders.begin(), folders.end(), [](const std::string& f) { return f.empty(); }))
+        return PickImageFor(catalogue, extent);
+    if (!folder.empty()) {
+        std::string path = PickInFolder(catalogue, folder, extent);
+        if (!path.empty())
+            return path;
+    }
+    // Every folder's pictures, cycled through beside the folders of the other displays.
+    const auto last = folderLastIndex_.find(std::string());
+    if (last != folderLastIndex_.end())
+        LastIndex = last->second;
+    std::string path = PickImageFor(catalogue, extent);
+    folderLastIndex_[std::string()] = LastIndex;
+    return path;
+}
+
+std::string WallpaperEngine::PickInFolder(const Catalogue& catalogue, const std::string& folder,
+                                          PictureExtent display) {
+    Catalogue own(platform_.text);
+    own.BeginFolder(folder);
+    std::map<std::string, size_t> indices;
+    // The folder's pictures up to the latest pick: where a folder without a place of its own
+    // yet starts, so that it goes on after that pick.
+    int32_t upToLast = 0;
+    for (size_t i = 0; i < catalogue.Count(); ++i) {
+        std::string path = PathOf(catalogue, i);
+        const std::string name = NameInFolder(path, folder);
+        if (name != path) {
+            own.Add(name);
+            indices.emplace(std::move(path), i);
+            if (LastIndex >= 0 && i <= static_cast<size_t>(LastIndex))
+                ++upToLast;
+        }
+    }
+    if (own.Count() == 0)
+        return {};
+    // The pick sees only this folder's part of the round; the rest waits meanwhile.
+    std::vector<std::string> waiting;
+    if (settings_.NoRepeats) {
+        for (const std::string& path : ShownInRound.Lines()) {
+            if (NameInFolder(path, folder) == path)
+                waiting.push_back(path);
+        }
+        ShownInRound.RemoveIf(
+            [&](const std::string& path) { return NameInFolder(path, folder) == path; });
+    }
+    const auto last = folderLastIndex_.find(folder);
+    if (last != folderLastIndex_.end())
+        LastIndex = last->second;
+    else if (LastIndex != -1)
+        LastIndex = (upToLast > 0 ? upToLast : static_cast<int32_t>(own.Count())) - 1;
+    std::string path = PickImageFor(own, display);
+    folderLastIndex_[folder] = LastIndex;
+    LastIndex = static_cast<int32_t>(indices.at(path));
+    for (const std::string& other : waiting)
+        ShownInRound.Add(other);
+    return path;
 }
 
 std::vector<DisplayPlace> WallpaperEngine::ComposedPlaces(const VirtualScreen& screen) {
@@ -66,15 +154,17 @@ bool WallpaperEngine::Recompose(const HistoryEntry& entry) {
         Shown = HistoryEntry();
         // Scanned only when a display that is new needs a picture.
         std::unique_ptr<Catalogue> catalogue;
+        std::vector<std::string> folders;
         Compose([&](size_t ordinal, const DisplayPlace& place) {
             if (ordinal < entry.paths.size())
                 return entry.paths[ordinal];
             if (!catalogue) {
                 catalogue = std::make_unique<Catalogue>(platform_.text);
                 ScanFolders(*catalogue);
+                folders = ComposedFolders();
             }
             return catalogue->Count() == 0 ? std::string()
-                                           : PickImageFor(*catalogue, {place.width, place.height});
+                                           : PickForDisplay(*catalogue, place, folders, ordinal);
         });
         return true;
     });
@@ -82,8 +172,9 @@ bool WallpaperEngine::Recompose(const HistoryEntry& entry) {
 
 void WallpaperEngine::BuildMultiMonitorWallpaper(const Catalogue& catalogue) {
     composing_.clear();
-    Compose([&](size_t, const DisplayPlace& place) {
-        composing_.push_back(PickImageFor(catalogue, {place.width, place.height}));
+    const std::vector<std::string> folders = ComposedFolders();
+    Compose([&](size_t ordinal, const DisplayPlace& place) {
+        composing_.push_back(PickForDisplay(catalogue, place, folders, ordinal));
         return composing_.back();
     });
 }

@@ -154,6 +154,9 @@ constexpr int32_t kEnumRegistrySettings = -2;
 struct DisplayDevice {
     std::string name; // DeviceName
     uint32_t stateFlags = 0;
+    // The device interface name of the adapter's first monitor (EnumDisplayDevices of the
+    // adapter with EDD_GET_DEVICE_INTERFACE_NAME, its DeviceID); "" when there is none.
+    std::string monitorId;
 };
 
 struct DisplayMode {

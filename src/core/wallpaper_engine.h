@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -108,6 +109,23 @@ private:
     void Compose(const std::function<std::string(size_t, const DisplayPlace&)>& pathFor);
     // The places of the displays that take part, in the order of their devices.
     std::vector<DisplayPlace> DisplayPlaces();
+    // The folder each place of ComposedPlaces takes its pictures from (AssignedFolder), in
+    // their order, "" for every folder; none at all (every place every folder) with Span or
+    // with one folder in the list.
+    std::vector<std::string> ComposedFolders();
+    // The picture of the display at ordinal of a new composition, whose folders are those of
+    // ComposedFolders: PickImageFor as ever while no display has a folder of its own; else
+    // among the pictures of the display's folder (PickInFolder), or where it has none (or its
+    // folder shows no picture now: away, or empty) among every folder's, in a cycle of their
+    // own beside the folders'.
+    std::string PickForDisplay(const Catalogue& catalogue, const DisplayPlace& place,
+                               const std::vector<std::string>& folders, size_t ordinal);
+    // PickImageFor over the catalogue's pictures inside folder: they are cycled through in
+    // their own order from where the folder's last pick left off (the first time, from the
+    // latest pick on), and the round of no repeats starts over for them alone; LastIndex ends
+    // at the pick's index in catalogue. Empty when no picture lies inside folder.
+    std::string PickInFolder(const Catalogue& catalogue, const std::string& folder,
+                             PictureExtent display);
     // The places a composition draws a picture into: each display's, or with Span the one
     // rectangle that holds them all (screen).
     std::vector<DisplayPlace> ComposedPlaces(const VirtualScreen& screen);
@@ -156,6 +174,9 @@ private:
     ScannedFolders scannedNow_;
     // The pictures of the composition being made.
     std::vector<std::string> composing_;
+    // Where cycled order stands in each folder that a display takes its pictures from: the
+    // index of its last pick among that folder's pictures.
+    std::map<std::string, int32_t> folderLastIndex_;
     std::optional<PictureFormatTable> formats_;
 };
 

@@ -28,6 +28,8 @@ public:
         // What a failing read leaves in the record; without it the record
         // stays as it came.
         std::optional<DisplayMode> leftOnFailure;
+        // The monitor's device interface name; "" for none.
+        std::string monitorId;
     };
 
     VirtualScreen screen;

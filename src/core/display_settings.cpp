@@ -1,0 +1,65 @@
+#include "display_settings.h"
+
+#include "registry.h"
+
+namespace wv {
+namespace {
+
+const DisplaySettingRow kDisplaySettingRows[] = {
+    {"Folder", &DisplaySettings::Folder},
+};
+
+} // namespace
+
+std::span<const DisplaySettingRow> DisplaySettingRows() { return kDisplaySettingRows; }
+
+std::string DisplayIdentity(const DisplayDevice& device) {
+    return device.monitorId.empty() ? device.name : device.monitorId;
+}
+
+std::string DisplaySettingsKey(const std::string& identity) {
+    std::string key = std::string(kSettingsKey) + "\\Displays\\";
+    for (const char c : identity) {
+        if (c == '%')
+            key += "%25";
+        else if (c == '\\')
+            key += "%5C";
+        else
+            key += c;
+    }
+    return key;
+}
+
+DisplaySettings LoadDisplaySettings(Registry& registry, const std::string& identity) {
+    DisplaySettings display;
+    TSafeRegistry reg(registry, DisplaySettingsKey(identity), false);
+    for (const DisplaySettingRow& row : kDisplaySettingRows)
+        display.*row.member = reg.SafeReadString(row.valueName, display.*row.member);
+    return display;
+}
+
+void SaveDisplaySettings(Registry& registry, const std::string& identity,
+                         const DisplaySettings& display) {
+    TSafeRegistry reg(registry, DisplaySettingsKey(identity), true);
+    for (const DisplaySettingRow& row : kDisplaySettingRows)
+        reg.SafeWriteString(row.valueName, display.*row.member);
+}
+
+std::string AssignedFolder(const DisplaySettings& display, const std::vector<std::string>& folders,
+                           TextRules& text) {
+    if (display.Folder.empty())
+        return {};
+    const std::string wanted = text.Lower(display.Folder);
+    for (const std::string& folder : folders) {
+        if (text.Lower(folder) == wanted)
+            return folder;
+    }
+    return {};
+}
+
+std::string DisplayCaption(size_t index, uint32_t width, uint32_t height, bool primary) {
+    return std::to_string(index + 1) + ": " + std::to_string(width) + " x " +
+           std::to_string(height) + (primary ? " (primary)" : "");
+}
+
+} // namespace wv

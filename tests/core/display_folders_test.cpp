@@ -1,0 +1,218 @@
+// A folder for each display: the identity a display is known by, its settings in the registry,
+// and each display's pick from its own folder with one picture per display.
+#include "bmp_fixtures.h"
+#include "display_settings.h"
+#include "engine_fixture.h"
+#include "registry.h"
+#include "wallpaper_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace wv {
+namespace {
+
+using Texts = std::vector<std::string>;
+
+TEST(DisplaySettings, TheIdentityAndItsKey) {
+    const struct {
+        const char* name;
+        const char* monitorId;
+        const char* identity;
+        const char* key; // below kSettingsKey\Displays
+    } cases[] = {
+        {"\\\\.\\DISPLAY1", "\\\\?\\DISPLAY#DEL4065#5&1&0&UID1#{e6f07b5f}",
+         "\\\\?\\DISPLAY#DEL4065#5&1&0&UID1#{e6f07b5f}",
+         "%5C%5C?%5CDISPLAY#DEL4065#5&1&0&UID1#{e6f07b5f}"},
+        {"\\\\.\\DISPLAY2", "", "\\\\.\\DISPLAY2", "%5C%5C.%5CDISPLAY2"},
+        {"\\\\.\\DISPLAY3", "MON%5C", "MON%5C", "MON%255C"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DisplayDevice device;
+        device.name = c.name;
+        device.monitorId = c.monitorId;
+        EXPECT_EQ(DisplayIdentity(device), c.identity);
+        EXPECT_EQ(DisplaySettingsKey(c.identity),
+                  std::string(kSettingsKey) + "\\Displays\\" + c.key);
+    }
+    // Two identities never share a key, though one holds what the other's key escapes to.
+    EXPECT_NE(DisplaySettingsKey("A\\B"), DisplaySettingsKey("A%5CB"));
+}
+
+TEST(DisplaySettings, AFolderIsTheListsOneElseEveryFolder) {
+    FakeTextRules text;
+    const Texts folders = {"C:\\Pics", "D:\\Art", "E:\\"};
+    const struct {
+        const char* stored;
+        const char* assigned;
+    } cases[] = {
+        {"", ""},
+        {"D:\\Art", "D:\\Art"},
+        {"d:\\ART", "D:\\Art"}, // case ignored, the list's spelling
+        {"C:\\Pics", "C:\\Pics"},
+        {"E:\\", "E:\\"},
+        {"F:\\Gone", ""}, // taken off the list
+        {"D:\\Art\\Sub", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AssignedFolder({c.stored}, folders, text), c.assigned) << c.stored;
+}
+
+TEST(DisplaySettings, ACaptionNamesTheNumberTheSizeAndThePrimary) {
+    EXPECT_EQ(DisplayCaption(0, 2560, 1440, true), "1: 2560 x 1440 (primary)");
+    EXPECT_EQ(DisplayCaption(1, 1080, 1920, false), "2: 1080 x 1920");
+}
+
+TEST(DisplaySettings, StoredInASubkeyPerDisplayAndReadBackFirstSeenAsEveryFolder) {
+    MemoryRegistry registry;
+    const std::string seen = "\\\\?\\DISPLAY#SEEN#1", fresh = "\\\\?\\DISPLAY#NEW#2";
+    SaveDisplaySettings(registry, seen, {"D:\\Art"});
+    EXPECT_EQ(LoadDisplaySettings(registry, seen).Folder, "D:\\Art");
+    RegistryValue value;
+    ASSERT_TRUE(registry.Open(RootKey::CurrentUser, DisplaySettingsKey(seen), false));
+    ASSERT_TRUE(registry.Open(RootKey::CurrentUser, DisplaySettingsKey(seen), false)
+                    ->Query("Folder", value));
+    EXPECT_EQ(value.type, kRegSz);
+    EXPECT_EQ(LoadDisplaySettings(registry, fresh).Folder, "");
+    EXPECT_FALSE(registry.Open(RootKey::CurrentUser, DisplaySettingsKey(fresh), false))
+        << "reading creates nothing";
+    SaveDisplaySettings(registry, seen, {""});
+    EXPECT_EQ(LoadDisplaySettings(registry, seen).Folder, "");
+}
+
+// Folders A and B of two pictures each (and a third in B), and displays 10 pixels square side
+// by side, each known by its monitor.
+class DisplayFoldersTest : public ::testing::Test, protected MemoryEngine {
+protected:
+    DisplayFoldersTest() {
+        settings.BackgroundPath = "C:\\A";
+        settings.MoreFolders = {"D:\\B"};
+        settings.TempBitmapPath = "C:\\Temp\\wallpaper.bmp";
+        settings.MultiMon = true;
+        files.AddFolder("C:\\Temp");
+        for (const char* path :
+             {"C:\\A\\a1.bmp", "C:\\A\\a2.bmp", "D:\\B\\b1.bmp", "D:\\B\\b2.bmp", "D:\\B\\b3.bmp"})
+            AddFile(path, MakeBmp({}, {0x112233}));
+        random.Seed(11);
+    }
+    void Attach(const Texts& monitors) {
+        displays.devices.clear();
+        for (size_t i = 0; i < monitors.size(); ++i)
+            displays.AddDisplay(static_cast<int32_t>(i) * 10, 0, 10, 10).monitorId = monitors[i];
+        displays.FitVirtualScreen();
+    }
+    void Assign(const std::string& monitor, const std::string& folder) {
+        SaveDisplaySettings(registry, monitor, {folder});
+    }
+    // The folder part of each display's picture over changes, a set per display.
+    std::vector<std::set<std::string>> FoldersShown(int changes) {
+        std::vector<std::set<std::string>> shown;
+        for (int i = 0; i < changes; ++i) {
+            engine.ChangeBackground();
+            shown.resize(engine.Shown.paths.size());
+            for (size_t d = 0; d < engine.Shown.paths.size(); ++d) {
+                const std::string& path = engine.Shown.paths[d];
+                shown[d].insert(path.substr(0, path.rfind('\\')));
+            }
+        }
+        return shown;
+    }
+};
+
+// A display gets its own folder back whatever order the displays come in, after an unplug and a
+// plug back in; a display seen for the first time takes every folder.
+TEST_F(DisplayFoldersTest, AnAssignmentFollowsItsDisplay) {
+    using Sets = std::vector<std::set<std::string>>;
+    const std::set<std::string> onlyB = {"D:\\B"}, both = {"C:\\A", "D:\\B"};
+    Assign("MON-B", "D:\\B");
+    Assign("MON-A", ""); // every folder, stored
+    const struct {
+        const char* label;
+        Texts monitors;
+        Sets expected;
+    } steps[] = {
+        {"docked", {"MON-A", "MON-B"}, {both, onlyB}},
+        {"docked the other way round", {"MON-B", "MON-A"}, {onlyB, both}},
+        {"unplugged", {"MON-A"}, {both}},
+        {"plugged in again", {"MON-A", "MON-B"}, {both, onlyB}},
+        {"a new display", {"MON-NEW", "MON-B"}, {both, onlyB}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.label);
+        Attach(step.monitors);
+        EXPECT_EQ(FoldersShown(30), step.expected);
+    }
+    EXPECT_FALSE(registry.Open(RootKey::CurrentUser, DisplaySettingsKey("MON-NEW"), false));
+}
+
+// Without a monitor's name the adapter's device name is the identity; a folder no longer in the
+// list, one that is away, and Span give every folder; with one folder there is nothing to choose.
+TEST_F(DisplayFoldersTest, WhereAnAssignmentGivesWay) {
+    const std::set<std::string> onlyB = {"D:\\B"}, both = {"C:\\A", "D:\\B"};
+    Attach({"", ""});
+    Assign("\\\\.\\DISPLAY2", "D:\\B");
+    EXPECT_EQ(FoldersShown(30), (std::vector<std::set<std::string>>{both, onlyB}));
+
+    Assign("\\\\.\\DISPLAY2", "F:\\Elsewhere");
+    EXPECT_EQ(FoldersShown(30), (std::vector<std::set<std::string>>{both, both}));
+
+    Assign("\\\\.\\DISPLAY2", "D:\\B");
+    folders.Remove("D:\\B");
+    EXPECT_EQ(FoldersShown(10), (std::vector<std::set<std::string>>{{"C:\\A"}, {"C:\\A"}}));
+    for (const char* path : {"D:\\B\\b1.bmp", "D:\\B\\b2.bmp", "D:\\B\\b3.bmp"})
+        AddFile(path, MakeBmp({}, {0x112233}));
+
+    settings.PictureSize = PictureSizing::Span;
+    EXPECT_EQ(FoldersShown(30), (std::vector<std::set<std::string>>{both}));
+    settings.PictureSize = PictureSizing::Centre;
+
+    settings.BackgroundPath = "D:\\B";
+    settings.MoreFolders.clear();
+    Assign("\\\\.\\DISPLAY1", "C:\\A"); // no longer in the list
+    EXPECT_EQ(FoldersShown(5), (std::vector<std::set<std::string>>{onlyB, onlyB}));
+}
+
+// In cycled order a display with a folder goes through that folder's pictures in their order,
+// and the display with every folder through all of them, neither taking the other's turn.
+TEST_F(DisplayFoldersTest, CycledOrderGoesThroughEachFolderOnItsOwn) {
+    settings.OrderRandom = false;
+    Attach({"MON-A", "MON-B"});
+    Assign("MON-B", "D:\\B");
+    engine.LastIndex = 0; // no random first pick
+    const std::vector<Texts> expected = {
+        {"C:\\A\\a2.bmp", "D:\\B\\b1.bmp"}, {"D:\\B\\b1.bmp", "D:\\B\\b2.bmp"},
+        {"D:\\B\\b2.bmp", "D:\\B\\b3.bmp"}, {"D:\\B\\b3.bmp", "D:\\B\\b1.bmp"},
+        {"C:\\A\\a1.bmp", "D:\\B\\b2.bmp"},
+    };
+    for (const Texts& paths : expected) {
+        engine.ChangeBackground();
+        EXPECT_EQ(engine.Shown.paths, paths);
+    }
+    EXPECT_EQ(engine.CurrentImage, "b2.bmp") << "named within its folder";
+}
+
+// With no repeats the round goes through a display's folder on its own: its pictures come once
+// each, and when they are all shown only their part of the round starts over.
+TEST_F(DisplayFoldersTest, TheRoundOfNoRepeatsWorksPerFolder) {
+    settings.NoRepeats = true;
+    Attach({"MON-B"});
+    Assign("MON-B", "D:\\B");
+    engine.ShownInRound = PathSet::FromLines({"C:\\A\\a1.bmp"});
+    std::set<std::string> round;
+    for (int i = 0; i < 3; ++i) {
+        engine.ChangeBackground();
+        round.insert(engine.Shown.paths.at(0));
+    }
+    EXPECT_EQ(round, (std::set<std::string>{"D:\\B\\b1.bmp", "D:\\B\\b2.bmp", "D:\\B\\b3.bmp"}));
+    engine.ChangeBackground();
+    EXPECT_EQ(engine.Shown.paths.at(0).rfind("D:\\B\\", 0), 0u);
+    EXPECT_TRUE(engine.ShownInRound.Contains("C:\\A\\a1.bmp")) << "the other folder's round stays";
+    EXPECT_EQ(engine.ShownInRound.Count(), 2u);
+}
+
+} // namespace
+} // namespace wv
