@@ -13,6 +13,25 @@ const DisplaySettingRow kDisplaySettingRows[] = {
 
 std::span<const DisplaySettingRow> DisplaySettingRows() { return kDisplaySettingRows; }
 
+bool TakesPart(const DisplayDevice& device) {
+    return device.stateFlags != 0 && (device.stateFlags & kDisplayMirroringDriver) == 0;
+}
+
+std::vector<AttachedDisplay> AttachedDisplays(Displays& displays) {
+    std::vector<AttachedDisplay> attached;
+    DisplayDevice device;
+    for (uint32_t index = 0; displays.EnumDevice(index, device); ++index) {
+        if (!TakesPart(device) || (device.stateFlags & kDisplayAttachedToDesktop) == 0)
+            continue;
+        DisplayMode mode;
+        if (!displays.EnumSettings(device.name, kEnumCurrentSettings, mode))
+            displays.EnumSettings(device.name, kEnumRegistrySettings, mode);
+        attached.push_back({DisplayIdentity(device), mode.width, mode.height,
+                            (device.stateFlags & kDisplayPrimary) != 0});
+    }
+    return attached;
+}
+
 std::string DisplayIdentity(const DisplayDevice& device) {
     return device.monitorId.empty() ? device.name : device.monitorId;
 }

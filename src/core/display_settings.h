@@ -27,6 +27,20 @@ struct DisplaySettingRow {
 };
 std::span<const DisplaySettingRow> DisplaySettingRows();
 
+// Whether a display device has an area of its own in a composition: every device but one
+// without flags or one that mirrors another, attached to the desktop or not.
+bool TakesPart(const DisplayDevice& device);
+
+// A display attached to the desktop now, as the options dialog lists it.
+struct AttachedDisplay {
+    std::string identity; // DisplayIdentity
+    uint32_t width = 0, height = 0;
+    bool primary = false;
+};
+// The displays that take part and are attached to the desktop, in the order of their devices,
+// each with its current mode's size (else its registry mode's).
+std::vector<AttachedDisplay> AttachedDisplays(Displays& displays);
+
 // A display as the system knows it again: the monitor's device interface name, or where there
 // is none the adapter's device name.
 std::string DisplayIdentity(const DisplayDevice& device);

@@ -25,16 +25,6 @@
 
 namespace wv {
 
-namespace {
-
-// A device without flags, or one that mirrors another, has no area of its own; every other
-// device takes part, attached to the desktop or not.
-bool TakesPart(const DisplayDevice& device) {
-    return device.stateFlags != 0 && (device.stateFlags & kDisplayMirroringDriver) == 0;
-}
-
-} // namespace
-
 std::vector<DisplayPlace> WallpaperEngine::DisplayPlaces() {
     Displays& displays = platform_.displays;
     std::vector<DisplayPlace> places;

@@ -147,7 +147,11 @@ struct VirtualScreen {
     int32_t x = 0, y = 0, width = 0, height = 0;
 };
 
-enum : uint32_t { kDisplayMirroringDriver = 0x8 };
+enum : uint32_t {
+    kDisplayAttachedToDesktop = 0x1,
+    kDisplayPrimary = 0x4,
+    kDisplayMirroringDriver = 0x8,
+};
 constexpr int32_t kEnumCurrentSettings = -1;
 constexpr int32_t kEnumRegistrySettings = -2;
 

@@ -6,6 +6,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -14,7 +15,7 @@ namespace wv {
 namespace {
 
 constexpr const char* kCaption = "Wallvane v" WALLVANE_VERSION_SHORT;
-constexpr int kClientWidth = 561;
+constexpr int kClientWidth = 769;
 constexpr int kClientHeight = 396;
 constexpr int kFontPoints = 8;
 
@@ -28,6 +29,9 @@ constexpr int kImageTypesX = 8, kImageTypesY = 260;
 constexpr int kMoreOptionsX = 353, kMoreOptionsY = 8;
 // The picture folders after the image path, below the column above: the dialog keeps its size.
 constexpr int kMoreFoldersX = 353, kMoreFoldersY = 260;
+// A column of its own for the displays' rows: as many as fit the dialog's height.
+constexpr int kDisplayFoldersX = 561, kDisplayFoldersY = 8;
+constexpr int kDisplayRowHeight = 46;
 
 struct ControlSpec {
     int id;
@@ -160,6 +164,9 @@ const ControlSpec kControls[] = {
     // Enabled while a folder of the list is selected.
     {IDC_BGREMOVE, "BGRemove", "BUTTON", "R&emove", kButton, 0, kMoreFoldersX, kMoreFoldersY, 128,
      48, 64, 25},
+    // Its rows are made for the displays attached when the dialog shows.
+    {IDC_DISPLAYFOLDERS, "DisplayFolders", "BUTTON", "Folder of each display", kGroupBox, 0, 0, 0,
+     561, 8, 200, 349},
 };
 
 // Labels are sized to their text: the right-aligned one keeps its right edge, the others
@@ -284,6 +291,39 @@ void OptionsControls::Build(HWND dialog) {
         SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     }
     SetWindowSubclass(GetDlgItem(dialog, IDC_LABEL3), InertLabelProc, 0, 0);
+}
+
+void OptionsControls::BuildDisplayRows(HWND dialog,
+                                       const std::vector<std::string>& captions) const {
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    const int rows = std::min(static_cast<int>(captions.size()), kDisplayRows);
+    for (int row = 0; row < rows; ++row) {
+        const int top = kDisplayFoldersY + 20 + row * kDisplayRowHeight;
+        const struct {
+            int id;
+            const char* className;
+            const char* text;
+            DWORD style;
+            DWORD exStyle;
+            int y, height;
+        } parts[] = {
+            {DisplayLabelId(row), "STATIC", captions[static_cast<size_t>(row)].c_str(),
+             kLabel | WS_GROUP | SS_NOPREFIX, 0, top, 13},
+            // The height is that of the open list.
+            {DisplayFolderId(row), "COMBOBOX", "",
+             kChild | WS_TABSTOP | WS_GROUP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, top + 16, 120},
+        };
+        for (const auto& part : parts) {
+            HWND control = CreateWindowExA(
+                part.exStyle, part.className, part.text, part.style, Scale(kDisplayFoldersX + 8),
+                Scale(part.y), Scale(184), Scale(part.height), dialog,
+                reinterpret_cast<HMENU>(static_cast<INT_PTR>(part.id)), instance, nullptr);
+            if (control == nullptr) {
+                throw Error("Cannot create the row of display " + std::to_string(row + 1));
+            }
+            SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
+        }
+    }
 }
 
 void OptionsControls::Place(HWND dialog, int id) const {

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <string>
 #include <vector>
 
 namespace wv {
@@ -55,7 +56,16 @@ enum OptionsControlId : int {
     IDC_BGMOREFOLDERS,
     IDC_BGADD,
     IDC_BGREMOVE,
+    IDC_DISPLAYFOLDERS,
 };
+
+// The rows of the displays attached when the dialog shows, made then (BuildDisplayRows): row i
+// has a label DisplayLabelId(i), the display's caption, and beside it the list of folders
+// DisplayFolderId(i). Clear of the ids above and of IDOK, IDCANCEL.
+constexpr int kDisplayRows = 7;
+constexpr int kFirstDisplayRowId = 200;
+constexpr int DisplayLabelId(int row) { return kFirstDisplayRowId + 2 * row; }
+constexpr int DisplayFolderId(int row) { return kFirstDisplayRowId + 2 * row + 1; }
 
 // One control of the dialog as laid out at 96 dpi: the rectangle is relative to
 // the client area of the dialog (group-box positions already added). The order
@@ -85,6 +95,10 @@ public:
     // says so; every label of the layout (FitLabels).
     void FitLabel(HWND dialog, int id) const;
     void FitLabels(HWND dialog) const;
+    // Makes one row per caption (at most kDisplayRows; further captions get none) in the box of
+    // the displays, placed and sized for the window's DPI, after every other control in the
+    // tab order.
+    void BuildDisplayRows(HWND dialog, const std::vector<std::string>& captions) const;
     // Releases the fonts; the controls that use them must be gone.
     void ReleaseFonts();
 

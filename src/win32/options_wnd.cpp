@@ -2,6 +2,7 @@
 
 #include "ansi_text.h"
 #include "application.h"
+#include "display_settings.h"
 #include "error.h"
 #include "handles.h"
 #include "interval_text.h"
@@ -198,6 +199,78 @@ void TOptionsWnd::UpdatePictureSizeEnabled() {
     const BOOL enabled = Checked(IDC_OMULTIMON) ? TRUE : FALSE;
     EnableWindow(Control(IDC_LPICTURESIZE), enabled);
     EnableWindow(Control(IDC_OPICTURESIZE), enabled);
+    // One picture over every display has no display of its own to choose for.
+    const bool span = SendMessageA(Control(IDC_OPICTURESIZE), CB_GETCURSEL, 0, 0) ==
+                      static_cast<LRESULT>(PictureSizing::Span);
+    const BOOL perDisplay = enabled && !span ? TRUE : FALSE;
+    for (size_t row = 0; row < displays_.size(); ++row) {
+        EnableWindow(Control(DisplayLabelId(static_cast<int>(row))), perDisplay);
+        EnableWindow(Control(DisplayFolderId(static_cast<int>(row))), perDisplay);
+    }
+}
+
+void TOptionsWnd::ShowDisplayRows() {
+    for (int row = 0; row < kDisplayRows; ++row) {
+        for (const int id : {DisplayLabelId(row), DisplayFolderId(row)}) {
+            if (HWND control = Control(id))
+                DestroyWindow(control);
+        }
+    }
+    displays_ = AttachedDisplays(displaysApi_);
+    if (displays_.size() > static_cast<size_t>(kDisplayRows))
+        displays_.resize(kDisplayRows);
+    std::vector<std::string> captions;
+    for (size_t i = 0; i < displays_.size(); ++i)
+        captions.push_back(
+            DisplayCaption(i, displays_[i].width, displays_[i].height, displays_[i].primary));
+    controls_.BuildDisplayRows(Handle(), captions);
+    const std::vector<std::string> folders = DialogFolders();
+    for (size_t row = 0; row < displays_.size(); ++row)
+        ShowDisplayFolder(static_cast<int>(row),
+                          AssignedFolder(LoadDisplaySettings(registry_, displays_[row].identity),
+                                         folders, text_));
+    UpdatePictureSizeEnabled();
+}
+
+std::vector<std::string> TOptionsWnd::DialogFolders() {
+    std::vector<std::string> folders = {ControlText(IDC_BGPATH)};
+    for (std::string& folder : ListedFolders())
+        folders.push_back(std::move(folder));
+    return folders;
+}
+
+void TOptionsWnd::ShowDisplayFolder(int row, const std::string& folder) {
+    HWND list = Control(DisplayFolderId(row));
+    SendMessageA(list, CB_RESETCONTENT, 0, 0);
+    SendMessageA(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(kAllFolders));
+    WPARAM selected = 0;
+    const std::vector<std::string> folders = DialogFolders();
+    for (size_t i = 0; i < folders.size(); ++i) {
+        SendMessageA(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(folders[i].c_str()));
+        if (selected == 0 && !folder.empty() && lstrcmpiA(folders[i].c_str(), folder.c_str()) == 0)
+            selected = i + 1;
+    }
+    SendMessageA(list, CB_SETCURSEL, selected, 0);
+}
+
+std::string TOptionsWnd::DisplayFolder(int row) {
+    HWND list = Control(DisplayFolderId(row));
+    const LRESULT selected = SendMessageA(list, CB_GETCURSEL, 0, 0);
+    if (selected <= 0)
+        return {};
+    const LRESULT length = SendMessageA(list, CB_GETLBTEXTLEN, static_cast<WPARAM>(selected), 0);
+    if (length == CB_ERR)
+        return {};
+    std::string text(static_cast<size_t>(length) + 1, '\0');
+    SendMessageA(list, CB_GETLBTEXT, static_cast<WPARAM>(selected),
+                 reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<size_t>(length));
+    return text;
+}
+
+void TOptionsWnd::UpdateDisplayFolders() {
+    for (size_t row = 0; row < displays_.size(); ++row)
+        ShowDisplayFolder(static_cast<int>(row), DisplayFolder(static_cast<int>(row)));
 }
 
 void TOptionsWnd::UpdateNoRepeatsEnabled() {
@@ -269,6 +342,7 @@ void TOptionsWnd::FormShow() {
     UpdateNoRepeatsEnabled();
     ShowExcludedCount();
     ShowMoreFolders(settings_.MoreFolders);
+    ShowDisplayRows();
     SendMessageA(Control(IDC_HOTKEYNEXT), HKM_SETHOTKEY, static_cast<WPARAM>(settings_.HotKeyNext),
                  0);
     SendMessageA(Control(IDC_HOTKEYPREVIOUS), HKM_SETHOTKEY,
@@ -316,6 +390,10 @@ bool TOptionsWnd::Command(WORD id, WORD code, HWND control) {
             break;
         }
     }
+    if (id == IDC_OPICTURESIZE && code == CBN_SELCHANGE) {
+        UpdatePictureSizeEnabled();
+        return true;
+    }
     if (id == IDC_BGMOREFOLDERS && code == LBN_SELCHANGE) {
         UpdateRemoveEnabled();
         return true;
@@ -349,6 +427,10 @@ void TOptionsWnd::ButtonOKClick() {
         SetControlText(IDC_INTERVAL, std::to_string(settings_.IntervalMinutes));
     ShowCheckBoxes();
     events_.DialogConfirmed();
+    // Each display listed keeps what its row shows, under its own identity.
+    for (size_t row = 0; row < displays_.size(); ++row)
+        SaveDisplaySettings(registry_, displays_[row].identity,
+                            {DisplayFolder(static_cast<int>(row))});
     // Not a setting: the entry itself records the choice. It is written or deleted only when the
     // box was changed: an entry the box showed as it is stays byte for byte (an installer's
     // value, a short or differently cased path to the same program). A refusal is as silent as
@@ -384,8 +466,10 @@ template <typename Body> void TOptionsWnd::RunSystemDialog(Body&& body) {
 // before 1903 hand back "?" for what the ANSI code page lacks, where AnsiPath finds the short
 // name. A choice no form of which can be held leaves the edit as it was.
 void TOptionsWnd::BGPathBrowseClick() {
-    if (const std::optional<std::string> folder = BrowseForFolder())
+    if (const std::optional<std::string> folder = BrowseForFolder()) {
         SetControlText(IDC_BGPATH, *folder);
+        UpdateDisplayFolders();
+    }
 }
 
 void TOptionsWnd::BGAddClick() {
@@ -405,6 +489,7 @@ void TOptionsWnd::BGAddClick() {
     ShowMoreFolders(folders);
     SendMessageA(Control(IDC_BGMOREFOLDERS), LB_SETCURSEL, selected, 0);
     UpdateRemoveEnabled();
+    UpdateDisplayFolders();
 }
 
 void TOptionsWnd::BGRemoveClick() {
@@ -418,6 +503,7 @@ void TOptionsWnd::BGRemoveClick() {
     if (count > 0)
         SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(std::min(selected, count - 1)), 0);
     UpdateRemoveEnabled();
+    UpdateDisplayFolders();
 }
 
 std::vector<std::string> TOptionsWnd::ListedFolders() {

@@ -11,13 +11,16 @@
 // deletes the entry when the box was changed; Cancel (also Esc, the close box, Alt+F4) closes
 // without writing. The Remaining label can be written at any time: its text is kept while there is
 // no window and shown from the moment the window is made.
+#include "display_settings.h"
 #include "form.h"
 #include "handles.h"
 #include "options_dialog.h"
 #include "options_events.h"
 #include "options_layout.h"
 #include "settings.h"
+#include "win32_displays.h"
 #include "win32_registry.h"
+#include "win32_text_rules.h"
 
 #include <windows.h>
 
@@ -97,7 +100,8 @@ private:
     // it.
     void UpdateRadioTabStops();
     // The picture size applies to one picture per display only: its list (and
-    // label) are enabled only while that box is ticked.
+    // label) are enabled only while that box is ticked; the displays' rows too, but not with
+    // Span.
     void UpdatePictureSizeEnabled();
     // No repeats applies to random order only: its box is enabled only while Random is chosen.
     void UpdateNoRepeatsEnabled();
@@ -109,6 +113,18 @@ private:
     void ShowMoreFolders(const std::vector<std::string>& folders);
     // Remove is enabled while a folder of the list is selected.
     void UpdateRemoveEnabled();
+    // The rows of the displays attached now, each showing the folder stored for it (a display
+    // seen for the first time, or whose folder is not in the list: every folder).
+    void ShowDisplayRows();
+    // Every picture folder as the dialog shows it: the image path, then the list's.
+    std::vector<std::string> DialogFolders();
+    // Fills row's list with every folder of the dialog after "All folders", choosing folder
+    // ("" or one not there: "All folders"); the folder a row's list shows ("" for every one).
+    void ShowDisplayFolder(int row, const std::string& folder);
+    std::string DisplayFolder(int row);
+    // The folders changed: each row's list shows them, keeping its choice where it is still
+    // there.
+    void UpdateDisplayFolders();
     // The folder chosen in the system's folder browser; none when cancelled, or when no form
     // of the chosen path can be held.
     std::optional<std::string> BrowseForFolder();
@@ -122,6 +138,10 @@ private:
     Settings& settings_;
     OptionsEvents& events_;
     Registry& registry_;
+    Win32Displays displaysApi_;
+    Win32TextRules text_;
+    // The displays the rows show, in their order.
+    std::vector<AttachedDisplay> displays_;
     // The sign-in entry's registry: wide calls, text in UTF-8.
     Win32Utf8Registry signInRegistry_;
     // What the "Start with Windows" box showed when the dialog opened.

@@ -84,6 +84,32 @@ TEST(DisplaySettings, StoredInASubkeyPerDisplayAndReadBackFirstSeenAsEveryFolder
     EXPECT_EQ(LoadDisplaySettings(registry, seen).Folder, "");
 }
 
+// The dialog lists the displays attached now, by the size of their mode, the primary marked; a
+// mirror, a device without flags and one not attached to the desktop are not listed.
+TEST(DisplaySettings, TheAttachedDisplaysAreListedInTheirDevicesOrder) {
+    FakeDisplays displays;
+    displays.AddDisplay(0, 0, 2560, 1440).monitorId = "MON-1";
+    FakeDisplays::Device& registryOnly = displays.AddDisplay(2560, 0, 1080, 1920);
+    registryOnly.current.reset();
+    FakeDisplays::Device mirror;
+    mirror.name = "\\\\.\\DISPLAYV1";
+    mirror.stateFlags = kDisplayAttachedToDesktop | kDisplayMirroringDriver;
+    displays.devices.push_back(mirror);
+    FakeDisplays::Device detached;
+    detached.name = "\\\\.\\DISPLAY9";
+    detached.stateFlags = 0x10;
+    detached.current = DisplayMode{0, 0, 800, 600};
+    displays.devices.push_back(detached);
+    const std::vector<AttachedDisplay> attached = AttachedDisplays(displays);
+    ASSERT_EQ(attached.size(), 2u);
+    EXPECT_EQ(attached[0].identity, "MON-1");
+    EXPECT_EQ(DisplayCaption(0, attached[0].width, attached[0].height, attached[0].primary),
+              "1: 2560 x 1440 (primary)");
+    EXPECT_EQ(attached[1].identity, "\\\\.\\DISPLAY2");
+    EXPECT_EQ(DisplayCaption(1, attached[1].width, attached[1].height, attached[1].primary),
+              "2: 1080 x 1920");
+}
+
 // Folders A and B of two pictures each (and a third in B), and displays 10 pixels square side
 // by side, each known by its monitor.
 class DisplayFoldersTest : public ::testing::Test, protected MemoryEngine {

@@ -12,11 +12,6 @@
 
 namespace wv {
 
-enum : uint32_t {
-    kDisplayAttachedToDesktop = 0x1,
-    kDisplayPrimary = 0x4,
-};
-
 class FakeDisplays : public Displays {
 public:
     struct Device {

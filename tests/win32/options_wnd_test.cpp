@@ -1,10 +1,12 @@
 // The options dialog, driven through its real controls inside its real modal
 // loop.
+#include "display_settings.h"
 #include "fake_tray.h"
 #include "memory_files.h"
 #include "options_wnd.h"
 #include "scope_exit.h"
 #include "tray_controller.h"
+#include "win32_displays.h"
 #include "win32_settings_environment.h"
 #include "win32_text_rules.h"
 
@@ -1049,6 +1051,93 @@ TEST_F(OptionsWndTest, MorePictureFoldersAreAddedThroughTheBrowserAndRemoved) {
     EXPECT_EQ(std::string(kept->second.begin(), kept->second.end()), expected);
 }
 
+// The texts of a drop-down list, in its order, and the one chosen.
+std::vector<std::string> ComboTexts(HWND combo) {
+    std::vector<std::string> texts;
+    const LRESULT count = SendMessageA(combo, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        char text[MAX_PATH] = {};
+        SendMessageA(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        texts.push_back(text);
+    }
+    return texts;
+}
+
+void Choose(TOptionsWnd& wnd, int id, WPARAM index) {
+    SendMessageA(wnd.Control(id), CB_SETCURSEL, index, 0);
+    SendMessageA(wnd.Handle(), WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(wnd.Control(id)));
+}
+
+// A row for each display attached now, its caption the display's number and size with the
+// primary marked, its list "All folders" and every folder of the dialog; the folder chosen is
+// kept under the display's identity on OK and shown again; the rows are enabled with one
+// picture per display, but not with Span.
+TEST_F(OptionsWndTest, EachDisplaysRowChoosesItsFolder) {
+    wv::Win32Displays system;
+    const std::vector<wv::AttachedDisplay> attached = wv::AttachedDisplays(system);
+    ASSERT_FALSE(attached.empty());
+    const std::string key = wv::DisplaySettingsKey(attached[0].identity);
+    DeleteKey((std::string(kSettingsKey) + "\\Displays").c_str());
+    WriteString(kSettingsKey, "BackgroundPath", "C:\\pictures");
+    WriteDword(kSettingsKey, "MultiMon", 1);
+    const char more[] = "X:\\Art\0Y:\\Calm\0";
+    HKEY settings = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &settings, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExA(settings, "MoreFolders", 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(more),
+                   sizeof more);
+    RegCloseKey(settings);
+    RunModal(wnd, [&] {
+        for (size_t row = 0; row < attached.size() && row < wv::kDisplayRows; ++row) {
+            const int r = static_cast<int>(row);
+            EXPECT_EQ(Text(C(wv::DisplayLabelId(r))),
+                      wv::DisplayCaption(row, attached[row].width, attached[row].height,
+                                         attached[row].primary));
+            EXPECT_EQ(
+                ComboTexts(C(wv::DisplayFolderId(r))),
+                (std::vector<std::string>{"All folders", "C:\\pictures", "X:\\Art", "Y:\\Calm"}));
+            EXPECT_EQ(SendMessageA(C(wv::DisplayFolderId(r)), CB_GETCURSEL, 0, 0), 0)
+                << "a display seen for the first time takes every folder";
+            EXPECT_TRUE(IsWindowEnabled(C(wv::DisplayFolderId(r))));
+        }
+        EXPECT_EQ(C(wv::DisplayLabelId(static_cast<int>(attached.size()))), nullptr);
+        EXPECT_EQ(Text(C(wv::DisplayLabelId(0))).find(" (primary)") != std::string::npos,
+                  attached[0].primary);
+        Choose(wnd, wv::IDC_OPICTURESIZE, static_cast<WPARAM>(wv::PictureSizing::Span));
+        EXPECT_FALSE(IsWindowEnabled(C(wv::DisplayFolderId(0))));
+        Choose(wnd, wv::IDC_OPICTURESIZE, static_cast<WPARAM>(wv::PictureSizing::Fill));
+        EXPECT_TRUE(IsWindowEnabled(C(wv::DisplayFolderId(0))));
+        Choose(wnd, wv::DisplayFolderId(0), 3);
+        Click(C(IDOK));
+    });
+    EXPECT_EQ(ReadString(key.c_str(), "Folder"), "Y:\\Calm");
+
+    RunModal(wnd, [&] {
+        HWND row = C(wv::DisplayFolderId(0));
+        EXPECT_EQ(SendMessageA(row, CB_GETCURSEL, 0, 0), 3) << "shown as stored";
+        // The list loses the folder: the row falls back to every folder; one added joins it.
+        HWND list = C(wv::IDC_BGMOREFOLDERS);
+        SendMessageA(list, LB_SETCURSEL, 1, 0);
+        Click(C(wv::IDC_BGREMOVE));
+        EXPECT_EQ(ComboTexts(row),
+                  (std::vector<std::string>{"All folders", "C:\\pictures", "X:\\Art"}));
+        EXPECT_EQ(SendMessageA(row, CB_GETCURSEL, 0, 0), 0);
+        Choose(wnd, wv::DisplayFolderId(0), 2);
+        SendMessageA(list, LB_SETCURSEL, 0, 0);
+        Click(C(wv::IDC_BGREMOVE));
+        EXPECT_EQ(SendMessageA(row, CB_GETCURSEL, 0, 0), 0);
+        Click(C(IDCANCEL));
+    });
+    EXPECT_EQ(ReadString(key.c_str(), "Folder"), "Y:\\Calm") << "Cancel keeps what was stored";
+    WriteDword(kSettingsKey, "MultiMon", 0);
+    RunModal(wnd, [&] {
+        EXPECT_FALSE(IsWindowEnabled(C(wv::DisplayFolderId(0)))) << "one picture for every display";
+        Click(C(IDCANCEL));
+    });
+}
+
 // ------------------------------------------------------------------ the link
 
 TEST_F(OptionsWndTest, LinkOpensThePageWithWindowReuseSwitchedOffAndRestoredAsDword) {
@@ -1143,7 +1232,7 @@ TEST_F(OptionsWndTest, FrameCaptionAndSizeAreThoseOfAFixedDialog) {
     EXPECT_TRUE(exStyle & WS_EX_DLGMODALFRAME);
     RECT client = {};
     GetClientRect(dialog, &client);
-    EXPECT_EQ(client.right, Scaled(561));
+    EXPECT_EQ(client.right, Scaled(769));
     EXPECT_EQ(client.bottom, Scaled(396));
     EXPECT_FALSE(IsWindowVisible(dialog)) << "created hidden";
 
