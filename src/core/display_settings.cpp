@@ -2,11 +2,14 @@
 
 #include "registry.h"
 
+#include <type_traits>
+
 namespace wv {
 namespace {
 
 const DisplaySettingRow kDisplaySettingRows[] = {
     {"Folder", &DisplaySettings::Folder},
+    {"PictureSize", &DisplaySettings::PictureSize},
 };
 
 } // namespace
@@ -52,16 +55,34 @@ std::string DisplaySettingsKey(const std::string& identity) {
 DisplaySettings LoadDisplaySettings(Registry& registry, const std::string& identity) {
     DisplaySettings display;
     TSafeRegistry reg(registry, DisplaySettingsKey(identity), false);
-    for (const DisplaySettingRow& row : kDisplaySettingRows)
-        display.*row.member = reg.SafeReadString(row.valueName, display.*row.member);
+    for (const DisplaySettingRow& row : kDisplaySettingRows) {
+        std::visit(
+            [&](auto member) {
+                auto& field = display.*member;
+                if constexpr (std::is_same_v<std::decay_t<decltype(field)>, std::string>)
+                    field = reg.SafeReadString(row.valueName, field);
+                else
+                    field = reg.SafeReadInteger(row.valueName, field);
+            },
+            row.member);
+    }
     return display;
 }
 
 void SaveDisplaySettings(Registry& registry, const std::string& identity,
                          const DisplaySettings& display) {
     TSafeRegistry reg(registry, DisplaySettingsKey(identity), true);
-    for (const DisplaySettingRow& row : kDisplaySettingRows)
-        reg.SafeWriteString(row.valueName, display.*row.member);
+    for (const DisplaySettingRow& row : kDisplaySettingRows) {
+        std::visit(
+            [&](auto member) {
+                const auto& field = display.*member;
+                if constexpr (std::is_same_v<std::decay_t<decltype(field)>, std::string>)
+                    reg.SafeWriteString(row.valueName, field);
+                else
+                    reg.SafeWriteInteger(row.valueName, field);
+            },
+            row.member);
+    }
 }
 
 std::string AssignedFolder(const DisplaySettings& display, const std::vector<std::string>& folders,
@@ -74,6 +95,19 @@ std::string AssignedFolder(const DisplaySettings& display, const std::vector<std
             return folder;
     }
     return {};
+}
+
+PictureSizing DisplaySizing(const DisplaySettings& display, PictureSizing dialogSizing) {
+    if (dialogSizing == PictureSizing::Span)
+        return dialogSizing;
+    switch (display.PictureSize) {
+    case static_cast<int32_t>(PictureSizing::Centre):
+    case static_cast<int32_t>(PictureSizing::Fill):
+    case static_cast<int32_t>(PictureSizing::Fit):
+        return static_cast<PictureSizing>(display.PictureSize);
+    default:
+        return dialogSizing;
+    }
 }
 
 std::string DisplayCaption(size_t index, uint32_t width, uint32_t height, bool primary) {

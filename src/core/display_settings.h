@@ -7,6 +7,7 @@
 
 #include <span>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace wv {
@@ -14,16 +15,22 @@ namespace wv {
 // The folder of a display that has none of its own: it takes every folder's pictures.
 constexpr const char* kAllFolders = "All folders";
 
+// A display's picture size that is the options' one "Picture size".
+constexpr int32_t kDialogPictureSize = -1;
+
 struct DisplaySettings {
     // The picture folder (one of PictureFolders) the display takes its pictures from; "" for
     // every folder.
     std::string Folder;
+    // Centre, Fill or Fit as PictureSizing numbers; any other number (kDialogPictureSize by
+    // default) is the options' one picture size.
+    int32_t PictureSize = kDialogPictureSize;
 };
 
-// One stored setting of a display, in its subkey; a string, as REG_SZ.
+// One stored setting of a display, in its subkey: a string as REG_SZ, a number as REG_DWORD.
 struct DisplaySettingRow {
     const char* valueName;
-    std::string DisplaySettings::*member;
+    std::variant<std::string DisplaySettings::*, int32_t DisplaySettings::*> member;
 };
 std::span<const DisplaySettingRow> DisplaySettingRows();
 
@@ -61,6 +68,10 @@ void SaveDisplaySettings(Registry& registry, const std::string& identity,
 // folder it names is no longer in the list.
 std::string AssignedFolder(const DisplaySettings& display, const std::vector<std::string>& folders,
                            TextRules& text);
+
+// How a display's picture is sized: its own Centre, Fill or Fit, else the options' sizing;
+// with the options' Span there is one picture over every display, and Span it is.
+PictureSizing DisplaySizing(const DisplaySettings& display, PictureSizing dialogSizing);
 
 // How the options dialog names a display: its number (counting from 1 in the order of the
 // devices) and size, "1: 2560 x 1440", and " (primary)" after the primary one.

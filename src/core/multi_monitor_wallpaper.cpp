@@ -45,18 +45,25 @@ std::vector<DisplayPlace> WallpaperEngine::DisplayPlaces() {
     return places;
 }
 
-std::vector<std::string> WallpaperEngine::ComposedFolders() {
-    const std::vector<std::string> folders = PictureFolders(settings_);
-    if (settings_.PictureSize == PictureSizing::Span || folders.size() < 2)
+std::vector<DisplaySettings> WallpaperEngine::ComposedDisplaySettings() {
+    if (settings_.PictureSize == PictureSizing::Span)
         return {};
-    std::vector<std::string> assigned;
+    std::vector<DisplaySettings> own;
     DisplayDevice device;
     for (uint32_t index = 0; platform_.displays.EnumDevice(index, device); ++index) {
         if (TakesPart(device))
-            assigned.push_back(
-                AssignedFolder(LoadDisplaySettings(platform_.registry, DisplayIdentity(device)),
-                               folders, platform_.text));
+            own.push_back(LoadDisplaySettings(platform_.registry, DisplayIdentity(device)));
     }
+    return own;
+}
+
+std::vector<std::string> WallpaperEngine::ComposedFolders() {
+    const std::vector<std::string> folders = PictureFolders(settings_);
+    if (folders.size() < 2)
+        return {};
+    std::vector<std::string> assigned;
+    for (const DisplaySettings& display : ComposedDisplaySettings())
+        assigned.push_back(AssignedFolder(display, folders, platform_.text));
     return assigned;
 }
 
@@ -199,21 +206,26 @@ void WallpaperEngine::Compose(
             CompositeBits(bits) <= 8 ? displays.Palette() : std::vector<uint32_t>{}, desktopColor,
             -int64_t{screen.x}, -int64_t{screen.y});
 
+        const std::vector<DisplaySettings> own = ComposedDisplaySettings();
         for (const DisplayPlace& place : ComposedPlaces(screen)) {
-            const std::string path = pathFor(composed.paths.size(), place);
+            const size_t ordinal = composed.paths.size();
+            const PictureSizing sizing = ordinal < own.size()
+                                             ? DisplaySizing(own[ordinal], settings_.PictureSize)
+                                             : settings_.PictureSize;
+            const std::string path = pathFor(ordinal, place);
             composed.paths.push_back(path);
             composed.layout.push_back(place);
             const int64_t left = int64_t{place.x} - screen.x, top = int64_t{place.y} - screen.y;
             const std::unique_ptr<ImageSink> area =
                 composite->DisplayArea(left, top, place.width, place.height);
             bool drawn;
-            if (settings_.PictureSize == PictureSizing::Centre) {
+            if (sizing == PictureSizing::Centre) {
                 CentredPicture centred(*area, {place.width, place.height});
                 drawn = DrawPicture(path, false, centred);
             } else {
                 // Scaled in full colour whatever the screen: the composite
                 // maps the result to its palette.
-                Resampler scaled(*area, settings_.PictureSize, {place.width, place.height});
+                Resampler scaled(*area, sizing, {place.width, place.height});
                 drawn = DrawPicture(path, true, scaled);
             }
             if (!drawn) {

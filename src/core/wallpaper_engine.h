@@ -2,6 +2,7 @@
 // One wallpaper change: scan, pick, decode, write the temporary bitmap, set
 // the wallpaper; with several displays, the composition of one picture each.
 #include "crandom.h"
+#include "display_settings.h"
 #include "history.h"
 #include "image.h"
 #include "path_set.h"
@@ -109,6 +110,8 @@ private:
     void Compose(const std::function<std::string(size_t, const DisplayPlace&)>& pathFor);
     // The places of the displays that take part, in the order of their devices.
     std::vector<DisplayPlace> DisplayPlaces();
+    // The own settings of each place of ComposedPlaces, in their order; none with Span.
+    std::vector<DisplaySettings> ComposedDisplaySettings();
     // The folder each place of ComposedPlaces takes its pictures from (AssignedFolder), in
     // their order, "" for every folder; none at all (every place every folder) with Span or
     // with one folder in the list.

@@ -299,24 +299,24 @@ void OptionsControls::BuildDisplayRows(HWND dialog,
     const int rows = std::min(static_cast<int>(captions.size()), kDisplayRows);
     for (int row = 0; row < rows; ++row) {
         const int top = kDisplayFoldersY + 20 + row * kDisplayRowHeight;
+        constexpr DWORD kList = kChild | WS_TABSTOP | WS_GROUP | WS_VSCROLL | CBS_DROPDOWNLIST;
         const struct {
             int id;
             const char* className;
             const char* text;
             DWORD style;
-            DWORD exStyle;
-            int y, height;
+            int x, y, width, height;
         } parts[] = {
             {DisplayLabelId(row), "STATIC", captions[static_cast<size_t>(row)].c_str(),
-             kLabel | WS_GROUP | SS_NOPREFIX, 0, top, 13},
-            // The height is that of the open list.
-            {DisplayFolderId(row), "COMBOBOX", "",
-             kChild | WS_TABSTOP | WS_GROUP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, top + 16, 120},
+             kLabel | WS_GROUP | SS_NOPREFIX, 8, top, 184, 13},
+            // The heights are those of the open lists.
+            {DisplayFolderId(row), "COMBOBOX", "", kList, 8, top + 16, 120, 120},
+            {DisplaySizeId(row), "COMBOBOX", "", kList, 132, top + 16, 60, 80},
         };
         for (const auto& part : parts) {
             HWND control = CreateWindowExA(
-                part.exStyle, part.className, part.text, part.style, Scale(kDisplayFoldersX + 8),
-                Scale(part.y), Scale(184), Scale(part.height), dialog,
+                0, part.className, part.text, part.style, Scale(kDisplayFoldersX + part.x),
+                Scale(part.y), Scale(part.width), Scale(part.height), dialog,
                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(part.id)), instance, nullptr);
             if (control == nullptr) {
                 throw Error("Cannot create the row of display " + std::to_string(row + 1));

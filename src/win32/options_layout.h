@@ -60,12 +60,14 @@ enum OptionsControlId : int {
 };
 
 // The rows of the displays attached when the dialog shows, made then (BuildDisplayRows): row i
-// has a label DisplayLabelId(i), the display's caption, and beside it the list of folders
-// DisplayFolderId(i). Clear of the ids above and of IDOK, IDCANCEL.
+// has a label DisplayLabelId(i), the display's caption, and under it the list of folders
+// DisplayFolderId(i) with the list of picture sizes DisplaySizeId(i) beside it. Clear of the ids
+// above and of IDOK, IDCANCEL.
 constexpr int kDisplayRows = 7;
 constexpr int kFirstDisplayRowId = 200;
-constexpr int DisplayLabelId(int row) { return kFirstDisplayRowId + 2 * row; }
-constexpr int DisplayFolderId(int row) { return kFirstDisplayRowId + 2 * row + 1; }
+constexpr int DisplayLabelId(int row) { return kFirstDisplayRowId + 3 * row; }
+constexpr int DisplayFolderId(int row) { return kFirstDisplayRowId + 3 * row + 1; }
+constexpr int DisplaySizeId(int row) { return kFirstDisplayRowId + 3 * row + 2; }
 
 // One control of the dialog as laid out at 96 dpi: the rectangle is relative to
 // the client area of the dialog (group-box positions already added). The order

@@ -204,14 +204,15 @@ void TOptionsWnd::UpdatePictureSizeEnabled() {
                       static_cast<LRESULT>(PictureSizing::Span);
     const BOOL perDisplay = enabled && !span ? TRUE : FALSE;
     for (size_t row = 0; row < displays_.size(); ++row) {
-        EnableWindow(Control(DisplayLabelId(static_cast<int>(row))), perDisplay);
-        EnableWindow(Control(DisplayFolderId(static_cast<int>(row))), perDisplay);
+        const int r = static_cast<int>(row);
+        for (const int id : {DisplayLabelId(r), DisplayFolderId(r), DisplaySizeId(r)})
+            EnableWindow(Control(id), perDisplay);
     }
 }
 
 void TOptionsWnd::ShowDisplayRows() {
     for (int row = 0; row < kDisplayRows; ++row) {
-        for (const int id : {DisplayLabelId(row), DisplayFolderId(row)}) {
+        for (const int id : {DisplayLabelId(row), DisplayFolderId(row), DisplaySizeId(row)}) {
             if (HWND control = Control(id))
                 DestroyWindow(control);
         }
@@ -225,10 +226,20 @@ void TOptionsWnd::ShowDisplayRows() {
             DisplayCaption(i, displays_[i].width, displays_[i].height, displays_[i].primary));
     controls_.BuildDisplayRows(Handle(), captions);
     const std::vector<std::string> folders = DialogFolders();
-    for (size_t row = 0; row < displays_.size(); ++row)
-        ShowDisplayFolder(static_cast<int>(row),
-                          AssignedFolder(LoadDisplaySettings(registry_, displays_[row].identity),
-                                         folders, text_));
+    for (size_t row = 0; row < displays_.size(); ++row) {
+        const int r = static_cast<int>(row);
+        const DisplaySettings stored = LoadDisplaySettings(registry_, displays_[row].identity);
+        ShowDisplayFolder(r, AssignedFolder(stored, folders, text_));
+        // "Default" first, then the sizes a display can have of its own, in their numbers'
+        // order; a stored number that names none shows as "Default".
+        HWND sizes = Control(DisplaySizeId(r));
+        for (const char* size : {"Default", "Centre", "Fill", "Fit"})
+            SendMessageA(sizes, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(size));
+        const int32_t own = stored.PictureSize;
+        const bool named = own >= static_cast<int32_t>(PictureSizing::Centre) &&
+                           own <= static_cast<int32_t>(PictureSizing::Fit);
+        SendMessageA(sizes, CB_SETCURSEL, named ? static_cast<WPARAM>(own) + 1 : 0, 0);
+    }
     UpdatePictureSizeEnabled();
 }
 
@@ -428,9 +439,13 @@ void TOptionsWnd::ButtonOKClick() {
     ShowCheckBoxes();
     events_.DialogConfirmed();
     // Each display listed keeps what its row shows, under its own identity.
-    for (size_t row = 0; row < displays_.size(); ++row)
-        SaveDisplaySettings(registry_, displays_[row].identity,
-                            {DisplayFolder(static_cast<int>(row))});
+    for (size_t row = 0; row < displays_.size(); ++row) {
+        const int r = static_cast<int>(row);
+        const LRESULT size = SendMessageA(Control(DisplaySizeId(r)), CB_GETCURSEL, 0, 0);
+        SaveDisplaySettings(
+            registry_, displays_[row].identity,
+            {DisplayFolder(r), size > 0 ? static_cast<int32_t>(size - 1) : kDialogPictureSize});
+    }
     // Not a setting: the entry itself records the choice. It is written or deleted only when the
     // box was changed: an entry the box showed as it is stays byte for byte (an installer's
     // value, a short or differently cased path to the same program). A refusal is as silent as

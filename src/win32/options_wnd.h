@@ -114,7 +114,8 @@ private:
     // Remove is enabled while a folder of the list is selected.
     void UpdateRemoveEnabled();
     // The rows of the displays attached now, each showing the folder stored for it (a display
-    // seen for the first time, or whose folder is not in the list: every folder).
+    // seen for the first time, or whose folder is not in the list: every folder) and its own
+    // picture size ("Default": the one picture size).
     void ShowDisplayRows();
     // Every picture folder as the dialog shows it: the image path, then the list's.
     std::vector<std::string> DialogFolders();

@@ -80,8 +80,32 @@ TEST(DisplaySettings, StoredInASubkeyPerDisplayAndReadBackFirstSeenAsEveryFolder
     EXPECT_EQ(LoadDisplaySettings(registry, fresh).Folder, "");
     EXPECT_FALSE(registry.Open(RootKey::CurrentUser, DisplaySettingsKey(fresh), false))
         << "reading creates nothing";
-    SaveDisplaySettings(registry, seen, {""});
+    EXPECT_EQ(LoadDisplaySettings(registry, fresh).PictureSize, kDialogPictureSize);
+    SaveDisplaySettings(registry, seen, {"", static_cast<int32_t>(PictureSizing::Fit)});
     EXPECT_EQ(LoadDisplaySettings(registry, seen).Folder, "");
+    EXPECT_EQ(LoadDisplaySettings(registry, seen).PictureSize,
+              static_cast<int32_t>(PictureSizing::Fit));
+    ASSERT_TRUE(registry.Open(RootKey::CurrentUser, DisplaySettingsKey(seen), false)
+                    ->Query("PictureSize", value));
+    EXPECT_EQ(value.type, kRegDword);
+    EXPECT_EQ(value.data, (std::vector<uint8_t>{2, 0, 0, 0}));
+}
+
+TEST(DisplaySettings, ADisplaysOwnSizeTakesThePlaceOfTheDialogsButNotOfSpan) {
+    const struct {
+        int32_t own;
+        PictureSizing dialog, expected;
+    } cases[] = {
+        {kDialogPictureSize, PictureSizing::Fill, PictureSizing::Fill},
+        {0, PictureSizing::Fill, PictureSizing::Centre},
+        {1, PictureSizing::Centre, PictureSizing::Fill},
+        {2, PictureSizing::Centre, PictureSizing::Fit},
+        {3, PictureSizing::Fit, PictureSizing::Fit}, // Span is no display's own
+        {99, PictureSizing::Centre, PictureSizing::Centre},
+        {1, PictureSizing::Span, PictureSizing::Span},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DisplaySizing({"", c.own}, c.dialog), c.expected) << c.own;
 }
 
 // The dialog lists the displays attached now, by the size of their mode, the primary marked; a

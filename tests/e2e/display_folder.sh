@@ -1,21 +1,23 @@
 #!/usr/bin/env bash
 # A folder of its own for a display: with one picture per display and two folders, the options
 # dialog keeps a row for the Wine desktop's one display under the display's identity; given the
-# second folder there, the display shows only that folder's pictures, also after a restart.
+# second folder there, the display shows only that folder's pictures, also after a restart. Its
+# own picture size Fill then covers the display with those 800 x 600 pictures, where the one
+# picture size Centre left the desktop colour around them.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 wv_begin
 
 second=$WV_DIR/second
 second_win="$WV_DIR_WIN\\second"
-wv_pictures sample-2-plasma.jpg sample-4-stripes.jpg
+wv_pictures sample-3-shapes.jpg sample-5-checks.bmp
 mkdir -p "$second"
-mv "$WV_PICTURES"/sample-{2-plasma,4-stripes}.jpg "$second/"
-wv_pictures sample-1-gradient.jpg sample-3-shapes.jpg
+mv "$WV_PICTURES"/sample-{3-shapes.jpg,5-checks.bmp} "$second/"
+wv_pictures sample-1-gradient.jpg sample-2-plasma.jpg sample-4-stripes.jpg
 wv_desktop_values '58 110 165' 0
 wv_settings BackgroundPath="$WV_PICTURES_WIN" MoreFolders="$second_win" \
     TempBitmap="$WV_TEMP_BITMAP_WIN" Interval=60 MultiMon=1
 
-tip_picture() { wv_tip | sed -n 's/^\(sample-[0-9]-[a-z]*\.jpg\) - .*/\1/p'; }
+tip_picture() { wv_tip | sed -n 's/^\(sample-[0-9]-[a-z]*\.\(jpg\|bmp\)\) - .*/\1/p'; }
 tip_names_a_picture() { [[ -n $(tip_picture) ]]; }
 
 wv_start
@@ -41,18 +43,31 @@ shows_only_the_second_folder() {
     wv_poll 30 tip_names_a_picture || wv_fail "the tip names no picture ($1)"
     for change in 1 2 3 4 5 6; do
         shown=$(tip_picture)
-        [[ $shown == sample-2-plasma.jpg || $shown == sample-4-stripes.jpg ]] ||
+        [[ $shown == sample-3-shapes.jpg || $shown == sample-5-checks.bmp ]] ||
             wv_fail "the display showed $shown, not a picture of its folder ($1, change $change)"
         wv_driver 120 change-now-wait 30 >/dev/null || wv_fail "Change Now did not end ($1)"
         wv_poll 10 tip_names_a_picture || wv_fail "the tip names no picture ($1)"
     done
     wv_ok "the display shows only its folder's pictures ($1)"
 }
+# The composite's top left corner: the desktop colour around a centred 800 x 600 picture, a
+# picture's colour where it covers the display.
+corner() { wv_pixel "$WV_TEMP_BITMAP" 0 0; }
 for run in "first run" "after a restart"; do
     wv_start
     wv_poll 30 wv_wallpaper_is "$WV_TEMP_BITMAP_WIN" || wv_fail "no composition within 30 s ($run)"
     shows_only_the_second_folder "$run"
+    [[ $(corner) == 58,110,165 ]] || wv_fail "centred, the corner is $(corner), not the desktop colour"
     wv_driver 90 command exit || wv_fail "could not choose Exit"
     wv_wait_exit 30 || wv_fail "Wallvane did not end"
 done
+wv_ok "centred as the one picture size says, the desktop colour is around the pictures"
+
+wv_reg_add "$display_key" PictureSize REG_DWORD 1 || wv_fail "could not give the display Fill"
+wv_start
+wv_poll 30 wv_wallpaper_is "$WV_TEMP_BITMAP_WIN" || wv_fail "no composition within 30 s (Fill)"
+shows_only_the_second_folder "its own size Fill"
+[[ $(corner) != 58,110,165 ]] || wv_fail "filled, the corner still shows the desktop colour"
+wv_screenshot filled >/dev/null
+wv_ok "the display's own Fill covers it with its folder's pictures"
 wv_end

@@ -1070,10 +1070,10 @@ void Choose(TOptionsWnd& wnd, int id, WPARAM index) {
 }
 
 // A row for each display attached now, its caption the display's number and size with the
-// primary marked, its list "All folders" and every folder of the dialog; the folder chosen is
-// kept under the display's identity on OK and shown again; the rows are enabled with one
-// picture per display, but not with Span.
-TEST_F(OptionsWndTest, EachDisplaysRowChoosesItsFolder) {
+// primary marked, its list "All folders" and every folder of the dialog, and its picture size
+// ("Default" for the one picture size); what is chosen is kept under the display's identity on
+// OK and shown again; the rows are enabled with one picture per display, but not with Span.
+TEST_F(OptionsWndTest, EachDisplaysRowChoosesItsFolderAndPictureSize) {
     wv::Win32Displays system;
     const std::vector<wv::AttachedDisplay> attached = wv::AttachedDisplays(system);
     ASSERT_FALSE(attached.empty());
@@ -1100,23 +1100,32 @@ TEST_F(OptionsWndTest, EachDisplaysRowChoosesItsFolder) {
                 (std::vector<std::string>{"All folders", "C:\\pictures", "X:\\Art", "Y:\\Calm"}));
             EXPECT_EQ(SendMessageA(C(wv::DisplayFolderId(r)), CB_GETCURSEL, 0, 0), 0)
                 << "a display seen for the first time takes every folder";
+            EXPECT_EQ(ComboTexts(C(wv::DisplaySizeId(r))),
+                      (std::vector<std::string>{"Default", "Centre", "Fill", "Fit"}));
+            EXPECT_EQ(SendMessageA(C(wv::DisplaySizeId(r)), CB_GETCURSEL, 0, 0), 0)
+                << "and the one picture size";
             EXPECT_TRUE(IsWindowEnabled(C(wv::DisplayFolderId(r))));
+            EXPECT_TRUE(IsWindowEnabled(C(wv::DisplaySizeId(r))));
         }
         EXPECT_EQ(C(wv::DisplayLabelId(static_cast<int>(attached.size()))), nullptr);
         EXPECT_EQ(Text(C(wv::DisplayLabelId(0))).find(" (primary)") != std::string::npos,
                   attached[0].primary);
         Choose(wnd, wv::IDC_OPICTURESIZE, static_cast<WPARAM>(wv::PictureSizing::Span));
         EXPECT_FALSE(IsWindowEnabled(C(wv::DisplayFolderId(0))));
+        EXPECT_FALSE(IsWindowEnabled(C(wv::DisplaySizeId(0))));
         Choose(wnd, wv::IDC_OPICTURESIZE, static_cast<WPARAM>(wv::PictureSizing::Fill));
         EXPECT_TRUE(IsWindowEnabled(C(wv::DisplayFolderId(0))));
         Choose(wnd, wv::DisplayFolderId(0), 3);
+        Choose(wnd, wv::DisplaySizeId(0), 3); // Fit
         Click(C(IDOK));
     });
     EXPECT_EQ(ReadString(key.c_str(), "Folder"), "Y:\\Calm");
+    EXPECT_EQ(ReadDword(key.c_str(), "PictureSize"), static_cast<DWORD>(wv::PictureSizing::Fit));
 
     RunModal(wnd, [&] {
         HWND row = C(wv::DisplayFolderId(0));
         EXPECT_EQ(SendMessageA(row, CB_GETCURSEL, 0, 0), 3) << "shown as stored";
+        EXPECT_EQ(SendMessageA(C(wv::DisplaySizeId(0)), CB_GETCURSEL, 0, 0), 3);
         // The list loses the folder: the row falls back to every folder; one added joins it.
         HWND list = C(wv::IDC_BGMOREFOLDERS);
         SendMessageA(list, LB_SETCURSEL, 1, 0);
@@ -1128,9 +1137,16 @@ TEST_F(OptionsWndTest, EachDisplaysRowChoosesItsFolder) {
         SendMessageA(list, LB_SETCURSEL, 0, 0);
         Click(C(wv::IDC_BGREMOVE));
         EXPECT_EQ(SendMessageA(row, CB_GETCURSEL, 0, 0), 0);
+        Choose(wnd, wv::DisplaySizeId(0), 0);
         Click(C(IDCANCEL));
     });
     EXPECT_EQ(ReadString(key.c_str(), "Folder"), "Y:\\Calm") << "Cancel keeps what was stored";
+    EXPECT_EQ(ReadDword(key.c_str(), "PictureSize"), static_cast<DWORD>(wv::PictureSizing::Fit));
+    RunModal(wnd, [&] {
+        Choose(wnd, wv::DisplaySizeId(0), 0);
+        Click(C(IDOK));
+    });
+    EXPECT_EQ(ReadDword(key.c_str(), "PictureSize"), static_cast<DWORD>(wv::kDialogPictureSize));
     WriteDword(kSettingsKey, "MultiMon", 0);
     RunModal(wnd, [&] {
         EXPECT_FALSE(IsWindowEnabled(C(wv::DisplayFolderId(0)))) << "one picture for every display";
