@@ -167,6 +167,38 @@ bool WallpaperEngine::Recompose(const HistoryEntry& entry) {
     });
 }
 
+bool WallpaperEngine::ChangeDisplayUnderPointer(const HistoryEntry& entry) {
+    return ResourceFailuresAsError([&] {
+        int32_t x = 0, y = 0;
+        if (!entry.Composed() || !platform_.displays.PointerPosition(x, y))
+            return false;
+        const std::vector<DisplayPlace> places =
+            ComposedPlaces(platform_.displays.GetVirtualScreen());
+        const auto under = std::find_if(places.begin(), places.end(), [&](const DisplayPlace& p) {
+            return x >= p.x && int64_t{x} < int64_t{p.x} + p.width && y >= p.y &&
+                   int64_t{y} < int64_t{p.y} + p.height;
+        });
+        if (under == places.end())
+            return false;
+        const size_t chosen = static_cast<size_t>(under - places.begin());
+        Catalogue catalogue(platform_.text);
+        ScanFolders(catalogue);
+        if (catalogue.Count() == 0)
+            return false;
+        const std::vector<std::string> folders = ComposedFolders();
+        Shown = HistoryEntry();
+        composing_ = entry.paths;
+        Compose([&](size_t ordinal, const DisplayPlace& place) {
+            if (ordinal == chosen)
+                return PickForDisplay(catalogue, place, folders, ordinal);
+            const auto same = std::find(entry.layout.begin(), entry.layout.end(), place);
+            return same != entry.layout.end() ? entry.paths[same - entry.layout.begin()]
+                                              : entry.paths[ordinal % entry.paths.size()];
+        });
+        return true;
+    });
+}
+
 void WallpaperEngine::BuildMultiMonitorWallpaper(const Catalogue& catalogue) {
     composing_.clear();
     const std::vector<std::string> folders = ComposedFolders();

@@ -178,6 +178,8 @@ public:
     // the call leaves it, also when it fails.
     virtual bool EnumSettings(const std::string& deviceName, int32_t modeNumber,
                               DisplayMode& mode) = 0;
+    // The pointer's place on the virtual screen; false when it cannot be had.
+    virtual bool PointerPosition(int32_t& x, int32_t& y) = 0;
     // The screen's bits per pixel times its planes, now.
     virtual int BitsPerPixel() = 0;
     // For screens of 8 bits or fewer: the system palette, 2^bits entries in

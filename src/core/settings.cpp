@@ -59,6 +59,7 @@ const SettingRow kSettingRows[] = {
     {"HotKeyPrevious", &Settings::HotKeyPrevious, 0, nullptr, kAnyNumber},
     {"MatchOrientation", &Settings::MatchOrientation, false, nullptr, kBool},
     {"ImageTypeOther", &Settings::ImageTypeOther, true, nullptr, kBool},
+    {"HotKeyNextDisplay", &Settings::HotKeyNextDisplay, 0, nullptr, kAnyNumber},
 };
 
 // Calls visit(field, row) with the row's field of settings, typed.

@@ -57,6 +57,8 @@ struct Settings {
     // the virtual key in the low byte, its HOTKEYF_ modifiers in the next; 0 for none.
     int32_t HotKeyNext;
     int32_t HotKeyPrevious;
+    // The hot key of the next picture on the display under the pointer, as the two above.
+    int32_t HotKeyNextDisplay;
     // A display taller than wide gets a picture taller than wide, and one wider than tall a
     // wider one, where the folder has one.
     bool MatchOrientation;

@@ -58,6 +58,10 @@ public:
     // composed again too, since the desktop tiles the composite and would not fit it to a new
     // size. May throw Error as a change does.
     bool Recompose(const HistoryEntry& entry);
+    // BackgroundChanger::ChangeDisplayUnderPointer: the other displays keep entry's pictures
+    // (by place, else by order, as ShowAgain), the one under the pointer gets the pick a change
+    // would give it. The round of no repeats counts entry's pictures as shown.
+    bool ChangeDisplayUnderPointer(const HistoryEntry& entry);
     // True when a file or folder is at path.
     bool PictureExists(const std::string& path);
     // Removes the leftovers of cut-off changes beside the temporary bitmap

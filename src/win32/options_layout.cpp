@@ -6,7 +6,6 @@
 
 #include <commctrl.h>
 
-#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -15,8 +14,10 @@ namespace wv {
 namespace {
 
 constexpr const char* kCaption = "Wallvane v" WALLVANE_VERSION_SHORT;
-constexpr int kClientWidth = 769;
-constexpr int kClientHeight = 396;
+constexpr int kClientWidth = 561;
+// The band of the displays below the rest: at 150 % the dialog still fits a screen 768 pixels
+// high, and at 144 dpi one 1024 pixels wide.
+constexpr int kClientHeight = 476;
 constexpr int kFontPoints = 8;
 
 // Group-box origins in the client area; the controls inside are placed relative
@@ -29,9 +30,7 @@ constexpr int kImageTypesX = 8, kImageTypesY = 260;
 constexpr int kMoreOptionsX = 353, kMoreOptionsY = 8;
 // The picture folders after the image path, below the column above: the dialog keeps its size.
 constexpr int kMoreFoldersX = 353, kMoreFoldersY = 260;
-// A column of its own for the displays' rows: as many as fit the dialog's height.
-constexpr int kDisplayFoldersX = 561, kDisplayFoldersY = 8;
-constexpr int kDisplayRowHeight = 46;
+constexpr int kEachDisplayX = 8, kEachDisplayY = 396;
 
 struct ControlSpec {
     int id;
@@ -164,9 +163,24 @@ const ControlSpec kControls[] = {
     // Enabled while a folder of the list is selected.
     {IDC_BGREMOVE, "BGRemove", "BUTTON", "R&emove", kButton, 0, kMoreFoldersX, kMoreFoldersY, 128,
      48, 64, 25},
-    // Its rows are made for the displays attached when the dialog shows.
-    {IDC_DISPLAYFOLDERS, "DisplayFolders", "BUTTON", "Folder of each display", kGroupBox, 0, 0, 0,
-     561, 8, 200, 349},
+    // One display at a time: the list of the displays attached now, and the folder and the
+    // picture size of the one chosen there; the heights are those of the open lists.
+    {IDC_EACHDISPLAY, "EachDisplay", "BUTTON", "Each display", kGroupBox, 0, 0, 0, 8, 396, 545, 74},
+    {IDC_DISPLAYCHOICE, "DisplayChoice", "COMBOBOX", "",
+     kChild | WS_TABSTOP | WS_GROUP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, kEachDisplayX,
+     kEachDisplayY, 8, 18, 150, 120},
+    {IDC_DISPLAYFOLDER, "DisplayFolder", "COMBOBOX", "",
+     kChild | WS_TABSTOP | WS_GROUP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, kEachDisplayX,
+     kEachDisplayY, 164, 18, 290, 120},
+    {IDC_DISPLAYSIZE, "DisplaySize", "COMBOBOX", "",
+     kChild | WS_TABSTOP | WS_GROUP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, kEachDisplayX,
+     kEachDisplayY, 460, 18, 77, 80},
+    // It acts on one display's picture.
+    {IDC_LHOTKEYNEXTDISPLAY, "LHotKeyNextDisplay", "STATIC",
+     "Next picture on the display under the pointer", kLabel | WS_GROUP, 0, kEachDisplayX,
+     kEachDisplayY, 8, 50, 230, 13},
+    {IDC_HOTKEYNEXTDISPLAY, "HotKeyNextDisplay", HOTKEY_CLASSA, "", kChild | WS_TABSTOP | WS_GROUP,
+     WS_EX_CLIENTEDGE, kEachDisplayX, kEachDisplayY, 244, 46, 168, 21},
 };
 
 // Labels are sized to their text: the right-aligned one keeps its right edge, the others
@@ -291,39 +305,6 @@ void OptionsControls::Build(HWND dialog) {
         SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     }
     SetWindowSubclass(GetDlgItem(dialog, IDC_LABEL3), InertLabelProc, 0, 0);
-}
-
-void OptionsControls::BuildDisplayRows(HWND dialog,
-                                       const std::vector<std::string>& captions) const {
-    HINSTANCE instance = GetModuleHandleA(nullptr);
-    const int rows = std::min(static_cast<int>(captions.size()), kDisplayRows);
-    for (int row = 0; row < rows; ++row) {
-        const int top = kDisplayFoldersY + 20 + row * kDisplayRowHeight;
-        constexpr DWORD kList = kChild | WS_TABSTOP | WS_GROUP | WS_VSCROLL | CBS_DROPDOWNLIST;
-        const struct {
-            int id;
-            const char* className;
-            const char* text;
-            DWORD style;
-            int x, y, width, height;
-        } parts[] = {
-            {DisplayLabelId(row), "STATIC", captions[static_cast<size_t>(row)].c_str(),
-             kLabel | WS_GROUP | SS_NOPREFIX, 8, top, 184, 13},
-            // The heights are those of the open lists.
-            {DisplayFolderId(row), "COMBOBOX", "", kList, 8, top + 16, 120, 120},
-            {DisplaySizeId(row), "COMBOBOX", "", kList, 132, top + 16, 60, 80},
-        };
-        for (const auto& part : parts) {
-            HWND control = CreateWindowExA(
-                0, part.className, part.text, part.style, Scale(kDisplayFoldersX + part.x),
-                Scale(part.y), Scale(part.width), Scale(part.height), dialog,
-                reinterpret_cast<HMENU>(static_cast<INT_PTR>(part.id)), instance, nullptr);
-            if (control == nullptr) {
-                throw Error("Cannot create the row of display " + std::to_string(row + 1));
-            }
-            SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
-        }
-    }
 }
 
 void OptionsControls::Place(HWND dialog, int id) const {

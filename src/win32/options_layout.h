@@ -6,7 +6,6 @@
 
 #include <windows.h>
 
-#include <string>
 #include <vector>
 
 namespace wv {
@@ -56,18 +55,13 @@ enum OptionsControlId : int {
     IDC_BGMOREFOLDERS,
     IDC_BGADD,
     IDC_BGREMOVE,
-    IDC_DISPLAYFOLDERS,
+    IDC_EACHDISPLAY,
+    IDC_DISPLAYCHOICE,
+    IDC_DISPLAYFOLDER,
+    IDC_DISPLAYSIZE,
+    IDC_LHOTKEYNEXTDISPLAY,
+    IDC_HOTKEYNEXTDISPLAY,
 };
-
-// The rows of the displays attached when the dialog shows, made then (BuildDisplayRows): row i
-// has a label DisplayLabelId(i), the display's caption, and under it the list of folders
-// DisplayFolderId(i) with the list of picture sizes DisplaySizeId(i) beside it. Clear of the ids
-// above and of IDOK, IDCANCEL.
-constexpr int kDisplayRows = 7;
-constexpr int kFirstDisplayRowId = 200;
-constexpr int DisplayLabelId(int row) { return kFirstDisplayRowId + 3 * row; }
-constexpr int DisplayFolderId(int row) { return kFirstDisplayRowId + 3 * row + 1; }
-constexpr int DisplaySizeId(int row) { return kFirstDisplayRowId + 3 * row + 2; }
 
 // One control of the dialog as laid out at 96 dpi: the rectangle is relative to
 // the client area of the dialog (group-box positions already added). The order
@@ -97,10 +91,6 @@ public:
     // says so; every label of the layout (FitLabels).
     void FitLabel(HWND dialog, int id) const;
     void FitLabels(HWND dialog) const;
-    // Makes one row per caption (at most kDisplayRows; further captions get none) in the box of
-    // the displays, placed and sized for the window's DPI, after every other control in the
-    // tab order.
-    void BuildDisplayRows(HWND dialog, const std::vector<std::string>& captions) const;
     // Releases the fonts; the controls that use them must be gone.
     void ReleaseFonts();
 

@@ -202,45 +202,53 @@ void TOptionsWnd::UpdatePictureSizeEnabled() {
     // One picture over every display has no display of its own to choose for.
     const bool span = SendMessageA(Control(IDC_OPICTURESIZE), CB_GETCURSEL, 0, 0) ==
                       static_cast<LRESULT>(PictureSizing::Span);
-    const BOOL perDisplay = enabled && !span ? TRUE : FALSE;
-    for (size_t row = 0; row < displays_.size(); ++row) {
-        const int r = static_cast<int>(row);
-        for (const int id : {DisplayLabelId(r), DisplayFolderId(r), DisplaySizeId(r)})
-            EnableWindow(Control(id), perDisplay);
-    }
+    const BOOL perDisplay = enabled && !span && !displays_.empty() ? TRUE : FALSE;
+    for (const int id : {IDC_DISPLAYCHOICE, IDC_DISPLAYFOLDER, IDC_DISPLAYSIZE})
+        EnableWindow(Control(id), perDisplay);
 }
 
-void TOptionsWnd::ShowDisplayRows() {
-    for (int row = 0; row < kDisplayRows; ++row) {
-        for (const int id : {DisplayLabelId(row), DisplayFolderId(row), DisplaySizeId(row)}) {
-            if (HWND control = Control(id))
-                DestroyWindow(control);
-        }
-    }
+void TOptionsWnd::ShowDisplays() {
     displays_ = AttachedDisplays(displaysApi_);
-    if (displays_.size() > static_cast<size_t>(kDisplayRows))
-        displays_.resize(kDisplayRows);
-    std::vector<std::string> captions;
-    for (size_t i = 0; i < displays_.size(); ++i)
-        captions.push_back(
-            DisplayCaption(i, displays_[i].width, displays_[i].height, displays_[i].primary));
-    controls_.BuildDisplayRows(Handle(), captions);
+    choices_.clear();
+    HWND choice = Control(IDC_DISPLAYCHOICE);
+    SendMessageA(choice, CB_RESETCONTENT, 0, 0);
     const std::vector<std::string> folders = DialogFolders();
-    for (size_t row = 0; row < displays_.size(); ++row) {
-        const int r = static_cast<int>(row);
-        const DisplaySettings stored = LoadDisplaySettings(registry_, displays_[row].identity);
-        ShowDisplayFolder(r, AssignedFolder(stored, folders, text_));
-        // "Default" first, then the sizes a display can have of its own, in their numbers'
-        // order; a stored number that names none shows as "Default".
-        HWND sizes = Control(DisplaySizeId(r));
-        for (const char* size : {"Default", "Centre", "Fill", "Fit"})
-            SendMessageA(sizes, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(size));
-        const int32_t own = stored.PictureSize;
-        const bool named = own >= static_cast<int32_t>(PictureSizing::Centre) &&
-                           own <= static_cast<int32_t>(PictureSizing::Fit);
-        SendMessageA(sizes, CB_SETCURSEL, named ? static_cast<WPARAM>(own) + 1 : 0, 0);
+    for (size_t i = 0; i < displays_.size(); ++i) {
+        const std::string caption =
+            DisplayCaption(i, displays_[i].width, displays_[i].height, displays_[i].primary);
+        SendMessageA(choice, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(caption.c_str()));
+        DisplaySettings stored = LoadDisplaySettings(registry_, displays_[i].identity);
+        stored.Folder = AssignedFolder(stored, folders, text_);
+        choices_.push_back(stored);
     }
+    HWND sizes = Control(IDC_DISPLAYSIZE);
+    SendMessageA(sizes, CB_RESETCONTENT, 0, 0);
+    // "Default" first, then the sizes a display can have of its own, in their numbers' order.
+    for (const char* size : {"Default", "Centre", "Fill", "Fit"})
+        SendMessageA(sizes, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(size));
+    SendMessageA(choice, CB_SETCURSEL, 0, 0);
+    ShowDisplayChoice(0);
     UpdatePictureSizeEnabled();
+}
+
+void TOptionsWnd::ShowDisplayChoice(size_t display) {
+    shownDisplay_ = display;
+    const DisplaySettings shown = display < choices_.size() ? choices_[display] : DisplaySettings();
+    ShowDisplayFolder(shown.Folder);
+    // A stored number that names no size of a display's own shows as "Default".
+    const int32_t own = shown.PictureSize;
+    const bool named = own >= static_cast<int32_t>(PictureSizing::Centre) &&
+                       own <= static_cast<int32_t>(PictureSizing::Fit);
+    SendMessageA(Control(IDC_DISPLAYSIZE), CB_SETCURSEL, named ? static_cast<WPARAM>(own) + 1 : 0,
+                 0);
+}
+
+void TOptionsWnd::KeepDisplayChoice() {
+    if (shownDisplay_ >= choices_.size())
+        return;
+    const LRESULT size = SendMessageA(Control(IDC_DISPLAYSIZE), CB_GETCURSEL, 0, 0);
+    choices_[shownDisplay_] = {DisplayFolder(),
+                               size > 0 ? static_cast<int32_t>(size - 1) : kDialogPictureSize};
 }
 
 std::vector<std::string> TOptionsWnd::DialogFolders() {
@@ -250,8 +258,8 @@ std::vector<std::string> TOptionsWnd::DialogFolders() {
     return folders;
 }
 
-void TOptionsWnd::ShowDisplayFolder(int row, const std::string& folder) {
-    HWND list = Control(DisplayFolderId(row));
+void TOptionsWnd::ShowDisplayFolder(const std::string& folder) {
+    HWND list = Control(IDC_DISPLAYFOLDER);
     SendMessageA(list, CB_RESETCONTENT, 0, 0);
     SendMessageA(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(kAllFolders));
     WPARAM selected = 0;
@@ -264,8 +272,8 @@ void TOptionsWnd::ShowDisplayFolder(int row, const std::string& folder) {
     SendMessageA(list, CB_SETCURSEL, selected, 0);
 }
 
-std::string TOptionsWnd::DisplayFolder(int row) {
-    HWND list = Control(DisplayFolderId(row));
+std::string TOptionsWnd::DisplayFolder() {
+    HWND list = Control(IDC_DISPLAYFOLDER);
     const LRESULT selected = SendMessageA(list, CB_GETCURSEL, 0, 0);
     if (selected <= 0)
         return {};
@@ -280,8 +288,9 @@ std::string TOptionsWnd::DisplayFolder(int row) {
 }
 
 void TOptionsWnd::UpdateDisplayFolders() {
-    for (size_t row = 0; row < displays_.size(); ++row)
-        ShowDisplayFolder(static_cast<int>(row), DisplayFolder(static_cast<int>(row)));
+    KeepDisplayChoice();
+    if (shownDisplay_ < choices_.size())
+        ShowDisplayFolder(choices_[shownDisplay_].Folder);
 }
 
 void TOptionsWnd::UpdateNoRepeatsEnabled() {
@@ -353,11 +362,13 @@ void TOptionsWnd::FormShow() {
     UpdateNoRepeatsEnabled();
     ShowExcludedCount();
     ShowMoreFolders(settings_.MoreFolders);
-    ShowDisplayRows();
+    ShowDisplays();
     SendMessageA(Control(IDC_HOTKEYNEXT), HKM_SETHOTKEY, static_cast<WPARAM>(settings_.HotKeyNext),
                  0);
     SendMessageA(Control(IDC_HOTKEYPREVIOUS), HKM_SETHOTKEY,
                  static_cast<WPARAM>(settings_.HotKeyPrevious), 0);
+    SendMessageA(Control(IDC_HOTKEYNEXTDISPLAY), HKM_SETHOTKEY,
+                 static_cast<WPARAM>(settings_.HotKeyNextDisplay), 0);
     signInShown_ = StartsAtSignIn(signInRegistry_, ProgramPath());
     SetChecked(IDC_OSTARTWITHWINDOWS, signInShown_);
     UpdateRadioTabStops();
@@ -401,6 +412,12 @@ bool TOptionsWnd::Command(WORD id, WORD code, HWND control) {
             break;
         }
     }
+    if (id == IDC_DISPLAYCHOICE && code == CBN_SELCHANGE) {
+        KeepDisplayChoice();
+        const LRESULT chosen = SendMessageA(Control(IDC_DISPLAYCHOICE), CB_GETCURSEL, 0, 0);
+        ShowDisplayChoice(chosen == CB_ERR ? 0 : static_cast<size_t>(chosen));
+        return true;
+    }
     if (id == IDC_OPICTURESIZE && code == CBN_SELCHANGE) {
         UpdatePictureSizeEnabled();
         return true;
@@ -429,6 +446,8 @@ void TOptionsWnd::ButtonOKClick() {
         static_cast<int32_t>(LOWORD(SendMessageA(Control(IDC_HOTKEYNEXT), HKM_GETHOTKEY, 0, 0)));
     entered.HotKeyPrevious = static_cast<int32_t>(
         LOWORD(SendMessageA(Control(IDC_HOTKEYPREVIOUS), HKM_GETHOTKEY, 0, 0)));
+    entered.HotKeyNextDisplay = static_cast<int32_t>(
+        LOWORD(SendMessageA(Control(IDC_HOTKEYNEXTDISPLAY), HKM_GETHOTKEY, 0, 0)));
     entered.PictureSize = PictureSizingFromNumber(
         static_cast<int32_t>(SendMessageA(Control(IDC_OPICTURESIZE), CB_GETCURSEL, 0, 0)));
     const std::string typedInterval = ControlText(IDC_INTERVAL);
@@ -438,13 +457,14 @@ void TOptionsWnd::ButtonOKClick() {
         SetControlText(IDC_INTERVAL, std::to_string(settings_.IntervalMinutes));
     ShowCheckBoxes();
     events_.DialogConfirmed();
-    // Each display listed keeps what its row shows, under its own identity.
-    for (size_t row = 0; row < displays_.size(); ++row) {
-        const int r = static_cast<int>(row);
-        const LRESULT size = SendMessageA(Control(DisplaySizeId(r)), CB_GETCURSEL, 0, 0);
-        SaveDisplaySettings(
-            registry_, displays_[row].identity,
-            {DisplayFolder(r), size > 0 ? static_cast<int32_t>(size - 1) : kDialogPictureSize});
+    // Each display listed keeps what was chosen for it, under its own identity; a folder taken
+    // off the list meanwhile is every folder.
+    KeepDisplayChoice();
+    const std::vector<std::string> folders = DialogFolders();
+    for (size_t i = 0; i < displays_.size() && i < choices_.size(); ++i) {
+        DisplaySettings chosen = choices_[i];
+        chosen.Folder = AssignedFolder(chosen, folders, text_);
+        SaveDisplaySettings(registry_, displays_[i].identity, chosen);
     }
     // Not a setting: the entry itself records the choice. It is written or deleted only when the
     // box was changed: an entry the box showed as it is stays byte for byte (an installer's

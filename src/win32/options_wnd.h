@@ -100,7 +100,7 @@ private:
     // it.
     void UpdateRadioTabStops();
     // The picture size applies to one picture per display only: its list (and
-    // label) are enabled only while that box is ticked; the displays' rows too, but not with
+    // label) are enabled only while that box is ticked; the displays' lists too, but not with
     // Span.
     void UpdatePictureSizeEnabled();
     // No repeats applies to random order only: its box is enabled only while Random is chosen.
@@ -113,17 +113,21 @@ private:
     void ShowMoreFolders(const std::vector<std::string>& folders);
     // Remove is enabled while a folder of the list is selected.
     void UpdateRemoveEnabled();
-    // The rows of the displays attached now, each showing the folder stored for it (a display
+    // The list of the displays attached now, each with the folder stored for it (a display
     // seen for the first time, or whose folder is not in the list: every folder) and its own
-    // picture size ("Default": the one picture size).
-    void ShowDisplayRows();
+    // picture size ("Default": the one picture size); the first one's shown.
+    void ShowDisplays();
+    // Shows the folder and size chosen for the display at index of the list, and keeps what the
+    // lists show for the display shown.
+    void ShowDisplayChoice(size_t display);
+    void KeepDisplayChoice();
     // Every picture folder as the dialog shows it: the image path, then the list's.
     std::vector<std::string> DialogFolders();
-    // Fills row's list with every folder of the dialog after "All folders", choosing folder
-    // ("" or one not there: "All folders"); the folder a row's list shows ("" for every one).
-    void ShowDisplayFolder(int row, const std::string& folder);
-    std::string DisplayFolder(int row);
-    // The folders changed: each row's list shows them, keeping its choice where it is still
+    // Fills the folders' list with every folder of the dialog after "All folders", choosing
+    // folder ("" or one not there: "All folders"); the folder it shows ("" for every one).
+    void ShowDisplayFolder(const std::string& folder);
+    std::string DisplayFolder();
+    // The folders changed: the folders' list shows them, keeping its choice where it is still
     // there.
     void UpdateDisplayFolders();
     // The folder chosen in the system's folder browser; none when cancelled, or when no form
@@ -141,8 +145,11 @@ private:
     Registry& registry_;
     Win32Displays displaysApi_;
     Win32TextRules text_;
-    // The displays the rows show, in their order.
+    // The displays the list shows, in their order, what is chosen for each, and which of them
+    // the folder and size lists show.
     std::vector<AttachedDisplay> displays_;
+    std::vector<DisplaySettings> choices_;
+    size_t shownDisplay_ = 0;
     // The sign-in entry's registry: wide calls, text in UTF-8.
     Win32Utf8Registry signInRegistry_;
     // What the "Start with Windows" box showed when the dialog opened.

@@ -61,6 +61,15 @@ bool Win32Displays::EnumSettings(const std::string& deviceName, int32_t modeNumb
     return found != FALSE;
 }
 
+bool Win32Displays::PointerPosition(int32_t& x, int32_t& y) {
+    POINT point = {};
+    if (!GetCursorPos(&point))
+        return false;
+    x = point.x;
+    y = point.y;
+    return true;
+}
+
 int Win32Displays::BitsPerPixel() { return DeviceBits(WindowDc().Get()); }
 
 std::vector<uint32_t> Win32Displays::Palette() {

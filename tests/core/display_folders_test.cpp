@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace wv {
@@ -262,6 +264,54 @@ TEST_F(DisplayFoldersTest, TheRoundOfNoRepeatsWorksPerFolder) {
     EXPECT_EQ(engine.Shown.paths.at(0).rfind("D:\\B\\", 0), 0u);
     EXPECT_TRUE(engine.ShownInRound.Contains("C:\\A\\a1.bmp")) << "the other folder's round stays";
     EXPECT_EQ(engine.ShownInRound.Count(), 2u);
+}
+
+// Next on This Display: the display under the pointer gets the pick a change would give it
+// (from its own folder), every other display keeps its picture; nothing where the pointer is
+// over no display, it cannot be had, or the entry is no composition.
+TEST_F(DisplayFoldersTest, TheDisplayUnderThePointerAloneGetsANewPicture) {
+    Attach({"MON-A", "MON-B", "MON-C"});
+    Assign("MON-B", "D:\\B");
+    settings.OrderRandom = false;
+    engine.LastIndex = 0;
+    engine.ChangeBackground();
+    const HistoryEntry first = engine.Shown;
+    ASSERT_EQ(first.paths.size(), 3u);
+    const struct {
+        const char* label;
+        std::optional<std::pair<int32_t, int32_t>> pointer;
+        int changed; // the display that gets a new picture; -1 none
+    } cases[] = {
+        {"over the second", std::make_pair(15, 3), 1},
+        {"over the first's corner", std::make_pair(0, 0), 0},
+        {"over the third's last pixel", std::make_pair(29, 9), 2},
+        {"below every display", std::make_pair(5, 10), -1},
+        {"left of every display", std::make_pair(-1, 5), -1},
+        {"nowhere to be had", std::nullopt, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        displays.pointer = c.pointer;
+        engine.Shown = first;
+        const bool changed = engine.ChangeDisplayUnderPointer(first);
+        EXPECT_EQ(changed, c.changed >= 0);
+        if (!changed) {
+            EXPECT_EQ(engine.Shown, first) << "nothing done";
+            continue;
+        }
+        EXPECT_EQ(engine.Shown.layout, first.layout);
+        for (size_t d = 0; d < 3; ++d) {
+            if (static_cast<int>(d) == c.changed)
+                EXPECT_NE(engine.Shown.paths[d], first.paths[d]) << d;
+            else
+                EXPECT_EQ(engine.Shown.paths[d], first.paths[d]) << d;
+        }
+        if (c.changed == 1)
+            EXPECT_EQ(engine.Shown.paths[1].rfind("D:\\B\\", 0), 0u) << "from its folder";
+    }
+    displays.pointer = std::make_pair(15, 3);
+    EXPECT_FALSE(engine.ChangeDisplayUnderPointer(HistoryEntry{{"C:\\A\\a1.bmp"}, {}}))
+        << "one picture on the desktop";
 }
 
 } // namespace

@@ -194,8 +194,9 @@ TEST(Settings, LoadingNothingGivesEachRowsDefault) {
     }
 }
 
-// No repeats, the two hot keys, the shape rule and the other formats: DWORDs at the end of the
-// store's order, all off by default but the other formats.
+// No repeats, the two hot keys, the shape rule, the other formats and the hot key of the display
+// under the pointer: DWORDs at the end of the store's order, all off by default but the other
+// formats.
 TEST(Settings, TheLaterSettingsAreDwordsWithTheirDefaults) {
     const struct {
         const char* name;
@@ -223,6 +224,10 @@ TEST(Settings, TheLaterSettingsAreDwordsWithTheirDefaults) {
          [](Settings& s) { s.ImageTypeOther = false; },
          [](const Settings& s) { return s.ImageTypeOther; },
          {0, 0, 0, 0}},
+        {"HotKeyNextDisplay",
+         [](Settings& s) { s.HotKeyNextDisplay = 0x644; },
+         [](const Settings& s) { return s.HotKeyNextDisplay == 0; },
+         {0x44, 6, 0, 0}},
     };
     const auto rows = SettingRows();
     ASSERT_GE(rows.size(), 3u);

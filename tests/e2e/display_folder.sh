@@ -3,7 +3,9 @@
 # dialog keeps a row for the Wine desktop's one display under the display's identity; given the
 # second folder there, the display shows only that folder's pictures, also after a restart. Its
 # own picture size Fill then covers the display with those 800 x 600 pictures, where the one
-# picture size Centre left the desktop colour around them.
+# picture size Centre left the desktop colour around them. With the pointer over the display,
+# Wallvane.exe /next-display and the menu's Next on This Display change its picture, and
+# Previous Picture brings the one before back.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 wv_begin
 
@@ -15,7 +17,7 @@ mv "$WV_PICTURES"/sample-{3-shapes.jpg,5-checks.bmp} "$second/"
 wv_pictures sample-1-gradient.jpg sample-2-plasma.jpg sample-4-stripes.jpg
 wv_desktop_values '58 110 165' 0
 wv_settings BackgroundPath="$WV_PICTURES_WIN" MoreFolders="$second_win" \
-    TempBitmap="$WV_TEMP_BITMAP_WIN" Interval=60 MultiMon=1
+    TempBitmap="$WV_TEMP_BITMAP_WIN" Interval=60 MultiMon=1 OrderRandom=0
 
 tip_picture() { wv_tip | sed -n 's/^\(sample-[0-9]-[a-z]*\.\(jpg\|bmp\)\) - .*/\1/p'; }
 tip_names_a_picture() { [[ -n $(tip_picture) ]]; }
@@ -70,4 +72,26 @@ shows_only_the_second_folder "its own size Fill"
 [[ $(corner) != 58,110,165 ]] || wv_fail "filled, the corner still shows the desktop colour"
 wv_screenshot filled >/dev/null
 wv_ok "the display's own Fill covers it with its folder's pictures"
+
+desktop=$(xdotool search --name "^$WV_DESKTOP_TITLE\$" | head -n 1)
+[[ -n $desktop ]] || wv_fail "no Wine desktop window to point into"
+xdotool mousemove --window "$desktop" 500 300 || wv_fail "xdotool could not move the pointer"
+checksum_differs() { [[ $(wv_checksum "$WV_TEMP_BITMAP") != "$1" ]]; }
+checksum_is() { [[ $(wv_checksum "$WV_TEMP_BITMAP") == "$1" ]]; }
+before=$(wv_checksum "$WV_TEMP_BITMAP")
+(cd "$WV_DIR" && exec timeout -k 5 60 "$WINE64" "$WALLVANE_EXE" /next-display) \
+    >>"$WALLVANE_ARTEFACTS/$WV_TEST-switch.log" 2>&1 &
+switch_pid=$!
+WV_PIDS+=("$switch_pid")
+wv_wait_exit 30 "$switch_pid" || wv_fail "Wallvane.exe /next-display still runs after 30 s"
+[[ $WV_EXIT_CODE == 0 ]] || wv_fail "/next-display ended with $WV_EXIT_CODE, not 0"
+wv_poll 30 checksum_differs "$before" || wv_fail "/next-display did not change the picture"
+wv_ok "/next-display changes the picture of the display under the pointer"
+second_sum=$(wv_checksum "$WV_TEMP_BITMAP")
+wv_driver 90 command next-on-display || wv_fail "could not choose Next on This Display"
+wv_poll 30 checksum_differs "$second_sum" || wv_fail "Next on This Display did not change the picture"
+wv_ok "the menu's Next on This Display changes it again"
+wv_driver 90 command previous-picture || wv_fail "could not choose Previous Picture"
+wv_poll 30 checksum_is "$second_sum" || wv_fail "Previous Picture did not bring the one before back"
+wv_ok "Previous Picture brings the composition before back"
 wv_end

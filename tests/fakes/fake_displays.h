@@ -44,7 +44,17 @@ public:
     // settings of the devices attached to the desktop.
     void FitVirtualScreen();
 
+    // Where PointerPosition says the pointer is; none: it cannot be had.
+    std::optional<std::pair<int32_t, int32_t>> pointer;
+
     VirtualScreen GetVirtualScreen() override;
+    bool PointerPosition(int32_t& x, int32_t& y) override {
+        if (!pointer)
+            return false;
+        x = pointer->first;
+        y = pointer->second;
+        return true;
+    }
     bool EnumDevice(uint32_t index, DisplayDevice& device) override;
     bool EnumSettings(const std::string& deviceName, int32_t modeNumber,
                       DisplayMode& mode) override;

@@ -603,6 +603,31 @@ TEST_F(OptionsWndTest, HotKeysAreShownAndSavedAsTheControlsReportThem) {
     }
 }
 
+// The hot key of the display under the pointer, beside the displays' rows, as the other two.
+TEST_F(OptionsWndTest, TheHotKeyOfTheDisplayUnderThePointerIsShownAndSaved) {
+    EXPECT_EQ(Text(C(wv::IDC_LHOTKEYNEXTDISPLAY)), "Next picture on the display under the pointer");
+    const WORD ctrlAltD = MAKEWORD('D', HOTKEYF_CONTROL | HOTKEYF_ALT);
+    const WORD shiftF8 = MAKEWORD(VK_F8, HOTKEYF_SHIFT);
+    const struct {
+        std::optional<DWORD> stored;
+        WORD shown, entered;
+    } cases[] = {{std::nullopt, 0, ctrlAltD}, {ctrlAltD, ctrlAltD, shiftF8}, {shiftF8, shiftF8, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "entered " << c.entered);
+        DeleteKey(kSettingsKey);
+        if (c.stored)
+            WriteDword(kSettingsKey, "HotKeyNextDisplay", *c.stored);
+        RunModal(wnd, [&] {
+            HWND key = C(wv::IDC_HOTKEYNEXTDISPLAY);
+            EXPECT_EQ(LOWORD(SendMessageA(key, HKM_GETHOTKEY, 0, 0)), c.shown);
+            SendMessageA(key, HKM_SETHOTKEY, c.entered, 0);
+            Click(C(IDOK));
+        });
+        EXPECT_EQ(ReadDword(kSettingsKey, "HotKeyNextDisplay"), c.entered);
+        EXPECT_EQ(keeper.settings.HotKeyNextDisplay, c.entered);
+    }
+}
+
 // The button acts at once: the pictures are back even when the dialog is then cancelled.
 TEST_F(OptionsWndTest, BringAllBackShowsTheCountAndActsAtOnce) {
     for (const char* path : {"C:\\a.jpg", "C:\\b.jpg", "C:\\c.png"}) {
@@ -1069,11 +1094,12 @@ void Choose(TOptionsWnd& wnd, int id, WPARAM index) {
                  reinterpret_cast<LPARAM>(wnd.Control(id)));
 }
 
-// A row for each display attached now, its caption the display's number and size with the
-// primary marked, its list "All folders" and every folder of the dialog, and its picture size
-// ("Default" for the one picture size); what is chosen is kept under the display's identity on
-// OK and shown again; the rows are enabled with one picture per display, but not with Span.
-TEST_F(OptionsWndTest, EachDisplaysRowChoosesItsFolderAndPictureSize) {
+// The list of the displays attached now, each by its number and size with the primary marked;
+// for the one chosen there, the folder ("All folders" or one of the dialog's) and the picture
+// size ("Default" for the one picture size). What is chosen for each display is kept under its
+// identity on OK and shown again; the lists are enabled with one picture per display, not with
+// Span.
+TEST_F(OptionsWndTest, EachDisplayIsGivenAFolderAndAPictureSize) {
     wv::Win32Displays system;
     const std::vector<wv::AttachedDisplay> attached = wv::AttachedDisplays(system);
     ASSERT_FALSE(attached.empty());
@@ -1089,67 +1115,67 @@ TEST_F(OptionsWndTest, EachDisplaysRowChoosesItsFolderAndPictureSize) {
     RegSetValueExA(settings, "MoreFolders", 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(more),
                    sizeof more);
     RegCloseKey(settings);
+    std::vector<std::string> captions;
+    for (size_t i = 0; i < attached.size(); ++i)
+        captions.push_back(
+            wv::DisplayCaption(i, attached[i].width, attached[i].height, attached[i].primary));
     RunModal(wnd, [&] {
-        for (size_t row = 0; row < attached.size() && row < wv::kDisplayRows; ++row) {
-            const int r = static_cast<int>(row);
-            EXPECT_EQ(Text(C(wv::DisplayLabelId(r))),
-                      wv::DisplayCaption(row, attached[row].width, attached[row].height,
-                                         attached[row].primary));
-            EXPECT_EQ(
-                ComboTexts(C(wv::DisplayFolderId(r))),
-                (std::vector<std::string>{"All folders", "C:\\pictures", "X:\\Art", "Y:\\Calm"}));
-            EXPECT_EQ(SendMessageA(C(wv::DisplayFolderId(r)), CB_GETCURSEL, 0, 0), 0)
-                << "a display seen for the first time takes every folder";
-            EXPECT_EQ(ComboTexts(C(wv::DisplaySizeId(r))),
-                      (std::vector<std::string>{"Default", "Centre", "Fill", "Fit"}));
-            EXPECT_EQ(SendMessageA(C(wv::DisplaySizeId(r)), CB_GETCURSEL, 0, 0), 0)
-                << "and the one picture size";
-            EXPECT_TRUE(IsWindowEnabled(C(wv::DisplayFolderId(r))));
-            EXPECT_TRUE(IsWindowEnabled(C(wv::DisplaySizeId(r))));
-        }
-        EXPECT_EQ(C(wv::DisplayLabelId(static_cast<int>(attached.size()))), nullptr);
-        EXPECT_EQ(Text(C(wv::DisplayLabelId(0))).find(" (primary)") != std::string::npos,
-                  attached[0].primary);
+        EXPECT_EQ(ComboTexts(C(wv::IDC_DISPLAYCHOICE)), captions);
+        EXPECT_EQ(SendMessageA(C(wv::IDC_DISPLAYCHOICE), CB_GETCURSEL, 0, 0), 0);
+        EXPECT_EQ(captions[0].find(" (primary)") != std::string::npos, attached[0].primary);
+        EXPECT_EQ(ComboTexts(C(wv::IDC_DISPLAYFOLDER)),
+                  (std::vector<std::string>{"All folders", "C:\\pictures", "X:\\Art", "Y:\\Calm"}));
+        EXPECT_EQ(SendMessageA(C(wv::IDC_DISPLAYFOLDER), CB_GETCURSEL, 0, 0), 0)
+            << "a display seen for the first time takes every folder";
+        EXPECT_EQ(ComboTexts(C(wv::IDC_DISPLAYSIZE)),
+                  (std::vector<std::string>{"Default", "Centre", "Fill", "Fit"}));
+        EXPECT_EQ(SendMessageA(C(wv::IDC_DISPLAYSIZE), CB_GETCURSEL, 0, 0), 0)
+            << "and the one picture size";
+        for (const int id : {wv::IDC_DISPLAYCHOICE, wv::IDC_DISPLAYFOLDER, wv::IDC_DISPLAYSIZE})
+            EXPECT_TRUE(IsWindowEnabled(C(id))) << id;
         Choose(wnd, wv::IDC_OPICTURESIZE, static_cast<WPARAM>(wv::PictureSizing::Span));
-        EXPECT_FALSE(IsWindowEnabled(C(wv::DisplayFolderId(0))));
-        EXPECT_FALSE(IsWindowEnabled(C(wv::DisplaySizeId(0))));
+        EXPECT_FALSE(IsWindowEnabled(C(wv::IDC_DISPLAYFOLDER)));
+        EXPECT_FALSE(IsWindowEnabled(C(wv::IDC_DISPLAYSIZE)));
         Choose(wnd, wv::IDC_OPICTURESIZE, static_cast<WPARAM>(wv::PictureSizing::Fill));
-        EXPECT_TRUE(IsWindowEnabled(C(wv::DisplayFolderId(0))));
-        Choose(wnd, wv::DisplayFolderId(0), 3);
-        Choose(wnd, wv::DisplaySizeId(0), 3); // Fit
+        EXPECT_TRUE(IsWindowEnabled(C(wv::IDC_DISPLAYFOLDER)));
+        Choose(wnd, wv::IDC_DISPLAYFOLDER, 3);
+        Choose(wnd, wv::IDC_DISPLAYSIZE, 3); // Fit
+        // Another display chosen and back: each keeps its own.
+        Choose(wnd, wv::IDC_DISPLAYCHOICE, 0);
+        EXPECT_EQ(SendMessageA(C(wv::IDC_DISPLAYFOLDER), CB_GETCURSEL, 0, 0), 3);
         Click(C(IDOK));
     });
     EXPECT_EQ(ReadString(key.c_str(), "Folder"), "Y:\\Calm");
     EXPECT_EQ(ReadDword(key.c_str(), "PictureSize"), static_cast<DWORD>(wv::PictureSizing::Fit));
 
     RunModal(wnd, [&] {
-        HWND row = C(wv::DisplayFolderId(0));
-        EXPECT_EQ(SendMessageA(row, CB_GETCURSEL, 0, 0), 3) << "shown as stored";
-        EXPECT_EQ(SendMessageA(C(wv::DisplaySizeId(0)), CB_GETCURSEL, 0, 0), 3);
-        // The list loses the folder: the row falls back to every folder; one added joins it.
+        HWND folder = C(wv::IDC_DISPLAYFOLDER);
+        EXPECT_EQ(SendMessageA(folder, CB_GETCURSEL, 0, 0), 3) << "shown as stored";
+        EXPECT_EQ(SendMessageA(C(wv::IDC_DISPLAYSIZE), CB_GETCURSEL, 0, 0), 3);
+        // The list loses the folder: every folder; a folder added joins the choice.
         HWND list = C(wv::IDC_BGMOREFOLDERS);
         SendMessageA(list, LB_SETCURSEL, 1, 0);
         Click(C(wv::IDC_BGREMOVE));
-        EXPECT_EQ(ComboTexts(row),
+        EXPECT_EQ(ComboTexts(folder),
                   (std::vector<std::string>{"All folders", "C:\\pictures", "X:\\Art"}));
-        EXPECT_EQ(SendMessageA(row, CB_GETCURSEL, 0, 0), 0);
-        Choose(wnd, wv::DisplayFolderId(0), 2);
+        EXPECT_EQ(SendMessageA(folder, CB_GETCURSEL, 0, 0), 0);
+        Choose(wnd, wv::IDC_DISPLAYFOLDER, 2);
         SendMessageA(list, LB_SETCURSEL, 0, 0);
         Click(C(wv::IDC_BGREMOVE));
-        EXPECT_EQ(SendMessageA(row, CB_GETCURSEL, 0, 0), 0);
-        Choose(wnd, wv::DisplaySizeId(0), 0);
+        EXPECT_EQ(SendMessageA(folder, CB_GETCURSEL, 0, 0), 0);
+        Choose(wnd, wv::IDC_DISPLAYSIZE, 0);
         Click(C(IDCANCEL));
     });
     EXPECT_EQ(ReadString(key.c_str(), "Folder"), "Y:\\Calm") << "Cancel keeps what was stored";
     EXPECT_EQ(ReadDword(key.c_str(), "PictureSize"), static_cast<DWORD>(wv::PictureSizing::Fit));
     RunModal(wnd, [&] {
-        Choose(wnd, wv::DisplaySizeId(0), 0);
+        Choose(wnd, wv::IDC_DISPLAYSIZE, 0);
         Click(C(IDOK));
     });
     EXPECT_EQ(ReadDword(key.c_str(), "PictureSize"), static_cast<DWORD>(wv::kDialogPictureSize));
     WriteDword(kSettingsKey, "MultiMon", 0);
     RunModal(wnd, [&] {
-        EXPECT_FALSE(IsWindowEnabled(C(wv::DisplayFolderId(0)))) << "one picture for every display";
+        EXPECT_FALSE(IsWindowEnabled(C(wv::IDC_DISPLAYFOLDER))) << "one picture for every display";
         Click(C(IDCANCEL));
     });
 }
@@ -1248,8 +1274,8 @@ TEST_F(OptionsWndTest, FrameCaptionAndSizeAreThoseOfAFixedDialog) {
     EXPECT_TRUE(exStyle & WS_EX_DLGMODALFRAME);
     RECT client = {};
     GetClientRect(dialog, &client);
-    EXPECT_EQ(client.right, Scaled(769));
-    EXPECT_EQ(client.bottom, Scaled(396));
+    EXPECT_EQ(client.right, Scaled(561));
+    EXPECT_EQ(client.bottom, Scaled(476));
     EXPECT_FALSE(IsWindowVisible(dialog)) << "created hidden";
 
     RunModal(wnd, [&] {
@@ -1398,7 +1424,7 @@ TEST_F(OptionsWndTest, TabVisitsTheControlsInTheTableOrder) {
     RunModal(wnd, [&] {
         HWND dialog = wnd.Handle();
         HWND at = C(IDOK);
-        for (int i = 0; i < 22; ++i) {
+        for (int i = 0; i < 23; ++i) {
             at = GetNextDlgTabItem(dialog, at, FALSE);
             visited.push_back(GetDlgCtrlID(at));
         }
@@ -1406,8 +1432,8 @@ TEST_F(OptionsWndTest, TabVisitsTheControlsInTheTableOrder) {
     });
     // From OK: Cancel, the radio button that is on, the hot keys and the shape box (no repeats
     // is disabled in cycled order, the button with nothing excluded), the list of further
-    // folders and its Add button (Remove is disabled with nothing selected), then round to the
-    // first group box.
+    // folders and its Add button (Remove is disabled with nothing selected), the hot key of the
+    // display under the pointer, then round to the first group box.
     const std::vector<int> expected = {IDCANCEL,
                                        wv::IDC_DOCYCLED,
                                        wv::IDC_HOTKEYNEXT,
@@ -1415,6 +1441,7 @@ TEST_F(OptionsWndTest, TabVisitsTheControlsInTheTableOrder) {
                                        wv::IDC_OMATCHSHAPE,
                                        wv::IDC_BGMOREFOLDERS,
                                        wv::IDC_BGADD,
+                                       wv::IDC_HOTKEYNEXTDISPLAY,
                                        wv::IDC_INTERVAL,
                                        wv::IDC_TEMPORARYBITMAP,
                                        wv::IDC_TBPATHBROWSER,
