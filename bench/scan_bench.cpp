@@ -111,27 +111,37 @@ bool Write(const std::string& out, const char* outPath) {
     return (outPath ? std::fclose(file) : std::fflush(file)) == 0 && written;
 }
 
-// The four folders of MakeFolders as one change scans them (together), or one after the other,
-// each in a catalogue of its own.
-int ScanFolders(const std::string& root, const char* outPath, bool together) {
+// The engine over the POSIX files and search, with the other formats those that Wine's decoders
+// read; settings are set before its first change.
+struct BenchEngine {
+    explicit BenchEngine(wv::FileSearch& search)
+        : engine(wv::EnginePlatform{registry, search, text, files, desktop, displays, codecs},
+                 settings, random, 32) {
+        codecs.extensions = kWineOtherExtensions;
+    }
     wv::MemoryRegistry registry;
-    wv::PosixFileSearch search;
     wv::FakePictureCodecs codecs;
-    codecs.extensions = kWineOtherExtensions;
     wv::PosixTextRules text;
     wv::PosixFileSystem files;
     wv::PosixDesktop desktop;
     wv::FakeDisplays displays;
     wv::Settings settings;
+    wv::CRandom random;
+    wv::WallpaperEngine engine;
+};
+
+// The four folders of MakeFolders as one change scans them (together), or one after the other,
+// each in a catalogue of its own.
+int ScanFolders(const std::string& root, const char* outPath, bool together) {
+    wv::PosixFileSearch search;
+    BenchEngine rig(search);
+    wv::WallpaperEngine& engine = rig.engine;
+    wv::PosixTextRules& text = rig.text;
     std::vector<std::string> folders;
     for (int folder = 1; folder <= kFolders; ++folder)
         folders.push_back(root + "/Folder " + std::to_string(folder));
-    settings.BackgroundPath = folders.front();
-    settings.MoreFolders.assign(folders.begin() + 1, folders.end());
-    wv::CRandom random;
-    wv::WallpaperEngine engine(
-        wv::EnginePlatform{registry, search, text, files, desktop, displays, codecs}, settings,
-        random, 32);
+    rig.settings.BackgroundPath = folders.front();
+    rig.settings.MoreFolders.assign(folders.begin() + 1, folders.end());
     std::string out;
     const auto list = [&](const wv::Catalogue& catalogue) {
         for (size_t i = 0; i < catalogue.Count(); ++i) {
@@ -154,24 +164,16 @@ int ScanFolders(const std::string& root, const char* outPath, bool together) {
 }
 
 int Scan(const std::string& root, const char* outPath, bool pick, Other other = Other::OneSearch) {
-    wv::MemoryRegistry registry;
     PerExtensionSearch perExtension;
     wv::PosixFileSearch plain;
-    wv::FileSearch& search = other == Other::PerExtension ? perExtension : plain;
-    wv::FakePictureCodecs codecs;
-    codecs.extensions = kWineOtherExtensions;
-    wv::PosixTextRules text;
-    wv::PosixFileSystem files;
-    wv::PosixDesktop desktop;
-    wv::FakeDisplays displays;
-    wv::Settings settings;
+    BenchEngine rig(other == Other::PerExtension ? static_cast<wv::FileSearch&>(perExtension)
+                                                 : plain);
+    wv::WallpaperEngine& engine = rig.engine;
+    wv::PosixTextRules& text = rig.text;
+    wv::Settings& settings = rig.settings;
     settings.BackgroundPath = root;
     settings.MatchOrientation = true;
     settings.ImageTypeOther = other == Other::OneSearch;
-    wv::CRandom random;
-    wv::WallpaperEngine engine(
-        wv::EnginePlatform{registry, search, text, files, desktop, displays, codecs}, settings,
-        random, 32);
     wv::Catalogue catalogue(text);
     engine.ScanDirectory(settings.BackgroundPath, catalogue);
     if (pick)

@@ -998,16 +998,21 @@ TEST_F(OptionsWndTest, FolderBrowserSetsTheImagePathOnlyWhenConfirmed) {
     EXPECT_EQ(ReadString(kSettingsKey, "BackgroundPath"), folder);
 }
 
-// The texts of a list box, in its order.
-std::vector<std::string> ListTexts(HWND list) {
+// The texts of a list box (LB_GETCOUNT, LB_GETTEXT) or a drop-down list (CB_GETCOUNT,
+// CB_GETLBTEXT), in their order.
+std::vector<std::string> ItemTexts(HWND list, UINT countMessage, UINT textMessage) {
     std::vector<std::string> texts;
-    const LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);
+    const LRESULT count = SendMessageA(list, countMessage, 0, 0);
     for (LRESULT i = 0; i < count; ++i) {
         char text[MAX_PATH] = {};
-        SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        SendMessageA(list, textMessage, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
         texts.push_back(text);
     }
     return texts;
+}
+std::vector<std::string> ListTexts(HWND list) { return ItemTexts(list, LB_GETCOUNT, LB_GETTEXT); }
+std::vector<std::string> ComboTexts(HWND combo) {
+    return ItemTexts(combo, CB_GETCOUNT, CB_GETLBTEXT);
 }
 
 // The further picture folders: shown as stored, added through the folder browser in the order
@@ -1074,18 +1079,6 @@ TEST_F(OptionsWndTest, MorePictureFoldersAreAddedThroughTheBrowserAndRemoved) {
     const auto kept = ReadValue(kSettingsKey, "MoreFolders");
     ASSERT_TRUE(kept);
     EXPECT_EQ(std::string(kept->second.begin(), kept->second.end()), expected);
-}
-
-// The texts of a drop-down list, in its order, and the one chosen.
-std::vector<std::string> ComboTexts(HWND combo) {
-    std::vector<std::string> texts;
-    const LRESULT count = SendMessageA(combo, CB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < count; ++i) {
-        char text[MAX_PATH] = {};
-        SendMessageA(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
-        texts.push_back(text);
-    }
-    return texts;
 }
 
 void Choose(TOptionsWnd& wnd, int id, WPARAM index) {
