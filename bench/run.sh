@@ -288,6 +288,44 @@ bench_scan() {
     without=$(median "$WORK/scan_no_other.times" 3)
     echo "  the other formats' search: $(ratio "$scan" "$without") x the CPU without them;" \
         "a search per extension instead: $(ratio "$(median "$WORK/scan_per_ext.times" 3)" "$without") x"
+    bench_scan_folders
+}
+
+# Four picture folders of 25,000 (empty) pictures in 250 folders each: the catalogue of all four
+# as one change makes it, against the four scanned one after the other and against find over the
+# four piped into sort -f.
+bench_scan_folders() {
+    local scan=$BUILD/bench/scan_bench tree=$WORK/folders
+    rm -rf "$tree"
+    "$scan" make-folders "$tree"
+    echo "scan of four folders: 4 x 25,000 pictures in 4 x 250 folders; median of $RUNS runs"
+
+    cmd_folders_ours=("$scan" scan-folders "$tree" "$WORK/folders_ours.txt")
+    cmd_folders_each=("$scan" scan-each "$tree" "$WORK/folders_each.txt")
+    cmd_folders_find=(sh -c 'for f in "$1"/*; do find "$f" -iname "*.bmp" -o -iname "*.jp*g" | sort -f; done >"$2"' sh
+        "$tree" "$WORK/folders_find.txt")
+    race folders_ours folders_each folders_find
+
+    # The same pictures, the folders in their order.
+    if ! cmp -s <(sed 's|\\|/|g' "$WORK/folders_ours.txt" | LC_ALL=C sort) \
+        <(LC_ALL=C sort "$WORK/folders_find.txt") ||
+        ! cmp -s "$WORK/folders_ours.txt" "$WORK/folders_each.txt" ||
+        [[ $(wc -l <"$WORK/folders_ours.txt") -ne 100000 ]]; then
+        echo "  the catalogue of the four folders differs from the lists of each or find's" >&2
+        return 1
+    fi
+    report folders_ours "ours: the four folders together"
+    report folders_each "ours: the four one after the other"
+    report folders_find "find over the four | sort -f"
+    local ours each find
+    ours=$(median "$WORK/folders_ours.times" 1)
+    each=$(median "$WORK/folders_each.times" 3)
+    find=$(median "$WORK/folders_find.times" 1)
+    verdict "time <= find | sort -f over the four   ($(ratio "$ours" "$find") x)" \
+        "$(awk -v a="$ours" -v b="$find" 'BEGIN { print (a <= b) }')"
+    verdict "CPU <= 1.05 x the four one after the other   ($(ratio \
+        "$(median "$WORK/folders_ours.times" 3)" "$each") x)" \
+        "$(awk -v a="$(median "$WORK/folders_ours.times" 3)" -v b="$each" 'BEGIN { print (a <= 1.05 * b) }')"
 }
 
 # The multi-display change: three displays of 3840 x 2160 side by side at 32 bits, one

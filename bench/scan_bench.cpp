@@ -14,6 +14,15 @@
 //   scan_bench scan-per-extension ROOT [OUT]
 //                          the same with the other formats found instead by one
 //                          search per extension in each folder
+//   scan_bench make-folders ROOT
+//                          four picture folders ROOT/Folder 1 to 4, each of 250
+//                          folders (10 × 25) holding 25,000 empty pictures
+//   scan_bench scan-folders ROOT [OUT]
+//                          the catalogue of the four as one change builds it, the
+//                          first as the image path and the others as the further
+//                          folders, written as full paths
+//   scan_bench scan-each ROOT [OUT]
+//                          the four folders' catalogues made one after the other
 //   scan_bench pick ROOT   the same catalogue, then the pick of a picture for a
 //                          display taller than wide with the shape rule on, in
 //                          random order: the tree's pictures are empty files,
@@ -39,20 +48,22 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-int Make(const fs::path& root) {
+// A tree of 10 × perTop folders of 100 pictures each.
+int Make(const fs::path& root, int perTop = 100) {
     const char* const extensions[] = {".jpg", ".JPG", ".jpeg", ".bmp"};
     for (int top = 0; top < 10; ++top) {
-        for (int folder = 0; folder < 100; ++folder) {
+        for (int folder = 0; folder < perTop; ++folder) {
             const fs::path dir =
                 root / ("Album " + std::to_string(top)) / ("Roll_" + std::to_string(folder));
             fs::create_directories(dir);
             for (int picture = 0; picture < 100; ++picture) {
-                const int n = (top * 100 + folder) * 100 + picture;
+                const int n = (top * perTop + folder) * 100 + picture;
                 std::ofstream(dir / ("IMG_" + std::to_string(100000 + n * 7919 % 100000) +
                                      extensions[n % 4]));
             }
@@ -87,26 +98,88 @@ public:
 enum class Other { OneSearch, Off, PerExtension };
 enum class Pick { None, Random, Cycled };
 
-int Scan(const std::string& root, const char* outPath, Pick pick, Other other = Other::OneSearch) {
+constexpr int kFolders = 4;
+
+int MakeFolders(const fs::path& root) {
+    for (int folder = 1; folder <= kFolders; ++folder) {
+        if (Make(root / ("Folder " + std::to_string(folder)), 25) != 0)
+            return 1;
+    }
+    return 0;
+}
+
+bool Write(const std::string& out, const char* outPath) {
+    std::FILE* file = outPath ? std::fopen(outPath, "wb") : stdout;
+    if (!file)
+        return false;
+    const bool written = std::fwrite(out.data(), 1, out.size(), file) == out.size();
+    return (outPath ? std::fclose(file) : std::fflush(file)) == 0 && written;
+}
+
+// The engine over the POSIX files and search, with the other formats those that Wine's decoders
+// read; settings are set before its first change.
+struct BenchEngine {
+    explicit BenchEngine(wv::FileSearch& search)
+        : engine(wv::EnginePlatform{registry, search, text, files, desktop, displays, codecs},
+                 settings, random, 32) {
+        codecs.extensions = kWineOtherExtensions;
+    }
     wv::MemoryRegistry registry;
-    PerExtensionSearch perExtension;
-    wv::PosixFileSearch plain;
-    wv::FileSearch& search = other == Other::PerExtension ? perExtension : plain;
     wv::FakePictureCodecs codecs;
-    codecs.extensions = kWineOtherExtensions;
     wv::PosixTextRules text;
     wv::PosixFileSystem files;
     wv::PosixDesktop desktop;
     wv::FakeDisplays displays;
     wv::Settings settings;
+    wv::CRandom random;
+    wv::WallpaperEngine engine;
+};
+
+// The four folders of MakeFolders as one change scans them (together), or one after the other,
+// each in a catalogue of its own.
+int ScanFolders(const std::string& root, const char* outPath, bool together) {
+    wv::PosixFileSearch search;
+    BenchEngine rig(search);
+    wv::WallpaperEngine& engine = rig.engine;
+    wv::PosixTextRules& text = rig.text;
+    std::vector<std::string> folders;
+    for (int folder = 1; folder <= kFolders; ++folder)
+        folders.push_back(root + "/Folder " + std::to_string(folder));
+    rig.settings.BackgroundPath = folders.front();
+    rig.settings.MoreFolders.assign(folders.begin() + 1, folders.end());
+    std::string out;
+    const auto list = [&](const wv::Catalogue& catalogue) {
+        for (size_t i = 0; i < catalogue.Count(); ++i) {
+            out += engine.PathOf(catalogue, i);
+            out += '\n';
+        }
+    };
+    if (together) {
+        wv::Catalogue catalogue(text);
+        engine.ScanFolders(catalogue);
+        list(catalogue);
+    } else {
+        for (const std::string& folder : folders) {
+            wv::Catalogue catalogue(text);
+            engine.ScanDirectory(folder, catalogue);
+            list(catalogue);
+        }
+    }
+    return Write(out, outPath) ? 0 : 1;
+}
+
+int Scan(const std::string& root, const char* outPath, Pick pick, Other other = Other::OneSearch) {
+    PerExtensionSearch perExtension;
+    wv::PosixFileSearch plain;
+    BenchEngine rig(other == Other::PerExtension ? static_cast<wv::FileSearch&>(perExtension)
+                                                 : plain);
+    wv::WallpaperEngine& engine = rig.engine;
+    wv::PosixTextRules& text = rig.text;
+    wv::Settings& settings = rig.settings;
     settings.BackgroundPath = root;
     settings.MatchOrientation = true;
     settings.ImageTypeOther = other == Other::OneSearch;
     settings.OrderRandom = pick != Pick::Cycled;
-    wv::CRandom random;
-    wv::WallpaperEngine engine(
-        wv::EnginePlatform{registry, search, text, files, desktop, displays, codecs}, settings,
-        random, 32);
     wv::Catalogue catalogue(text);
     engine.ScanDirectory(settings.BackgroundPath, catalogue);
     if (pick == Pick::Cycled)
@@ -118,11 +191,7 @@ int Scan(const std::string& root, const char* outPath, Pick pick, Other other = 
         out += catalogue[i];
         out += '\n';
     }
-    std::FILE* file = outPath ? std::fopen(outPath, "wb") : stdout;
-    if (!file)
-        return 1;
-    const bool written = std::fwrite(out.data(), 1, out.size(), file) == out.size();
-    return (outPath ? std::fclose(file) : std::fflush(file)) == 0 && written ? 0 : 1;
+    return Write(out, outPath) ? 0 : 1;
 }
 
 } // namespace
@@ -132,6 +201,12 @@ int main(int argc, char** argv) {
         return Make(argv[2]);
     if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "scan") == 0)
         return Scan(argv[2], argc == 4 ? argv[3] : nullptr, Pick::None);
+    if (argc == 3 && std::strcmp(argv[1], "make-folders") == 0)
+        return MakeFolders(argv[2]);
+    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "scan-folders") == 0)
+        return ScanFolders(argv[2], argc == 4 ? argv[3] : nullptr, true);
+    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "scan-each") == 0)
+        return ScanFolders(argv[2], argc == 4 ? argv[3] : nullptr, false);
     if (argc == 3 && std::strcmp(argv[1], "pick") == 0)
         return Scan(argv[2], nullptr, Pick::Random);
     if (argc == 3 && std::strcmp(argv[1], "pick-cycled") == 0)
@@ -142,6 +217,7 @@ int main(int argc, char** argv) {
         return Scan(argv[2], argc == 4 ? argv[3] : nullptr, Pick::None, Other::PerExtension);
     std::fprintf(stderr, "usage: scan_bench make ROOT | scan ROOT [OUT] | pick ROOT | "
                          "pick-cycled ROOT | scan-without-other ROOT [OUT] | "
-                         "scan-per-extension ROOT [OUT]\n");
+                         "scan-per-extension ROOT [OUT] | make-folders ROOT | scan-folders ROOT "
+                         "[OUT] | scan-each ROOT [OUT]\n");
     return 2;
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The pictures of one change: names relative to the image folder, ascending
-// by the user locale's collation with case ignored, without duplicates.
+// The pictures of one change, folder by folder in the list's order: within each
+// folder, names relative to it, ascending by the user locale's collation with
+// case ignored, without duplicates.
 #include "platform.h"
 
 #include <cstddef>
@@ -29,19 +30,32 @@ public:
     Catalogue(const Catalogue&) = delete;
     Catalogue& operator=(const Catalogue&) = delete;
 
+    // Starts the entries of folder: the names added from now on are relative to it, and come
+    // after every entry of the folders begun before, sorted among themselves. Names added
+    // before any folder is begun belong to the folder "".
+    void BeginFolder(std::string folder);
     void Add(std::string name);
     // The number of distinct entries.
     size_t Count() const;
     // Entry index (0 is the first in order); index must be below Count().
     const std::string& At(size_t index) const;
     const std::string& operator[](size_t index) const { return At(index); }
+    // The folder the entry at index came from.
+    const std::string& FolderOf(size_t index) const;
 
 private:
     void Settle() const;
 
+    struct Folder {
+        std::string path;
+        size_t first; // its first entry
+    };
+
     TextRules& text_;
-    // entries_[0, sorted_) is sorted and free of duplicates; the rest are
-    // additions in the order they came.
+    // In the order they were begun; never empty.
+    std::vector<Folder> folders_ = {{std::string(), 0}};
+    // entries_[0, sorted_) is sorted and free of duplicates within each folder;
+    // the rest are additions to the last folder in the order they came.
     mutable std::vector<std::string> entries_;
     mutable size_t sorted_ = 0;
 };

@@ -8,15 +8,24 @@ namespace wv {
 namespace {
 
 const CommandSwitch kCommandSwitches[] = {
-    {"/next", TrayCommand::ChangeNow},  {"/previous", TrayCommand::PreviousPicture},
-    {"/pause", TrayCommand::Suspend},   {"/resume", TrayCommand::Resume},
-    {"/options", TrayCommand::Options}, {"/exit", TrayCommand::Exit},
+    {"/next", TrayCommand::ChangeNow},
+    {"/previous", TrayCommand::PreviousPicture},
+    {"/pause", TrayCommand::Suspend},
+    {"/resume", TrayCommand::Resume},
+    {"/options", TrayCommand::Options},
+    {"/exit", TrayCommand::Exit},
+    {"/next-display", TrayCommand::NextOnDisplay},
 };
 
 // What each switch does, in the order of kCommandSwitches.
 const char* const kSwitchHelp[] = {
-    "Shows the next picture", "Shows the previous picture", "Pauses the changes",
-    "Resumes the changes",    "Opens the options",          "Ends Wallvane",
+    "Shows the next picture",
+    "Shows the previous picture",
+    "Pauses the changes",
+    "Resumes the changes",
+    "Opens the options",
+    "Ends Wallvane",
+    "Shows the next picture on the display under the pointer",
 };
 
 static_assert(std::size(kSwitchHelp) == std::size(kCommandSwitches));
@@ -24,6 +33,7 @@ static_assert(std::size(kSwitchHelp) == std::size(kCommandSwitches));
 const HotKeyRow kHotKeyRows[] = {
     {1, &Settings::HotKeyNext, TrayCommand::ChangeNow},
     {2, &Settings::HotKeyPrevious, TrayCommand::PreviousPicture},
+    {3, &Settings::HotKeyNextDisplay, TrayCommand::NextOnDisplay},
 };
 
 bool SameIgnoringAsciiCase(const std::string& a, const char* b) {

@@ -14,6 +14,9 @@ public:
     void ShowAgain(const HistoryEntry& entry) override { engine_.ShowAgain(entry); }
     HistoryEntry Shown() const override { return engine_.Shown; }
     bool Recompose(const HistoryEntry& entry) override { return engine_.Recompose(entry); }
+    bool ChangeDisplayUnderPointer(const HistoryEntry& entry) override {
+        return engine_.ChangeDisplayUnderPointer(entry);
+    }
     bool PictureExists(const std::string& path) override { return engine_.PictureExists(path); }
     PathSet& Excluded() override { return engine_.Excluded; }
     PathSet& ShownInRound() override { return engine_.ShownInRound; }

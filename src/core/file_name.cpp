@@ -28,4 +28,13 @@ const PictureFormat* FormatNamedBy(const PictureFormatTable& formats, const std:
     return formats.ByExtension(text.Lower(FileExtension(path, text)));
 }
 
+std::string NameInFolders(const std::string& path, const std::vector<std::string>& folders) {
+    for (const std::string& folder : folders) {
+        std::string name = NameInFolder(path, folder);
+        if (name != path)
+            return name;
+    }
+    return path;
+}
+
 } // namespace wv

@@ -3,6 +3,7 @@
 #include "platform.h"
 
 #include <string>
+#include <vector>
 
 namespace wv {
 
@@ -22,5 +23,7 @@ const PictureFormat* FormatNamedBy(const PictureFormatTable& formats, const std:
 // The name of path inside folder ("Sub\\a.jpg" for "<folder>\\Sub\\a.jpg"), as the catalogue
 // names it; path itself when it lies outside folder.
 std::string NameInFolder(const std::string& path, const std::string& folder);
+// NameInFolder for the first of folders that holds path; path itself when none does.
+std::string NameInFolders(const std::string& path, const std::vector<std::string>& folders);
 
 } // namespace wv

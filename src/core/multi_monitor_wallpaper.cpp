@@ -8,6 +8,7 @@
 #include "composite.h"
 #include "desktop_color.h"
 #include "desktop_registry.h"
+#include "display_settings.h"
 #include "error.h"
 #include "file_name.h"
 #include "file_util.h"
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -71,10 +73,7 @@ std::vector<DisplayPlace> WallpaperEngine::DisplayPlaces() {
     std::vector<DisplayPlace> places;
     DisplayDevice device;
     for (uint32_t index = 0; displays.EnumDevice(index, device); ++index) {
-        // A device without flags, or one that mirrors another, has no
-        // area of its own; every other device takes part, attached to the
-        // desktop or not.
-        if (device.stateFlags == 0 || (device.stateFlags & kDisplayMirroringDriver) != 0) {
+        if (!TakesPart(device)) {
             continue;
         }
         // The registry settings get whatever the failed read of the
@@ -87,6 +86,92 @@ std::vector<DisplayPlace> WallpaperEngine::DisplayPlaces() {
         places.push_back({mode.x, mode.y, mode.width, mode.height});
     }
     return places;
+}
+
+std::vector<DisplaySettings> WallpaperEngine::ComposedDisplaySettings() {
+    if (settings_.PictureSize == PictureSizing::Span)
+        return {};
+    std::vector<DisplaySettings> own;
+    DisplayDevice device;
+    for (uint32_t index = 0; platform_.displays.EnumDevice(index, device); ++index) {
+        if (TakesPart(device))
+            own.push_back(LoadDisplaySettings(platform_.registry, DisplayIdentity(device)));
+    }
+    return own;
+}
+
+std::vector<std::string> WallpaperEngine::ComposedFolders() {
+    const std::vector<std::string> folders = PictureFolders(settings_);
+    if (folders.size() < 2)
+        return {};
+    std::vector<std::string> assigned;
+    for (const DisplaySettings& display : ComposedDisplaySettings())
+        assigned.push_back(AssignedFolder(display, folders, platform_.text));
+    return assigned;
+}
+
+std::string WallpaperEngine::PickForDisplay(const Catalogue& catalogue, const DisplayPlace& place,
+                                            const std::vector<std::string>& folders, size_t ordinal,
+                                            const std::string& showing) {
+    const PictureExtent extent = {place.width, place.height};
+    const std::string folder = ordinal < folders.size() ? folders[ordinal] : std::string();
+    if (std::all_of(folders.begin(), folders.end(), [](const std::string& f) { return f.empty(); }))
+        return PickImageFor(catalogue, extent, showing);
+    if (!folder.empty()) {
+        std::string path = PickInFolder(catalogue, folder, extent, showing);
+        if (!path.empty())
+            return path;
+    }
+    // Every folder's pictures, cycled through beside the folders of the other displays.
+    const auto last = folderLastIndex_.find(std::string());
+    if (last != folderLastIndex_.end())
+        LastIndex = last->second;
+    std::string path = PickImageFor(catalogue, extent, showing);
+    folderLastIndex_[std::string()] = LastIndex;
+    return path;
+}
+
+std::string WallpaperEngine::PickInFolder(const Catalogue& catalogue, const std::string& folder,
+                                          PictureExtent display, const std::string& showing) {
+    Catalogue own(platform_.text);
+    own.BeginFolder(folder);
+    std::map<std::string, size_t> indices;
+    // The folder's pictures up to the latest pick: where a folder without a place of its own
+    // yet starts, so that it goes on after that pick.
+    int32_t upToLast = 0;
+    for (size_t i = 0; i < catalogue.Count(); ++i) {
+        std::string path = PathOf(catalogue, i);
+        const std::string name = NameInFolder(path, folder);
+        if (name != path) {
+            own.Add(name);
+            indices.emplace(std::move(path), i);
+            if (LastIndex >= 0 && i <= static_cast<size_t>(LastIndex))
+                ++upToLast;
+        }
+    }
+    if (own.Count() == 0)
+        return {};
+    // The pick sees only this folder's part of the round; the rest waits meanwhile.
+    std::vector<std::string> waiting;
+    if (settings_.NoRepeats) {
+        for (const std::string& path : ShownInRound.Lines()) {
+            if (NameInFolder(path, folder) == path)
+                waiting.push_back(path);
+        }
+        ShownInRound.RemoveIf(
+            [&](const std::string& path) { return NameInFolder(path, folder) == path; });
+    }
+    const auto last = folderLastIndex_.find(folder);
+    if (last != folderLastIndex_.end())
+        LastIndex = last->second;
+    else if (LastIndex != -1)
+        LastIndex = (upToLast > 0 ? upToLast : static_cast<int32_t>(own.Count())) - 1;
+    std::string path = PickImageFor(own, display, showing);
+    folderLastIndex_[folder] = LastIndex;
+    LastIndex = static_cast<int32_t>(indices.at(path));
+    for (const std::string& other : waiting)
+        ShownInRound.Add(other);
+    return path;
 }
 
 std::vector<DisplayPlace> WallpaperEngine::ComposedPlaces(const VirtualScreen& screen) {
@@ -109,15 +194,50 @@ bool WallpaperEngine::Recompose(const HistoryEntry& entry) {
         Shown = HistoryEntry();
         // Scanned only when a display that is new, or had no picture, needs one.
         std::unique_ptr<Catalogue> catalogue;
+        std::vector<std::string> folders;
         Compose([&](size_t ordinal, const DisplayPlace& place) {
             if (ordinal < entry.paths.size() && !entry.paths[ordinal].empty())
                 return entry.paths[ordinal];
             if (!catalogue) {
                 catalogue = std::make_unique<Catalogue>(platform_.text);
-                ScanDirectory(settings_.BackgroundPath, *catalogue);
+                ScanFolders(*catalogue);
+                folders = ComposedFolders();
             }
             return catalogue->Count() == 0 ? std::string()
-                                           : PickImageFor(*catalogue, {place.width, place.height});
+                                           : PickForDisplay(*catalogue, place, folders, ordinal);
+        });
+        return true;
+    });
+}
+
+bool WallpaperEngine::ChangeDisplayUnderPointer(const HistoryEntry& entry) {
+    return ResourceFailuresAsError([&] {
+        int32_t x = 0, y = 0;
+        if (!entry.Composed() || !platform_.displays.PointerPosition(x, y))
+            return false;
+        const std::vector<DisplayPlace> places =
+            ComposedPlaces(platform_.displays.GetVirtualScreen());
+        const auto under = std::find_if(places.begin(), places.end(), [&](const DisplayPlace& p) {
+            return x >= p.x && int64_t{x} < int64_t{p.x} + p.width && y >= p.y &&
+                   int64_t{y} < int64_t{p.y} + p.height;
+        });
+        if (under == places.end())
+            return false;
+        const size_t chosen = static_cast<size_t>(under - places.begin());
+        Catalogue catalogue(platform_.text);
+        ScanFolders(catalogue);
+        if (catalogue.Count() == 0)
+            return false;
+        const std::vector<std::string> folders = ComposedFolders();
+        Shown = HistoryEntry();
+        composing_ = entry.paths;
+        Compose([&](size_t ordinal, const DisplayPlace& place) {
+            if (ordinal == chosen)
+                return PickForDisplay(catalogue, place, folders, ordinal,
+                                      ordinal < entry.paths.size() ? entry.paths[ordinal] : "");
+            const auto same = std::find(entry.layout.begin(), entry.layout.end(), place);
+            return same != entry.layout.end() ? entry.paths[same - entry.layout.begin()]
+                                              : entry.paths[ordinal % entry.paths.size()];
         });
         return true;
     });
@@ -125,9 +245,10 @@ bool WallpaperEngine::Recompose(const HistoryEntry& entry) {
 
 void WallpaperEngine::BuildMultiMonitorWallpaper(const Catalogue& catalogue) {
     composing_.clear();
+    const std::vector<std::string> folders = ComposedFolders();
     Compose([&](size_t ordinal, const DisplayPlace& place) {
         composing_.push_back(
-            PickImageFor(catalogue, {place.width, place.height}, ShowingOn(ordinal, &place)));
+            PickForDisplay(catalogue, place, folders, ordinal, ShowingOn(ordinal, &place)));
         return composing_.back();
     });
 }
@@ -162,7 +283,12 @@ void WallpaperEngine::Compose(
             CompositeBits(bits) <= 8 ? displays.Palette() : std::vector<uint32_t>{}, desktopColor,
             -int64_t{screen.x}, -int64_t{screen.y});
 
-        DrawDisplays(*composite, screen, ComposedPlaces(screen), pathFor, composed, desktopColor);
+        const std::vector<DisplaySettings> own = ComposedDisplaySettings();
+        std::vector<PictureSizing> sizes;
+        for (const DisplaySettings& display : own)
+            sizes.push_back(DisplaySizing(display, settings_.PictureSize));
+        DrawDisplays(*composite, screen, ComposedPlaces(screen), pathFor, sizes, composed,
+                     desktopColor);
 
         if (file == nullptr) {
             throw Error(createFailure);
@@ -190,16 +316,20 @@ void WallpaperEngine::Compose(
 
 void WallpaperEngine::DrawDisplays(
     Composite& composite, const VirtualScreen& screen, const std::vector<DisplayPlace>& places,
-    const std::function<std::string(size_t, const DisplayPlace&)>& pathFor, HistoryEntry& composed,
-    uint32_t desktopColor) {
+    const std::function<std::string(size_t, const DisplayPlace&)>& pathFor,
+    const std::vector<PictureSizing>& sizes, HistoryEntry& composed, uint32_t desktopColor) {
+    const auto sizingOf = [&](size_t ordinal) {
+        return ordinal < sizes.size() ? sizes[ordinal] : settings_.PictureSize;
+    };
     const size_t atOnce =
         places.size() > 1 && !AnyOverlap(places, screen) ? std::max<size_t>(PicturesAtOnce, 1) : 1;
     if (atOnce == 1) {
         for (const DisplayPlace& place : places) {
-            const std::string path = pathFor(composed.paths.size(), place);
+            const size_t ordinal = composed.paths.size();
+            const std::string path = pathFor(ordinal, place);
             composed.paths.push_back(path);
             composed.layout.push_back(place);
-            DrawDisplay(composite, screen, place, path, desktopColor);
+            DrawDisplay(composite, screen, place, path, sizingOf(ordinal), desktopColor);
         }
         return;
     }
@@ -208,6 +338,7 @@ void WallpaperEngine::DrawDisplays(
     Formats();
     struct Drawing {
         std::string path;
+        PictureSizing sizing;
         bool running = false;
         std::exception_ptr failure;
         Thread thread;
@@ -217,7 +348,7 @@ void WallpaperEngine::DrawDisplays(
     const auto draw = [&](const DisplayPlace& place, Drawing& drawing) {
         std::exception_ptr failure;
         try {
-            DrawDisplay(composite, screen, place, drawing.path, desktopColor);
+            DrawDisplay(composite, screen, place, drawing.path, drawing.sizing, desktopColor);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -256,6 +387,7 @@ void WallpaperEngine::DrawDisplays(
         const DisplayPlace& place = places[i];
         drawings.push_back(std::make_unique<Drawing>());
         Drawing& drawing = *drawings.back();
+        drawing.sizing = sizingOf(composed.paths.size());
         drawing.path = pathFor(composed.paths.size(), place);
         composed.paths.push_back(drawing.path);
         composed.layout.push_back(place);
@@ -288,20 +420,20 @@ void WallpaperEngine::DrawDisplays(
 
 void WallpaperEngine::DrawDisplay(Composite& composite, const VirtualScreen& screen,
                                   const DisplayPlace& place, const std::string& path,
-                                  uint32_t desktopColor) {
+                                  PictureSizing sizing, uint32_t desktopColor) {
     const int64_t left = int64_t{place.x} - screen.x, top = int64_t{place.y} - screen.y;
     const std::unique_ptr<ImageSink> area =
         composite.DisplayArea(left, top, place.width, place.height);
     bool drawn = false;
     if (path.empty()) {
         // No picture for this display: the folder had none.
-    } else if (settings_.PictureSize == PictureSizing::Centre) {
+    } else if (sizing == PictureSizing::Centre) {
         CentredPicture centred(*area, {place.width, place.height});
         drawn = DrawPicture(path, false, desktopColor, centred);
     } else {
         // Scaled in full colour whatever the screen: the composite
         // maps the result to its palette.
-        Resampler scaled(*area, settings_.PictureSize, {place.width, place.height});
+        Resampler scaled(*area, sizing, {place.width, place.height});
         drawn = DrawPicture(path, true, desktopColor, scaled);
     }
     if (!drawn) {

@@ -147,13 +147,20 @@ struct VirtualScreen {
     int32_t x = 0, y = 0, width = 0, height = 0;
 };
 
-enum : uint32_t { kDisplayMirroringDriver = 0x8 };
+enum : uint32_t {
+    kDisplayAttachedToDesktop = 0x1,
+    kDisplayPrimary = 0x4,
+    kDisplayMirroringDriver = 0x8,
+};
 constexpr int32_t kEnumCurrentSettings = -1;
 constexpr int32_t kEnumRegistrySettings = -2;
 
 struct DisplayDevice {
     std::string name; // DeviceName
     uint32_t stateFlags = 0;
+    // The device interface name of the adapter's first monitor (EnumDisplayDevices of the
+    // adapter with EDD_GET_DEVICE_INTERFACE_NAME, its DeviceID); "" when there is none.
+    std::string monitorId;
 };
 
 struct DisplayMode {
@@ -171,6 +178,8 @@ public:
     // the call leaves it, also when it fails.
     virtual bool EnumSettings(const std::string& deviceName, int32_t modeNumber,
                               DisplayMode& mode) = 0;
+    // The pointer's place on the virtual screen; false when it cannot be had.
+    virtual bool PointerPosition(int32_t& x, int32_t& y) = 0;
     // The screen's bits per pixel times its planes, now.
     virtual int BitsPerPixel() = 0;
     // For screens of 8 bits or fewer: the system palette, 2^bits entries in

@@ -125,4 +125,51 @@ std::string TSafeRegistry::SafeReadString(const std::string& name,
     }
 }
 
+std::vector<std::string>
+TSafeRegistry::SafeReadStrings(const std::string& name,
+                               const std::vector<std::string>& defaultValue) {
+    try {
+        RegistryKey* key = key_.get();
+        RegistryValue value;
+        if (key == nullptr || !key->Query(name, value))
+            return defaultValue;
+        if (value.data.empty())
+            return {};
+        if (value.type != kRegMultiSz)
+            return defaultValue;
+        std::vector<std::string> strings;
+        auto start = value.data.begin();
+        while (start != value.data.end()) {
+            const auto end = std::find(start, value.data.end(), uint8_t{0});
+            if (end == start)
+                break;
+            strings.emplace_back(start, end);
+            start = end == value.data.end() ? end : end + 1;
+        }
+        return strings;
+    } catch (...) {
+        return defaultValue;
+    }
+}
+
+bool TSafeRegistry::SafeWriteStrings(const std::string& name,
+                                     const std::vector<std::string>& values) {
+    try {
+        RegistryKey* key = key_.get();
+        if (key == nullptr)
+            return false;
+        std::vector<uint8_t> data;
+        for (const std::string& value : values) {
+            if (value.empty())
+                continue;
+            data.insert(data.end(), value.begin(), value.end());
+            data.push_back(0);
+        }
+        data.push_back(0);
+        return key->Set(name, kRegMultiSz, data);
+    } catch (...) {
+        return false;
+    }
+}
+
 } // namespace wv

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace wv {
 
@@ -38,6 +39,13 @@ public:
     // REG_SZ / REG_EXPAND_SZ: up to the first zero byte, never expanded.
     // Any other type: the default.
     std::string SafeReadString(const std::string& name, const std::string& defaultValue);
+    // REG_MULTI_SZ: its strings in order, up to the first empty one (the list's end); a value
+    // without data is the empty list. Missing value, no key or any other type: the default.
+    std::vector<std::string> SafeReadStrings(const std::string& name,
+                                             const std::vector<std::string>& defaultValue);
+    // As REG_MULTI_SZ, each string ended by a zero and the list by one more. An empty string
+    // would end the list where it stands, so empty strings are left out.
+    bool SafeWriteStrings(const std::string& name, const std::vector<std::string>& values);
 
 private:
     std::unique_ptr<RegistryKey> key_;

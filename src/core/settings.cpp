@@ -41,6 +41,7 @@ const SettingRow kSettingRows[] = {
     {"Interval", &Settings::IntervalMinutes, kDefaultIntervalMinutes, nullptr, kIntervalRange},
     {"TempBitmap", &Settings::TempBitmapPath, 0, DefaultTempBitmapPath, kAnyNumber},
     {"BackgroundPath", &Settings::BackgroundPath, 0, CurrentDirectory, kAnyNumber},
+    {"MoreFolders", &Settings::MoreFolders, 0, nullptr, kAnyNumber},
     {"RecurseDirs", &Settings::RecurseDirs, true, nullptr, kBool},
     {"ImageTypeBMP", &Settings::ImageTypeBMP, true, nullptr, kBool},
     {"ImageTypeJPEG", &Settings::ImageTypeJPEG, true, nullptr, kBool},
@@ -58,6 +59,7 @@ const SettingRow kSettingRows[] = {
     {"HotKeyPrevious", &Settings::HotKeyPrevious, 0, nullptr, kAnyNumber},
     {"MatchOrientation", &Settings::MatchOrientation, false, nullptr, kBool},
     {"ImageTypeOther", &Settings::ImageTypeOther, true, nullptr, kBool},
+    {"HotKeyNextDisplay", &Settings::HotKeyNextDisplay, 0, nullptr, kAnyNumber},
 };
 
 // Calls visit(field, row) with the row's field of settings, typed.
@@ -78,6 +80,8 @@ void SetDefaults(Settings& settings, SettingsEnvironment* environment) {
             if constexpr (std::is_same_v<Field, std::string>) {
                 if (environment)
                     field = r.defaultText(*environment);
+            } else if constexpr (std::is_same_v<Field, std::vector<std::string>>) {
+                field.clear();
             } else {
                 field = static_cast<Field>(r.defaultNumber);
             }
@@ -90,6 +94,12 @@ void SetDefaults(Settings& settings, SettingsEnvironment* environment) {
 Settings::Settings() { SetDefaults(*this, nullptr); }
 
 std::span<const SettingRow> SettingRows() { return kSettingRows; }
+
+std::vector<std::string> PictureFolders(const Settings& settings) {
+    std::vector<std::string> folders = {settings.BackgroundPath};
+    folders.insert(folders.end(), settings.MoreFolders.begin(), settings.MoreFolders.end());
+    return folders;
+}
 
 bool Settings::*FormatSetting(PictureFormatId format) {
     switch (format) {
@@ -134,6 +144,8 @@ void LoadSettings(Settings& settings, Registry& registry, SettingsEnvironment& e
             using Field = std::decay_t<decltype(field)>;
             if constexpr (std::is_same_v<Field, std::string>)
                 field = reg.SafeReadString(r.valueName, field);
+            else if constexpr (std::is_same_v<Field, std::vector<std::string>>)
+                field = reg.SafeReadStrings(r.valueName, field);
             else if constexpr (std::is_same_v<Field, bool>)
                 field = reg.SafeReadBool(r.valueName, field);
             else if constexpr (std::is_same_v<Field, PictureSizing>)
@@ -153,6 +165,8 @@ void SaveSettings(const Settings& settings, Registry& registry) {
             using Field = std::decay_t<decltype(field)>;
             if constexpr (std::is_same_v<Field, std::string>)
                 reg.SafeWriteString(r.valueName, field);
+            else if constexpr (std::is_same_v<Field, std::vector<std::string>>)
+                reg.SafeWriteStrings(r.valueName, field);
             else if constexpr (std::is_same_v<Field, bool>)
                 reg.SafeWriteBool(r.valueName, field);
             else

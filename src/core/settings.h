@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace wv {
 
@@ -36,6 +37,8 @@ struct Settings {
     Settings();
 
     std::string BackgroundPath;
+    // The picture folders after BackgroundPath, in the list's order; none by default.
+    std::vector<std::string> MoreFolders;
     std::string TempBitmapPath;
     int32_t IntervalMinutes;
     bool RecurseDirs;
@@ -54,6 +57,8 @@ struct Settings {
     // the virtual key in the low byte, its HOTKEYF_ modifiers in the next; 0 for none.
     int32_t HotKeyNext;
     int32_t HotKeyPrevious;
+    // The hot key of the next picture on the display under the pointer, as the two above.
+    int32_t HotKeyNextDisplay;
     // A display taller than wide gets a picture taller than wide, and one wider than tall a
     // wider one, where the folder has one.
     bool MatchOrientation;
@@ -61,6 +66,9 @@ struct Settings {
     // ICO, ...).
     bool ImageTypeOther;
 };
+
+// Every picture folder in the list's order: BackgroundPath, then MoreFolders.
+std::vector<std::string> PictureFolders(const Settings& settings);
 
 // The setting that includes a picture format in the scan.
 bool Settings::*FormatSetting(PictureFormatId format);
@@ -76,12 +84,13 @@ struct SettingRange {
 constexpr SettingRange kIntervalRange = {1, 1440};
 
 // One stored setting. The member's type decides how it is stored: a string as
-// REG_SZ, a bool (0 or 1), a number or an enumeration as REG_DWORD. A string's
-// default comes from the machine; every other default is defaultNumber.
+// REG_SZ, a list of strings as REG_MULTI_SZ, a bool (0 or 1), a number or an
+// enumeration as REG_DWORD. A string's default comes from the machine; a list's
+// is empty; every other default is defaultNumber.
 struct SettingRow {
     const char* valueName;
     std::variant<std::string Settings::*, int32_t Settings::*, bool Settings::*,
-                 PictureSizing Settings::*>
+                 PictureSizing Settings::*, std::vector<std::string> Settings::*>
         member;
     int32_t defaultNumber;
     std::string (*defaultText)(SettingsEnvironment&);

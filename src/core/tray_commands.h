@@ -22,6 +22,8 @@ enum class TrayCommand : uint32_t {
     NeverShow, // the picture showing is never shown again
     Suspend,   // pauses; nothing when paused
     Resume,    // resumes; nothing when not paused
+    // With one picture per display, a new picture for the display under the pointer alone.
+    NextOnDisplay,
 };
 
 // One command: how the tray menu shows it, what the controller does for it and when that does
@@ -44,7 +46,7 @@ struct CommandRow {
 };
 
 // The last value: CommandOfId's range ends here.
-constexpr TrayCommand kLastTrayCommand = TrayCommand::Resume;
+constexpr TrayCommand kLastTrayCommand = TrayCommand::NextOnDisplay;
 
 // A command's menu item id: kept clear of the small ids that dialog controls use (IDOK,
 // IDCANCEL, ...), so a WM_COMMAND says by its id alone whether it names a command.

@@ -252,6 +252,25 @@ void TrayController::ChangeNow() {
     Forward();
 }
 
+bool TrayController::OneEachShowing() const {
+    const HistoryEntry* showing = history_.Showing();
+    return settings_.MultiMon && showing != nullptr && showing->Composed();
+}
+
+void TrayController::NextOnDisplay() {
+    if (changing_ || !OneEachShowing()) {
+        return;
+    }
+    const NewPictureShown newPicture{*this};
+    ChangeRunning running(changing_, [this] { Remember(); });
+    if (platform_.changer.ChangeDisplayUnderPointer(*history_.Showing())) {
+        HistoryEntry shown = platform_.changer.Shown();
+        if (!shown.Empty()) {
+            history_.Record(std::move(shown));
+        }
+    }
+}
+
 void TrayController::PreviousPicture() {
     const std::optional<size_t> earlier = changing_ ? std::nullopt : EarlierEntry();
     if (!earlier) {
@@ -272,7 +291,7 @@ std::vector<std::string> TrayController::PictureItemTexts() const {
     std::vector<std::string> texts;
     for (const std::string& path : ShowingPictures()) {
         std::string text;
-        for (const char c : NameInFolder(path, settings_.BackgroundPath)) {
+        for (const char c : NameInFolders(path, PictureFolders(settings_))) {
             text += c == '&' ? "&&" : std::string(1, c);
         }
         texts.push_back(text);
@@ -331,6 +350,9 @@ std::span<const CommandRow> TrayController::Commands() {
         {TrayCommand::PreviousPicture, "Pre&vious Picture", false, false,
          [](C& c, size_t) { c.PreviousPicture(); },
          [](C& c) { return !c.changing_ && c.EarlierEntry().has_value(); }},
+        {TrayCommand::NextOnDisplay, "Next on This &Display", false, false,
+         [](C& c, size_t) { c.NextOnDisplay(); },
+         [](C& c) { return !c.changing_ && c.OneEachShowing(); }},
         {TrayCommand::Pause, "&Pause", false, false, [](C& c, size_t) { c.TogglePause(); },
          nullptr},
         {TrayCommand::ResetTimer, "&Reset Timer", false, false,

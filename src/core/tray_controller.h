@@ -57,6 +57,12 @@ public:
     // excluded, decoded afresh; the count goes on, and the tip names it from the next second.
     // Nothing when there is none or while a change runs.
     void PreviousPicture();
+    // With one picture per display showing, a new picture for the display under the pointer
+    // alone, the others as they are; the new composition is recorded as the newest entry of
+    // the history, so that Previous Picture brings the one before back. The count goes on.
+    // Nothing while a change runs, without one picture per display, or when the pointer is
+    // over no display.
+    void NextOnDisplay();
     // Opens the picture showing on display (an index into ShowingPictures()) with the user's
     // program for it, or its folder with it selected; nothing for a display that shows none.
     void OpenPicture(size_t display);
@@ -94,15 +100,17 @@ public:
     // and NeverShow.
     void Run(TrayCommand command, size_t display = 0);
     // Whether command does anything now, so that its item can be greyed: ChangeNow and
-    // NeverShow not while a change runs, NeverShow, OpenPicture and ShowInFolder only once a
+    // NeverShow not while a change runs, NextOnDisplay only with one picture per display
+    // showing and no change running, NeverShow, OpenPicture and ShowInFolder only once a
     // picture shows, PreviousPicture only with an earlier entry to show and no change running,
     // Suspend only when not paused, Resume only when paused; every other command always.
     bool Available(TrayCommand command);
     // The paths of the pictures showing: one, or one for each display in the order of the
     // displays; none before the first change.
     std::vector<std::string> ShowingPictures() const;
-    // The items naming them in a submenu, in the same order: each picture's name in the picture
-    // folder (its path when outside), "&" doubled so that the menu shows it as it is.
+    // The items naming them in a submenu, in the same order: each picture's name in the first
+    // picture folder that holds it (its path when none does), "&" doubled so that the menu shows it
+    // as it is.
     std::vector<std::string> PictureItemTexts() const;
     // The number of excluded pictures, and bringing them all back (at once, saved).
     size_t ExcludedCount() const override;
@@ -132,6 +140,8 @@ public:
 private:
     struct NewPictureShown;
     bool ChangeAllowed();
+    // One picture per display is on and the entry showing is a composition.
+    bool OneEachShowing() const;
     // Composes the pictures showing again for the displays as they are now (DisplaysChanged).
     void ComposeForDisplays();
     // The change of Tick and ChangeNow: the next entry of the history, else new pictures.

@@ -80,6 +80,11 @@ public:
     // gets a new pick); false, nothing done, when there is nothing to compose again (no
     // display, or the layout entry was composed for). Shown tells the result. May throw Error.
     virtual bool Recompose(const HistoryEntry& entry) = 0;
+    // Composes entry's pictures again with a new pick for the display under the pointer alone
+    // (its folder, its shape); Shown tells the result. False, nothing done, when entry is no
+    // composition, the pointer is over none of its displays or no folder shows a picture. May
+    // throw Error.
+    virtual bool ChangeDisplayUnderPointer(const HistoryEntry& entry) = 0;
     // What the latest ChangeBackground or ShowAgain showed; empty when it showed nothing.
     virtual HistoryEntry Shown() const = 0;
     // True when a file is at path.

@@ -89,17 +89,30 @@ void WallpaperEngine::ChangeBackground() {
 
 void WallpaperEngine::Change() {
     Shown = HistoryEntry();
-    Excluded.RemoveIf([this](const std::string& path) { return ProvenGone(path); });
     Catalogue catalogue(platform_.text);
-    ScanDirectory(settings_.BackgroundPath, catalogue);
-    // A folder that shows nothing (a drive not there now) leaves the round as it stands.
+    const std::vector<std::string> present = ScanFolders(catalogue);
+    // What is remembered of a folder that is away (a drive, a share not there now) stays until
+    // it is back; a path of a folder that is there, or of a folder no longer in the list, goes
+    // once its own folder is there without it (ProvenGone).
+    const std::vector<std::string> listed = PictureFolders(settings_);
+    const auto ofFolderAway = [&](const std::string& path) {
+        const auto holds = [&](const std::string& folder) {
+            return NameInFolder(path, folder) != path;
+        };
+        return std::any_of(listed.begin(), listed.end(), holds) &&
+               std::none_of(present.begin(), present.end(), holds);
+    };
+    Excluded.RemoveIf(
+        [&](const std::string& path) { return !ofFolderAway(path) && ProvenGone(path); });
+    // Folders that show nothing leave the round as it stands.
     if (catalogue.Count() == 0)
         return;
     if (settings_.NoRepeats && ShownInRound.Count() != 0) {
-        std::set<std::string> present;
+        std::set<std::string> shown;
         for (size_t i = 0; i < catalogue.Count(); ++i)
-            present.insert(settings_.BackgroundPath + "\\" + catalogue[i]);
-        ShownInRound.RemoveIf([&](const std::string& path) { return present.count(path) == 0; });
+            shown.insert(PathOf(catalogue, i));
+        ShownInRound.RemoveIf(
+            [&](const std::string& path) { return shown.count(path) == 0 && !ofFolderAway(path); });
     }
     if (settings_.MultiMon) {
         BuildMultiMonitorWallpaper(catalogue);
@@ -158,13 +171,14 @@ bool WallpaperEngine::ProvenGone(const std::string& path) {
 }
 
 void WallpaperEngine::Follow(const std::string& path) {
-    CurrentImage = NameInFolder(path, settings_.BackgroundPath);
+    const std::vector<std::string> folders = PictureFolders(settings_);
+    CurrentImage = NameInFolders(path, folders);
     if (CurrentImage == path)
         return;
     Catalogue catalogue(platform_.text);
-    ScanDirectory(settings_.BackgroundPath, catalogue);
+    ScanFolders(catalogue);
     for (size_t i = 0; i < catalogue.Count(); ++i) {
-        if (catalogue[i] == CurrentImage) {
+        if (PathOf(catalogue, i) == path) {
             LastIndex = static_cast<int32_t>(i);
             return;
         }
@@ -179,15 +193,79 @@ void WallpaperEngine::RemoveLeftovers() {
     }
 }
 
-void WallpaperEngine::ScanDirectory(std::string path, Catalogue& catalogue) {
+void WallpaperEngine::ScanDirectory(std::string root, Catalogue& catalogue) {
+    catalogue.BeginFolder(root);
+    ScanTree(root, root, catalogue);
+}
+
+std::vector<std::string> WallpaperEngine::ScanFolders(Catalogue& catalogue) {
+    const std::vector<std::string> folders = PictureFolders(settings_);
+    std::vector<std::string> present;
+    // One folder alone is scanned as it always was.
+    if (folders.size() > 1)
+        scannedBefore_.emplace();
+    for (const std::string& folder : folders) {
+        const size_t before = catalogue.Count();
+        scannedNow_ = {};
+        ScanDirectory(folder, catalogue);
+        if (scannedBefore_) {
+            scannedBefore_->identities.insert(scannedBefore_->identities.end(),
+                                              scannedNow_.identities.begin(),
+                                              scannedNow_.identities.end());
+            scannedBefore_->paths.merge(scannedNow_.paths);
+        }
+        // There when it gave pictures, else when the file system knows it or it holds anything.
+        if (catalogue.Count() > before || platform_.search.FolderIdentity(folder).Known() ||
+            PictureExists(folder + (!folder.empty() && folder.back() == '\\' ? "*" : "\\*")))
+            present.push_back(folder);
+    }
+    scannedBefore_.reset();
+    return present;
+}
+
+bool WallpaperEngine::ScannedBefore(const std::string& path, FolderId identity) {
+    if (!scannedBefore_)
+        return false;
+    // Compared as a path: case ignored, a final separator and doubled ones as one.
+    std::string key;
+    for (const char c : platform_.text.Lower(path)) {
+        if (c != '\\' || key.empty() || key.back() != '\\')
+            key += c;
+    }
+    if (!key.empty() && key.back() == '\\')
+        key.pop_back();
+    const std::vector<FolderId>& earlier = scannedBefore_->identities;
+    if ((identity.Known() &&
+         std::find(earlier.begin(), earlier.end(), identity) != earlier.end()) ||
+        scannedBefore_->paths.count(key) != 0)
+        return true;
+    if (identity.Known())
+        scannedNow_.identities.push_back(identity);
+    scannedNow_.paths.insert(std::move(key));
+    return false;
+}
+
+std::string WallpaperEngine::PathOf(const Catalogue& catalogue, size_t index) const {
+    const std::string& folder = catalogue.FolderOf(index);
+    return (folder.empty() ? settings_.BackgroundPath : folder) + "\\" + catalogue[index];
+}
+
+void WallpaperEngine::ScanTree(const std::string& root, const std::string& path,
+                               Catalogue& catalogue) {
     // The prefix is counted in bytes, exactly: for a root given with a final
     // separator ("D:\") the folders below carry it twice ("D:\\Sub"), and
     // this arithmetic still yields "Sub\".
-    const size_t rootLength = settings_.BackgroundPath.size();
+    const size_t rootLength = root.size();
     std::string prefix;
     if (path.size() > rootLength)
         prefix = path.substr(rootLength + 1) + "\\";
 
+    // With several folders, each folder is asked for its identity, to know it again.
+    const FolderId identity = settings_.RecurseDirs || scannedBefore_
+                                  ? platform_.search.FolderIdentity(path)
+                                  : FolderId{};
+    if (ScannedBefore(path, identity))
+        return;
     if (settings_.RecurseDirs) {
         // Links and junctions are followed, but never into a folder the scan
         // is already inside: a link back to an ancestor would otherwise lead
@@ -195,19 +273,18 @@ void WallpaperEngine::ScanDirectory(std::string path, Catalogue& catalogue) {
         // reports index 0 for every folder would otherwise make every folder
         // look like the root) there is no check, and the search's limit on
         // the length of a path ends a loop.
-        const FolderId identity = platform_.search.FolderIdentity(path);
         if (identity.Known() &&
             std::find(scanFolders_.begin(), scanFolders_.end(), identity) != scanFolders_.end())
             return;
         ScanLevel level(scanFolders_, identity);
         platform_.search.Search(path + "\\*", kSubFolderSearch, [&](const FoundFile& entry) {
             if (entry.name != "." && entry.name != ".." && (entry.attributes & kAttrDirectory))
-                ScanDirectory(path + "\\" + entry.name, catalogue);
+                ScanTree(root, path + "\\" + entry.name, catalogue);
         });
     }
     const auto add = [&](const FoundFile& entry) {
         std::string name = prefix + entry.name;
-        if (Excluded.Count() == 0 || !Excluded.Contains(settings_.BackgroundPath + "\\" + name))
+        if (Excluded.Count() == 0 || !Excluded.Contains(root + "\\" + name))
             catalogue.Add(std::move(name));
     };
     for (const PictureFormat& format : Formats().Formats()) {
@@ -250,7 +327,7 @@ std::string WallpaperEngine::PickImage(const Catalogue& catalogue, const std::st
     }
     LastIndex = static_cast<int32_t>(LastIndex % static_cast<int64_t>(catalogue.Count()));
     CurrentImage = catalogue[static_cast<size_t>(LastIndex)];
-    return settings_.BackgroundPath + "\\" + CurrentImage;
+    return PathOf(catalogue, static_cast<size_t>(LastIndex));
 }
 
 size_t WallpaperEngine::DrawIndex(const Catalogue& catalogue) {
@@ -260,8 +337,7 @@ size_t WallpaperEngine::DrawIndex(const Catalogue& catalogue) {
 
 bool WallpaperEngine::Repeats(const Catalogue& catalogue, size_t index,
                               const std::string& showing) const {
-    return !showing.empty() && catalogue.Count() > 1 &&
-           settings_.BackgroundPath + "\\" + catalogue[index] == showing;
+    return !showing.empty() && catalogue.Count() > 1 && PathOf(catalogue, index) == showing;
 }
 
 std::string WallpaperEngine::ShowingOn(size_t ordinal, const DisplayPlace* place) const {
@@ -287,7 +363,7 @@ PictureExtent WallpaperEngine::PrimaryDisplaySize() {
 
 bool WallpaperEngine::Suits(const Catalogue& catalogue, size_t index, PictureExtent display) {
     try {
-        const std::string path = settings_.BackgroundPath + "\\" + catalogue[index];
+        const std::string path = PathOf(catalogue, index);
         const std::unique_ptr<InputFile> file = platform_.files.OpenRead(path);
         if (!file)
             return false;
@@ -347,7 +423,7 @@ std::string WallpaperEngine::PickImageFor(const Catalogue& catalogue, PictureExt
         LastIndex = static_cast<int32_t>(pick);
     }
     CurrentImage = catalogue[static_cast<size_t>(LastIndex)];
-    return settings_.BackgroundPath + "\\" + CurrentImage;
+    return PathOf(catalogue, static_cast<size_t>(LastIndex));
 }
 
 int32_t WallpaperEngine::PickUnshown(const Catalogue& catalogue,
@@ -355,7 +431,7 @@ int32_t WallpaperEngine::PickUnshown(const Catalogue& catalogue,
     const auto unshown = [&] {
         std::vector<size_t> indices;
         for (size_t i = 0; i < catalogue.Count(); ++i) {
-            if (!ShownInRound.Contains(settings_.BackgroundPath + "\\" + catalogue[i]))
+            if (!ShownInRound.Contains(PathOf(catalogue, i)))
                 indices.push_back(i);
         }
         return indices;
@@ -379,7 +455,7 @@ int32_t WallpaperEngine::PickUnshown(const Catalogue& catalogue,
     size_t index = draw();
     for (int drawn = 1; suits && drawn < kShapeDraws && !suits(index); ++drawn)
         index = draw();
-    ShownInRound.Add(settings_.BackgroundPath + "\\" + catalogue[index]);
+    ShownInRound.Add(PathOf(catalogue, index));
     return static_cast<int32_t>(index);
 }
 

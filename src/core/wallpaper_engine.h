@@ -2,6 +2,7 @@
 // One wallpaper change: scan, pick, decode, write the temporary bitmap, set
 // the wallpaper; with several displays, the composition of one picture each.
 #include "crandom.h"
+#include "display_settings.h"
 #include "history.h"
 #include "image.h"
 #include "path_set.h"
@@ -13,7 +14,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -59,15 +62,30 @@ public:
     // composed again too, since the desktop tiles the composite and would not fit it to a new
     // size. May throw Error as a change does.
     bool Recompose(const HistoryEntry& entry);
+    // BackgroundChanger::ChangeDisplayUnderPointer: the other displays keep entry's pictures
+    // (by place, else by order, as ShowAgain), the one under the pointer gets the pick a change
+    // would give it. The round of no repeats counts entry's pictures as shown.
+    bool ChangeDisplayUnderPointer(const HistoryEntry& entry);
     // True when a file or folder is at path.
     bool PictureExists(const std::string& path);
-    // True when path's own extension is one of the picture formats' (PictureFormatTable::ByName).
+    // True when path's own extension is one of the picture formats' (FormatNamedBy).
     bool NamesPicture(const std::string& path) { return FormatOfName(path) != nullptr; }
     // Removes the leftovers of cut-off changes beside the temporary bitmap
     // (FileSystem::RemoveLeftovers). Never throws.
     void RemoveLeftovers();
-    void ScanDirectory(std::string path, Catalogue& catalogue);
-    // Needs a catalogue with at least one entry. Returns BackgroundPath\entry. With NoRepeats
+    // Adds the pictures of the folder tree at root to the catalogue as one folder of it
+    // (Catalogue::BeginFolder): names relative to root, root's sub-folders with RecurseDirs.
+    void ScanDirectory(std::string root, Catalogue& catalogue);
+    // Scans every picture folder (PictureFolders) in the list's order into the catalogue. A
+    // picture reached through two folders of the list is taken once, with the first: a folder
+    // (also one below another's tree) is left out when an earlier folder's scan went through it,
+    // known by its identity or, where the file system has none, by its path. Returns the
+    // folders of the list that are there now; one that is away simply adds nothing.
+    std::vector<std::string> ScanFolders(Catalogue& catalogue);
+    // The full path of the catalogue's entry at index: its folder\entry, where entries of no
+    // folder are the image folder's.
+    std::string PathOf(const Catalogue& catalogue, size_t index) const;
+    // Needs a catalogue with at least one entry. Returns PathOf the pick. With NoRepeats
     // in random order, only among the pictures not in ShownInRound (the round starts over
     // when none is left), adding the one picked. Otherwise, in random order, a draw that gives
     // showing (the path of the picture the display shows now, "" for none) is drawn again, up
@@ -118,6 +136,26 @@ private:
     void Compose(const std::function<std::string(size_t, const DisplayPlace&)>& pathFor);
     // The places of the displays that take part, in the order of their devices.
     std::vector<DisplayPlace> DisplayPlaces();
+    // The own settings of each place of ComposedPlaces, in their order; none with Span.
+    std::vector<DisplaySettings> ComposedDisplaySettings();
+    // The folder each place of ComposedPlaces takes its pictures from (AssignedFolder), in
+    // their order, "" for every folder; none at all (every place every folder) with Span or
+    // with one folder in the list.
+    std::vector<std::string> ComposedFolders();
+    // The picture of the display at ordinal of a new composition, whose folders are those of
+    // ComposedFolders: PickImageFor as ever while no display has a folder of its own; else
+    // among the pictures of the display's folder (PickInFolder), or where it has none (or its
+    // folder shows no picture now: away, or empty) among every folder's, in a cycle of their
+    // own beside the folders'. showing is what the display shows now, as for PickImage.
+    std::string PickForDisplay(const Catalogue& catalogue, const DisplayPlace& place,
+                               const std::vector<std::string>& folders, size_t ordinal,
+                               const std::string& showing = "");
+    // PickImageFor over the catalogue's pictures inside folder: they are cycled through in
+    // their own order from where the folder's last pick left off (the first time, from the
+    // latest pick on), and the round of no repeats starts over for them alone; LastIndex ends
+    // at the pick's index in catalogue. Empty when no picture lies inside folder.
+    std::string PickInFolder(const Catalogue& catalogue, const std::string& folder,
+                             PictureExtent display, const std::string& showing = "");
     // The places a composition draws a picture into: each display's, or with Span the one
     // rectangle that holds them all (screen).
     std::vector<DisplayPlace> ComposedPlaces(const VirtualScreen& screen);
@@ -158,31 +196,50 @@ private:
     // (fullColour and background as for DecodeOptionsFor).
     bool DrawPicture(const std::string& path, bool fullColour, std::optional<uint32_t> background,
                      ImageSink& display);
-    // Draws the picture at path into place's area of composite (virtual screen screen), in the
-    // desktop colour where it cannot be drawn (DrawPicture). Touches nothing of the engine's but
-    // what it only reads, so that several displays can be drawn at once.
+    // Draws the picture at path into place's area of composite (virtual screen screen), sized
+    // as sizing says, in the desktop colour where it cannot be drawn (DrawPicture). Touches nothing
+    // of the engine's but what it only reads, so that several displays can be drawn at once.
     void DrawDisplay(Composite& composite, const VirtualScreen& screen, const DisplayPlace& place,
-                     const std::string& path, uint32_t desktopColor);
-    // Draws each of places, in its order, with the picture pathFor names (asked in this
+                     const std::string& path, PictureSizing sizing, uint32_t desktopColor);
+    // Draws each of places, in its order and sized as sizes says for it (the composition's
+    // picture size where sizes has no entry), with the picture pathFor names (asked in this
     // thread, in order, as Compose says), up to PicturesAtOnce at once; adds each place and
     // its path to composed as it is picked. Throws the failure of the first display in
     // order that failed, once every drawing has ended; after a failure no more is picked.
     void DrawDisplays(Composite& composite, const VirtualScreen& screen,
                       const std::vector<DisplayPlace>& places,
                       const std::function<std::string(size_t, const DisplayPlace&)>& pathFor,
-                      HistoryEntry& composed, uint32_t desktopColor);
+                      const std::vector<PictureSizing>& sizes, HistoryEntry& composed,
+                      uint32_t desktopColor);
 
     EnginePlatform platform_;
     const Settings& settings_;
     CRandom& random_;
     int screenBitsAtStart_;
+    // The scan of the folder tree at path, below root.
+    void ScanTree(const std::string& root, const std::string& path, Catalogue& catalogue);
+    // Whether an earlier folder of ScanFolders' list went through the folder at path; notes
+    // that this one does.
+    bool ScannedBefore(const std::string& path, FolderId identity);
+
     // Identities of the folders the running scan is inside, outermost first.
     std::vector<FolderId> scanFolders_;
+    // While ScanFolders runs: the folders that the earlier folders of the list went through,
+    // and those the folder being scanned goes through, by identity and by path.
+    struct ScannedFolders {
+        std::vector<FolderId> identities;
+        std::set<std::string> paths;
+    };
+    std::optional<ScannedFolders> scannedBefore_;
+    ScannedFolders scannedNow_;
     // The pictures of the composition being made.
     std::vector<std::string> composing_;
     // What the desktop shows as far as this engine knows: what its latest change, picture
     // shown again or composition that succeeded showed; empty before the first.
     HistoryEntry onDesktop_;
+    // Where cycled order stands in each folder that a display takes its pictures from: the
+    // index of its last pick among that folder's pictures.
+    std::map<std::string, int32_t> folderLastIndex_;
     std::optional<PictureFormatTable> formats_;
 };
 

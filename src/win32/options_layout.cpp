@@ -15,7 +15,9 @@ namespace {
 
 constexpr const char* kCaption = "Wallvane v" WALLVANE_VERSION_SHORT;
 constexpr int kClientWidth = 601;
-constexpr int kClientHeight = 396;
+// The band of the displays below the rest: at 150 % the dialog still fits a screen 768 pixels
+// high, and at 144 dpi one 1024 pixels wide.
+constexpr int kClientHeight = 476;
 constexpr int kFontPoints = 8;
 
 // Group-box origins in the client area; the controls inside are placed relative
@@ -26,6 +28,9 @@ constexpr int kImageTypesX = 8, kImageTypesY = 260;
 // A column right of everything that was there before, which keeps its place: below it, the
 // dialog would no longer fit a screen 768 pixels high at 150 %.
 constexpr int kMoreOptionsX = 353, kMoreOptionsY = 8;
+// The picture folders after the image path, below the column above: the dialog keeps its size.
+constexpr int kMoreFoldersX = 353, kMoreFoldersY = 260;
+constexpr int kEachDisplayX = 8, kEachDisplayY = 396;
 
 struct ControlSpec {
     int id;
@@ -148,6 +153,36 @@ const ControlSpec kControls[] = {
     // On one display too: the picture then suits the primary display's shape.
     {IDC_OMATCHSHAPE, "OMatchShape", "BUTTON", "Match pictures to each display's &shape", kCheckBox,
      0, kMoreOptionsX, kMoreOptionsY, 16, 214, 216, 17},
+
+    {IDC_MOREFOLDERS, "MoreFolders", "BUTTON", "More picture folders", kGroupBox, 0, 0, 0, 353, 260,
+     240, 97},
+    // In the list's order, not sorted; as high as the layout says, not a whole number of lines.
+    {IDC_BGMOREFOLDERS, "BGMoreFolders", "LISTBOX", "",
+     kChild | WS_TABSTOP | WS_GROUP | WS_VSCROLL | WS_HSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
+     WS_EX_CLIENTEDGE, kMoreFoldersX, kMoreFoldersY, 8, 20, 154, 69},
+    {IDC_BGADD, "BGAdd", "BUTTON", "A&dd...", kButton, 0, kMoreFoldersX, kMoreFoldersY, 168, 18, 64,
+     25},
+    // Enabled while a folder of the list is selected.
+    {IDC_BGREMOVE, "BGRemove", "BUTTON", "R&emove", kButton, 0, kMoreFoldersX, kMoreFoldersY, 168,
+     48, 64, 25},
+    // One display at a time: the list of the displays attached now, and the folder and the
+    // picture size of the one chosen there; the heights are those of the open lists.
+    {IDC_EACHDISPLAY, "EachDisplay", "BUTTON", "Each display", kGroupBox, 0, 0, 0, 8, 396, 585, 74},
+    {IDC_DISPLAYCHOICE, "DisplayChoice", "COMBOBOX", "",
+     kChild | WS_TABSTOP | WS_GROUP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, kEachDisplayX,
+     kEachDisplayY, 8, 18, 150, 120},
+    {IDC_DISPLAYFOLDER, "DisplayFolder", "COMBOBOX", "",
+     kChild | WS_TABSTOP | WS_GROUP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, kEachDisplayX,
+     kEachDisplayY, 164, 18, 330, 120},
+    {IDC_DISPLAYSIZE, "DisplaySize", "COMBOBOX", "",
+     kChild | WS_TABSTOP | WS_GROUP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, kEachDisplayX,
+     kEachDisplayY, 500, 18, 77, 80},
+    // It acts on one display's picture.
+    {IDC_LHOTKEYNEXTDISPLAY, "LHotKeyNextDisplay", "STATIC",
+     "Next picture on the display under the pointer", kLabel | WS_GROUP, 0, kEachDisplayX,
+     kEachDisplayY, 8, 50, 230, 13},
+    {IDC_HOTKEYNEXTDISPLAY, "HotKeyNextDisplay", HOTKEY_CLASSA, "", kChild | WS_TABSTOP | WS_GROUP,
+     WS_EX_CLIENTEDGE, kEachDisplayX, kEachDisplayY, 244, 46, 168, 21},
 };
 
 // Labels are sized to their text: the right-aligned one keeps its right edge, the others

@@ -51,6 +51,16 @@ enum OptionsControlId : int {
     IDC_HOTKEYPREVIOUS,
     IDC_OMATCHSHAPE,
     IDC_ITOTHER,
+    IDC_MOREFOLDERS,
+    IDC_BGMOREFOLDERS,
+    IDC_BGADD,
+    IDC_BGREMOVE,
+    IDC_EACHDISPLAY,
+    IDC_DISPLAYCHOICE,
+    IDC_DISPLAYFOLDER,
+    IDC_DISPLAYSIZE,
+    IDC_LHOTKEYNEXTDISPLAY,
+    IDC_HOTKEYNEXTDISPLAY,
 };
 
 // One control of the dialog as laid out at 96 dpi: the rectangle is relative to

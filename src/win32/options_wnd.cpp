@@ -3,6 +3,7 @@
 #include "ansi_text.h"
 #include "application.h"
 #include "command_line.h"
+#include "display_settings.h"
 #include "error.h"
 #include "handles.h"
 #include "hot_key_name.h"
@@ -200,6 +201,98 @@ void TOptionsWnd::UpdatePictureSizeEnabled() {
     const BOOL enabled = Checked(IDC_OMULTIMON) ? TRUE : FALSE;
     EnableWindow(Control(IDC_LPICTURESIZE), enabled);
     EnableWindow(Control(IDC_OPICTURESIZE), enabled);
+    // One picture over every display has no display of its own to choose for.
+    const bool span = SendMessageA(Control(IDC_OPICTURESIZE), CB_GETCURSEL, 0, 0) ==
+                      static_cast<LRESULT>(PictureSizing::Span);
+    const BOOL perDisplay = enabled && !span && !displays_.empty() ? TRUE : FALSE;
+    for (const int id : {IDC_DISPLAYCHOICE, IDC_DISPLAYFOLDER, IDC_DISPLAYSIZE})
+        EnableWindow(Control(id), perDisplay);
+}
+
+void TOptionsWnd::ShowDisplays() {
+    displays_ = AttachedDisplays(displaysApi_);
+    choices_.clear();
+    HWND choice = Control(IDC_DISPLAYCHOICE);
+    SendMessageA(choice, CB_RESETCONTENT, 0, 0);
+    const std::vector<std::string> folders = DialogFolders();
+    for (size_t i = 0; i < displays_.size(); ++i) {
+        const std::string caption =
+            DisplayCaption(i, displays_[i].width, displays_[i].height, displays_[i].primary);
+        SendMessageA(choice, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(caption.c_str()));
+        DisplaySettings stored = LoadDisplaySettings(registry_, displays_[i].identity);
+        stored.Folder = AssignedFolder(stored, folders, text_);
+        choices_.push_back(stored);
+    }
+    HWND sizes = Control(IDC_DISPLAYSIZE);
+    SendMessageA(sizes, CB_RESETCONTENT, 0, 0);
+    // "Default" first, then the sizes a display can have of its own, in their numbers' order.
+    for (const char* size : {"Default", "Centre", "Fill", "Fit"})
+        SendMessageA(sizes, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(size));
+    SendMessageA(choice, CB_SETCURSEL, 0, 0);
+    ShowDisplayChoice(0);
+    UpdatePictureSizeEnabled();
+}
+
+void TOptionsWnd::ShowDisplayChoice(size_t display) {
+    shownDisplay_ = display;
+    const DisplaySettings shown = display < choices_.size() ? choices_[display] : DisplaySettings();
+    ShowDisplayFolder(shown.Folder);
+    // A stored number that names no size of a display's own shows as "Default".
+    const int32_t own = shown.PictureSize;
+    const bool named = own >= static_cast<int32_t>(PictureSizing::Centre) &&
+                       own <= static_cast<int32_t>(PictureSizing::Fit);
+    SendMessageA(Control(IDC_DISPLAYSIZE), CB_SETCURSEL, named ? static_cast<WPARAM>(own) + 1 : 0,
+                 0);
+}
+
+void TOptionsWnd::KeepDisplayChoice() {
+    if (shownDisplay_ >= choices_.size())
+        return;
+    const LRESULT size = SendMessageA(Control(IDC_DISPLAYSIZE), CB_GETCURSEL, 0, 0);
+    choices_[shownDisplay_] = {DisplayFolder(),
+                               size > 0 ? static_cast<int32_t>(size - 1) : kDialogPictureSize};
+}
+
+std::vector<std::string> TOptionsWnd::DialogFolders() {
+    std::vector<std::string> folders = {ControlText(IDC_BGPATH)};
+    for (std::string& folder : ListedFolders())
+        folders.push_back(std::move(folder));
+    return folders;
+}
+
+void TOptionsWnd::ShowDisplayFolder(const std::string& folder) {
+    HWND list = Control(IDC_DISPLAYFOLDER);
+    SendMessageA(list, CB_RESETCONTENT, 0, 0);
+    SendMessageA(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(kAllFolders));
+    WPARAM selected = 0;
+    const std::vector<std::string> folders = DialogFolders();
+    for (size_t i = 0; i < folders.size(); ++i) {
+        SendMessageA(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(folders[i].c_str()));
+        if (selected == 0 && !folder.empty() && lstrcmpiA(folders[i].c_str(), folder.c_str()) == 0)
+            selected = i + 1;
+    }
+    SendMessageA(list, CB_SETCURSEL, selected, 0);
+}
+
+std::string TOptionsWnd::DisplayFolder() {
+    HWND list = Control(IDC_DISPLAYFOLDER);
+    const LRESULT selected = SendMessageA(list, CB_GETCURSEL, 0, 0);
+    if (selected <= 0)
+        return {};
+    const LRESULT length = SendMessageA(list, CB_GETLBTEXTLEN, static_cast<WPARAM>(selected), 0);
+    if (length == CB_ERR)
+        return {};
+    std::string text(static_cast<size_t>(length) + 1, '\0');
+    SendMessageA(list, CB_GETLBTEXT, static_cast<WPARAM>(selected),
+                 reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<size_t>(length));
+    return text;
+}
+
+void TOptionsWnd::UpdateDisplayFolders() {
+    KeepDisplayChoice();
+    if (shownDisplay_ < choices_.size())
+        ShowDisplayFolder(choices_[shownDisplay_].Folder);
 }
 
 void TOptionsWnd::UpdateNoRepeatsEnabled() {
@@ -270,10 +363,14 @@ void TOptionsWnd::FormShow() {
     SetChecked(IDC_DOCYCLED, !settings_.OrderRandom);
     UpdateNoRepeatsEnabled();
     ShowExcludedCount();
+    ShowMoreFolders(settings_.MoreFolders);
+    ShowDisplays();
     SendMessageA(Control(IDC_HOTKEYNEXT), HKM_SETHOTKEY, static_cast<WPARAM>(settings_.HotKeyNext),
                  0);
     SendMessageA(Control(IDC_HOTKEYPREVIOUS), HKM_SETHOTKEY,
                  static_cast<WPARAM>(settings_.HotKeyPrevious), 0);
+    SendMessageA(Control(IDC_HOTKEYNEXTDISPLAY), HKM_SETHOTKEY,
+                 static_cast<WPARAM>(settings_.HotKeyNextDisplay), 0);
     signInShown_ = StartsAtSignIn(signInRegistry_, ProgramPath());
     SetChecked(IDC_OSTARTWITHWINDOWS, signInShown_);
     UpdateRadioTabStops();
@@ -296,6 +393,12 @@ bool TOptionsWnd::Command(WORD id, WORD code, HWND control) {
         case IDC_BGPATHBROWSE:
             BGPathBrowseClick();
             return true;
+        case IDC_BGADD:
+            BGAddClick();
+            return true;
+        case IDC_BGREMOVE:
+            BGRemoveClick();
+            return true;
         case IDC_TBPATHBROWSER:
             TBPathBrowserClick();
             return true;
@@ -314,6 +417,20 @@ bool TOptionsWnd::Command(WORD id, WORD code, HWND control) {
             break;
         }
     }
+    if (id == IDC_DISPLAYCHOICE && code == CBN_SELCHANGE) {
+        KeepDisplayChoice();
+        const LRESULT chosen = SendMessageA(Control(IDC_DISPLAYCHOICE), CB_GETCURSEL, 0, 0);
+        ShowDisplayChoice(chosen == CB_ERR ? 0 : static_cast<size_t>(chosen));
+        return true;
+    }
+    if (id == IDC_OPICTURESIZE && code == CBN_SELCHANGE) {
+        UpdatePictureSizeEnabled();
+        return true;
+    }
+    if (id == IDC_BGMOREFOLDERS && code == LBN_SELCHANGE) {
+        UpdateRemoveEnabled();
+        return true;
+    }
     if (id == IDC_LWEBSITE && code == STN_CLICKED) {
         LWebsiteClick();
         return true;
@@ -328,8 +445,10 @@ void TOptionsWnd::ButtonOKClick() {
     for (const auto& box : kCheckBoxes)
         entered.*box.setting = Checked(box.id);
     entered.OrderRandom = Checked(IDC_DORANDOM);
+    entered.MoreFolders = ListedFolders();
     entered.HotKeyNext = HotKeySetting(IDC_HOTKEYNEXT);
     entered.HotKeyPrevious = HotKeySetting(IDC_HOTKEYPREVIOUS);
+    entered.HotKeyNextDisplay = HotKeySetting(IDC_HOTKEYNEXTDISPLAY);
     entered.PictureSize = PictureSizingFromNumber(
         static_cast<int32_t>(SendMessageA(Control(IDC_OPICTURESIZE), CB_GETCURSEL, 0, 0)));
     const std::string typedInterval = ControlText(IDC_INTERVAL);
@@ -339,6 +458,15 @@ void TOptionsWnd::ButtonOKClick() {
         SetControlText(IDC_INTERVAL, std::to_string(settings_.IntervalMinutes));
     ShowCheckBoxes();
     events_.DialogConfirmed();
+    // Each display listed keeps what was chosen for it, under its own identity; a folder taken
+    // off the list meanwhile is every folder.
+    KeepDisplayChoice();
+    const std::vector<std::string> folders = DialogFolders();
+    for (size_t i = 0; i < displays_.size() && i < choices_.size(); ++i) {
+        DisplaySettings chosen = choices_[i];
+        chosen.Folder = AssignedFolder(chosen, folders, text_);
+        SaveDisplaySettings(registry_, displays_[i].identity, chosen);
+    }
     // Not a setting: the entry itself records the choice. It is written or deleted only when the
     // box was changed: an entry the box showed as it is stays byte for byte (an installer's
     // value, a short or differently cased path to the same program). A refusal is as silent as
@@ -375,25 +503,124 @@ int32_t TOptionsWnd::HotKeySetting(int id) {
 }
 
 bool TOptionsWnd::HotKeysDiffer() {
-    const int32_t next = HotKeySetting(IDC_HOTKEYNEXT);
-    if (!SameHotKey(next, HotKeySetting(IDC_HOTKEYPREVIOUS))) {
-        return true;
+    // The rows as the dialog labels them, in its order.
+    static const struct {
+        int id;
+        const char* label;
+    } rows[] = {
+        {IDC_HOTKEYNEXT, "Next picture"},
+        {IDC_HOTKEYPREVIOUS, "Previous picture"},
+        {IDC_HOTKEYNEXTDISPLAY, "Next picture on the display under the pointer"},
+    };
+    for (size_t second = 1; second < std::size(rows); ++second) {
+        const int32_t key = HotKeySetting(rows[second].id);
+        for (size_t first = 0; first < second; ++first) {
+            if (!SameHotKey(HotKeySetting(rows[first].id), key)) {
+                continue;
+            }
+            RunSystemDialog([&](HWND) {
+                App().ShowMessageBox(std::string(rows[first].label) + " and " + rows[second].label +
+                                         " cannot both have the hot key " + HotKeyName(key) +
+                                         ": choose another for one of them.",
+                                     App().Title, MB_OK | MB_ICONEXCLAMATION);
+            });
+            SendMessageA(Handle(), WM_NEXTDLGCTL,
+                         reinterpret_cast<WPARAM>(Control(rows[second].id)), TRUE);
+            return false;
+        }
     }
-    RunSystemDialog([&](HWND) {
-        App().ShowMessageBox("Next picture and Previous picture cannot both have the hot key " +
-                                 HotKeyName(next) + ": choose another for one of them.",
-                             App().Title, MB_OK | MB_ICONEXCLAMATION);
-    });
-    SendMessageA(Handle(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Control(IDC_HOTKEYPREVIOUS)),
-                 TRUE);
-    return false;
+    return true;
 }
 
 // The dialogs below speak UTF-16: their "A" forms cut a UTF-8 path to MAX_PATH bytes, and
 // before 1903 hand back "?" for what the ANSI code page lacks, where AnsiPath finds the short
 // name. A choice no form of which can be held leaves the edit as it was.
 void TOptionsWnd::BGPathBrowseClick() {
+    if (const std::optional<std::string> folder = BrowseForFolder()) {
+        SetControlText(IDC_BGPATH, *folder);
+        UpdateDisplayFolders();
+    }
+}
+
+void TOptionsWnd::BGAddClick() {
+    const std::optional<std::string> folder = BrowseForFolder();
+    if (!folder)
+        return;
+    std::vector<std::string> folders = ListedFolders();
+    // A folder the list holds already is chosen there instead of listed twice.
+    auto listed = std::find_if(folders.begin(), folders.end(), [&](const std::string& other) {
+        return lstrcmpiA(other.c_str(), folder->c_str()) == 0;
+    });
+    if (listed == folders.end()) {
+        folders.push_back(*folder);
+        listed = folders.end() - 1;
+    }
+    const auto selected = static_cast<size_t>(listed - folders.begin());
+    ShowMoreFolders(folders);
+    SendMessageA(Control(IDC_BGMOREFOLDERS), LB_SETCURSEL, selected, 0);
+    UpdateRemoveEnabled();
+    UpdateDisplayFolders();
+}
+
+void TOptionsWnd::BGRemoveClick() {
+    HWND list = Control(IDC_BGMOREFOLDERS);
+    const LRESULT selected = SendMessageA(list, LB_GETCURSEL, 0, 0);
+    if (selected == LB_ERR)
+        return;
+    SendMessageA(list, LB_DELETESTRING, static_cast<WPARAM>(selected), 0);
+    // The folder that took its place, else the one before, stays chosen for the next removal.
+    const LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);
+    if (count > 0)
+        SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(std::min(selected, count - 1)), 0);
+    UpdateRemoveEnabled();
+    UpdateDisplayFolders();
+}
+
+std::vector<std::string> TOptionsWnd::ListedFolders() {
+    HWND list = Control(IDC_BGMOREFOLDERS);
+    std::vector<std::string> folders;
+    const LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        const LRESULT length = SendMessageA(list, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
+        if (length == LB_ERR)
+            continue;
+        std::string text(static_cast<size_t>(length) + 1, '\0');
+        SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(i),
+                     reinterpret_cast<LPARAM>(text.data()));
+        text.resize(static_cast<size_t>(length));
+        folders.push_back(text);
+    }
+    return folders;
+}
+
+void TOptionsWnd::ShowMoreFolders(const std::vector<std::string>& folders) {
+    HWND list = Control(IDC_BGMOREFOLDERS);
+    SendMessageA(list, LB_RESETCONTENT, 0, 0);
+    // Wide enough to scroll to the end of the longest path.
+    HDC dc = GetDC(list);
+    const HGDIOBJ font =
+        SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(list, WM_GETFONT, 0, 0)));
+    LONG widest = 0;
+    for (const std::string& folder : folders) {
+        SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(folder.c_str()));
+        SIZE size = {};
+        GetTextExtentPoint32A(dc, folder.c_str(), static_cast<int>(folder.size()), &size);
+        widest = std::max(widest, size.cx);
+    }
+    SelectObject(dc, font);
+    ReleaseDC(list, dc);
+    SendMessageA(list, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(widest + 4), 0);
+    UpdateRemoveEnabled();
+}
+
+void TOptionsWnd::UpdateRemoveEnabled() {
+    const bool selected = SendMessageA(Control(IDC_BGMOREFOLDERS), LB_GETCURSEL, 0, 0) != LB_ERR;
+    EnableWindow(Control(IDC_BGREMOVE), selected ? TRUE : FALSE);
+}
+
+std::optional<std::string> TOptionsWnd::BrowseForFolder() {
     ComApartment com;
+    std::optional<std::string> chosen;
     RunSystemDialog([&](HWND owner) {
         BROWSEINFOW info = {};
         info.hwndOwner = owner;
@@ -409,11 +636,9 @@ void TOptionsWnd::BGPathBrowseClick() {
         wchar_t path[MAX_PATH] = {};
         bool ok = SHGetPathFromIDListW(folder, path) != FALSE;
         CoTaskMemFree(folder);
-        std::optional<std::string> ansi = ok ? AnsiPath(path) : std::nullopt;
-        if (ansi) {
-            SetControlText(IDC_BGPATH, *ansi);
-        }
+        chosen = ok ? AnsiPath(path) : std::nullopt;
     });
+    return chosen;
 }
 
 void TOptionsWnd::TBPathBrowserClick() {

@@ -11,17 +11,21 @@
 // deletes the entry when the box was changed; Cancel (also Esc, the close box, Alt+F4) closes
 // without writing. The Remaining label can be written at any time: its text is kept while there is
 // no window and shown from the moment the window is made.
+#include "display_settings.h"
 #include "form.h"
 #include "handles.h"
 #include "options_dialog.h"
 #include "options_events.h"
 #include "options_layout.h"
 #include "settings.h"
+#include "win32_displays.h"
 #include "win32_registry.h"
+#include "win32_text_rules.h"
 
 #include <windows.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,6 +69,11 @@ public:
     // Event handlers and the steps they use.
     void ButtonOKClick();
     void BGPathBrowseClick();
+    // The list of the further picture folders: Add appends the folder chosen in the folder
+    // browser (or selects it where the list holds it already), Remove takes the selected one
+    // off. Saved on OK.
+    void BGAddClick();
+    void BGRemoveClick();
     void TBPathBrowserClick();
     void LWebsiteClick();
     // Brings every excluded picture back at once (not only on OK) and shows the new count.
@@ -91,7 +100,8 @@ private:
     // it.
     void UpdateRadioTabStops();
     // The picture size applies to one picture per display only: its list (and
-    // label) are enabled only while that box is ticked.
+    // label) are enabled only while that box is ticked; the displays' lists too, but not with
+    // Span.
     void UpdatePictureSizeEnabled();
     // No repeats applies to random order only: its box is enabled only while Random is chosen.
     void UpdateNoRepeatsEnabled();
@@ -101,9 +111,34 @@ private:
     // A hot-key control's combination as the control reports it: the key in the low byte, the
     // HOTKEYF_ flags above it.
     int32_t HotKeySetting(int id);
-    // False, after saying so and moving the focus to the second row, when both rows hold the
+    // False, after saying so and moving the focus to the later row, when two rows hold the
     // same combination, which only one of them could register.
     bool HotKeysDiffer();
+    // The further picture folders as the list shows them, and showing folders in it.
+    std::vector<std::string> ListedFolders();
+    void ShowMoreFolders(const std::vector<std::string>& folders);
+    // Remove is enabled while a folder of the list is selected.
+    void UpdateRemoveEnabled();
+    // The list of the displays attached now, each with the folder stored for it (a display
+    // seen for the first time, or whose folder is not in the list: every folder) and its own
+    // picture size ("Default": the one picture size); the first one's shown.
+    void ShowDisplays();
+    // Shows the folder and size chosen for the display at index of the list, and keeps what the
+    // lists show for the display shown.
+    void ShowDisplayChoice(size_t display);
+    void KeepDisplayChoice();
+    // Every picture folder as the dialog shows it: the image path, then the list's.
+    std::vector<std::string> DialogFolders();
+    // Fills the folders' list with every folder of the dialog after "All folders", choosing
+    // folder ("" or one not there: "All folders"); the folder it shows ("" for every one).
+    void ShowDisplayFolder(const std::string& folder);
+    std::string DisplayFolder();
+    // The folders changed: the folders' list shows them, keeping its choice where it is still
+    // there.
+    void UpdateDisplayFolders();
+    // The folder chosen in the system's folder browser; none when cancelled, or when no form
+    // of the chosen path can be held.
+    std::optional<std::string> BrowseForFolder();
     // Disables the program's visible windows while a system dialog owned by the
     // main window runs, and brings this dialog back to the front afterwards.
     template <typename Body> void RunSystemDialog(Body&& body);
@@ -114,6 +149,13 @@ private:
     Settings& settings_;
     OptionsEvents& events_;
     Registry& registry_;
+    Win32Displays displaysApi_;
+    Win32TextRules text_;
+    // The displays the list shows, in their order, what is chosen for each, and which of them
+    // the folder and size lists show.
+    std::vector<AttachedDisplay> displays_;
+    std::vector<DisplaySettings> choices_;
+    size_t shownDisplay_ = 0;
     // The sign-in entry's registry: wide calls, text in UTF-8.
     Win32Utf8Registry signInRegistry_;
     // What the "Start with Windows" box showed when the dialog opened.

@@ -29,6 +29,16 @@ bool Win32Displays::EnumDevice(uint32_t index, DisplayDevice& device) {
     const char* name = record.DeviceName;
     device.name.assign(name, strnlen(name, sizeof record.DeviceName));
     device.stateFlags = record.StateFlags;
+    // The adapter's first monitor, by the name that stays the same on whichever adapter or
+    // port it comes back.
+    DISPLAY_DEVICEA monitor;
+    std::memset(&monitor, 0, sizeof monitor);
+    monitor.cb = sizeof monitor;
+    device.monitorId.clear();
+    if (EnumDisplayDevicesA(device.name.c_str(), 0, &monitor, EDD_GET_DEVICE_INTERFACE_NAME)) {
+        device.monitorId.assign(monitor.DeviceID,
+                                strnlen(monitor.DeviceID, sizeof monitor.DeviceID));
+    }
     return true;
 }
 
@@ -49,6 +59,15 @@ bool Win32Displays::EnumSettings(const std::string& deviceName, int32_t modeNumb
     mode.width = record.dmPelsWidth;
     mode.height = record.dmPelsHeight;
     return found != FALSE;
+}
+
+bool Win32Displays::PointerPosition(int32_t& x, int32_t& y) {
+    POINT point = {};
+    if (!GetCursorPos(&point))
+        return false;
+    x = point.x;
+    y = point.y;
+    return true;
 }
 
 int Win32Displays::BitsPerPixel() { return DeviceBits(WindowDc().Get()); }

@@ -17,6 +17,8 @@ public:
     // back whatever the call returns.
     bool EnumSettings(const std::string& deviceName, int32_t modeNumber,
                       DisplayMode& mode) override;
+    // GetCursorPos.
+    bool PointerPosition(int32_t& x, int32_t& y) override;
     // GetDeviceCaps(BITSPIXEL) × GetDeviceCaps(PLANES) on the screen.
     int BitsPerPixel() override;
     // GetSystemPaletteEntries on the screen, 2^bits entries; entries the

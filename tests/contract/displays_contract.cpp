@@ -1,8 +1,12 @@
 #include "displays_contract.h"
 
+#include "display_settings.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace wv {
@@ -33,6 +37,24 @@ TEST_F(DisplaysContract, FirstDeviceHasFlagsAndName) {
     EXPECT_NE(device.stateFlags, 0u);
     EXPECT_FALSE(device.name.empty());
     EXPECT_EQ(device.name.find('\0'), std::string::npos);
+}
+
+// The identity a display's own settings are kept under: the same at every enumeration, and
+// another for every display of the desktop.
+TEST_F(DisplaysContract, EachDisplayIsKnownAgainByItsIdentity) {
+    const std::vector<DisplayDevice> first = AllDevices(*displays);
+    const std::vector<DisplayDevice> again = AllDevices(*displays);
+    ASSERT_EQ(first.size(), again.size());
+    std::set<std::string> identities;
+    for (size_t i = 0; i < first.size(); ++i) {
+        SCOPED_TRACE(first[i].name);
+        EXPECT_EQ(DisplayIdentity(first[i]), DisplayIdentity(again[i]));
+        EXPECT_EQ(first[i].monitorId.find('\0'), std::string::npos);
+        if ((first[i].stateFlags & kAttached) != 0) {
+            EXPECT_FALSE(DisplayIdentity(first[i]).empty());
+            EXPECT_TRUE(identities.insert(DisplayIdentity(first[i])).second);
+        }
+    }
 }
 
 TEST_F(DisplaysContract, IndexPastTheEndFails) {

@@ -29,9 +29,10 @@ constexpr const char* kWorkingDirectory = "D:\\Pictures\\Start";
 constexpr const char* kAppData = "C:\\Users\\tester\\AppData\\Local";
 constexpr const char* kDefaultBitmap = "C:\\Users\\tester\\AppData\\Local\\Wallvane\\wallpaper.bmp";
 
-const char* const kSettingNames[] = {
-    "Interval",    "TempBitmap", "BackgroundPath", "RecurseDirs", "ImageTypeBMP",  "ImageTypeJPEG",
-    "OrderRandom", "MultiMon",   "ImageTypePNG",   "PictureSize", "ImageTypeOther"};
+const char* const kSettingNames[] = {"Interval",      "TempBitmap",  "BackgroundPath",
+                                     "MoreFolders",   "RecurseDirs", "ImageTypeBMP",
+                                     "ImageTypeJPEG", "OrderRandom", "MultiMon",
+                                     "ImageTypePNG",  "PictureSize", "ImageTypeOther"};
 
 Settings DefaultSettings() {
     Settings settings;
@@ -54,6 +55,7 @@ Settings SampleSettings() {
     settings.IntervalMinutes = 45;
     settings.TempBitmapPath = "E:\\tmp\\wall.bmp";
     settings.BackgroundPath = "E:\\Photos";
+    settings.MoreFolders = {"F:\\Art", "\\\\nas\\share"};
     settings.RecurseDirs = false;
     settings.ImageTypeBMP = false;
     settings.ImageTypeJPEG = true;
@@ -69,6 +71,7 @@ void ExpectSettings(const Settings& expected, const Settings& actual) {
     EXPECT_EQ(expected.IntervalMinutes, actual.IntervalMinutes);
     EXPECT_EQ(expected.TempBitmapPath, actual.TempBitmapPath);
     EXPECT_EQ(expected.BackgroundPath, actual.BackgroundPath);
+    EXPECT_EQ(expected.MoreFolders, actual.MoreFolders);
     EXPECT_EQ(expected.RecurseDirs, actual.RecurseDirs);
     EXPECT_EQ(expected.ImageTypeBMP, actual.ImageTypeBMP);
     EXPECT_EQ(expected.ImageTypeJPEG, actual.ImageTypeJPEG);
@@ -176,6 +179,42 @@ TEST_F(RegistryContract, AccessorsAcceptOnlyTheirStoredTypes) {
     }
 }
 
+// What the list accessor makes of each kind of stored value: only REG_MULTI_SZ is a list.
+TEST_F(RegistryContract, TheListAccessorReadsMultiStringsOnly) {
+    using Strings = std::vector<std::string>;
+    const Strings def = {"<default>"};
+    const struct {
+        const char* label;
+        uint32_t type;
+        Bytes data;
+        std::optional<Strings> strings; // nullopt: the default
+    } cases[] = {
+        {"two", kRegMultiSz, Text("C:\\a\0D:\\b\0\0"sv), Strings{"C:\\a", "D:\\b"}},
+        {"one", kRegMultiSz, Text("C:\\a\0\0"sv), Strings{"C:\\a"}},
+        {"empty list", kRegMultiSz, Text("\0"sv), Strings{}},
+        {"empty list of two zeros", kRegMultiSz, Text("\0\0"sv), Strings{}},
+        {"without data", kRegMultiSz, Bytes{}, Strings{}},
+        {"without the list's end", kRegMultiSz, Text("a\0b\0"sv), Strings{"a", "b"}},
+        {"without any end", kRegMultiSz, Text("a\0b"sv), Strings{"a", "b"}},
+        {"an empty string ends the list", kRegMultiSz, Text("a\0\0b\0\0"sv), Strings{"a"}},
+        {"sz", kRegSz, Text("C:\\a\0"sv), std::nullopt},
+        {"dword", kRegDword, Dword(1), std::nullopt},
+        {"binary", kRegBinary, Text("a\0\0"sv), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Store("Probe", c.type, c.data);
+        TSafeRegistry reg(*registry, kSettingsKey, false);
+        ASSERT_TRUE(reg.IsOpen());
+        EXPECT_EQ(c.strings.value_or(def), reg.SafeReadStrings("Probe", def));
+    }
+    TSafeRegistry reg(*registry, kSettingsKey, false);
+    EXPECT_EQ(reg.SafeReadStrings("Missing", def), def);
+    TSafeRegistry missingKey(*registry, std::string(kSettingsKey) + "\\Missing", false);
+    EXPECT_EQ(missingKey.SafeReadStrings("Probe", def), def);
+    EXPECT_FALSE(missingKey.SafeWriteStrings("Probe", {"x"}));
+}
+
 TEST_F(RegistryContract, NoOpenKeyOrAMissingValueGivesTheDefault) {
     Store("Other", kRegDword, Dword(1));
     const auto expectDefaults = [](TSafeRegistry& reg, const char* name) {
@@ -228,11 +267,23 @@ TEST_F(RegistryContract, WritersStoreExactTypesAndBytes) {
          Text("C:\\pics\0"sv)},
         {"empty string", [](TSafeRegistry& r) { return r.SafeWriteString("V", ""); }, kRegSz,
          Text("\0"sv)},
+        {"strings",
+         [](TSafeRegistry& r) {
+             return r.SafeWriteStrings("V", {"C:\\a", "D:\\b c"});
+         },
+         kRegMultiSz, Text("C:\\a\0D:\\b c\0\0"sv)},
+        {"no strings", [](TSafeRegistry& r) { return r.SafeWriteStrings("V", {}); }, kRegMultiSz,
+         Text("\0"sv)},
+        {"empty strings left out",
+         [](TSafeRegistry& r) {
+             return r.SafeWriteStrings("V", {"", "a", ""});
+         },
+         kRegMultiSz, Text("a\0\0"sv)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         // Each write replaces a value of another type.
-        Store("V", c.type == kRegSz ? kRegDword : kRegSz, Text("old\0"sv));
+        Store("V", c.type == kRegDword ? kRegSz : kRegDword, Text("old\0"sv));
         {
             TSafeRegistry reg(*registry, kSettingsKey, false);
             ASSERT_TRUE(reg.IsOpen());
@@ -323,6 +374,11 @@ TEST_F(RegistryContract, LoadSettingsTakesWhatTheKeyHoldsUnchecked) {
         {"expand sz kept literal", "BackgroundPath", kRegExpandSz, Text("%TEMP%\\x\0"sv),
          [](Settings& s) { s.BackgroundPath = "%TEMP%\\x"; }},
         {"path as dword", "BackgroundPath", kRegDword, Dword(1), [](Settings&) {}},
+        {"more folders", "MoreFolders", kRegMultiSz, Text("F:\\Art\0G:\\\0\0"sv),
+         [](Settings& s) {
+             s.MoreFolders = {"F:\\Art", "G:\\"};
+         }},
+        {"more folders as sz", "MoreFolders", kRegSz, Text("F:\\Art\0"sv), [](Settings&) {}},
         {"empty path", "BackgroundPath", kRegSz, Text("\0"sv),
          [](Settings& s) { s.BackgroundPath = ""; }},
         {"path with a zero inside", "BackgroundPath", kRegSz, Text("C:\\a\0C:\\b\0"sv),
@@ -369,6 +425,7 @@ TEST_F(RegistryContract, SaveSettingsWritesEveryValueWithItsType) {
         {"Interval", kRegDword, Dword(45)},
         {"TempBitmap", kRegSz, Text("E:\\tmp\\wall.bmp\0"sv)},
         {"BackgroundPath", kRegSz, Text("E:\\Photos\0"sv)},
+        {"MoreFolders", kRegMultiSz, Text("F:\\Art\0\\\\nas\\share\0\0"sv)},
         {"RecurseDirs", kRegDword, Dword(0)},
         {"ImageTypeBMP", kRegDword, Dword(0)},
         {"ImageTypeJPEG", kRegDword, Dword(1)},

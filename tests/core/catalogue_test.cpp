@@ -60,6 +60,34 @@ TEST(Catalogue, ReadsBetweenAdditionsSeeASortedList) {
     EXPECT_THROW(catalogue.At(4), std::out_of_range);
 }
 
+// Each folder's names are sorted among themselves, the folders follow in the order they were
+// begun, and a name equal to one of another folder is another picture.
+TEST(Catalogue, FoldersFollowEachOtherEachSortedWithinItself) {
+    FakeTextRules text;
+    Catalogue catalogue(text);
+    catalogue.Add("z.jpg"); // before any folder: the folder ""
+    catalogue.BeginFolder("C:\\A");
+    catalogue.Add("m.jpg");
+    catalogue.Add("b.jpg");
+    EXPECT_EQ(catalogue.Count(), 3u); // a read between additions
+    catalogue.Add("a.jpg");
+    catalogue.Add("B.JPG");
+    catalogue.BeginFolder("D:\\Empty");
+    catalogue.BeginFolder("D:\\B");
+    catalogue.Add("c.jpg");
+    catalogue.Add("a.jpg");
+    catalogue.Add("A.jpg");
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"", "z.jpg"},      {"C:\\A", "a.jpg"}, {"C:\\A", "b.jpg"},
+        {"C:\\A", "m.jpg"}, {"D:\\B", "a.jpg"}, {"D:\\B", "c.jpg"}};
+    ASSERT_EQ(catalogue.Count(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(catalogue.FolderOf(i), expected[i].first) << i;
+        EXPECT_EQ(catalogue[i], expected[i].second) << i;
+    }
+    EXPECT_THROW(catalogue.FolderOf(expected.size()), std::out_of_range);
+}
+
 // The size of a large picture collection. Sorting it must not cost a move of
 // half the list per name; the time is measured by the scan benchmark, here
 // only the result is checked.

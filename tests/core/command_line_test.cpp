@@ -26,6 +26,9 @@ TEST(CommandLine, EachSwitchNamesItsCommand) {
         {{"/resume"}, Kind::Send, TrayCommand::Resume},
         {{"/options"}, Kind::Send, TrayCommand::Options},
         {{"/exit"}, Kind::Send, TrayCommand::Exit},
+        {{"/next-display"}, Kind::Send, TrayCommand::NextOnDisplay},
+        {{"/Next-Display"}, Kind::Send, TrayCommand::NextOnDisplay},
+        {{"/next-"}, Kind::Usage, TrayCommand::ChangeNow},
         {{"/NEXT"}, Kind::Send, TrayCommand::ChangeNow},
         {{"/Pause"}, Kind::Send, TrayCommand::Suspend},
         {{"/?"}, Kind::Usage, TrayCommand::ChangeNow},
@@ -51,7 +54,7 @@ TEST(CommandLine, EachSwitchNamesItsCommand) {
 
 TEST(CommandLine, TheUsageTextListsEverySwitch) {
     const std::string usage = UsageText();
-    EXPECT_EQ(CommandSwitches().size(), 6u);
+    EXPECT_EQ(CommandSwitches().size(), 7u);
     size_t last = 0;
     for (const CommandSwitch& entry : CommandSwitches()) {
         const size_t at = usage.find(std::string("\n") + entry.name + "\t");
@@ -67,6 +70,7 @@ TEST(CommandLine, TheUsageTextListsEverySwitch) {
                      "\n/resume\tResumes the changes"
                      "\n/options\tOpens the options"
                      "\n/exit\tEnds Wallvane"
+                     "\n/next-display\tShows the next picture on the display under the pointer"
                      "\n\nExit code 3: the running Wallvane did not take the switch.");
 }
 
@@ -90,19 +94,22 @@ TEST(CommandLine, TheMessageCarriesOnlyASwitchsCommand) {
 }
 
 TEST(HotKeys, EachIdGivesItsCommandAndEachSettingItsCombination) {
-    ASSERT_EQ(HotKeyRows().size(), 2u);
+    ASSERT_EQ(HotKeyRows().size(), 3u);
     Settings settings;
     EXPECT_EQ(settings.*HotKeyRows()[0].setting, 0);
     settings.HotKeyNext = 0x34E;
     settings.HotKeyPrevious = 0x150;
+    settings.HotKeyNextDisplay = 0x644;
     EXPECT_EQ(settings.*HotKeyRows()[0].setting, 0x34E);
     EXPECT_EQ(settings.*HotKeyRows()[1].setting, 0x150);
+    EXPECT_EQ(settings.*HotKeyRows()[2].setting, 0x644);
     for (const HotKeyRow& row : HotKeyRows())
         EXPECT_EQ(CommandOfHotKey(row.id), row.command);
     EXPECT_EQ(HotKeyRows()[0].command, TrayCommand::ChangeNow);
     EXPECT_EQ(HotKeyRows()[1].command, TrayCommand::PreviousPicture);
+    EXPECT_EQ(HotKeyRows()[2].command, TrayCommand::NextOnDisplay);
     EXPECT_EQ(CommandOfHotKey(0), std::nullopt);
-    EXPECT_EQ(CommandOfHotKey(3), std::nullopt);
+    EXPECT_EQ(CommandOfHotKey(4), std::nullopt);
 
     const struct {
         int32_t setting;

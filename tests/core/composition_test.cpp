@@ -5,6 +5,7 @@
 #include "catalogue.h"
 #include "composite.h"
 #include "desktop_registry.h"
+#include "display_settings.h"
 #include "engine_fixture.h"
 #include "error.h"
 #include "jpeg_decoder.h"
@@ -685,6 +686,54 @@ TEST(Composition, SpanFillsOnePictureOverAllDisplays) {
     EXPECT_EQ(world.engine.Shown.paths,
               std::vector<std::string>{std::string(kPictures) + "\\b.jpg"});
     EXPECT_TRUE(Near(world.Result().At(0, 0), 0x00C800, 12));
+}
+
+// A display's own picture size (Centre, Fill, Fit) takes the place of the options' one for that
+// display; a number that names none leaves it the options' one, and Span one picture over all.
+// A picture 4 x 2 on displays 10 x 10 leaves the desktop colour on 92 pixels centred, 50 fitted
+// and none filled.
+TEST(Composition, EachDisplayMayHaveItsOwnPictureSize) {
+    constexpr int32_t kDialog = kDialogPictureSize;
+    const struct {
+        PictureSizing dialog;
+        int32_t first, second;
+        int uncovered[2]; // desktop-coloured pixels of each display
+    } cases[] = {
+        {PictureSizing::Centre, kDialog, kDialog, {92, 92}},
+        {PictureSizing::Centre, static_cast<int32_t>(PictureSizing::Fill), kDialog, {0, 92}},
+        {PictureSizing::Centre, kDialog, static_cast<int32_t>(PictureSizing::Fit), {92, 50}},
+        {PictureSizing::Fill,
+         static_cast<int32_t>(PictureSizing::Centre),
+         static_cast<int32_t>(PictureSizing::Fit),
+         {92, 50}},
+        {PictureSizing::Fit, 7, static_cast<int32_t>(PictureSizing::Span), {50, 50}},
+        // Over both displays, 20 x 10: fitted 20 x 10, nothing uncovered.
+        {PictureSizing::Span,
+         static_cast<int32_t>(PictureSizing::Centre),
+         static_cast<int32_t>(PictureSizing::Centre),
+         {0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.dialog)) + " " + std::to_string(c.first) +
+                     " " + std::to_string(c.second));
+        World world;
+        world.TwoDisplays(10);
+        world.settings.PictureSize = c.dialog;
+        SaveDisplaySettings(world.registry, "\\\\.\\DISPLAY1", {"", c.first});
+        SaveDisplaySettings(world.registry, "\\\\.\\DISPLAY2", {"", c.second});
+        world.AddPicture("p.bmp", MakeBmp24(4, 2, std::vector<Rgb>(8, 0xC80000)));
+        world.Run();
+        const Output out = world.Result();
+        ASSERT_EQ(out.width, 20u);
+        for (uint32_t display = 0; display < 2; ++display) {
+            int uncovered = 0;
+            for (uint32_t y = 0; y < 10; ++y) {
+                for (uint32_t x = 0; x < 10; ++x)
+                    uncovered += out.At(display * 10 + x, y) == kDesktop;
+            }
+            EXPECT_EQ(uncovered, c.uncovered[display]) << "display " << display + 1;
+        }
+    }
 }
 
 // The displays changed: the pictures showing are composed again for the displays as they are,

@@ -7,7 +7,9 @@
 
 std::unique_ptr<wv::Displays> MakeContractDisplays() {
     auto displays = std::make_unique<wv::FakeDisplays>();
-    displays->AddDisplay(0, 0, 1280, 1024);
+    // The first with its monitor's interface name, the second known by its adapter's name.
+    displays->AddDisplay(0, 0, 1280, 1024).monitorId =
+        "\\\\?\\DISPLAY#ABC1234#5&1a2b3c4d&0&UID4352#{e6f07b5f-ee97-4a90-b076-33f57bf4eaa7}";
     displays->AddDisplay(-1024, 0, 1024, 768);
     wv::FakeDisplays::Device mirror;
     mirror.name = "\\\\.\\DISPLAYV1";

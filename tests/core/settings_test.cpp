@@ -164,6 +164,9 @@ TEST(Settings, LoadingNothingGivesEachRowsDefault) {
                 using Field = std::decay_t<decltype(settings.*member)>;
                 if constexpr (std::is_same_v<Field, std::string>) {
                     settings.*member = "C:\Elsewhere";
+                } else if constexpr (std::is_same_v<Field, std::vector<std::string>>) {
+                    EXPECT_TRUE((fresh.*member).empty()) << row.valueName;
+                    settings.*member = {"C:\\Elsewhere"};
                 } else {
                     EXPECT_EQ(AsNumber(fresh.*member), row.defaultNumber) << row.valueName;
                     // Away from the default, within the row's range.
@@ -181,6 +184,8 @@ TEST(Settings, LoadingNothingGivesEachRowsDefault) {
                 if constexpr (std::is_same_v<Field, std::string>) {
                     FakeSettingsEnvironment same;
                     EXPECT_EQ(settings.*member, row.defaultText(same)) << row.valueName;
+                } else if constexpr (std::is_same_v<Field, std::vector<std::string>>) {
+                    EXPECT_TRUE((settings.*member).empty()) << row.valueName;
                 } else {
                     EXPECT_EQ(AsNumber(settings.*member), row.defaultNumber) << row.valueName;
                 }
@@ -189,8 +194,9 @@ TEST(Settings, LoadingNothingGivesEachRowsDefault) {
     }
 }
 
-// No repeats, the two hot keys, the shape rule and the other formats: DWORDs at the end of the
-// store's order, all off by default but the other formats.
+// No repeats, the two hot keys, the shape rule, the other formats and the hot key of the display
+// under the pointer: DWORDs at the end of the store's order, all off by default but the other
+// formats.
 TEST(Settings, TheLaterSettingsAreDwordsWithTheirDefaults) {
     const struct {
         const char* name;
@@ -218,6 +224,10 @@ TEST(Settings, TheLaterSettingsAreDwordsWithTheirDefaults) {
          [](Settings& s) { s.ImageTypeOther = false; },
          [](const Settings& s) { return s.ImageTypeOther; },
          {0, 0, 0, 0}},
+        {"HotKeyNextDisplay",
+         [](Settings& s) { s.HotKeyNextDisplay = 0x644; },
+         [](const Settings& s) { return s.HotKeyNextDisplay == 0; },
+         {0x44, 6, 0, 0}},
     };
     const auto rows = SettingRows();
     ASSERT_GE(rows.size(), 3u);

@@ -998,6 +998,67 @@ TEST_F(PictureHistoryTest, OpenPictureOpensOnlyAPictureFormatsFile) {
     }
 }
 
+// Next on This Display, with one picture per display: a new composition from the changer, the
+// display under the pointer's picture new, recorded as the newest entry so that Previous Picture
+// brings the one before back; nothing (and greyed) without a composition showing, with the
+// option off, while a change runs, and nothing recorded when the pointer is over no display.
+TEST_F(PictureHistoryTest, NextOnThisDisplayInEachState) {
+    settings.MultiMon = true;
+    const std::vector<DisplayPlace> two = {{0, 0, 10, 10}, {10, 0, 10, 10}};
+    changer.onChange = [&] {
+        changer.shown = {{Picture(++picked), Picture(++picked)}, two};
+        changer.image = changer.shown.paths.back();
+    };
+    controller.Start(1);
+    EXPECT_FALSE(controller.Available(TrayCommand::NextOnDisplay)) << "nothing showing yet";
+    controller.Run(TrayCommand::NextOnDisplay);
+    EXPECT_TRUE(changer.displayChanged.empty());
+
+    controller.ChangeNow(); // p1, p2
+    const HistoryEntry first = {{Picture(1), Picture(2)}, two};
+    changer.changedDisplayAs = {{Picture(1), Picture(7)}, two};
+    const struct {
+        const char* label;
+        bool multiMon, changing, changerResult;
+        bool available, asked, recorded;
+    } cases[] = {
+        {"one picture per display", true, false, true, true, true, true},
+        {"the pointer over no display", true, false, false, true, true, false},
+        {"the option off", false, false, true, false, false, false},
+        {"while a change runs", true, true, true, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        settings.MultiMon = c.multiMon;
+        changer.changeDisplayResult = c.changerResult;
+        const size_t asked = changer.displayChanged.size();
+        const Texts before = controller.ShowingPictures();
+        bool available = false;
+        if (c.changing) {
+            changer.onChange = [&] {
+                available = controller.Available(TrayCommand::NextOnDisplay);
+                controller.Run(TrayCommand::NextOnDisplay);
+            };
+            controller.ChangeNow();
+        } else {
+            available = controller.Available(TrayCommand::NextOnDisplay);
+            controller.Run(TrayCommand::NextOnDisplay);
+        }
+        EXPECT_EQ(available, c.available);
+        EXPECT_EQ(changer.displayChanged.size(), asked + (c.asked ? 1 : 0));
+        if (c.asked)
+            EXPECT_EQ(changer.displayChanged.back().paths, before) << "the entry showing";
+        if (c.recorded) {
+            EXPECT_EQ(controller.ShowingPictures(), (Texts{Picture(1), Picture(7)}));
+            controller.PreviousPicture();
+            EXPECT_EQ(changer.shownAgain.back(), first) << "Previous brings the earlier back";
+            controller.ChangeNow(); // forward again to the newest
+        } else if (!c.changing) {
+            EXPECT_EQ(controller.ShowingPictures(), before);
+        }
+    }
+}
+
 TEST_F(PictureHistoryTest, EachDisplaysPictureIsNamedAsInItsFolder) {
     changer.onChange = [this] {
         changer.shown.paths = {"C:\\Work\\Sub\\Tom & Jerry.jpg", "C:\\Workshop\\a.jpg",
@@ -1074,6 +1135,8 @@ TEST_F(PictureHistoryTest, EachCommandInEachState) {
          {"", "exclude change", "exclude change", "exclude change", "exclude change", ""}},
         {TrayCommand::Suspend, {"pause", "pause", "pause", "", "pause", "pause"}},
         {TrayCommand::Resume, {"", "", "", "resume", "", ""}},
+        // One picture on the desktop in every state here: nothing to change on one display.
+        {TrayCommand::NextOnDisplay, {"", "", "", "", "", ""}},
     };
     static_assert(std::size(cases) == static_cast<size_t>(kLastTrayCommand) + 1);
     for (const Case& c : cases) {

@@ -311,7 +311,8 @@ int Usage() {
         "                            escape, return, up, down); they go where a person's\n"
         "                            typing goes: to the foreground window, or an open menu\n"
         "  command NAME              choose a tray-menu command: options, change-now,\n"
-        "                            previous-picture, pause, reset-timer, never-show, exit\n"
+        "                            previous-picture, next-on-display, pause, reset-timer,\n"
+        "                            never-show, exit\n"
         "                            (opens the menu with the tray callback for a right click,\n"
         "                            types the item's underlined letter)\n"
         "  msgbox TIMEOUT [dismiss]  wait for a message box captioned Wallvane, print its text,\n"
@@ -484,12 +485,11 @@ int Command(const std::string& name) {
         const char* name;
         const char* key;
     };
-    // The captions: "&Options...", "&Change Now", "Pre&vious Picture", "&Pause", "&Reset Timer",
-    // "&Never Show This Picture", "E&xit".
+    // The captions: "&Options...", "&Change Now", "Pre&vious Picture", "Next on This &Display",
+    // "&Pause", "&Reset Timer", "&Never Show This Picture", "E&xit".
     static const Entry kCommands[] = {
-        {"options", "o"}, {"change-now", "c"},  {"previous-picture", "v"},
-        {"pause", "p"},   {"reset-timer", "r"}, {"never-show", "n"},
-        {"exit", "x"},
+        {"options", "o"}, {"change-now", "c"},  {"previous-picture", "v"}, {"next-on-display", "d"},
+        {"pause", "p"},   {"reset-timer", "r"}, {"never-show", "n"},       {"exit", "x"},
     };
     const char* key = nullptr;
     for (const Entry& entry : kCommands) {

@@ -278,7 +278,8 @@ wv_reg_add() {
 
 # wv_settings NAME=VALUE...: stores the program's settings, replacing the whole key. Numbers and
 # booleans (Interval, RecurseDirs, ImageTypeBMP, ImageTypeJPEG, OrderRandom, MultiMon,
-# PictureSize, the hot keys HotKeyNext and HotKeyPrevious, NoRepeats, MatchOrientation) go in as REG_DWORD, the paths (BackgroundPath, TempBitmap) as REG_SZ.
+# PictureSize, the hot keys HotKeyNext and HotKeyPrevious, NoRepeats, MatchOrientation) go in as REG_DWORD, the paths (BackgroundPath, TempBitmap) as REG_SZ,
+# the further picture folders (MoreFolders, separated by "\0") as REG_MULTI_SZ.
 wv_settings() {
     local key='HKCU\Software\Kestrow\Wallvane' pair name value type
     wv_wine 30 reg delete "$key" /f >/dev/null 2>&1
@@ -287,6 +288,7 @@ wv_settings() {
         value=${pair#*=}
         case $name in
             BackgroundPath | TempBitmap) type=REG_SZ ;;
+            MoreFolders) type=REG_MULTI_SZ ;;
             Interval | RecurseDirs | ImageTypeBMP | ImageTypeJPEG | OrderRandom | MultiMon | PictureSize | \
                 HotKeyNext | HotKeyPrevious | NoRepeats | MatchOrientation)
                 type=REG_DWORD ;;

@@ -45,6 +45,7 @@ bool FakeDisplays::EnumDevice(uint32_t index, DisplayDevice& device) {
     }
     device.name = devices[index].name;
     device.stateFlags = devices[index].stateFlags;
+    device.monitorId = devices[index].monitorId;
     return true;
 }
 

@@ -12,11 +12,6 @@
 
 namespace wv {
 
-enum : uint32_t {
-    kDisplayAttachedToDesktop = 0x1,
-    kDisplayPrimary = 0x4,
-};
-
 class FakeDisplays : public Displays {
 public:
     struct Device {
@@ -28,6 +23,8 @@ public:
         // What a failing read leaves in the record; without it the record
         // stays as it came.
         std::optional<DisplayMode> leftOnFailure;
+        // The monitor's device interface name; "" for none.
+        std::string monitorId;
     };
 
     VirtualScreen screen;
@@ -47,7 +44,17 @@ public:
     // settings of the devices attached to the desktop.
     void FitVirtualScreen();
 
+    // Where PointerPosition says the pointer is; none: it cannot be had.
+    std::optional<std::pair<int32_t, int32_t>> pointer;
+
     VirtualScreen GetVirtualScreen() override;
+    bool PointerPosition(int32_t& x, int32_t& y) override {
+        if (!pointer)
+            return false;
+        x = pointer->first;
+        y = pointer->second;
+        return true;
+    }
     bool EnumDevice(uint32_t index, DisplayDevice& device) override;
     bool EnumSettings(const std::string& deviceName, int32_t modeNumber,
                       DisplayMode& mode) override;

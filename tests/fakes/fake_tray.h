@@ -118,6 +118,18 @@ public:
         }
         return recomposeResult;
     }
+    // Every entry whose display under the pointer got a new picture; changedDisplayAs is what
+    // each shows when changeDisplayResult is true.
+    std::vector<HistoryEntry> displayChanged;
+    bool changeDisplayResult = true;
+    HistoryEntry changedDisplayAs;
+    bool ChangeDisplayUnderPointer(const HistoryEntry& entry) override {
+        displayChanged.push_back(entry);
+        if (changeDisplayResult) {
+            shown = changedDisplayAs;
+        }
+        return changeDisplayResult;
+    }
     bool PictureExists(const std::string& path) override { return gone.count(path) == 0; }
     PathSet& Excluded() override { return excluded; }
     PathSet& ShownInRound() override { return round; }

@@ -298,6 +298,7 @@ TEST_F(MainWndTest, TheMenuHasItsItemsWithOptionsAsDefault) {
                               "",
                               "&Change Now",
                               "Pre&vious Picture",
+                              "Next on This &Display",
                               "&Pause",
                               "&Reset Timer",
                               "",
@@ -350,7 +351,7 @@ TEST_F(MainWndTest, ThePicturesCommandsFollowWhatShows) {
     EXPECT_FALSE(mainWnd.TMPreviousPicture.HasSubmenu());
     // Their places in the menu.
     const std::pair<MenuItem*, int> submenus[] = {
-        {&mainWnd.TMOpenPicture, 7}, {&mainWnd.TMShowInFolder, 8}, {&mainWnd.TMNeverShow, 9}};
+        {&mainWnd.TMOpenPicture, 8}, {&mainWnd.TMShowInFolder, 9}, {&mainWnd.TMNeverShow, 10}};
     for (const auto& [item, place] : submenus) {
         ASSERT_TRUE(item->HasSubmenu());
         HMENU submenu = GetSubMenu(mainWnd.TrayMenu.Handle(), place);
@@ -816,6 +817,10 @@ TEST_F(MainWndTest, AHotKeyRunsItsCommandAndAnyOtherIdNothing) {
         SendMessageA(mainWnd.Handle(), WM_HOTKEY, static_cast<WPARAM>(row.id), 0);
         if (row.command == TrayCommand::ChangeNow) {
             EXPECT_EQ(changer.changes, changes + 1);
+        } else if (row.command == TrayCommand::NextOnDisplay) {
+            // One picture on the desktop: no display of its own to change.
+            EXPECT_EQ(changer.changes, changes);
+            EXPECT_TRUE(changer.displayChanged.empty());
         } else {
             ASSERT_EQ(row.command, TrayCommand::PreviousPicture);
             EXPECT_EQ(changer.shownAgain.size(), shownAgain + 1);

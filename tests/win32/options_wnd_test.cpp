@@ -1,11 +1,13 @@
 // The options dialog, driven through its real controls inside its real modal
 // loop.
 #include "application.h"
+#include "display_settings.h"
 #include "fake_tray.h"
 #include "memory_files.h"
 #include "options_wnd.h"
 #include "scope_exit.h"
 #include "tray_controller.h"
+#include "win32_displays.h"
 #include "win32_settings_environment.h"
 #include "win32_text_rules.h"
 
@@ -656,6 +658,31 @@ TEST_F(OptionsWndTest, OkRefusesOneHotKeyInBothRows) {
     wv::App().messageBoxHook = nullptr;
 }
 
+// The hot key of the display under the pointer, beside the displays' rows, as the other two.
+TEST_F(OptionsWndTest, TheHotKeyOfTheDisplayUnderThePointerIsShownAndSaved) {
+    EXPECT_EQ(Text(C(wv::IDC_LHOTKEYNEXTDISPLAY)), "Next picture on the display under the pointer");
+    const WORD ctrlAltD = MAKEWORD('D', HOTKEYF_CONTROL | HOTKEYF_ALT);
+    const WORD shiftF8 = MAKEWORD(VK_F8, HOTKEYF_SHIFT);
+    const struct {
+        std::optional<DWORD> stored;
+        WORD shown, entered;
+    } cases[] = {{std::nullopt, 0, ctrlAltD}, {ctrlAltD, ctrlAltD, shiftF8}, {shiftF8, shiftF8, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "entered " << c.entered);
+        DeleteKey(kSettingsKey);
+        if (c.stored)
+            WriteDword(kSettingsKey, "HotKeyNextDisplay", *c.stored);
+        RunModal(wnd, [&] {
+            HWND key = C(wv::IDC_HOTKEYNEXTDISPLAY);
+            EXPECT_EQ(LOWORD(SendMessageA(key, HKM_GETHOTKEY, 0, 0)), c.shown);
+            SendMessageA(key, HKM_SETHOTKEY, c.entered, 0);
+            Click(C(IDOK));
+        });
+        EXPECT_EQ(ReadDword(kSettingsKey, "HotKeyNextDisplay"), c.entered);
+        EXPECT_EQ(keeper.settings.HotKeyNextDisplay, c.entered);
+    }
+}
+
 // The button acts at once: the pictures are back even when the dialog is then cancelled.
 TEST_F(OptionsWndTest, BringAllBackShowsTheCountAndActsAtOnce) {
     for (const char* path : {"C:\\a.jpg", "C:\\b.jpg", "C:\\c.png"}) {
@@ -951,9 +978,9 @@ std::string TempFolder(const char* name) {
     return full;
 }
 
-// A folder directly below the system drive's root. The folder browser finds a folder through the
-// shell's records of it and of every folder above it, which carry their modification times; the
-// temporary folder is written to by other programs of the prefix, so below it a record the
+// A folder directly below the system drive's root. The folder browser finds a folder through
+// the shell's records of it and of every folder above it, which carry their modification times;
+// the temporary folder is written to by other programs of the prefix, so below it a record the
 // browser took when it filled its tree can be out of date a moment later, and the folder then
 // cannot be selected. A drive's record carries no time.
 std::string RootFolder(const char* name) {
@@ -1024,6 +1051,181 @@ TEST_F(OptionsWndTest, FolderBrowserSetsTheImagePathOnlyWhenConfirmed) {
     EXPECT_NE(std::find(texts.begin(), texts.end(), "Select background path"), texts.end());
     EXPECT_FALSE(optionsEnabledMeanwhile) << "the options dialog is disabled while it is open";
     EXPECT_EQ(ReadString(kSettingsKey, "BackgroundPath"), folder);
+}
+
+// The texts of a list box (LB_GETCOUNT, LB_GETTEXT) or a drop-down list (CB_GETCOUNT,
+// CB_GETLBTEXT), in their order.
+std::vector<std::string> ItemTexts(HWND list, UINT countMessage, UINT textMessage) {
+    std::vector<std::string> texts;
+    const LRESULT count = SendMessageA(list, countMessage, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        char text[MAX_PATH] = {};
+        SendMessageA(list, textMessage, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        texts.push_back(text);
+    }
+    return texts;
+}
+std::vector<std::string> ListTexts(HWND list) { return ItemTexts(list, LB_GETCOUNT, LB_GETTEXT); }
+std::vector<std::string> ComboTexts(HWND combo) {
+    return ItemTexts(combo, CB_GETCOUNT, CB_GETLBTEXT);
+}
+
+// The further picture folders: shown as stored, added through the folder browser in the order
+// chosen (a folder chosen again is not listed twice), removed by the selection, and saved as
+// one REG_MULTI_SZ on OK; Cancel keeps the stored list.
+TEST_F(OptionsWndTest, MorePictureFoldersAreAddedThroughTheBrowserAndRemoved) {
+    const std::string first = RootFolder("wallvane-options-more-a");
+    const std::string second = RootFolder("wallvane-options-more-b");
+    const char stored[] = "X:\\Stored\0Y:\\Kept\0"; // and the list's end, the literal's zero
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExA(key, "MoreFolders", 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(stored),
+                   sizeof stored);
+    RegCloseKey(key);
+    const auto choose = [&](const std::string& folder) {
+        WithSystemDialog(wnd, wv::IDC_BGADD, [&](HWND dialog) {
+            EXPECT_TRUE(SelectInFolderBrowser(dialog, folder))
+                << "the browser never selected " << folder;
+            SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+        });
+    };
+    RunModal(wnd, [&] {
+        HWND list = C(wv::IDC_BGMOREFOLDERS);
+        EXPECT_EQ(Text(C(wv::IDC_BGADD)), "A&dd...");
+        EXPECT_EQ(Text(C(wv::IDC_BGREMOVE)), "R&emove");
+        EXPECT_EQ(ListTexts(list), (std::vector<std::string>{"X:\\Stored", "Y:\\Kept"}));
+        EXPECT_FALSE(IsWindowEnabled(C(wv::IDC_BGREMOVE))) << "nothing selected";
+        // Cancelled: nothing is added.
+        WithSystemDialog(wnd, wv::IDC_BGADD,
+                         [&](HWND dialog) { PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0); });
+        EXPECT_EQ(ListTexts(list).size(), 2u);
+        choose(first);
+        choose(second);
+        choose(first);
+        EXPECT_EQ(ListTexts(list),
+                  (std::vector<std::string>{"X:\\Stored", "Y:\\Kept", first, second}));
+        EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), 2) << "the folder chosen again";
+        // The first stored folder goes; the one after it is selected for the next removal.
+        SendMessageA(list, LB_SETCURSEL, 0, 0);
+        SendMessageA(wnd.Handle(), WM_COMMAND, MAKEWPARAM(wv::IDC_BGMOREFOLDERS, LBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(list));
+        EXPECT_TRUE(IsWindowEnabled(C(wv::IDC_BGREMOVE)));
+        Click(C(wv::IDC_BGREMOVE));
+        EXPECT_EQ(ListTexts(list), (std::vector<std::string>{"Y:\\Kept", first, second}));
+        EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), 0);
+        Click(C(IDOK));
+    });
+    const auto saved = ReadValue(kSettingsKey, "MoreFolders");
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->first, static_cast<DWORD>(REG_MULTI_SZ));
+    const std::string expected = "Y:\\Kept" + std::string(1, '\0') + first + std::string(1, '\0') +
+                                 second + std::string(2, '\0');
+    EXPECT_EQ(std::string(saved->second.begin(), saved->second.end()), expected);
+
+    RunModal(wnd, [&] {
+        SendMessageA(C(wv::IDC_BGMOREFOLDERS), LB_SETCURSEL, 0, 0);
+        SendMessageA(wnd.Handle(), WM_COMMAND, MAKEWPARAM(wv::IDC_BGMOREFOLDERS, LBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(C(wv::IDC_BGMOREFOLDERS)));
+        Click(C(wv::IDC_BGREMOVE));
+        Click(C(IDCANCEL));
+    });
+    const auto kept = ReadValue(kSettingsKey, "MoreFolders");
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(std::string(kept->second.begin(), kept->second.end()), expected);
+}
+
+void Choose(TOptionsWnd& wnd, int id, WPARAM index) {
+    SendMessageA(wnd.Control(id), CB_SETCURSEL, index, 0);
+    SendMessageA(wnd.Handle(), WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(wnd.Control(id)));
+}
+
+// The list of the displays attached now, each by its number and size with the primary marked;
+// for the one chosen there, the folder ("All folders" or one of the dialog's) and the picture
+// size ("Default" for the one picture size). What is chosen for each display is kept under its
+// identity on OK and shown again; the lists are enabled with one picture per display, not with
+// Span.
+TEST_F(OptionsWndTest, EachDisplayIsGivenAFolderAndAPictureSize) {
+    wv::Win32Displays system;
+    const std::vector<wv::AttachedDisplay> attached = wv::AttachedDisplays(system);
+    ASSERT_FALSE(attached.empty());
+    const std::string key = wv::DisplaySettingsKey(attached[0].identity);
+    DeleteKey((std::string(kSettingsKey) + "\\Displays").c_str());
+    WriteString(kSettingsKey, "BackgroundPath", "C:\\pictures");
+    WriteDword(kSettingsKey, "MultiMon", 1);
+    const char more[] = "X:\\Art\0Y:\\Calm\0";
+    HKEY settings = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &settings, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExA(settings, "MoreFolders", 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(more),
+                   sizeof more);
+    RegCloseKey(settings);
+    std::vector<std::string> captions;
+    for (size_t i = 0; i < attached.size(); ++i)
+        captions.push_back(
+            wv::DisplayCaption(i, attached[i].width, attached[i].height, attached[i].primary));
+    RunModal(wnd, [&] {
+        EXPECT_EQ(ComboTexts(C(wv::IDC_DISPLAYCHOICE)), captions);
+        EXPECT_EQ(SendMessageA(C(wv::IDC_DISPLAYCHOICE), CB_GETCURSEL, 0, 0), 0);
+        EXPECT_EQ(captions[0].find(" (primary)") != std::string::npos, attached[0].primary);
+        EXPECT_EQ(ComboTexts(C(wv::IDC_DISPLAYFOLDER)),
+                  (std::vector<std::string>{"All folders", "C:\\pictures", "X:\\Art", "Y:\\Calm"}));
+        EXPECT_EQ(SendMessageA(C(wv::IDC_DISPLAYFOLDER), CB_GETCURSEL, 0, 0), 0)
+            << "a display seen for the first time takes every folder";
+        EXPECT_EQ(ComboTexts(C(wv::IDC_DISPLAYSIZE)),
+                  (std::vector<std::string>{"Default", "Centre", "Fill", "Fit"}));
+        EXPECT_EQ(SendMessageA(C(wv::IDC_DISPLAYSIZE), CB_GETCURSEL, 0, 0), 0)
+            << "and the one picture size";
+        for (const int id : {wv::IDC_DISPLAYCHOICE, wv::IDC_DISPLAYFOLDER, wv::IDC_DISPLAYSIZE})
+            EXPECT_TRUE(IsWindowEnabled(C(id))) << id;
+        Choose(wnd, wv::IDC_OPICTURESIZE, static_cast<WPARAM>(wv::PictureSizing::Span));
+        EXPECT_FALSE(IsWindowEnabled(C(wv::IDC_DISPLAYFOLDER)));
+        EXPECT_FALSE(IsWindowEnabled(C(wv::IDC_DISPLAYSIZE)));
+        Choose(wnd, wv::IDC_OPICTURESIZE, static_cast<WPARAM>(wv::PictureSizing::Fill));
+        EXPECT_TRUE(IsWindowEnabled(C(wv::IDC_DISPLAYFOLDER)));
+        Choose(wnd, wv::IDC_DISPLAYFOLDER, 3);
+        Choose(wnd, wv::IDC_DISPLAYSIZE, 3); // Fit
+        // Another display chosen and back: each keeps its own.
+        Choose(wnd, wv::IDC_DISPLAYCHOICE, 0);
+        EXPECT_EQ(SendMessageA(C(wv::IDC_DISPLAYFOLDER), CB_GETCURSEL, 0, 0), 3);
+        Click(C(IDOK));
+    });
+    EXPECT_EQ(ReadString(key.c_str(), "Folder"), "Y:\\Calm");
+    EXPECT_EQ(ReadDword(key.c_str(), "PictureSize"), static_cast<DWORD>(wv::PictureSizing::Fit));
+
+    RunModal(wnd, [&] {
+        HWND folder = C(wv::IDC_DISPLAYFOLDER);
+        EXPECT_EQ(SendMessageA(folder, CB_GETCURSEL, 0, 0), 3) << "shown as stored";
+        EXPECT_EQ(SendMessageA(C(wv::IDC_DISPLAYSIZE), CB_GETCURSEL, 0, 0), 3);
+        // The list loses the folder: every folder; a folder added joins the choice.
+        HWND list = C(wv::IDC_BGMOREFOLDERS);
+        SendMessageA(list, LB_SETCURSEL, 1, 0);
+        Click(C(wv::IDC_BGREMOVE));
+        EXPECT_EQ(ComboTexts(folder),
+                  (std::vector<std::string>{"All folders", "C:\\pictures", "X:\\Art"}));
+        EXPECT_EQ(SendMessageA(folder, CB_GETCURSEL, 0, 0), 0);
+        Choose(wnd, wv::IDC_DISPLAYFOLDER, 2);
+        SendMessageA(list, LB_SETCURSEL, 0, 0);
+        Click(C(wv::IDC_BGREMOVE));
+        EXPECT_EQ(SendMessageA(folder, CB_GETCURSEL, 0, 0), 0);
+        Choose(wnd, wv::IDC_DISPLAYSIZE, 0);
+        Click(C(IDCANCEL));
+    });
+    EXPECT_EQ(ReadString(key.c_str(), "Folder"), "Y:\\Calm") << "Cancel keeps what was stored";
+    EXPECT_EQ(ReadDword(key.c_str(), "PictureSize"), static_cast<DWORD>(wv::PictureSizing::Fit));
+    RunModal(wnd, [&] {
+        Choose(wnd, wv::IDC_DISPLAYSIZE, 0);
+        Click(C(IDOK));
+    });
+    EXPECT_EQ(ReadDword(key.c_str(), "PictureSize"), static_cast<DWORD>(wv::kDialogPictureSize));
+    WriteDword(kSettingsKey, "MultiMon", 0);
+    RunModal(wnd, [&] {
+        EXPECT_FALSE(IsWindowEnabled(C(wv::IDC_DISPLAYFOLDER))) << "one picture for every display";
+        Click(C(IDCANCEL));
+    });
 }
 
 // ------------------------------------------------------------------ the link
@@ -1121,7 +1323,7 @@ TEST_F(OptionsWndTest, FrameCaptionAndSizeAreThoseOfAFixedDialog) {
     RECT client = {};
     GetClientRect(dialog, &client);
     EXPECT_EQ(client.right, Scaled(601));
-    EXPECT_EQ(client.bottom, Scaled(396));
+    EXPECT_EQ(client.bottom, Scaled(476));
     EXPECT_FALSE(IsWindowVisible(dialog)) << "created hidden";
 
     RunModal(wnd, [&] {
@@ -1365,20 +1567,24 @@ TEST_F(OptionsWndTest, TabVisitsTheControlsInTheTableOrder) {
     RunModal(wnd, [&] {
         HWND dialog = wnd.Handle();
         HWND at = C(IDOK);
-        for (int i = 0; i < 20; ++i) {
+        for (int i = 0; i < 23; ++i) {
             at = GetNextDlgTabItem(dialog, at, FALSE);
             visited.push_back(GetDlgCtrlID(at));
         }
         Click(C(IDCANCEL));
     });
     // From OK: Cancel, the radio button that is on, the hot keys and the shape box (no repeats
-    // is disabled in cycled order, the button with nothing excluded), then round to the first
-    // group box.
+    // is disabled in cycled order, the button with nothing excluded), the list of further
+    // folders and its Add button (Remove is disabled with nothing selected), the hot key of the
+    // display under the pointer, then round to the first group box.
     const std::vector<int> expected = {IDCANCEL,
                                        wv::IDC_DOCYCLED,
                                        wv::IDC_HOTKEYNEXT,
                                        wv::IDC_HOTKEYPREVIOUS,
                                        wv::IDC_OMATCHSHAPE,
+                                       wv::IDC_BGMOREFOLDERS,
+                                       wv::IDC_BGADD,
+                                       wv::IDC_HOTKEYNEXTDISPLAY,
                                        wv::IDC_INTERVAL,
                                        wv::IDC_TEMPORARYBITMAP,
                                        wv::IDC_TBPATHBROWSER,
