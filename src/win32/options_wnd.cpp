@@ -515,12 +515,14 @@ bool TOptionsWnd::HotKeysDiffer() {
     for (size_t second = 1; second < std::size(rows); ++second) {
         const int32_t key = HotKeySetting(rows[second].id);
         for (size_t first = 0; first < second; ++first) {
-            if (!SameHotKey(HotKeySetting(rows[first].id), key)) {
+            // Named as the earlier row has it, which keeps it.
+            const int32_t earlier = HotKeySetting(rows[first].id);
+            if (!SameHotKey(earlier, key)) {
                 continue;
             }
             RunSystemDialog([&](HWND) {
                 App().ShowMessageBox(std::string(rows[first].label) + " and " + rows[second].label +
-                                         " cannot both have the hot key " + HotKeyName(key) +
+                                         " cannot both have the hot key " + HotKeyName(earlier) +
                                          ": choose another for one of them.",
                                      App().Title, MB_OK | MB_ICONEXCLAMATION);
             });

@@ -1467,7 +1467,7 @@ TEST_F(OptionsWndTest, EveryCaptionFitsItsControlAndEveryControlItsGroupBox) {
             groups.emplace_back(&control, ClientRectOf(window));
         }
     }
-    ASSERT_EQ(groups.size(), 5u) << "the layout's group boxes";
+    ASSERT_EQ(groups.size(), 7u) << "the layout's group boxes";
     // The etched frame is two pixels wide; the caption takes the top.
     const int frame = 2;
     for (const wv::OptionsControlLayout& control : wv::OptionsLayout()) {
