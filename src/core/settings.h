@@ -60,6 +60,8 @@ struct Settings {
     // The formats the system's decoders read that have no decoder of their own here (TIFF, GIF,
     // ICO, ...).
     bool ImageTypeOther;
+    // A change shortly after the user comes back: a session unlock, a resume from sleep.
+    bool ChangeOnReturn;
 };
 
 // The setting that includes a picture format in the scan.

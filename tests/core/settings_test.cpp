@@ -218,6 +218,10 @@ TEST(Settings, TheLaterSettingsAreDwordsWithTheirDefaults) {
          [](Settings& s) { s.ImageTypeOther = false; },
          [](const Settings& s) { return s.ImageTypeOther; },
          {0, 0, 0, 0}},
+        {"ChangeOnReturn",
+         [](Settings& s) { s.ChangeOnReturn = true; },
+         [](const Settings& s) { return !s.ChangeOnReturn; },
+         {1, 0, 0, 0}},
     };
     const auto rows = SettingRows();
     ASSERT_GE(rows.size(), 3u);
