@@ -60,6 +60,7 @@ const SettingRow kSettingRows[] = {
     {"MatchOrientation", &Settings::MatchOrientation, false, nullptr, kBool},
     {"ImageTypeOther", &Settings::ImageTypeOther, true, nullptr, kBool},
     {"HotKeyNextDisplay", &Settings::HotKeyNextDisplay, 0, nullptr, kAnyNumber},
+    {"ChangeOnReturn", &Settings::ChangeOnReturn, false, nullptr, kBool},
 };
 
 // Calls visit(field, row) with the row's field of settings, typed.

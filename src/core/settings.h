@@ -65,6 +65,8 @@ struct Settings {
     // The formats the system's decoders read that have no decoder of their own here (TIFF, GIF,
     // ICO, ...).
     bool ImageTypeOther;
+    // A change shortly after the user comes back: a session unlock, a resume from sleep.
+    bool ChangeOnReturn;
 };
 
 // Every picture folder in the list's order: BackgroundPath, then MoreFolders.

@@ -70,6 +70,8 @@ void TrayController::Start(uint32_t now) {
     random_.Seed(now);
     countdown_ = Countdown();
     countdown_.CountFrom(Now(), 1);
+    returnDue_.reset();
+    returnChangedAt_ = Now();
     paused_ = false;
     dialogShown_ = false;
     tipStale_ = true;
@@ -88,6 +90,14 @@ void TrayController::Tick() {
         return;
     }
     const int64_t now = Now();
+    if (returnDue_ && now >= *returnDue_) {
+        returnDue_.reset();
+        returnChangedAt_ = now;
+        if (!changing_ && ChangeAllowed()) {
+            TimedChange();
+            return;
+        }
+    }
     const std::string image = platform_.changer.CurrentImage();
     TickResult tick = countdown_.Tick(now, image, settings_.IntervalMinutes, platform_.text);
     UpdateTip(tick.tip, image, now);
@@ -100,6 +110,10 @@ void TrayController::Tick() {
         Arm();
         return;
     }
+    TimedChange();
+}
+
+void TrayController::TimedChange() {
     SendTip(kChangingTip, true);
     platform_.view.ShowLabel(kChangingLabel);
     platform_.view.PaintLabelNow();
@@ -201,6 +215,9 @@ int64_t TrayController::NextWake() const {
         return layout.value_or(kNoWake);
     }
     int64_t wake = std::min(countdown_.UntilRunOut(now), layout.value_or(INT64_MAX));
+    if (returnDue_) {
+        wake = std::min(wake, std::max<int64_t>(*returnDue_ - now, 0));
+    }
     const bool everySecond = tipStale_ || dialogShown_ ||
                              (pointerSeen_ && now - pointerAt_ < kHoverTipMs) ||
                              countdown_.AboveInterval(now, settings_.IntervalMinutes);
@@ -214,6 +231,14 @@ void TrayController::Arm() { platform_.view.WakeAfter(NextWake()); }
 
 void TrayController::DisplaysChanged() {
     layoutDue_ = Now() + kLayoutSettleMs;
+    Arm();
+}
+
+void TrayController::UserReturned() {
+    if (!settings_.ChangeOnReturn || paused_ || Now() - returnChangedAt_ < kReturnQuietMs) {
+        return;
+    }
+    returnDue_ = Now() + kReturnSettleMs;
     Arm();
 }
 
@@ -403,6 +428,8 @@ void TrayController::TogglePause() {
     paused_ = !paused_;
     platform_.view.ShowPaused(paused_);
     if (paused_) {
+        // A return that waits is not kept for after the pause.
+        returnDue_.reset();
         countdown_.Pause(now);
         const int32_t left = countdown_.SecondsLeft(now);
         SendTip(PausedTip(platform_.changer.CurrentImage(), left, platform_.text), true);

@@ -86,6 +86,13 @@ public:
     // showing becomes what was composed. The count-down is not touched; also while paused.
     // A failure reaches the caller of the tick, as a change's does.
     void DisplaysChanged();
+    // The user came back: the session was unlocked or the computer resumed from sleep. With
+    // ChangeOnReturn, a change runs kReturnSettleMs after the last of a burst of these (an
+    // unlock and a resume arrive together), as a timed change does: only when every guard
+    // allows it, not while paused, and the count starts over. A return within kReturnQuietMs
+    // of the start (whose first change is the one of a sign-in) or of the last change on
+    // return belongs to the same burst and changes nothing. Without ChangeOnReturn, nothing.
+    void UserReturned();
 
     // The options dialog is shown (its label is kept current each second) and loads the
     // settings; confirmed, it saves them; hidden, its label needs no more ticks.
@@ -136,12 +143,17 @@ public:
     // pointer's move reaching the program, it is at most this old.
     static constexpr int64_t kTipRefreshMs = 60000;
     static constexpr int64_t kLayoutSettleMs = 2000;
+    static constexpr int64_t kReturnSettleMs = 2000;
+    static constexpr int64_t kReturnQuietMs = 10000;
 
 private:
     struct NewPictureShown;
     bool ChangeAllowed();
     // One picture per display is on and the entry showing is a composition.
     bool OneEachShowing() const;
+    // The change of a run-out or a return: the changing texts, the idle priority, the count
+    // started over from its end.
+    void TimedChange();
     // Composes the pictures showing again for the displays as they are now (DisplaysChanged).
     void ComposeForDisplays();
     // The change of Tick and ChangeNow: the next entry of the history, else new pictures.
@@ -184,6 +196,11 @@ private:
     bool changing_ = false;
     // When the displays' layout is acted on; none while no change of it waits.
     std::optional<int64_t> layoutDue_;
+    // When the change on return runs; none while no return waits.
+    std::optional<int64_t> returnDue_;
+    // When the latest change on return (or the start) was; returns before kReturnQuietMs
+    // after it are ignored.
+    int64_t returnChangedAt_ = 0;
     History history_;
     // The remembered files, and their lines as read or last written successfully.
     struct RememberedFile {

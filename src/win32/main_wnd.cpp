@@ -8,6 +8,8 @@
 #include "running_instance.h"
 #include "scope_exit.h"
 
+#include <wtsapi32.h>
+
 #include <algorithm>
 
 namespace wv {
@@ -81,10 +83,16 @@ void TMainWnd::FormCreate() {
     trayIcon_.Add();
     controller_->Start(services_.Now());
     RegisterHotKeys();
+    // Without it (no session service) an unlock is not heard; a resume still is.
+    sessionNotices_ = WTSRegisterSessionNotification(Handle(), NOTIFY_FOR_THIS_SESSION) != FALSE;
 }
 
 void TMainWnd::FormClose(CloseAction& action) {
     (void)action;
+    if (sessionNotices_) {
+        WTSUnRegisterSessionNotification(Handle());
+        sessionNotices_ = false;
+    }
     trayIcon_.Remove();
 }
 
@@ -108,6 +116,14 @@ void TMainWnd::Dispatch(Message& message) {
         // Sent to every top-level window when a display is added or removed or a mode changes;
         // the controller waits for a docking station's series to settle.
         controller_->DisplaysChanged();
+        return;
+    }
+    if ((message.msg == WM_WTSSESSION_CHANGE && message.wParam == WTS_SESSION_UNLOCK) ||
+        (message.msg == WM_POWERBROADCAST && message.wParam == PBT_APMRESUMEAUTOMATIC)) {
+        // The resume that follows every wake, whether a person woke the computer or not;
+        // the controller lets a burst of these change once.
+        controller_->UserReturned();
+        message.result = TRUE;
         return;
     }
     if (message.msg == WM_COPYDATA) {

@@ -82,7 +82,7 @@ public:
 protected:
     void CreateParams(FormParams& params) override;
     // Checks for DirectDraw (or reports its absence and ends the program), adds the tray icon,
-    // then starts the controller and registers the hot keys.
+    // then starts the controller, registers the hot keys and asks for the session's changes.
     void FormCreate() override;
     // Removes the tray icon; the application then ends.
     void FormClose(CloseAction& action) override;
@@ -92,7 +92,9 @@ protected:
     // again; a WM_COPYDATA naming a command (CommandOfCopyData) runs it, answering TRUE, and
     // any other answers FALSE; a WM_HOTKEY of a registered hot key runs its command; WM_ENDSESSION
     // that ends the session (or closes the program) exits as TMExitClick does; WM_DISPLAYCHANGE
-    // tells the controller; everything else to the form base.
+    // tells the controller, as do a session unlock (WM_WTSSESSION_CHANGE, WTS_SESSION_UNLOCK)
+    // and a resume (WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC); everything else to the form
+    // base.
     void Dispatch(Message& message) override;
 
 private:
@@ -103,6 +105,8 @@ private:
     OptionsDialog* options_ = nullptr;
     TrayIcon trayIcon_;
     IconHandle icon_;
+    // The window is registered for WTS session notifications (until FormClose).
+    bool sessionNotices_ = false;
     // For each row of HotKeyRows: the setting last tried, and whether it is registered.
     struct HotKeyState {
         int32_t setting = 0;

@@ -80,8 +80,12 @@ const ControlSpec kControls[] = {
     {IDC_OPICTURESIZE, "OPictureSize", "COMBOBOX", "",
      kChild | WS_TABSTOP | WS_GROUP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, kOptionsBoxX, kOptionsBoxY,
      112, 108, 129, 80},
+    // 15 high, as the two rows below the list must stay inside the group box's frame.
     {IDC_OPAUSEONBATTERY, "OPauseOnBattery", "BUTTON", "Pause while on &battery", kCheckBox, 0,
-     kOptionsBoxX, kOptionsBoxY, 16, 136, 233, 17},
+     kOptionsBoxX, kOptionsBoxY, 16, 131, 233, 15},
+    {IDC_OCHANGEONRETURN, "OChangeOnReturn", "BUTTON",
+     "Change when I sign in, unlock or wake the computer", kCheckBox, 0, kOptionsBoxX, kOptionsBoxY,
+     16, 147, 305, 15},
     {IDC_REMAINING, "Remaining", "STATIC", "Time remaining: 0:00 ",
      kChild | WS_GROUP | SS_RIGHT | SS_NOPREFIX, 0, kOptionsBoxX, kOptionsBoxY, 222, 24, 103, 13},
 

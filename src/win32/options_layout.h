@@ -61,6 +61,7 @@ enum OptionsControlId : int {
     IDC_DISPLAYSIZE,
     IDC_LHOTKEYNEXTDISPLAY,
     IDC_HOTKEYNEXTDISPLAY,
+    IDC_OCHANGEONRETURN,
 };
 
 // One control of the dialog as laid out at 96 dpi: the rectangle is relative to

@@ -47,6 +47,7 @@ const struct {
     {IDC_ITOTHER, &Settings::ImageTypeOther},
     {IDC_OMULTIMON, &Settings::MultiMon},
     {IDC_OPAUSEONBATTERY, &Settings::PauseOnBattery},
+    {IDC_OCHANGEONRETURN, &Settings::ChangeOnReturn},
     {IDC_ONOREPEATS, &Settings::NoRepeats},
     {IDC_OMATCHSHAPE, &Settings::MatchOrientation},
 };

@@ -228,6 +228,10 @@ TEST(Settings, TheLaterSettingsAreDwordsWithTheirDefaults) {
          [](Settings& s) { s.HotKeyNextDisplay = 0x644; },
          [](const Settings& s) { return s.HotKeyNextDisplay == 0; },
          {0x44, 6, 0, 0}},
+        {"ChangeOnReturn",
+         [](Settings& s) { s.ChangeOnReturn = true; },
+         [](const Settings& s) { return !s.ChangeOnReturn; },
+         {1, 0, 0, 0}},
     };
     const auto rows = SettingRows();
     ASSERT_GE(rows.size(), 3u);

@@ -529,6 +529,85 @@ TEST_F(TrayControllerTest, ABatteryPausesOnlyTheTimedChangeWhenTheSettingSaysSo)
     }
 }
 
+// The platform's timer drives the controller as the main window's does: each tick comes when
+// the last call asked for it. Events: 'r' the user comes back, 'p' Pause toggled, 'b' a guard
+// (busy) starts or stops saying no. The start's own first change, a second in, counts as the
+// change of a sign-in.
+TEST_F(TrayControllerTest, AChangeOnReturnComesOncePerBurstWhenTheGuardsAllowIt) {
+    struct Event {
+        int64_t at;
+        char what;
+    };
+    struct Case {
+        const char* name;
+        bool changeOnReturn;
+        std::vector<Event> events;
+        std::vector<int64_t> changesAt;
+    };
+    const Case cases[] = {
+        {"setting off", false, {{20000, 'r'}}, {1000}},
+        {"an unlock, settled", true, {{20000, 'r'}}, {1000, 22000}},
+        {"an unlock and a resume together", true, {{20000, 'r'}, {20300, 'r'}}, {1000, 22300}},
+        {"right after the start: the sign-in's change", true, {{3000, 'r'}}, {1000}},
+        {"two returns apart", true, {{15000, 'r'}, {40000, 'r'}}, {1000, 17000, 42000}},
+        {"a second return within the quiet time",
+         true,
+         {{15000, 'r'}, {20000, 'r'}},
+         {1000, 17000}},
+        {"a guard says no when it is due",
+         true,
+         {{14000, 'b'}, {15000, 'r'}, {18000, 'b'}, {30000, 'r'}},
+         {1000, 32000}},
+        {"paused when it comes", true, {{10000, 'p'}, {15000, 'r'}}, {1000}},
+        {"paused while it settles", true, {{15000, 'r'}, {16000, 'p'}, {17000, 'p'}}, {1000}},
+    };
+    constexpr int64_t kEnd = 60000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Settings stored = settings;
+        stored.ChangeOnReturn = c.changeOnReturn;
+        SaveSettings(stored, registry);
+        guards.userBusy = false;
+        const int64_t start = clock.now;
+        controller.Start(12345);
+        std::vector<int64_t> changesAt;
+        changer.onChange = [&] { changesAt.push_back(clock.now - start); };
+        size_t next = 0;
+        while (clock.now - start < kEnd) {
+            const int64_t tickAt = view.wake == kNoWake ? INT64_MAX : clock.now + view.wake;
+            if (next < c.events.size() && start + c.events[next].at <= tickAt) {
+                clock.now = start + c.events[next].at;
+                switch (c.events[next++].what) {
+                case 'r':
+                    controller.UserReturned();
+                    break;
+                case 'p':
+                    controller.TogglePause();
+                    break;
+                default:
+                    guards.userBusy = !guards.userBusy;
+                    break;
+                }
+                continue;
+            }
+            if (tickAt == INT64_MAX) {
+                break; // paused: nothing is due
+            }
+            clock.now = tickAt;
+            const size_t before = changesAt.size();
+            controller.Tick();
+            if (changesAt.size() > before) {
+                EXPECT_EQ(controller.SecondsLeft(), 600) << "the count starts over";
+            }
+        }
+        EXPECT_EQ(changesAt, c.changesAt);
+        changer.onChange = nullptr;
+        if (controller.Paused()) {
+            controller.TogglePause();
+        }
+    }
+}
+
 TEST_F(TrayControllerTest, TheCountRunsOnTheClock) {
     changer.image = "sea.jpg";
     // The first change takes 20 s: the interval runs from its end.

@@ -307,6 +307,8 @@ int Usage() {
         "                            handle and left top right bottom\n"
         "  no-window CLASS TIMEOUT   wait until no top-level window of CLASS is visible\n"
         "  tray left|right           post the tray callback with WM_LBUTTONUP / WM_RBUTTONUP\n"
+        "  come-back unlock|resume   post a session unlock (WM_WTSSESSION_CHANGE) or a resume\n"
+        "                            from sleep (WM_POWERBROADCAST) to the main window\n"
         "  key KEY...                press and release keys as keyboard input (a letter or digit,\n"
         "                            escape, return, up, down); they go where a person's\n"
         "                            typing goes: to the foreground window, or an open menu\n"
@@ -431,6 +433,14 @@ int Post(UINT message, WPARAM wParam, LPARAM lParam) {
         return 1;
     }
     return 0;
+}
+
+int ComeBack(const std::string& how) {
+    if (how == "unlock")
+        return Post(WM_WTSSESSION_CHANGE, WTS_SESSION_UNLOCK, 0);
+    if (how == "resume")
+        return Post(WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0);
+    return Usage();
 }
 
 int Tray(const std::string& button) {
@@ -1145,6 +1155,8 @@ int main(int argc, char** argv) {
         return NoWindow(args[1], Seconds(args[2].c_str()));
     if (command == "tray" && n == 1)
         return Tray(args[1]);
+    if (command == "come-back" && n == 1)
+        return ComeBack(args[1]);
     if (command == "key" && n >= 1)
         return Keys({args.begin() + 1, args.end()});
     if (command == "command" && n == 1)

@@ -399,6 +399,37 @@ TEST_F(MainWndTest, ADisplayChangeComposesAgainOnceSettled) {
     EXPECT_EQ(changer.changes, 1);
 }
 
+TEST_F(MainWndTest, AnUnlockOrAResumeChangesOnceSettledAndOtherSessionNewsNothing) {
+    const struct {
+        const char* name;
+        UINT message;
+        WPARAM wParam;
+        int changes;
+    } cases[] = {
+        {"unlock", WM_WTSSESSION_CHANGE, WTS_SESSION_UNLOCK, 1},
+        {"resume", WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 1},
+        {"lock", WM_WTSSESSION_CHANGE, WTS_SESSION_LOCK, 0},
+        {"suspend", WM_POWERBROADCAST, PBT_APMSUSPEND, 0},
+    };
+    Settings stored;
+    stored.ChangeOnReturn = true;
+    SaveSettings(stored, registry);
+    Start();
+    Tick();
+    ASSERT_EQ(changer.changes, 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clock.now += TrayController::kReturnQuietMs;
+        const int before = changer.changes;
+        SendMessageA(mainWnd.Handle(), c.message, c.wParam, 0);
+        // Settled two seconds on: the change at the third tick, none after.
+        for (int tick = 0; tick < 4; ++tick) {
+            Tick();
+        }
+        EXPECT_EQ(changer.changes - before, c.changes);
+    }
+}
+
 TEST_F(MainWndTest, PauseChecksTheItemAndStopsTheTimerUntilChosenAgain) {
     Start();
     changer.image = "sea.jpg";

@@ -313,6 +313,9 @@ TEST_F(OptionsWndTest, OkSavesEveryControl) {
         EXPECT_FALSE(IsChecked(C(wv::IDC_DOCYCLED)));
         EXPECT_FALSE(IsChecked(C(wv::IDC_OMULTIMON)));
         EXPECT_FALSE(IsChecked(C(wv::IDC_OPAUSEONBATTERY)));
+        EXPECT_FALSE(IsChecked(C(wv::IDC_OCHANGEONRETURN)));
+        EXPECT_EQ(Text(C(wv::IDC_OCHANGEONRETURN)),
+                  "Change when I sign in, unlock or wake the computer");
         EXPECT_FALSE(IsChecked(C(wv::IDC_OMATCHSHAPE)));
         EXPECT_EQ(Text(C(wv::IDC_OMATCHSHAPE)), "Match pictures to each display's &shape");
         SetWindowTextA(C(wv::IDC_INTERVAL), "42");
@@ -323,6 +326,7 @@ TEST_F(OptionsWndTest, OkSavesEveryControl) {
         Click(C(wv::IDC_DOCYCLED));
         Click(C(wv::IDC_OMULTIMON));
         Click(C(wv::IDC_OPAUSEONBATTERY));
+        Click(C(wv::IDC_OCHANGEONRETURN));
         Click(C(wv::IDC_OMATCHSHAPE));
         Click(C(IDOK));
     });
@@ -340,6 +344,8 @@ TEST_F(OptionsWndTest, OkSavesEveryControl) {
     EXPECT_FALSE(keeper.settings.OrderRandom);
     EXPECT_TRUE(keeper.settings.MultiMon);
     EXPECT_TRUE(keeper.settings.PauseOnBattery);
+    EXPECT_EQ(ReadDword(kSettingsKey, "ChangeOnReturn"), 1u);
+    EXPECT_TRUE(keeper.settings.ChangeOnReturn);
     EXPECT_EQ(ReadDword(kSettingsKey, "MatchOrientation"), 1u);
     EXPECT_TRUE(keeper.settings.MatchOrientation);
 }
@@ -1563,16 +1569,6 @@ TEST(OptionsWndCaption, RemainingCaptionSetBeforeTheWindowExistsIsShown) {
 
 TEST_F(OptionsWndTest, TabVisitsTheControlsInTheTableOrder) {
     WriteDword(kSettingsKey, "OrderRandom", 0);
-    std::vector<int> visited;
-    RunModal(wnd, [&] {
-        HWND dialog = wnd.Handle();
-        HWND at = C(IDOK);
-        for (int i = 0; i < 23; ++i) {
-            at = GetNextDlgTabItem(dialog, at, FALSE);
-            visited.push_back(GetDlgCtrlID(at));
-        }
-        Click(C(IDCANCEL));
-    });
     // From OK: Cancel, the radio button that is on, the hot keys and the shape box (no repeats
     // is disabled in cycled order, the button with nothing excluded), the list of further
     // folders and its Add button (Remove is disabled with nothing selected), the hot key of the
@@ -1590,6 +1586,7 @@ TEST_F(OptionsWndTest, TabVisitsTheControlsInTheTableOrder) {
                                        wv::IDC_TBPATHBROWSER,
                                        wv::IDC_OMULTIMON,
                                        wv::IDC_OPAUSEONBATTERY,
+                                       wv::IDC_OCHANGEONRETURN,
                                        wv::IDC_BGPATH,
                                        wv::IDC_BGPATHBROWSE,
                                        wv::IDC_BGRDIRS,
@@ -1600,6 +1597,16 @@ TEST_F(OptionsWndTest, TabVisitsTheControlsInTheTableOrder) {
                                        wv::IDC_OSTARTWITHWINDOWS,
                                        IDOK,
                                        IDCANCEL};
+    std::vector<int> visited;
+    RunModal(wnd, [&] {
+        HWND dialog = wnd.Handle();
+        HWND at = C(IDOK);
+        for (size_t i = 0; i < expected.size(); ++i) {
+            at = GetNextDlgTabItem(dialog, at, FALSE);
+            visited.push_back(GetDlgCtrlID(at));
+        }
+        Click(C(IDCANCEL));
+    });
     EXPECT_EQ(visited, expected);
 }
 
