@@ -3,6 +3,7 @@
 #include "wallpaper_engine.h"
 
 #include "alloc_size.h"
+#include "blurred_bars.h"
 #include "catalogue.h"
 #include "centred_picture.h"
 #include "composite.h"
@@ -292,16 +293,36 @@ void WallpaperEngine::DrawDisplay(Composite& composite, const VirtualScreen& scr
     const int64_t left = int64_t{place.x} - screen.x, top = int64_t{place.y} - screen.y;
     const std::unique_ptr<ImageSink> area =
         composite.DisplayArea(left, top, place.width, place.height);
+    const PictureExtent display = {place.width, place.height};
+    // Where the picture may leave part of its display free, that part shows the picture
+    // itself, blurred, when the user chose so: the sink in front of the area draws it.
+    std::optional<BlurredBars> bars;
+    if (!path.empty() && settings_.BlurredBars &&
+        (settings_.PictureSize == PictureSizing::Centre ||
+         settings_.PictureSize == PictureSizing::Fit)) {
+        // A first, cheap decoding of a small Fill of the picture; one that fails leaves the
+        // bars in the desktop colour, and the picture's own decoding says why.
+        BackdropSink reducedCopy;
+        Resampler reduced(reducedCopy, PictureSizing::Fill, BackdropExtent(display));
+        if (DrawPicture(path, true, desktopColor, reduced)) {
+            Backdrop backdrop = reducedCopy.Take();
+            if (!backdrop.Empty()) {
+                BlurBackdrop(backdrop);
+                bars.emplace(*area, display, std::move(backdrop));
+            }
+        }
+    }
+    ImageSink& target = bars ? static_cast<ImageSink&>(*bars) : *area;
     bool drawn = false;
     if (path.empty()) {
         // No picture for this display: the folder had none.
     } else if (settings_.PictureSize == PictureSizing::Centre) {
-        CentredPicture centred(*area, {place.width, place.height});
+        CentredPicture centred(target, display);
         drawn = DrawPicture(path, false, desktopColor, centred);
     } else {
         // Scaled in full colour whatever the screen: the composite
         // maps the result to its palette.
-        Resampler scaled(*area, settings_.PictureSize, {place.width, place.height});
+        Resampler scaled(target, settings_.PictureSize, display);
         drawn = DrawPicture(path, true, desktopColor, scaled);
     }
     if (!drawn) {

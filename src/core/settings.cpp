@@ -58,6 +58,7 @@ const SettingRow kSettingRows[] = {
     {"HotKeyPrevious", &Settings::HotKeyPrevious, 0, nullptr, kAnyNumber},
     {"MatchOrientation", &Settings::MatchOrientation, false, nullptr, kBool},
     {"ImageTypeOther", &Settings::ImageTypeOther, true, nullptr, kBool},
+    {"BlurredBars", &Settings::BlurredBars, false, nullptr, kBool},
 };
 
 // Calls visit(field, row) with the row's field of settings, typed.

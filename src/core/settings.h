@@ -60,6 +60,9 @@ struct Settings {
     // The formats the system's decoders read that have no decoder of their own here (TIFF, GIF,
     // ICO, ...).
     bool ImageTypeOther;
+    // With Centre or Fit, what a display's picture leaves free shows the same picture, scaled to
+    // Fill, blurred and darkened, instead of the desktop colour.
+    bool BlurredBars;
 };
 
 // The setting that includes a picture format in the scan.

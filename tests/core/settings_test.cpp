@@ -189,8 +189,8 @@ TEST(Settings, LoadingNothingGivesEachRowsDefault) {
     }
 }
 
-// No repeats, the two hot keys, the shape rule and the other formats: DWORDs at the end of the
-// store's order, all off by default but the other formats.
+// No repeats, the two hot keys, the shape rule, the other formats and the blurred bars: DWORDs at
+// the end of the store's order, all off by default but the other formats.
 TEST(Settings, TheLaterSettingsAreDwordsWithTheirDefaults) {
     const struct {
         const char* name;
@@ -218,6 +218,10 @@ TEST(Settings, TheLaterSettingsAreDwordsWithTheirDefaults) {
          [](Settings& s) { s.ImageTypeOther = false; },
          [](const Settings& s) { return s.ImageTypeOther; },
          {0, 0, 0, 0}},
+        {"BlurredBars",
+         [](Settings& s) { s.BlurredBars = true; },
+         [](const Settings& s) { return !s.BlurredBars; },
+         {1, 0, 0, 0}},
     };
     const auto rows = SettingRows();
     ASSERT_GE(rows.size(), 3u);
