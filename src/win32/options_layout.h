@@ -51,6 +51,9 @@ enum OptionsControlId : int {
     IDC_HOTKEYPREVIOUS,
     IDC_OMATCHSHAPE,
     IDC_ITOTHER,
+    IDC_LBARS,
+    IDC_BARSCOLOUR,
+    IDC_BARSBLURRED,
 };
 
 // One control of the dialog as laid out at 96 dpi: the rectangle is relative to

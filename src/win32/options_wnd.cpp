@@ -34,7 +34,8 @@ constexpr COLORREF kLinkColour = RGB(0, 0, 255);
 
 // The controls that show a setting as it is: FormShow fills each from its setting and OK copies
 // each back. A new check-box setting is one row here. Random and Cycled show OrderRandom as a
-// pair, the picture size is a choice of a list, the hot keys are numbers: those stay by hand.
+// pair, and the two fills of the rest BlurredBars, the picture size is a choice of a list, the hot
+// keys are numbers: those stay by hand.
 const struct {
     int id;
     bool Settings::*setting;
@@ -158,6 +159,7 @@ void TOptionsWnd::BuildControls() {
     UpdatePictureSizeEnabled();
 
     SetChecked(IDC_DORANDOM, true);
+    SetChecked(IDC_BARSCOLOUR, true);
     UpdateNoRepeatsEnabled();
     UpdateRadioTabStops();
     SetControlText(IDC_REMAINING, remainingCaption_);
@@ -188,7 +190,7 @@ void TOptionsWnd::SetChecked(int id, bool checked) {
 }
 
 void TOptionsWnd::UpdateRadioTabStops() {
-    for (int id : {IDC_DORANDOM, IDC_DOCYCLED}) {
+    for (int id : {IDC_DORANDOM, IDC_DOCYCLED, IDC_BARSCOLOUR, IDC_BARSBLURRED}) {
         HWND radio = Control(id);
         LONG_PTR style = GetWindowLongPtrA(radio, GWL_STYLE);
         style = Checked(id) ? (style | WS_TABSTOP) : (style & ~static_cast<LONG_PTR>(WS_TABSTOP));
@@ -200,6 +202,20 @@ void TOptionsWnd::UpdatePictureSizeEnabled() {
     const BOOL enabled = Checked(IDC_OMULTIMON) ? TRUE : FALSE;
     EnableWindow(Control(IDC_LPICTURESIZE), enabled);
     EnableWindow(Control(IDC_OPICTURESIZE), enabled);
+    UpdateBarsEnabled();
+}
+
+void TOptionsWnd::UpdateBarsEnabled() {
+    // Fill and Span always cover their displays: only Centre and Fit leave bars.
+    const auto size = PictureSizingFromNumber(
+        static_cast<int32_t>(SendMessageA(Control(IDC_OPICTURESIZE), CB_GETCURSEL, 0, 0)));
+    const BOOL enabled =
+        Checked(IDC_OMULTIMON) && (size == PictureSizing::Centre || size == PictureSizing::Fit)
+            ? TRUE
+            : FALSE;
+    for (int id : {IDC_LBARS, IDC_BARSCOLOUR, IDC_BARSBLURRED}) {
+        EnableWindow(Control(id), enabled);
+    }
 }
 
 void TOptionsWnd::UpdateNoRepeatsEnabled() {
@@ -265,6 +281,8 @@ void TOptionsWnd::FormShow() {
     ShowCheckBoxes();
     SendMessageA(Control(IDC_OPICTURESIZE), CB_SETCURSEL,
                  static_cast<WPARAM>(settings_.PictureSize), 0);
+    SetChecked(IDC_BARSCOLOUR, !settings_.BlurredBars);
+    SetChecked(IDC_BARSBLURRED, settings_.BlurredBars);
     UpdatePictureSizeEnabled();
     SetChecked(IDC_DORANDOM, settings_.OrderRandom);
     SetChecked(IDC_DOCYCLED, !settings_.OrderRandom);
@@ -304,6 +322,10 @@ bool TOptionsWnd::Command(WORD id, WORD code, HWND control) {
             UpdateRadioTabStops();
             UpdateNoRepeatsEnabled();
             return true;
+        case IDC_BARSCOLOUR:
+        case IDC_BARSBLURRED:
+            UpdateRadioTabStops();
+            return true;
         case IDC_BRINGBACK:
             BringBackClick();
             return true;
@@ -313,6 +335,10 @@ bool TOptionsWnd::Command(WORD id, WORD code, HWND control) {
         default:
             break;
         }
+    }
+    if (id == IDC_OPICTURESIZE && code == CBN_SELCHANGE) {
+        UpdateBarsEnabled();
+        return true;
     }
     if (id == IDC_LWEBSITE && code == STN_CLICKED) {
         LWebsiteClick();
@@ -328,6 +354,7 @@ void TOptionsWnd::ButtonOKClick() {
     for (const auto& box : kCheckBoxes)
         entered.*box.setting = Checked(box.id);
     entered.OrderRandom = Checked(IDC_DORANDOM);
+    entered.BlurredBars = Checked(IDC_BARSBLURRED);
     entered.HotKeyNext = HotKeySetting(IDC_HOTKEYNEXT);
     entered.HotKeyPrevious = HotKeySetting(IDC_HOTKEYPREVIOUS);
     entered.PictureSize = PictureSizingFromNumber(
