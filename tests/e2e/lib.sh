@@ -288,7 +288,7 @@ wv_settings() {
         case $name in
             BackgroundPath | TempBitmap) type=REG_SZ ;;
             Interval | RecurseDirs | ImageTypeBMP | ImageTypeJPEG | OrderRandom | MultiMon | PictureSize | \
-                HotKeyNext | HotKeyPrevious | NoRepeats | MatchOrientation)
+                HotKeyNext | HotKeyPrevious | NoRepeats | MatchOrientation | BlurredBars)
                 type=REG_DWORD ;;
             *) wv_fail "wv_settings: unknown setting $name" ;;
         esac
