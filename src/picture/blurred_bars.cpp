@@ -135,14 +135,7 @@ void BlurredBars::Begin(const ImageFormat& format) {
     nextRow_ = 0;
     indexed_ = format.bitsPerPixel == 8;
     if (indexed_) {
-        // Indices past the table are black.
-        colours_.assign(256 * 3, 0);
-        for (size_t i = 0; i < std::min<size_t>(format.colorTable.size(), 256); ++i) {
-            const uint32_t rgb = format.colorTable[i];
-            colours_[i * 3] = static_cast<uint8_t>(rgb);
-            colours_[i * 3 + 1] = static_cast<uint8_t>(rgb >> 8);
-            colours_[i * 3 + 2] = static_cast<uint8_t>(rgb >> 16);
-        }
+        colours_ = ColourTableBgr(format.colorTable);
     }
     // Pixel centres matched: display pixel x samples the backdrop at
     // (x + 0.5) × backdrop / display - 0.5, held inside it.

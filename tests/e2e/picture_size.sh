@@ -88,7 +88,7 @@ for bar in 296x768+0+0 296x768+728+0; do
         wv_fail "could not crop the bar $bar"
     psnr=$(compare -metric PSNR "$WV_TMP/bar-expected.png" "$WV_TMP/bar.png" null: 2>&1 |
         sed -n 's/^\([0-9.][0-9.]*\).*/\1/p')
-    awk -v p="${psnr:-0}" 'BEGIN { exit !(p >= 30) }' ||
+    awk -v p="${psnr:-0}" 'BEGIN { exit !(p >= 40) }' ||
         wv_fail "the bar $bar is not a blur of the picture (PSNR ${psnr:-unknown} dB against a Gaussian blur)"
     wv_ok "the bar $bar is the picture blurred and darkened (PSNR $psnr dB against a Gaussian blur)"
 done
