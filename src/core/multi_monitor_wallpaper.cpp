@@ -295,35 +295,43 @@ void WallpaperEngine::DrawDisplay(Composite& composite, const VirtualScreen& scr
         composite.DisplayArea(left, top, place.width, place.height);
     const PictureExtent display = {place.width, place.height};
     // Where the picture may leave part of its display free, that part shows the picture
-    // itself, blurred, when the user chose so: the sink in front of the area draws it.
-    std::optional<BlurredBars> bars;
-    if (!path.empty() && settings_.BlurredBars &&
-        (settings_.PictureSize == PictureSizing::Centre ||
-         settings_.PictureSize == PictureSizing::Fit)) {
-        // A first, cheap decoding of a small Fill of the picture; one that fails leaves the
-        // bars in the desktop colour, and the picture's own decoding says why.
-        BackdropSink reducedCopy;
-        Resampler reduced(reducedCopy, PictureSizing::Fill, BackdropExtent(display));
-        if (DrawPicture(path, true, desktopColor, reduced)) {
-            Backdrop backdrop = reducedCopy.Take();
-            if (!backdrop.Empty()) {
-                BlurBackdrop(backdrop);
-                bars.emplace(*area, display, std::move(backdrop));
-            }
+    // itself, blurred, when the user chose so: a reduced copy is taken from the picture's rows on
+    // their way to the area, and drawn into what the picture left free once it is done.
+    const bool blurredBars = !path.empty() && settings_.BlurredBars &&
+                             (settings_.PictureSize == PictureSizing::Centre ||
+                              settings_.PictureSize == PictureSizing::Fit);
+    BackdropSink reducedCopy;
+    Resampler reduced(reducedCopy, PictureSizing::Fill, BackdropExtent(display));
+    std::optional<BackdropTap> tap;
+    // The decoder's rows reach the placing sink, made below, through the tap.
+    const auto placed = [&](ImageSink& placing) -> ImageSink& {
+        if (!blurredBars) {
+            return placing;
         }
-    }
-    ImageSink& target = bars ? static_cast<ImageSink&>(*bars) : *area;
+        tap.emplace(placing, reduced, BackdropExtent(display));
+        return *tap;
+    };
     bool drawn = false;
     if (path.empty()) {
         // No picture for this display: the folder had none.
     } else if (settings_.PictureSize == PictureSizing::Centre) {
-        CentredPicture centred(target, display);
-        drawn = DrawPicture(path, false, desktopColor, centred);
+        CentredPicture centred(*area, display);
+        drawn = DrawPicture(path, false, desktopColor, placed(centred));
     } else {
         // Scaled in full colour whatever the screen: the composite
         // maps the result to its palette.
-        Resampler scaled(target, settings_.PictureSize, display);
-        drawn = DrawPicture(path, true, desktopColor, scaled);
+        Resampler scaled(*area, settings_.PictureSize, display);
+        drawn = DrawPicture(path, true, desktopColor, placed(scaled));
+    }
+    if (drawn && tap) {
+        Backdrop backdrop = reducedCopy.Take();
+        BlurBackdrop(backdrop);
+        for (const PictureWindow& part :
+             FreeParts(display, PlacePicture(settings_.PictureSize, tap->Picture(), display))) {
+            const std::unique_ptr<ImageSink> bar = composite.DisplayArea(
+                left + part.left, top + part.top, part.right - part.left, part.bottom - part.top);
+            DrawBackdrop(backdrop, display, part, *bar);
+        }
     }
     if (!drawn) {
         // The composition goes on; the pick stays made.

@@ -55,10 +55,6 @@ void BoxPass(std::vector<float>& values, uint32_t length, size_t step, uint32_t 
     }
 }
 
-uint8_t Level(float value) {
-    return static_cast<uint8_t>(std::clamp(std::lround(value), 0l, 255l));
-}
-
 } // namespace
 
 PictureExtent BackdropExtent(PictureExtent display) {
@@ -120,103 +116,123 @@ void BlurBackdrop(Backdrop& backdrop) {
     }
 }
 
-BlurredBars::BlurredBars(ImageSink& next, PictureExtent display, Backdrop backdrop)
-    : next_(next), display_(display), backdrop_(std::move(backdrop)) {}
-
-void BlurredBars::Begin(const ImageFormat& format) {
-    const AxisPlacement across = PlaceAxis(format.width, display_.width);
-    const AxisPlacement down = PlaceAxis(format.height, display_.height);
-    sourceX_ = across.sourceFrom;
-    sourceY_ = down.sourceFrom;
-    sourceEndY_ = down.sourceTo;
-    destX_ = static_cast<uint32_t>(across.destFrom);
-    destEndX_ = static_cast<uint32_t>(across.destTo);
-    destY_ = static_cast<uint32_t>(down.destFrom);
-    nextRow_ = 0;
-    indexed_ = format.bitsPerPixel == 8;
-    if (indexed_) {
-        colours_ = ColourTableBgr(format.colorTable);
+uint32_t BackdropStep(PictureExtent picture, PictureExtent reduced) {
+    const PictureExtent fill = ScaledExtent(PictureSizing::Fill, picture, reduced);
+    if (fill.width == 0 || fill.height == 0) {
+        return 1;
     }
-    // Pixel centres matched: display pixel x samples the backdrop at
-    // (x + 0.5) × backdrop / display - 0.5, held inside it.
-    const auto taps = [](uint32_t displayLength, uint32_t backdropLength) {
-        std::vector<Tap> result(displayLength);
-        if (backdropLength == 0) {
-            return result;
-        }
-        const double factor = static_cast<double>(backdropLength) / displayLength;
-        for (uint32_t i = 0; i < displayLength; ++i) {
-            const double at = std::clamp((i + 0.5) * factor - 0.5, 0.0, backdropLength - 1.0);
-            Tap& tap = result[i];
-            tap.first = static_cast<uint32_t>(at);
-            tap.second = std::min(tap.first + 1, backdropLength - 1);
-            tap.weight = static_cast<float>(at - tap.first);
-        }
-        return result;
-    };
-    columns_ = taps(display_.width, backdrop_.width);
-    rows_ = taps(display_.height, backdrop_.height);
-    row_.assign(CheckedCount(display_.width, 3, 1), 0);
-    ImageFormat whole;
-    whole.width = display_.width;
-    whole.height = display_.height;
-    next_.Begin(whole);
+    return std::max<uint32_t>(
+        1, std::min(picture.width / (2 * fill.width), picture.height / (2 * fill.height)));
 }
 
-void BlurredBars::FillBackdrop(uint32_t y, uint32_t from, uint32_t to) {
-    if (backdrop_.Empty()) {
-        std::fill(row_.begin() + size_t{from} * 3, row_.begin() + size_t{to} * 3, uint8_t{0});
+void BackdropTap::LeastUsefulSize(uint32_t& width, uint32_t& height) {
+    picture_ = {width, height};
+    pictureKnown_ = true;
+    next_.LeastUsefulSize(width, height);
+}
+
+PictureWindow BackdropTap::ShownPart(uint32_t width, uint32_t height) {
+    next_.ShownPart(width, height);
+    return {0, 0, width, height};
+}
+
+void BackdropTap::Begin(const ImageFormat& format) {
+    if (!pictureKnown_) {
+        picture_ = {format.width, format.height};
+    }
+    next_.Begin(format);
+    step_ = BackdropStep({format.width, format.height}, reduced_);
+    bytes_ = format.bitsPerPixel == 8 ? 1 : 3;
+    sampled_ = format;
+    sampled_.width = (format.width + step_ - 1) / step_;
+    sampled_.height = (format.height + step_ - 1) / step_;
+    row_.assign(CheckedCount(sampled_.width, bytes_, 1), 0);
+    copy_.Begin(sampled_);
+}
+
+void BackdropTap::Row(uint32_t y, const uint8_t* pixels) {
+    next_.Row(y, pixels);
+    if (y % step_ != 0) {
         return;
     }
-    const Tap& down = rows_[y];
-    const size_t rowValues = size_t{backdrop_.width} * 3;
-    const float* upper = &backdrop_.bgr[down.first * rowValues];
-    const float* lower = &backdrop_.bgr[down.second * rowValues];
-    for (uint32_t x = from; x < to; ++x) {
-        const Tap& across = columns_[x];
-        const size_t left = size_t{across.first} * 3, right = size_t{across.second} * 3;
-        for (int c = 0; c < 3; ++c) {
-            const float top =
-                upper[left + c] + (upper[right + c] - upper[left + c]) * across.weight;
-            const float bottom =
-                lower[left + c] + (lower[right + c] - lower[left + c]) * across.weight;
-            row_[size_t{x} * 3 + c] = Level(top + (bottom - top) * down.weight);
-        }
+    for (uint32_t x = 0; x < sampled_.width; ++x) {
+        std::memcpy(&row_[size_t{x} * bytes_], pixels + size_t{x} * step_ * bytes_, bytes_);
     }
+    copy_.Row(y / step_, row_.data());
 }
 
-void BlurredBars::BarsUntil(uint32_t y) {
-    for (; nextRow_ < std::min(y, display_.height); ++nextRow_) {
-        FillBackdrop(nextRow_, 0, display_.width);
-        next_.Row(nextRow_, row_.data());
-    }
-}
-
-void BlurredBars::Row(uint32_t y, const uint8_t* pixels) {
-    if (y < sourceY_ || y >= sourceEndY_) {
-        return;
-    }
-    const uint32_t destY = static_cast<uint32_t>(destY_ + (y - sourceY_));
-    BarsUntil(destY);
-    FillBackdrop(destY, 0, destX_);
-    FillBackdrop(destY, destEndX_, display_.width);
-    uint8_t* out = &row_[size_t{destX_} * 3];
-    const uint32_t columns = destEndX_ - destX_;
-    if (indexed_) {
-        const uint8_t* in = pixels + sourceX_;
-        for (uint32_t x = 0; x < columns; ++x) {
-            std::memcpy(out + size_t{x} * 3, &colours_[size_t{in[x]} * 3], 3);
-        }
-    } else {
-        std::memcpy(out, pixels + static_cast<size_t>(sourceX_) * 3, size_t{columns} * 3);
-    }
-    next_.Row(destY, row_.data());
-    nextRow_ = destY + 1;
-}
-
-void BlurredBars::End() {
-    BarsUntil(display_.height);
+void BackdropTap::End() {
     next_.End();
+    copy_.End();
+}
+
+void DrawBackdrop(const Backdrop& backdrop, PictureExtent display, PictureWindow part,
+                  ImageSink& sink) {
+    if (backdrop.Empty() || part.right <= part.left || part.bottom <= part.top) {
+        return;
+    }
+    // Display pixel i samples the backdrop at (i + 0.5) × backdrop / display - 0.5, held
+    // inside it: the two neighbours and the weight of the second.
+    struct Tap {
+        uint32_t first, second;
+        float weight;
+    };
+    const auto tap = [](uint32_t i, uint32_t displayLength, uint32_t length) {
+        const double at = std::clamp((i + 0.5) * length / displayLength - 0.5, 0.0, length - 1.0);
+        const uint32_t first = static_cast<uint32_t>(at);
+        return Tap{first, std::min(first + 1, length - 1), static_cast<float>(at - first)};
+    };
+    const uint32_t width = part.right - part.left;
+    std::vector<Tap> columns;
+    columns.reserve(width);
+    for (uint32_t x = part.left; x < part.right; ++x) {
+        columns.push_back(tap(x, display.width, backdrop.width));
+    }
+    ImageFormat format;
+    format.width = width;
+    format.height = part.bottom - part.top;
+    sink.Begin(format);
+    std::vector<uint8_t> row(CheckedCount(width, 3, 1));
+    const size_t rowValues = size_t{backdrop.width} * 3;
+    // Down first, into one backdrop row, then across: one step of each per value.
+    std::vector<float> line(rowValues);
+    for (uint32_t y = part.top; y < part.bottom; ++y) {
+        const Tap down = tap(y, display.height, backdrop.height);
+        const float* upper = &backdrop.bgr[down.first * rowValues];
+        const float* lower = &backdrop.bgr[down.second * rowValues];
+        for (size_t i = 0; i < rowValues; ++i) {
+            line[i] = upper[i] + (lower[i] - upper[i]) * down.weight;
+        }
+        for (uint32_t x = 0; x < width; ++x) {
+            const Tap& across = columns[x];
+            const float* first = &line[size_t{across.first} * 3];
+            const float* second = &line[size_t{across.second} * 3];
+            for (int c = 0; c < 3; ++c) {
+                // The blurred values lie within 0 to 255: adding a half and cutting rounds.
+                const float value = first[c] + (second[c] - first[c]) * across.weight;
+                row[size_t{x} * 3 + c] = static_cast<uint8_t>(std::min(value, 255.0f) + 0.5f);
+            }
+        }
+        sink.Row(y - part.top, row.data());
+    }
+    sink.End();
+}
+
+std::vector<PictureWindow> FreeParts(PictureExtent display, const PicturePlacement& placement) {
+    const uint32_t left = static_cast<uint32_t>(placement.across.destFrom);
+    const uint32_t right = static_cast<uint32_t>(placement.across.destTo);
+    const uint32_t top = static_cast<uint32_t>(placement.down.destFrom);
+    const uint32_t bottom = static_cast<uint32_t>(placement.down.destTo);
+    std::vector<PictureWindow> parts;
+    for (const PictureWindow& part :
+         {PictureWindow{0, 0, display.width, top}, PictureWindow{0, top, left, bottom},
+          PictureWindow{right, top, display.width, bottom},
+          PictureWindow{0, bottom, display.width, display.height}}) {
+        if (part.right > part.left && part.bottom > part.top) {
+            parts.push_back(part);
+        }
+    }
+    return parts;
 }
 
 } // namespace wv

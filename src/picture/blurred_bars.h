@@ -1,10 +1,10 @@
 #pragma once
 // The area of a display that its picture leaves free (Centre of a smaller picture, Fit of
 // another shape) filled with the same picture scaled to Fill, blurred strongly and darkened a
-// little, instead of the desktop colour. The blur works on a reduced copy: a small Fill of the
-// picture, which a decoder that reduces at little cost hands out cheaply, blurred there and
-// scaled up to the display only where the bars show, so that it costs a small part of the
-// drawing of the picture itself.
+// little, instead of the desktop colour. The blur works on a reduced copy, taken from the rows of
+// the picture's own decoding on their way (every few rows and columns, then a small Fill of
+// those), blurred there and scaled up to the display only where the bars show, so that it costs
+// a small part of the drawing of the picture itself.
 #include "image.h"
 #include "picture_placement.h"
 
@@ -52,41 +52,48 @@ private:
 // kBackdropDarkening.
 void BlurBackdrop(Backdrop& backdrop);
 
-// A sink in front of a display's area (the composite's DisplayArea, which then gets a picture
-// of the display's own size, 24 bits): it takes the picture as its placing sink hands it on
-// (CentredPicture's picture as it is, a Resampler's scaled one), places it by PlaceAxis on each
-// axis as the area would, and fills every pixel around it from backdrop, scaled up to the
-// display bilinearly (pixel centres matched), rounded to the nearest level. Rows go on top
-// down, those below the picture at End. An empty backdrop gives black bars.
-class BlurredBars : public ImageSink {
+// Passes every call on to next (the sink that places the picture on its display) unchanged,
+// but for ShownPart, where it asks for the whole picture (next's answer is not taken: the copy
+// reads every row), and hands copy every BackdropStep-th pixel of every BackdropStep-th row of
+// what Begin describes, as a picture of its own (24 bits, or 8 with the table), rows top down,
+// then End. Picture() is the picture's own size, as the decoder first told it (before a
+// reduction of its own).
+class BackdropTap : public ImageSink {
 public:
-    BlurredBars(ImageSink& next, PictureExtent display, Backdrop backdrop);
+    BackdropTap(ImageSink& next, ImageSink& copy, PictureExtent reduced)
+        : next_(next), copy_(copy), reduced_(reduced) {}
 
+    void LeastUsefulSize(uint32_t& width, uint32_t& height) override;
+    PictureWindow ShownPart(uint32_t width, uint32_t height) override;
     void Begin(const ImageFormat& format) override;
     void Row(uint32_t y, const uint8_t* pixels) override;
     void End() override;
+    PictureExtent Picture() const { return picture_; }
 
 private:
-    // Backdrop pixels for columns [from, to) of display row y into row_.
-    void FillBackdrop(uint32_t y, uint32_t from, uint32_t to);
-    // Hands on backdrop rows until row y.
-    void BarsUntil(uint32_t y);
-
     ImageSink& next_;
-    PictureExtent display_;
-    Backdrop backdrop_;
-    // The bilinear taps of each display column and row in the backdrop.
-    struct Tap {
-        uint32_t first = 0, second = 0;
-        float weight = 0.0f; // of second
-    };
-    std::vector<Tap> columns_, rows_;
-    int64_t sourceX_ = 0, sourceY_ = 0, sourceEndY_ = 0;
-    uint32_t destX_ = 0, destEndX_ = 0, destY_ = 0;
-    std::vector<uint8_t> colours_; // 8-bit pictures: the table as blue, green, red
-    bool indexed_ = false;
+    ImageSink& copy_;
+    PictureExtent reduced_;
+    PictureExtent picture_;
+    bool pictureKnown_ = false;
+    uint32_t step_ = 1, bytes_ = 3;
+    ImageFormat sampled_;
     std::vector<uint8_t> row_;
-    uint32_t nextRow_ = 0;
 };
+
+// The step of BackdropTap's samples for a picture of the given size and a reduced copy of
+// reduced: the largest that keeps at least twice the Fill of reduced on each axis, at least 1.
+uint32_t BackdropStep(PictureExtent picture, PictureExtent reduced);
+
+// Draws part of a display's backdrop (columns [left, right) of rows [top, bottom), in display
+// pixels) into sink as a 24-bit picture of the part's size, rows top down, then End: backdrop
+// scaled up to display bilinearly (pixel centres matched), rounded to the nearest level. An
+// empty backdrop or part draws nothing.
+void DrawBackdrop(const Backdrop& backdrop, PictureExtent display, PictureWindow part,
+                  ImageSink& sink);
+
+// The parts of a display of display's size that a picture placed as placement leaves free:
+// the rows above and below it, and beside it the columns left and right; empty parts left out.
+std::vector<PictureWindow> FreeParts(PictureExtent display, const PicturePlacement& placement);
 
 } // namespace wv

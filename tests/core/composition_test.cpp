@@ -1209,23 +1209,25 @@ struct RowsSink : ImageSink {
     }
 };
 
-// The bars as a plain reference works them out, in doubles: the picture scaled to Fill of the
-// reduced size (by the resampler, tested on its own), three passes of a box of (2r + 1)^2
+// The bars as a plain reference works them out, in doubles: every BackdropStep-th pixel of every
+// BackdropStep-th row of the picture, scaled to Fill of the reduced size (by the resampler,
+// tested on its own), three passes of a box of (2r + 1)^2
 // pixels, each summed whole with its coordinates held inside the copy, darkened, then sampled
 // bilinearly with pixel centres matched. Returns blue, green, red of every display pixel.
 std::vector<double> ReferenceBars(const Picture& picture, PictureExtent display) {
     const PictureExtent reduced = BackdropExtent(display);
+    const uint32_t step = BackdropStep({picture.width, picture.height}, reduced);
     RowsSink small;
     {
         Resampler fill(small, PictureSizing::Fill, reduced);
         ImageFormat format;
-        format.width = picture.width;
-        format.height = picture.height;
+        format.width = (picture.width + step - 1) / step;
+        format.height = (picture.height + step - 1) / step;
         fill.Begin(format);
-        std::vector<uint8_t> row(size_t{picture.width} * 3);
-        for (uint32_t y = 0; y < picture.height; ++y) {
-            for (uint32_t x = 0; x < picture.width; ++x) {
-                const Rgb rgb = picture.At(x, y);
+        std::vector<uint8_t> row(size_t{format.width} * 3);
+        for (uint32_t y = 0; y < format.height; ++y) {
+            for (uint32_t x = 0; x < format.width; ++x) {
+                const Rgb rgb = picture.At(x * step, y * step);
                 row[x * 3] = rgb & 0xFF;
                 row[x * 3 + 1] = rgb >> 8 & 0xFF;
                 row[x * 3 + 2] = rgb >> 16 & 0xFF;
@@ -1295,6 +1297,11 @@ TEST(Composition, BlurredBarsAreABlurOfThePicture) {
         {"centred, bars on every side", PictureSizing::Centre, 960, 540, {300, 200, 3}},
         {"centred, cropped across", PictureSizing::Centre, 400, 300, {500, 120, 4}},
         {"fit, bars left and right", PictureSizing::Fit, 960, 540, {400, 400, 5}},
+        {"fit, a large picture sampled every tenth pixel",
+         PictureSizing::Fit,
+         960,
+         540,
+         {1200, 1200, 8}},
         {"fit, bars above and below", PictureSizing::Fit, 540, 960, {400, 300, 6}},
         {"fit, a display smaller than the reduction", PictureSizing::Fit, 40, 10, {30, 30, 7}},
     };
