@@ -149,15 +149,16 @@ const ControlSpec kControls[] = {
     {IDC_OMATCHSHAPE, "OMatchShape", "BUTTON", "Match pictures to each display's &shape", kCheckBox,
      0, kMoreOptionsX, kMoreOptionsY, 16, 214, 216, 17},
 
-    // Below the column above, where the dialog has room; enabled while the picture size may
-    // leave part of a display free. The last group of the table: the tab order wraps round
-    // to the first group box after it.
-    {IDC_LBARS, "LBars", "STATIC", "Fill the rest with:", kLabel | WS_GROUP, 0, 0, 0, 361, 262, 90,
+    // Right of OK and Cancel, below the column above, where the dialog has room: the label and
+    // the first choice on one line, the second below them. Enabled while the picture size may
+    // leave part of a display free. The last group of the table: the tab order wraps round to
+    // the first group box after it.
+    {IDC_LBARS, "LBars", "STATIC", "Fill the rest with:", kLabel | WS_GROUP, 0, 0, 0, 361, 362, 90,
      13},
     {IDC_BARSCOLOUR, "BarsColour", "BUTTON", "the &desktop colour",
-     kChild | WS_GROUP | WS_TABSTOP | BS_AUTORADIOBUTTON, 0, 0, 0, 369, 280, 150, 17},
+     kChild | WS_GROUP | WS_TABSTOP | BS_AUTORADIOBUTTON, 0, 0, 0, 455, 360, 130, 17},
     {IDC_BARSBLURRED, "BarsBlurred", "BUTTON", "a &blurred copy of the picture",
-     kChild | BS_AUTORADIOBUTTON, 0, 0, 0, 369, 298, 200, 17},
+     kChild | BS_AUTORADIOBUTTON, 0, 0, 0, 361, 377, 200, 17},
 };
 
 // Labels are sized to their text: the right-aligned one keeps its right edge, the others
