@@ -4,7 +4,8 @@
 //   composition_bench compose SIZE WIDTHxHEIGHT OUT.bmp FOLDER NAME...
 //       one made-up display of WIDTH × HEIGHT per picture, side by side, at 32
 //       bits; the pictures FOLDER/NAME are picked in cycled (sorted) order,
-//       sized by SIZE (centre, fill, fit or span), composed and written to OUT.bmp
+//       sized by SIZE (centre, fill, fit or span; fit-blurred: fit, the bars filled with the
+//       picture blurred), composed and written to OUT.bmp
 //       through the POSIX file system; the registry and the desktop are in
 //       memory.
 #include "catalogue.h"
@@ -23,8 +24,8 @@
 
 namespace {
 
-int Compose(wv::PictureSizing sizing, uint32_t displayWidth, uint32_t displayHeight,
-            const char* out, const char* folder, char** names, int count) {
+int Compose(wv::PictureSizing sizing, bool blurredBars, uint32_t displayWidth,
+            uint32_t displayHeight, const char* out, const char* folder, char** names, int count) {
     wv::MemoryRegistry registry;
     wv::MemoryFileSearch search;
     wv::FakeTextRules text;
@@ -44,6 +45,7 @@ int Compose(wv::PictureSizing sizing, uint32_t displayWidth, uint32_t displayHei
     settings.OrderRandom = false;
     settings.MultiMon = true;
     settings.PictureSize = sizing;
+    settings.BlurredBars = blurredBars;
     wv::Catalogue catalogue(text);
     wv::CRandom random;
     wv::WallpaperEngine engine({registry, search, text, files, desktop, displays, codecs}, settings,
@@ -64,17 +66,27 @@ int Compose(wv::PictureSizing sizing, uint32_t displayWidth, uint32_t displayHei
 } // namespace
 
 int main(int argc, char** argv) {
-    const char* const sizes[] = {"centre", "fill", "fit", "span"};
+    const struct {
+        const char* name;
+        wv::PictureSizing sizing;
+        bool blurredBars;
+    } sizes[] = {
+        {"centre", wv::PictureSizing::Centre, false},  {"fill", wv::PictureSizing::Fill, false},
+        {"fit", wv::PictureSizing::Fit, false},        {"span", wv::PictureSizing::Span, false},
+        {"fit-blurred", wv::PictureSizing::Fit, true},
+    };
     unsigned width = 0, height = 0;
-    for (int size = 0; argc >= 7 && std::strcmp(argv[1], "compose") == 0 && size < 4; ++size) {
-        if (std::strcmp(argv[2], sizes[size]) == 0 &&
+    for (const auto& size : sizes) {
+        if (argc >= 7 && std::strcmp(argv[1], "compose") == 0 &&
+            std::strcmp(argv[2], size.name) == 0 &&
             std::sscanf(argv[3], "%ux%u", &width, &height) == 2) {
-            return Compose(wv::PictureSizingFromNumber(size), width, height, argv[4], argv[5],
-                           argv + 6, argc - 6);
+            return Compose(size.sizing, size.blurredBars, width, height, argv[4], argv[5], argv + 6,
+                           argc - 6);
         }
     }
     std::fprintf(stderr,
-                 "usage: %s compose centre|fill|fit|span WIDTHxHEIGHT OUT.bmp FOLDER NAME...\n",
+                 "usage: %s compose centre|fill|fit|span|fit-blurred WIDTHxHEIGHT OUT.bmp FOLDER "
+                 "NAME...\n",
                  argv[0]);
     return 2;
 }

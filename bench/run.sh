@@ -332,7 +332,8 @@ bench_scan_folders() {
 # 24-megapixel photo each, composed and written as one bitmap in each picture size (Centre crops
 # the middle, Fill scales to 3840 x 2560 and crops, Fit scales to 3240 x 2160, Span scales one
 # photo to 11520 x 7680 and crops it to the three displays), against three runs of djpeg decoding
-# the same photos to /dev/null.
+# the same photos to /dev/null; and Fit with its bars filled with the picture blurred (fit-blurred)
+# against plain Fit.
 bench_compose() {
     local width=6000 height=4000 compose=$BUILD/bench/composition_bench names=() i size
     local compose32=${BUILD32:+$BUILD32/bench/composition_bench} contenders=()
@@ -354,6 +355,9 @@ bench_compose() {
             contenders+=("compose32_$size")
         fi
     done
+    cmd_compose_fit_blurred=("$compose" compose fit-blurred 3840x2160
+        "$WORK/composite_fit_blurred.bmp" "$WORK" "${names[@]}")
+    contenders+=(compose_fit_blurred)
     cmd_compose_djpeg=(sh -c 'for f; do djpeg -outfile /dev/null "$f" || exit 1; done' sh
         "$WORK/photo1.jpg" "$WORK/photo2.jpg" "$WORK/photo3.jpg")
     race "${contenders[@]}" compose_djpeg
@@ -372,6 +376,11 @@ bench_compose() {
         fi
         report compose32_$size "ours, 32-bit core: $size"
     done
+    if [[ $(stat -c %s "$WORK/composite_fit_blurred.bmp") -ne $expected ]]; then
+        echo "  the fit + blurred bars composite is not ${expected} bytes" >&2
+        return 1
+    fi
+    report compose_fit_blurred "ours: fit + blurred bars"
     report compose_djpeg "3 x djpeg -outfile /dev/null"
     local ours djpeg rss goal processors
     djpeg=$(median "$WORK/compose_djpeg.times" 1)
@@ -396,6 +405,15 @@ bench_compose() {
             "$((rss <= 48 * 1024))"
         [[ -z $compose32 ]] || versus32 "$size" "compose32_$size" "compose_$size"
     done
+    # The bars' reduced copy is a second, cheap decoding of each photo: a small part of the change.
+    ours=$(median "$WORK/compose_fit_blurred.times" 1)
+    rss=$(median "$WORK/compose_fit_blurred.times" 2)
+    verdict "fit + blurred bars time <= 1.3 x fit   ($(ratio "$ours" \
+        "$(median "$WORK/compose_fit.times" 1)") x; CPU $(ratio \
+        "$(median "$WORK/compose_fit_blurred.times" 3)" "$(median "$WORK/compose_fit.times" 3)") x)" \
+        "$(awk -v a="$ours" -v b="$(median "$WORK/compose_fit.times" 1)" 'BEGIN { print (a <= 1.3 * b) }')"
+    verdict "fit + blurred bars peak <= 48 MB   ($(awk -v r="$rss" 'BEGIN { printf "%.1f", r / 1024 }') MB)" \
+        "$((rss <= 48 * 1024))"
     local cpu djpegCpu
     cpu=$(median "$WORK/compose_fill.times" 3)
     djpegCpu=$(median "$WORK/compose_djpeg.times" 3)
@@ -405,7 +423,7 @@ bench_compose() {
     # A virtual screen of four 7680 x 4320 displays (a 531 MB file), once in each picture size:
     # the peak memory must not grow with the screen.
     "$BENCH" make "$WORK/photo4.jpg" $width $height
-    for size in centre fill fit span; do
+    for size in centre fill fit span fit-blurred; do
         local line
         line=$("$BENCH" measure -- "$compose" compose $size 7680x4320 "$WORK/composite_8k.bmp" \
             "$WORK" "${names[@]}" photo4.jpg) || {

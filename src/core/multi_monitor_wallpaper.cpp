@@ -3,6 +3,7 @@
 #include "wallpaper_engine.h"
 
 #include "alloc_size.h"
+#include "blurred_bars.h"
 #include "catalogue.h"
 #include "centred_picture.h"
 #include "composite.h"
@@ -424,17 +425,44 @@ void WallpaperEngine::DrawDisplay(Composite& composite, const VirtualScreen& scr
     const int64_t left = int64_t{place.x} - screen.x, top = int64_t{place.y} - screen.y;
     const std::unique_ptr<ImageSink> area =
         composite.DisplayArea(left, top, place.width, place.height);
+    const PictureExtent display = {place.width, place.height};
+    // Where the picture may leave part of its display free, that part shows the picture
+    // itself, blurred, when the user chose so: a reduced copy is taken from the picture's rows on
+    // their way to the area, and drawn into what the picture left free once it is done.
+    const bool blurredBars = !path.empty() && settings_.BlurredBars &&
+                             (sizing == PictureSizing::Centre || sizing == PictureSizing::Fit);
+    BackdropSink reducedCopy;
+    Resampler reduced(reducedCopy, PictureSizing::Fill, BackdropExtent(display));
+    std::optional<BackdropTap> tap;
+    // The decoder's rows reach the placing sink, made below, through the tap.
+    const auto placed = [&](ImageSink& placing) -> ImageSink& {
+        if (!blurredBars) {
+            return placing;
+        }
+        tap.emplace(placing, reduced, BackdropExtent(display));
+        return *tap;
+    };
     bool drawn = false;
     if (path.empty()) {
         // No picture for this display: the folder had none.
     } else if (sizing == PictureSizing::Centre) {
-        CentredPicture centred(*area, {place.width, place.height});
-        drawn = DrawPicture(path, false, desktopColor, centred);
+        CentredPicture centred(*area, display);
+        drawn = DrawPicture(path, false, desktopColor, placed(centred));
     } else {
         // Scaled in full colour whatever the screen: the composite
         // maps the result to its palette.
-        Resampler scaled(*area, sizing, {place.width, place.height});
-        drawn = DrawPicture(path, true, desktopColor, scaled);
+        Resampler scaled(*area, sizing, display);
+        drawn = DrawPicture(path, true, desktopColor, placed(scaled));
+    }
+    if (drawn && tap) {
+        Backdrop backdrop = reducedCopy.Take();
+        BlurBackdrop(backdrop);
+        for (const PictureWindow& part :
+             FreeParts(display, PlacePicture(sizing, tap->Picture(), display))) {
+            const std::unique_ptr<ImageSink> bar = composite.DisplayArea(
+                left + part.left, top + part.top, part.right - part.left, part.bottom - part.top);
+            DrawBackdrop(backdrop, display, part, *bar);
+        }
     }
     if (!drawn) {
         // The composition goes on; the pick stays made.

@@ -61,6 +61,7 @@ const SettingRow kSettingRows[] = {
     {"ImageTypeOther", &Settings::ImageTypeOther, true, nullptr, kBool},
     {"HotKeyNextDisplay", &Settings::HotKeyNextDisplay, 0, nullptr, kAnyNumber},
     {"ChangeOnReturn", &Settings::ChangeOnReturn, false, nullptr, kBool},
+    {"BlurredBars", &Settings::BlurredBars, false, nullptr, kBool},
 };
 
 // Calls visit(field, row) with the row's field of settings, typed.

@@ -67,6 +67,9 @@ struct Settings {
     bool ImageTypeOther;
     // A change shortly after the user comes back: a session unlock, a resume from sleep.
     bool ChangeOnReturn;
+    // With Centre or Fit, what a display's picture leaves free shows the same picture, scaled to
+    // Fill, blurred and darkened, instead of the desktop colour.
+    bool BlurredBars;
 };
 
 // Every picture folder in the list's order: BackgroundPath, then MoreFolders.

@@ -138,6 +138,17 @@ void BmpFileSink::Flush() {
     batchCount_ = 0;
 }
 
+std::vector<uint8_t> ColourTableBgr(const std::vector<uint32_t>& colorTable) {
+    std::vector<uint8_t> colours(256 * 3, 0);
+    for (size_t i = 0; i < std::min<size_t>(colorTable.size(), 256); ++i) {
+        const uint32_t rgb = colorTable[i];
+        colours[i * 3] = static_cast<uint8_t>(rgb);
+        colours[i * 3 + 1] = static_cast<uint8_t>(rgb >> 8);
+        colours[i * 3 + 2] = static_cast<uint8_t>(rgb >> 16);
+    }
+    return colours;
+}
+
 void BlendRowOver(const uint8_t* in, uint8_t* out, uint32_t width, ChannelOrder order,
                   uint32_t background) {
     const unsigned red = background & 0xFF, green = background >> 8 & 0xFF,

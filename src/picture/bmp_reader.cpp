@@ -256,6 +256,7 @@ bool ReadBmp(const uint8_t* data, size_t size, ImageSink& sink) {
         }
         sink.Row(y, row.data());
     }
+    sink.End();
     return true;
 }
 

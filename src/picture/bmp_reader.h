@@ -19,7 +19,7 @@ bool LooksLikeBmp(const uint8_t* data, size_t size);
 // uncompressed (BI_RGB: 1, 4, 8, 16 as 5-5-5, 24 and 32 bits) or with bit
 // fields (BI_BITFIELDS: 16 and 32 bits, any masks), stored bottom-up or
 // top-down. Delivers the picture to sink as 24-bit blue-green-red rows, from
-// the top row down, each exactly once. Palette indices past the colour table
+// the top row down, each exactly once, then End. Palette indices past the colour table
 // give black.
 // Every size, offset and count in the headers is checked against size before
 // anything is read or allocated: data that is not such a bitmap, declares

@@ -99,6 +99,10 @@ enum class ChannelOrder { Rgba, Bgra };
 void BlendRowOver(const uint8_t* in, uint8_t* out, uint32_t width, ChannelOrder order,
                   uint32_t background);
 
+// The 256 entries of an 8-bit picture's colour table as blue, green, red, three bytes each;
+// indices past the table are black.
+std::vector<uint8_t> ColourTableBgr(const std::vector<uint32_t>& colorTable);
+
 // The largest pixel area (stride × height, in bytes) of a bitmap this program
 // makes. A BMP file records its size in 32 bits, so file and pixel sizes must
 // stay below 4 GiB; the 32-bit product also keeps to 1 GiB, as the desktop

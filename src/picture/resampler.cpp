@@ -325,14 +325,7 @@ void Resampler::Begin(const ImageFormat& format) {
             }
             indexed_ = format.bitsPerPixel == 8;
             if (indexed_) {
-                // Indices past the table are black.
-                colours_.assign(256 * 3, 0);
-                for (size_t i = 0; i < std::min<size_t>(format.colorTable.size(), 256); ++i) {
-                    const uint32_t rgb = format.colorTable[i];
-                    colours_[i * 3] = static_cast<uint8_t>(rgb);
-                    colours_[i * 3 + 1] = static_cast<uint8_t>(rgb >> 8);
-                    colours_[i * 3 + 2] = static_cast<uint8_t>(rgb >> 16);
-                }
+                colours_ = ColourTableBgr(format.colorTable);
             }
         } catch (const std::bad_alloc&) {
             ring_ = {};

@@ -119,8 +119,8 @@ const ControlSpec kControls[] = {
      0, 8, 366, 150, 17},
     {IDOK, "ButtonOK", "BUTTON", "OK", kButton | BS_DEFPUSHBUTTON, 0, 0, 0, 192, 362, 75, 25},
     {IDCANCEL, "ButtonCancel", "BUTTON", "Cancel", kButton, 0, 0, 0, 272, 362, 75, 25},
-    // The dialog's only pair of radio buttons: WS_GROUP on the first, none on
-    // the second, and the control after them starts the next group.
+    // A pair of radio buttons: WS_GROUP on the first, none on the second, and
+    // the control after them starts the next group.
     {IDC_DORANDOM, "DORandom", "BUTTON", "Ra&ndom",
      kChild | WS_GROUP | WS_TABSTOP | BS_AUTORADIOBUTTON, 0, 0, 0, 200, 284, 65, 17},
     {IDC_DOCYCLED, "DOCycled", "BUTTON", "&Cycled", kChild | BS_AUTORADIOBUTTON, 0, 0, 0, 272, 284,
@@ -187,6 +187,16 @@ const ControlSpec kControls[] = {
      kEachDisplayY, 8, 50, 230, 13},
     {IDC_HOTKEYNEXTDISPLAY, "HotKeyNextDisplay", HOTKEY_CLASSA, "", kChild | WS_TABSTOP | WS_GROUP,
      WS_EX_CLIENTEDGE, kEachDisplayX, kEachDisplayY, 244, 46, 168, 21},
+    // Right of OK and Cancel, below the column above, where the dialog has room: the label and
+    // the first choice on one line, the second below them. Enabled while the picture size may
+    // leave part of a display free. The last group of the table: the tab order wraps round to
+    // the first group box after it.
+    {IDC_LBARS, "LBars", "STATIC", "Fill the rest with:", kLabel | WS_GROUP, 0, 0, 0, 361, 362, 90,
+     13},
+    {IDC_BARSCOLOUR, "BarsColour", "BUTTON", "the &desktop colour",
+     kChild | WS_GROUP | WS_TABSTOP | BS_AUTORADIOBUTTON, 0, 0, 0, 455, 360, 130, 17},
+    {IDC_BARSBLURRED, "BarsBlurred", "BUTTON", "a &blurred copy of the picture",
+     kChild | BS_AUTORADIOBUTTON, 0, 0, 0, 361, 377, 200, 17},
 };
 
 // Labels are sized to their text: the right-aligned one keeps its right edge, the others

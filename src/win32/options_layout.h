@@ -62,6 +62,9 @@ enum OptionsControlId : int {
     IDC_LHOTKEYNEXTDISPLAY,
     IDC_HOTKEYNEXTDISPLAY,
     IDC_OCHANGEONRETURN,
+    IDC_LBARS,
+    IDC_BARSCOLOUR,
+    IDC_BARSBLURRED,
 };
 
 // One control of the dialog as laid out at 96 dpi: the rectangle is relative to

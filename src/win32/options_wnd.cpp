@@ -35,7 +35,8 @@ constexpr COLORREF kLinkColour = RGB(0, 0, 255);
 
 // The controls that show a setting as it is: FormShow fills each from its setting and OK copies
 // each back. A new check-box setting is one row here. Random and Cycled show OrderRandom as a
-// pair, the picture size is a choice of a list, the hot keys are numbers: those stay by hand.
+// pair, and the two fills of the rest BlurredBars, the picture size is a choice of a list, the hot
+// keys are numbers: those stay by hand.
 const struct {
     int id;
     bool Settings::*setting;
@@ -160,6 +161,7 @@ void TOptionsWnd::BuildControls() {
     UpdatePictureSizeEnabled();
 
     SetChecked(IDC_DORANDOM, true);
+    SetChecked(IDC_BARSCOLOUR, true);
     UpdateNoRepeatsEnabled();
     UpdateRadioTabStops();
     SetControlText(IDC_REMAINING, remainingCaption_);
@@ -190,7 +192,7 @@ void TOptionsWnd::SetChecked(int id, bool checked) {
 }
 
 void TOptionsWnd::UpdateRadioTabStops() {
-    for (int id : {IDC_DORANDOM, IDC_DOCYCLED}) {
+    for (int id : {IDC_DORANDOM, IDC_DOCYCLED, IDC_BARSCOLOUR, IDC_BARSBLURRED}) {
         HWND radio = Control(id);
         LONG_PTR style = GetWindowLongPtrA(radio, GWL_STYLE);
         style = Checked(id) ? (style | WS_TABSTOP) : (style & ~static_cast<LONG_PTR>(WS_TABSTOP));
@@ -208,6 +210,7 @@ void TOptionsWnd::UpdatePictureSizeEnabled() {
     const BOOL perDisplay = enabled && !span && !displays_.empty() ? TRUE : FALSE;
     for (const int id : {IDC_DISPLAYCHOICE, IDC_DISPLAYFOLDER, IDC_DISPLAYSIZE})
         EnableWindow(Control(id), perDisplay);
+    UpdateBarsEnabled();
 }
 
 void TOptionsWnd::ShowDisplays() {
@@ -296,6 +299,25 @@ void TOptionsWnd::UpdateDisplayFolders() {
         ShowDisplayFolder(choices_[shownDisplay_].Folder);
 }
 
+void TOptionsWnd::UpdateBarsEnabled() {
+    // Fill and Span always cover their displays: only Centre and Fit leave bars, the one picture
+    // size's or a display's own.
+    const auto leavesBars = [](PictureSizing size) {
+        return size == PictureSizing::Centre || size == PictureSizing::Fit;
+    };
+    const auto size = PictureSizingFromNumber(
+        static_cast<int32_t>(SendMessageA(Control(IDC_OPICTURESIZE), CB_GETCURSEL, 0, 0)));
+    const bool anyDisplay =
+        size != PictureSizing::Span &&
+        std::any_of(choices_.begin(), choices_.end(), [&](const DisplaySettings& display) {
+            return leavesBars(DisplaySizing(display, size));
+        });
+    const BOOL enabled = Checked(IDC_OMULTIMON) && (leavesBars(size) || anyDisplay) ? TRUE : FALSE;
+    for (int id : {IDC_LBARS, IDC_BARSCOLOUR, IDC_BARSBLURRED}) {
+        EnableWindow(Control(id), enabled);
+    }
+}
+
 void TOptionsWnd::UpdateNoRepeatsEnabled() {
     EnableWindow(Control(IDC_ONOREPEATS), Checked(IDC_DORANDOM) ? TRUE : FALSE);
 }
@@ -359,6 +381,8 @@ void TOptionsWnd::FormShow() {
     ShowCheckBoxes();
     SendMessageA(Control(IDC_OPICTURESIZE), CB_SETCURSEL,
                  static_cast<WPARAM>(settings_.PictureSize), 0);
+    SetChecked(IDC_BARSCOLOUR, !settings_.BlurredBars);
+    SetChecked(IDC_BARSBLURRED, settings_.BlurredBars);
     UpdatePictureSizeEnabled();
     SetChecked(IDC_DORANDOM, settings_.OrderRandom);
     SetChecked(IDC_DOCYCLED, !settings_.OrderRandom);
@@ -408,6 +432,10 @@ bool TOptionsWnd::Command(WORD id, WORD code, HWND control) {
             UpdateRadioTabStops();
             UpdateNoRepeatsEnabled();
             return true;
+        case IDC_BARSCOLOUR:
+        case IDC_BARSBLURRED:
+            UpdateRadioTabStops();
+            return true;
         case IDC_BRINGBACK:
             BringBackClick();
             return true;
@@ -426,6 +454,11 @@ bool TOptionsWnd::Command(WORD id, WORD code, HWND control) {
     }
     if (id == IDC_OPICTURESIZE && code == CBN_SELCHANGE) {
         UpdatePictureSizeEnabled();
+        return true;
+    }
+    if (id == IDC_DISPLAYSIZE && code == CBN_SELCHANGE) {
+        KeepDisplayChoice();
+        UpdateBarsEnabled();
         return true;
     }
     if (id == IDC_BGMOREFOLDERS && code == LBN_SELCHANGE) {
@@ -447,6 +480,7 @@ void TOptionsWnd::ButtonOKClick() {
         entered.*box.setting = Checked(box.id);
     entered.OrderRandom = Checked(IDC_DORANDOM);
     entered.MoreFolders = ListedFolders();
+    entered.BlurredBars = Checked(IDC_BARSBLURRED);
     entered.HotKeyNext = HotKeySetting(IDC_HOTKEYNEXT);
     entered.HotKeyPrevious = HotKeySetting(IDC_HOTKEYPREVIOUS);
     entered.HotKeyNextDisplay = HotKeySetting(IDC_HOTKEYNEXTDISPLAY);

@@ -103,6 +103,9 @@ private:
     // label) are enabled only while that box is ticked; the displays' lists too, but not with
     // Span.
     void UpdatePictureSizeEnabled();
+    // The fill of the rest applies where a picture may leave part of its display free: its
+    // label and pair are enabled while that box is ticked and the size is Centre or Fit.
+    void UpdateBarsEnabled();
     // No repeats applies to random order only: its box is enabled only while Random is chosen.
     void UpdateNoRepeatsEnabled();
     // The excluded pictures' label shows their count; its button is enabled while there are

@@ -1,6 +1,7 @@
 // The multi-display wallpaper, on made-up display layouts: where each
 // picture lands, the file it makes at every depth, the tile step, the
 // desktop colour, and what a failure leaves behind.
+#include "blurred_bars.h"
 #include "bmp_fixtures.h"
 #include "catalogue.h"
 #include "composite.h"
@@ -11,12 +12,15 @@
 #include "jpeg_decoder.h"
 #include "jpeg_fixtures.h"
 #include "png_fixtures.h"
+#include "resampler.h"
 #include "settings.h"
 #include "threads.h"
 #include "wallpaper_engine.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <jpeglib.h>
 // jerror.h after jpeglib.h: the message codes.
@@ -27,6 +31,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -1236,6 +1241,172 @@ TEST(Composition, PlacementRule) {
         EXPECT_EQ(p.sourceTo, c.expected.sourceTo) << c.picture << " on " << c.display;
         EXPECT_EQ(p.destFrom, c.expected.destFrom) << c.picture << " on " << c.display;
         EXPECT_EQ(p.destTo, c.expected.destTo) << c.picture << " on " << c.display;
+    }
+}
+
+// Collects a picture of 24-bit rows, as the resampler hands them on.
+struct RowsSink : ImageSink {
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> bgr;
+    void Begin(const ImageFormat& format) override {
+        width = format.width;
+        height = format.height;
+        bgr.assign(size_t{width} * height * 3, 0);
+    }
+    void Row(uint32_t y, const uint8_t* pixels) override {
+        std::copy_n(pixels, size_t{width} * 3, &bgr[size_t{y} * width * 3]);
+    }
+};
+
+// The bars as a plain reference works them out, in doubles: every BackdropStep-th pixel of every
+// BackdropStep-th row of the picture, scaled to Fill of the reduced size (by the resampler,
+// tested on its own), three passes of a box of (2r + 1)^2
+// pixels, each summed whole with its coordinates held inside the copy, darkened, then sampled
+// bilinearly with pixel centres matched. Returns blue, green, red of every display pixel.
+std::vector<double> ReferenceBars(const Picture& picture, PictureExtent display) {
+    const PictureExtent reduced = BackdropExtent(display);
+    const uint32_t step = BackdropStep({picture.width, picture.height}, reduced);
+    RowsSink small;
+    {
+        Resampler fill(small, PictureSizing::Fill, reduced);
+        ImageFormat format;
+        format.width = (picture.width + step - 1) / step;
+        format.height = (picture.height + step - 1) / step;
+        fill.Begin(format);
+        std::vector<uint8_t> row(size_t{format.width} * 3);
+        for (uint32_t y = 0; y < format.height; ++y) {
+            for (uint32_t x = 0; x < format.width; ++x) {
+                const Rgb rgb = picture.At(x * step, y * step);
+                row[x * 3] = rgb & 0xFF;
+                row[x * 3 + 1] = rgb >> 8 & 0xFF;
+                row[x * 3 + 2] = rgb >> 16 & 0xFF;
+            }
+            fill.Row(y, row.data());
+        }
+        fill.End();
+    }
+    EXPECT_EQ(small.width, reduced.width);
+    EXPECT_EQ(small.height, reduced.height);
+    const int w = int(small.width), h = int(small.height);
+    // About 1/40 of the width, at least one pixel.
+    const int r = std::max(1, int(std::lround(w / 40.0)));
+    std::vector<double> copy(small.bgr.begin(), small.bgr.end());
+    for (int pass = 0; pass < 3; ++pass) {
+        std::vector<double> next(copy.size());
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                for (int c = 0; c < 3; ++c) {
+                    double sum = 0;
+                    for (int dy = -r; dy <= r; ++dy) {
+                        for (int dx = -r; dx <= r; ++dx) {
+                            const int sx = std::clamp(x + dx, 0, w - 1);
+                            const int sy = std::clamp(y + dy, 0, h - 1);
+                            sum += copy[(size_t(sy) * w + sx) * 3 + c];
+                        }
+                    }
+                    next[(size_t(y) * w + x) * 3 + c] = sum / ((2 * r + 1) * (2 * r + 1));
+                }
+            }
+        }
+        copy = std::move(next);
+    }
+    for (double& value : copy) {
+        value *= 0.8;
+    }
+    const auto sample = [](uint32_t i, uint32_t displayLength, int length) {
+        const double at = std::clamp((i + 0.5) * length / displayLength - 0.5, 0.0, length - 1.0);
+        const int first = int(at);
+        return std::tuple{first, std::min(first + 1, length - 1), at - first};
+    };
+    std::vector<double> bars(size_t{display.width} * display.height * 3);
+    for (uint32_t y = 0; y < display.height; ++y) {
+        const auto [y0, y1, wy] = sample(y, display.height, h);
+        for (uint32_t x = 0; x < display.width; ++x) {
+            const auto [x0, x1, wx] = sample(x, display.width, w);
+            for (int c = 0; c < 3; ++c) {
+                const auto at = [&](int sx, int sy) { return copy[(size_t(sy) * w + sx) * 3 + c]; };
+                const double top = at(x0, y0) * (1 - wx) + at(x1, y0) * wx;
+                const double bottom = at(x0, y1) * (1 - wx) + at(x1, y1) * wx;
+                bars[(size_t{y} * display.width + x) * 3 + c] = top * (1 - wy) + bottom * wy;
+            }
+        }
+    }
+    return bars;
+}
+
+// With blurred bars, what a picture leaves of its display is the blurred, darkened picture
+// within one level of the reference, around the picture itself; off, the desktop colour.
+TEST(Composition, BlurredBarsAreABlurOfThePicture) {
+    const struct {
+        const char* name;
+        PictureSizing sizing;
+        uint32_t displayWidth, displayHeight;
+        Picture picture;
+    } cases[] = {
+        {"centred, bars on every side", PictureSizing::Centre, 960, 540, {300, 200, 3}},
+        {"centred, cropped across", PictureSizing::Centre, 400, 300, {500, 120, 4}},
+        {"fit, bars left and right", PictureSizing::Fit, 960, 540, {400, 400, 5}},
+        {"fit, a large picture sampled every tenth pixel",
+         PictureSizing::Fit,
+         960,
+         540,
+         {1200, 1200, 8}},
+        {"fit, bars above and below", PictureSizing::Fit, 540, 960, {400, 300, 6}},
+        {"fit, a display smaller than the reduction", PictureSizing::Fit, 40, 10, {30, 30, 7}},
+    };
+    for (const auto& c : cases) {
+        for (const bool blurred : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (blurred ? ", blurred" : ", desktop colour"));
+            World world;
+            world.settings.PictureSize = c.sizing;
+            world.settings.BlurredBars = blurred;
+            world.displays.AddDisplay(0, 0, c.displayWidth, c.displayHeight);
+            world.displays.FitVirtualScreen();
+            world.AddPicture("p.bmp", c.picture.Bmp());
+            world.Run();
+            const Output out = world.Result();
+            ASSERT_EQ(out.width, c.displayWidth);
+            ASSERT_EQ(out.height, c.displayHeight);
+            const PictureExtent display = {c.displayWidth, c.displayHeight};
+            const PicturePlacement placement =
+                PlacePicture(c.sizing, {c.picture.width, c.picture.height}, display);
+            const std::vector<double> reference = ReferenceBars(c.picture, display);
+            size_t wrong = 0, bars = 0;
+            for (uint32_t y = 0; y < out.height && wrong < 5; ++y) {
+                for (uint32_t x = 0; x < out.width && wrong < 5; ++x) {
+                    const Rgb got = out.At(x, y);
+                    const bool inPicture =
+                        x >= placement.across.destFrom && x < placement.across.destTo &&
+                        y >= placement.down.destFrom && y < placement.down.destTo;
+                    if (inPicture) {
+                        if (c.sizing == PictureSizing::Centre &&
+                            got != c.picture.At(uint32_t(placement.across.sourceFrom + x -
+                                                         placement.across.destFrom),
+                                                uint32_t(placement.down.sourceFrom + y -
+                                                         placement.down.destFrom))) {
+                            ++wrong;
+                            ADD_FAILURE() << "picture pixel (" << x << ", " << y << ") is "
+                                          << std::hex << got;
+                        }
+                        continue;
+                    }
+                    ++bars;
+                    for (int ch = 0; ch < 3; ++ch) {
+                        const int level = int(got >> (8 * ch) & 0xFF);
+                        const double expected =
+                            blurred ? reference[(size_t{y} * out.width + x) * 3 + ch]
+                                    : double(kDesktop >> (8 * ch) & 0xFF);
+                        if (std::fabs(level - expected) > 1.0) {
+                            ++wrong;
+                            ADD_FAILURE() << "bar pixel (" << x << ", " << y << ") channel " << ch
+                                          << " is " << level << ", expected " << expected;
+                            break;
+                        }
+                    }
+                }
+            }
+            EXPECT_GT(bars, 0u);
+        }
     }
 }
 

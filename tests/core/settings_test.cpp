@@ -194,9 +194,9 @@ TEST(Settings, LoadingNothingGivesEachRowsDefault) {
     }
 }
 
-// No repeats, the two hot keys, the shape rule, the other formats and the hot key of the display
-// under the pointer: DWORDs at the end of the store's order, all off by default but the other
-// formats.
+// No repeats, the two hot keys, the shape rule, the other formats, the hot key of the display
+// under the pointer, the change on return and the blurred bars: DWORDs at the end of the store's
+// order, all off by default but the other formats.
 TEST(Settings, TheLaterSettingsAreDwordsWithTheirDefaults) {
     const struct {
         const char* name;
@@ -231,6 +231,10 @@ TEST(Settings, TheLaterSettingsAreDwordsWithTheirDefaults) {
         {"ChangeOnReturn",
          [](Settings& s) { s.ChangeOnReturn = true; },
          [](const Settings& s) { return !s.ChangeOnReturn; },
+         {1, 0, 0, 0}},
+        {"BlurredBars",
+         [](Settings& s) { s.BlurredBars = true; },
+         [](const Settings& s) { return !s.BlurredBars; },
          {1, 0, 0, 0}},
     };
     const auto rows = SettingRows();

@@ -278,7 +278,7 @@ wv_reg_add() {
 
 # wv_settings NAME=VALUE...: stores the program's settings, replacing the whole key. Numbers and
 # booleans (Interval, RecurseDirs, ImageTypeBMP, ImageTypeJPEG, OrderRandom, MultiMon,
-# PictureSize, the hot keys HotKeyNext and HotKeyPrevious, NoRepeats, MatchOrientation, ChangeOnReturn) go in as REG_DWORD, the paths (BackgroundPath, TempBitmap) as REG_SZ,
+# PictureSize, the hot keys HotKeyNext and HotKeyPrevious, NoRepeats, MatchOrientation, ChangeOnReturn, BlurredBars) go in as REG_DWORD, the paths (BackgroundPath, TempBitmap) as REG_SZ,
 # the further picture folders (MoreFolders, separated by "\0") as REG_MULTI_SZ.
 wv_settings() {
     local key='HKCU\Software\Kestrow\Wallvane' pair name value type
@@ -290,7 +290,7 @@ wv_settings() {
             BackgroundPath | TempBitmap) type=REG_SZ ;;
             MoreFolders) type=REG_MULTI_SZ ;;
             Interval | RecurseDirs | ImageTypeBMP | ImageTypeJPEG | OrderRandom | MultiMon | PictureSize | \
-                HotKeyNext | HotKeyPrevious | NoRepeats | MatchOrientation | ChangeOnReturn)
+                HotKeyNext | HotKeyPrevious | NoRepeats | MatchOrientation | ChangeOnReturn | BlurredBars)
                 type=REG_DWORD ;;
             *) wv_fail "wv_settings: unknown setting $name" ;;
         esac

@@ -28,7 +28,10 @@ public:
         }
     }
 
+    void End() override { ++ends; }
+
     int begins = 0;
+    int ends = 0;
     ImageFormat format;
     std::vector<uint32_t> rows;
     std::vector<uint32_t> rgb;
@@ -246,6 +249,8 @@ TEST(BmpReader, ReadsEveryLayout) {
         EXPECT_EQ(sink.format.bitsPerPixel, 24);
         EXPECT_EQ(sink.rows, (std::vector<uint32_t>{0, 1, 2}));
         EXPECT_EQ(sink.rgb, c.expected);
+        // A sink that holds rows back hands them on at End.
+        EXPECT_EQ(sink.ends, 1);
     }
 }
 
@@ -319,6 +324,7 @@ TEST(BmpReader, RefusesWhatItCannotRead) {
         RecordingSink sink;
         EXPECT_FALSE(Read(c.bytes, sink));
         EXPECT_EQ(sink.begins, 0);
+        EXPECT_EQ(sink.ends, 0);
         EXPECT_TRUE(sink.rows.empty());
     }
 }

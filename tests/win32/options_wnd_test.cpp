@@ -536,6 +536,58 @@ TEST_F(OptionsWndTest, PictureSizeListFollowsTheMultiMonitorBoxAndSavesItsChoice
     }
 }
 
+// What fills the rest of a display goes with the sizes that leave some: the label and its pair
+// are enabled while the multi-monitor box is ticked and the list shows Centre or Fit, follow a
+// choice in the list at once, show the stored choice and save the one made.
+TEST_F(OptionsWndTest, FillOfTheRestFollowsThePictureSizeAndSavesItsChoice) {
+    struct Case {
+        DWORD multiMon, size;
+        DWORD storedBlur;
+        bool enabled;
+        DWORD chosenSize; // chosen in the list while the dialog is open
+        bool enabledAfter;
+    };
+    for (const Case c : {Case{1, 0, 0, true, 1, false}, Case{1, 2, 1, true, 3, false},
+                         Case{1, 1, 0, false, 2, true}, Case{1, 3, 1, false, 0, true},
+                         Case{0, 2, 0, false, 0, false}}) {
+        SCOPED_TRACE(std::to_string(c.multiMon) + " " + std::to_string(c.size) + " " +
+                     std::to_string(c.storedBlur));
+        WriteDword(kSettingsKey, "MultiMon", c.multiMon);
+        WriteDword(kSettingsKey, "PictureSize", c.size);
+        WriteDword(kSettingsKey, "BlurredBars", c.storedBlur);
+        RunModal(wnd, [&] {
+            EXPECT_EQ(Text(C(wv::IDC_LBARS)), "Fill the rest with:");
+            EXPECT_EQ(Text(C(wv::IDC_BARSCOLOUR)), "the &desktop colour");
+            EXPECT_EQ(Text(C(wv::IDC_BARSBLURRED)), "a &blurred copy of the picture");
+            EXPECT_EQ(IsChecked(C(wv::IDC_BARSCOLOUR)), c.storedBlur == 0);
+            EXPECT_EQ(IsChecked(C(wv::IDC_BARSBLURRED)), c.storedBlur != 0);
+            for (int id : {wv::IDC_LBARS, wv::IDC_BARSCOLOUR, wv::IDC_BARSBLURRED}) {
+                EXPECT_EQ(IsWindowEnabled(C(id)) != FALSE, c.enabled) << id;
+            }
+            HWND list = C(wv::IDC_OPICTURESIZE);
+            SendMessageA(list, CB_SETCURSEL, c.chosenSize, 0);
+            SendMessageA(wnd.Handle(), WM_COMMAND, MAKEWPARAM(wv::IDC_OPICTURESIZE, CBN_SELCHANGE),
+                         reinterpret_cast<LPARAM>(list));
+            for (int id : {wv::IDC_LBARS, wv::IDC_BARSCOLOUR, wv::IDC_BARSBLURRED}) {
+                EXPECT_EQ(IsWindowEnabled(C(id)) != FALSE, c.enabledAfter) << id;
+            }
+            // A disabled pair still saves its choice, made as a click made it while enabled.
+            const int chosen = c.storedBlur != 0 ? wv::IDC_BARSCOLOUR : wv::IDC_BARSBLURRED;
+            const int other = c.storedBlur != 0 ? wv::IDC_BARSBLURRED : wv::IDC_BARSCOLOUR;
+            if (c.enabledAfter) {
+                Click(C(chosen));
+            } else {
+                SendMessageA(C(chosen), BM_SETCHECK, BST_CHECKED, 0);
+                SendMessageA(C(other), BM_SETCHECK, BST_UNCHECKED, 0);
+            }
+            EXPECT_FALSE(IsChecked(C(other)));
+            Click(C(IDOK));
+        });
+        EXPECT_EQ(ReadDword(kSettingsKey, "BlurredBars"), c.storedBlur != 0 ? 0u : 1u);
+        EXPECT_EQ(keeper.settings.BlurredBars, c.storedBlur == 0);
+    }
+}
+
 // No repeats, like the picture-size list, follows what it depends on: random order.
 TEST_F(OptionsWndTest, NoRepeatsFollowsRandomOrderAndIsSavedAsTicked) {
     struct Case {
@@ -1636,6 +1688,9 @@ TEST_F(OptionsWndTest, AcceleratorsMoveTheFocusOrPressTheirControl) {
         {'b', wv::IDC_ITBMP, 0},
         {'g', wv::IDC_ITPNG, 0},
         {'o', wv::IDC_ITOTHER, 0},
+        // Enabled with one picture per display at Centre; "a &blurred copy of the picture"
+        // shares its letter with the two above, and comes after them.
+        {'b', wv::IDC_BARSBLURRED, 0},
     };
     RunModal(wnd, [&] {
         HWND dialog = wnd.Handle();
@@ -1657,6 +1712,12 @@ TEST_F(OptionsWndTest, AcceleratorsMoveTheFocusOrPressTheirControl) {
         IsDialogMessageA(dialog, &msg);
         const int reached = GetDlgCtrlID(GetFocus());
         EXPECT_TRUE(reached == wv::IDC_ONOREPEATS || reached == wv::IDC_OMATCHSHAPE) << reached;
+        // "the &desktop colour" shares its letter with the folders' "A&dd...": a press reaches
+        // the first of them after the focus, here the bars' choice after the displays' band.
+        SetFocus(C(wv::IDC_HOTKEYNEXTDISPLAY));
+        msg = {GetFocus(), WM_SYSCHAR, static_cast<WPARAM>('d'), 1 << 29};
+        IsDialogMessageA(dialog, &msg);
+        EXPECT_EQ(GetFocus(), C(wv::IDC_BARSCOLOUR));
         Click(C(IDCANCEL));
     });
 }
