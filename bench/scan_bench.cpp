@@ -161,14 +161,17 @@ int ScanFolders(const std::string& root, const char* outPath, bool together) {
         engine.ScanFolders(catalogue);
         list(catalogue);
     } else {
-        // Held to the end, as a change holds its catalogue while it picks: freeing each after
-        // its list would make this side's peak that of one folder.
+        // Held to the end, as a change holds its catalogue while it picks, and listed once all
+        // are scanned, as the catalogue of the four is: freeing each after its list would make
+        // this side's peak that of one folder, and listing each before the next is scanned would
+        // leave the list's growth to fall beside fewer pictures.
         std::vector<std::unique_ptr<wv::Catalogue>> catalogues;
         for (const std::string& folder : folders) {
             catalogues.push_back(std::make_unique<wv::Catalogue>(text));
             engine.ScanDirectory(folder, *catalogues.back());
-            list(*catalogues.back());
         }
+        for (const std::unique_ptr<wv::Catalogue>& catalogue : catalogues)
+            list(*catalogue);
     }
     return Write(out, outPath) ? 0 : 1;
 }
