@@ -19,8 +19,13 @@ void Catalogue::BeginFolder(std::string folder) {
 
 const Catalogue::Folder& Catalogue::FolderAt(size_t index) const {
     Settle();
-    if (index >= Count())
-        throw std::out_of_range("Catalogue: no entry at this index");
+    // The last folder first: it is the only one of a catalogue of one folder.
+    const Folder& last = folders_.back();
+    if (index >= last.first) {
+        if (index - last.first >= last.entries.size())
+            throw std::out_of_range("Catalogue: no entry at this index");
+        return last;
+    }
     const auto after =
         std::upper_bound(folders_.begin(), folders_.end(), index,
                          [](size_t i, const Folder& folder) { return i < folder.first; });
