@@ -292,8 +292,9 @@ bench_scan() {
 }
 
 # Four picture folders of 25,000 (empty) pictures in 250 folders each: the catalogue of all four
-# as one change makes it, against the four scanned one after the other and against find over the
-# four piped into sort -f.
+# as one change makes it, against the four scanned one after the other into catalogues of their
+# own (all kept to the end, as a change keeps its one) and against find over the four piped into
+# sort -f.
 bench_scan_folders() {
     local scan=$BUILD/bench/scan_bench tree=$WORK/folders
     rm -rf "$tree"

@@ -22,7 +22,8 @@
 //                          first as the image path and the others as the further
 //                          folders, written as full paths
 //   scan_bench scan-each ROOT [OUT]
-//                          the four folders' catalogues made one after the other
+//                          the four folders' catalogues made one after the other,
+//                          all four held to the end as a change holds its one
 //   scan_bench pick ROOT   the same catalogue, then the pick of a picture for a
 //                          display taller than wide with the shape rule on, in
 //                          random order: the tree's pictures are empty files,
@@ -47,6 +48,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -136,7 +138,7 @@ struct BenchEngine {
 };
 
 // The four folders of MakeFolders as one change scans them (together), or one after the other,
-// each in a catalogue of its own.
+// each in a catalogue of its own, every one kept until the list is written.
 int ScanFolders(const std::string& root, const char* outPath, bool together) {
     wv::PosixFileSearch search;
     BenchEngine rig(search);
@@ -159,11 +161,17 @@ int ScanFolders(const std::string& root, const char* outPath, bool together) {
         engine.ScanFolders(catalogue);
         list(catalogue);
     } else {
+        // Held to the end, as a change holds its catalogue while it picks, and listed once all
+        // are scanned, as the catalogue of the four is: freeing each after its list would make
+        // this side's peak that of one folder, and listing each before the next is scanned would
+        // leave the list's growth to fall beside fewer pictures.
+        std::vector<std::unique_ptr<wv::Catalogue>> catalogues;
         for (const std::string& folder : folders) {
-            wv::Catalogue catalogue(text);
-            engine.ScanDirectory(folder, catalogue);
-            list(catalogue);
+            catalogues.push_back(std::make_unique<wv::Catalogue>(text));
+            engine.ScanDirectory(folder, *catalogues.back());
         }
+        for (const std::unique_ptr<wv::Catalogue>& catalogue : catalogues)
+            list(*catalogue);
     }
     return Write(out, outPath) ? 0 : 1;
 }

@@ -46,17 +46,23 @@ public:
 private:
     void Settle() const;
 
+    // Each folder keeps its names in a table of its own, so that a catalogue of several folders
+    // grows as each folder's would alone: one table of every folder's names would be copied,
+    // whole, each time it outgrew its room, and would hold the old and the new room at once.
     struct Folder {
         std::string path;
-        size_t first; // its first entry
+        size_t first; // the catalogue's index of its first entry
+        // entries[0, sorted_) is sorted and free of duplicates; in the last folder the rest are
+        // additions in the order they came.
+        std::vector<std::string> entries;
     };
 
+    // The folder that holds the catalogue's entry at index; index must be below Count().
+    const Folder& FolderAt(size_t index) const;
+
     TextRules& text_;
-    // In the order they were begun; never empty.
-    std::vector<Folder> folders_ = {{std::string(), 0}};
-    // entries_[0, sorted_) is sorted and free of duplicates within each folder;
-    // the rest are additions to the last folder in the order they came.
-    mutable std::vector<std::string> entries_;
+    // In the order they were begun; never empty. Only the last one takes additions.
+    mutable std::vector<Folder> folders_ = {{std::string(), 0, {}}};
     mutable size_t sorted_ = 0;
 };
 

@@ -6,6 +6,7 @@
 // page: UTF-8 where the manifest takes effect (Windows 10 version 1903 on), else ANSI.
 #include "files.h"
 
+#include <compare>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -79,6 +80,8 @@ struct FolderId {
 
     bool Known() const { return index != 0; }
     bool operator==(const FolderId&) const = default;
+    // An order, so that identities can be kept in a set.
+    auto operator<=>(const FolderId&) const = default;
 };
 
 class FileSearch {

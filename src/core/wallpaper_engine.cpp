@@ -209,9 +209,7 @@ std::vector<std::string> WallpaperEngine::ScanFolders(Catalogue& catalogue) {
         scannedNow_ = {};
         ScanDirectory(folder, catalogue);
         if (scannedBefore_) {
-            scannedBefore_->identities.insert(scannedBefore_->identities.end(),
-                                              scannedNow_.identities.begin(),
-                                              scannedNow_.identities.end());
+            scannedBefore_->identities.merge(scannedNow_.identities);
             scannedBefore_->paths.merge(scannedNow_.paths);
         }
         // There when it gave pictures, else when the file system knows it or it holds anything.
@@ -234,13 +232,11 @@ bool WallpaperEngine::ScannedBefore(const std::string& path, FolderId identity) 
     }
     if (!key.empty() && key.back() == '\\')
         key.pop_back();
-    const std::vector<FolderId>& earlier = scannedBefore_->identities;
-    if ((identity.Known() &&
-         std::find(earlier.begin(), earlier.end(), identity) != earlier.end()) ||
+    if ((identity.Known() && scannedBefore_->identities.count(identity) != 0) ||
         scannedBefore_->paths.count(key) != 0)
         return true;
     if (identity.Known())
-        scannedNow_.identities.push_back(identity);
+        scannedNow_.identities.insert(identity);
     scannedNow_.paths.insert(std::move(key));
     return false;
 }

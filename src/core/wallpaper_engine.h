@@ -227,7 +227,7 @@ private:
     // While ScanFolders runs: the folders that the earlier folders of the list went through,
     // and those the folder being scanned goes through, by identity and by path.
     struct ScannedFolders {
-        std::vector<FolderId> identities;
+        std::set<FolderId> identities;
         std::set<std::string> paths;
     };
     std::optional<ScannedFolders> scannedBefore_;
