@@ -1,6 +1,14 @@
 #include "popup_menu.h"
 
+#include "dark_menu.h"
+
 namespace wv {
+
+namespace {
+
+const std::string kSeparator = "-";
+
+} // namespace
 
 bool MenuItem::Enabled() const {
     UINT state = GetMenuState(menu_.Handle(), id_, MF_BYCOMMAND);
@@ -21,11 +29,18 @@ void MenuItem::SetChecked(bool checked) {
 
 void MenuItem::SetSubmenu(const std::vector<std::pair<UINT, std::string>>& items) {
     HMENU submenu = nullptr;
+    std::vector<std::string> captions;
     if (!items.empty()) {
         submenu = CreatePopupMenu();
+        std::vector<const std::string*> looks;
         for (const auto& [id, caption] : items) {
             AppendMenuA(submenu, MF_STRING, id, caption.c_str());
+            captions.push_back(caption);
         }
+        for (const std::string& caption : captions)
+            looks.push_back(&caption);
+        if (menu_.Dark())
+            menu_.ApplyLook(submenu, looks);
     }
     MENUITEMINFOA info = {};
     info.cbSize = sizeof info;
@@ -36,6 +51,7 @@ void MenuItem::SetSubmenu(const std::vector<std::pair<UINT, std::string>>& items
         DestroyMenu(submenu_);
     }
     submenu_ = submenu;
+    submenuCaptions_ = std::move(captions);
 }
 
 PopupMenu::PopupMenu() : menu_(CreatePopupMenu()) {}
@@ -48,8 +64,82 @@ MenuItem& PopupMenu::Add(const std::string& caption, UINT id) {
     } else {
         AppendMenuA(menu_.Get(), MF_STRING, id, caption.c_str());
     }
-    items_.push_back(std::unique_ptr<MenuItem>(new MenuItem(*this, id)));
+    items_.push_back(std::unique_ptr<MenuItem>(new MenuItem(*this, id, caption)));
+    if (dark_) {
+        std::vector<const std::string*> looks;
+        for (const std::unique_ptr<MenuItem>& item : items_)
+            looks.push_back(&item->caption_);
+        ApplyLook(menu_.Get(), looks);
+    }
     return *items_.back();
+}
+
+void PopupMenu::SetDark(bool dark) {
+    if (dark && !darkBackground_)
+        darkBackground_.Reset(CreateSolidBrush(DarkColors().background));
+    dark_ = dark;
+    std::vector<const std::string*> looks;
+    for (const std::unique_ptr<MenuItem>& item : items_) {
+        looks.push_back(&item->caption_);
+        if (item->submenu_ != nullptr) {
+            std::vector<const std::string*> submenuLooks;
+            for (const std::string& caption : item->submenuCaptions_)
+                submenuLooks.push_back(&caption);
+            ApplyLook(item->submenu_, submenuLooks);
+        }
+    }
+    ApplyLook(menu_.Get(), looks);
+}
+
+void PopupMenu::ApplyLook(HMENU menu, const std::vector<const std::string*>& captions) const {
+    for (size_t position = 0; position < captions.size(); ++position) {
+        const std::string& caption = *captions[position];
+        const bool separator = caption == kSeparator;
+        MENUITEMINFOA info = {};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_FTYPE | MIIM_DATA;
+        if (dark_) {
+            info.fType = MFT_OWNERDRAW | (separator ? MFT_SEPARATOR : 0);
+            info.dwItemData = reinterpret_cast<ULONG_PTR>(separator ? &kSeparator : &caption);
+        } else if (separator) {
+            info.fType = MFT_SEPARATOR;
+        } else {
+            info.fMask |= MIIM_STRING;
+            info.fType = MFT_STRING;
+            info.dwTypeData = const_cast<char*>(caption.c_str());
+        }
+        SetMenuItemInfoA(menu, static_cast<UINT>(position), TRUE, &info);
+    }
+    // The border and the space around the items: the menu's own background unless dark.
+    MENUINFO look = {};
+    look.cbSize = sizeof look;
+    look.fMask = MIM_BACKGROUND;
+    look.hbrBack = dark_ ? darkBackground_.Get() : nullptr;
+    SetMenuInfo(menu, &look);
+}
+
+bool PopupMenu::MeasureItem(MEASUREITEMSTRUCT& item) const {
+    if (!dark_ || item.CtlType != ODT_MENU || item.itemData == 0)
+        return false;
+    const SIZE size = MeasureDarkItem(*reinterpret_cast<const std::string*>(item.itemData));
+    item.itemWidth = static_cast<UINT>(size.cx);
+    item.itemHeight = static_cast<UINT>(size.cy);
+    return true;
+}
+
+bool PopupMenu::DrawItem(const DRAWITEMSTRUCT& item) const {
+    if (!dark_ || item.CtlType != ODT_MENU || item.itemData == 0)
+        return false;
+    const auto& caption = *reinterpret_cast<const std::string*>(item.itemData);
+    MENUITEMINFOA info = {};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_SUBMENU;
+    const bool hasSubmenu =
+        caption != kSeparator &&
+        GetMenuItemInfoA(reinterpret_cast<HMENU>(item.hwndItem), item.itemID, FALSE, &info) &&
+        info.hSubMenu != nullptr;
+    DrawDarkItem(item, caption, hasSubmenu);
+    return true;
 }
 
 MenuItem* PopupMenu::Find(UINT id) {

@@ -49,6 +49,12 @@ PerMonitorDpiScope::~PerMonitorDpiScope() {
         set_(previous_);
 }
 
+RtlGetVersionFn DynRtlGetVersion() {
+    static const auto function =
+        Lookup<RtlGetVersionFn>(GetModuleHandleA("ntdll.dll"), "RtlGetVersion");
+    return function;
+}
+
 SHQueryUserNotificationStateFn DynSHQueryUserNotificationState() {
     static const auto function = [] {
         HMODULE shell = GetModuleHandleA("shell32.dll");

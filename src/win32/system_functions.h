@@ -39,6 +39,11 @@ private:
     DPI_AWARENESS_CONTEXT previous_ = nullptr;
 };
 
+// ntdll: the version Windows really is (RtlGetVersion), which GetVersionEx does not tell a
+// program whose manifest does not name the newer versions.
+using RtlGetVersionFn = LONG(WINAPI*)(OSVERSIONINFOW*);
+RtlGetVersionFn DynRtlGetVersion();
+
 // shell32, Vista: whether the user is busy, full screen or presenting. Its library is loaded
 // from the system folder when the process has not loaded it yet.
 using SHQueryUserNotificationStateFn = HRESULT(WINAPI*)(int*);
