@@ -346,5 +346,94 @@ TEST(DarkMenu, ItemsAreLightOnDarkWithTheirMarks) {
     EXPECT_EQ(separator.Lightest(0, 5), Level(background));
 }
 
+// The menu as the system shows it: its items reach the owner's WM_MEASUREITEM and WM_DRAWITEM,
+// and what is on the screen is light on dark (kept as dark_menu_shown.bmp).
+struct ShownMenu {
+    PopupMenu* menu = nullptr;
+    int measured = 0, drawn = 0;
+    Drawn picture;
+};
+ShownMenu g_shown;
+
+LRESULT CALLBACK OwnerProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_MEASUREITEM &&
+        g_shown.menu->MeasureItem(*reinterpret_cast<MEASUREITEMSTRUCT*>(lParam))) {
+        ++g_shown.measured;
+        return TRUE;
+    }
+    if (msg == WM_DRAWITEM &&
+        g_shown.menu->DrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam))) {
+        ++g_shown.drawn;
+        return TRUE;
+    }
+    return DefWindowProcA(window, msg, wParam, lParam);
+}
+
+// Run by the menu's own message loop once the menu is up: takes its picture off the screen and
+// closes it.
+void CALLBACK TakeMenuPicture(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    HWND shown = FindWindowA("#32768", nullptr);
+    RECT rect = {};
+    if (shown != nullptr && GetWindowRect(shown, &rect)) {
+        Drawn& d = g_shown.picture;
+        d.width = rect.right - rect.left;
+        d.height = rect.bottom - rect.top;
+        HDC screen = GetDC(nullptr);
+        HDC dc = CreateCompatibleDC(screen);
+        BITMAPINFO bitmap = {};
+        bitmap.bmiHeader.biSize = sizeof bitmap.bmiHeader;
+        bitmap.bmiHeader.biWidth = d.width;
+        bitmap.bmiHeader.biHeight = -d.height;
+        bitmap.bmiHeader.biPlanes = 1;
+        bitmap.bmiHeader.biBitCount = 32;
+        void* bits = nullptr;
+        HBITMAP dib = CreateDIBSection(dc, &bitmap, DIB_RGB_COLORS, &bits, nullptr, 0);
+        HGDIOBJ old = SelectObject(dc, dib);
+        BitBlt(dc, 0, 0, d.width, d.height, screen, rect.left, rect.top, SRCCOPY);
+        GdiFlush();
+        const auto* p = static_cast<const uint32_t*>(bits);
+        d.pixels.assign(p, p + size_t(d.width) * d.height);
+        for (uint32_t& pixel : d.pixels)
+            pixel &= 0xFFFFFF;
+        SelectObject(dc, old);
+        DeleteObject(dib);
+        DeleteDC(dc);
+        ReleaseDC(nullptr, screen);
+    }
+    EndMenu();
+}
+
+TEST(DarkMenu, TheSystemShowsTheDarkMenu) {
+    TestMenu t;
+    t.menu.SetDark(true);
+    g_shown = ShownMenu();
+    g_shown.menu = &t.menu;
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = OwnerProc;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = "DarkMenuOwner";
+    RegisterClassA(&windowClass);
+    HWND owner = CreateWindowExA(0, "DarkMenuOwner", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                                 windowClass.hInstance, nullptr);
+    ASSERT_NE(owner, nullptr);
+    SetForegroundWindow(owner);
+    SetTimer(nullptr, 0, 500, TakeMenuPicture);
+    EXPECT_EQ(t.menu.Popup(owner, POINT{100, 100}), 0u); // closed without a choice
+    DestroyWindow(owner);
+    UnregisterClassA("DarkMenuOwner", windowClass.hInstance);
+
+    EXPECT_EQ(g_shown.measured, static_cast<int>(t.captions.size()));
+    EXPECT_GE(g_shown.drawn, static_cast<int>(t.captions.size()));
+    const Drawn& d = g_shown.picture;
+    ASSERT_FALSE(d.pixels.empty()) << "no menu window was found";
+    SaveArtefact({d}, "dark_menu_shown.bmp");
+    // Mostly the dark background, with light text on it.
+    const auto dark =
+        std::count_if(d.pixels.begin(), d.pixels.end(), [](uint32_t p) { return Level(p) <= 70; });
+    EXPECT_GT(dark, static_cast<long>(d.pixels.size() * 7 / 10));
+    EXPECT_GE(d.Lightest(0, d.width), 200);
+}
+
 } // namespace
 } // namespace wv
