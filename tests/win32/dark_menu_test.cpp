@@ -215,6 +215,48 @@ struct Drawn {
     }
 };
 
+// A memory device context drawing into a 32-bit top-down bitmap of width x height.
+class DibDc {
+public:
+    DibDc(LONG width, LONG height) : width_(width), height_(height) {
+        BITMAPINFO bitmap = {};
+        bitmap.bmiHeader.biSize = sizeof bitmap.bmiHeader;
+        bitmap.bmiHeader.biWidth = width;
+        bitmap.bmiHeader.biHeight = -height;
+        bitmap.bmiHeader.biPlanes = 1;
+        bitmap.bmiHeader.biBitCount = 32;
+        dc_ = CreateCompatibleDC(nullptr);
+        dib_ = CreateDIBSection(dc_, &bitmap, DIB_RGB_COLORS, &bits_, nullptr, 0);
+        old_ = SelectObject(dc_, dib_);
+    }
+    ~DibDc() {
+        SelectObject(dc_, old_);
+        DeleteObject(dib_);
+        DeleteDC(dc_);
+    }
+    DibDc(const DibDc&) = delete;
+    DibDc& operator=(const DibDc&) = delete;
+    HDC Get() const { return dc_; }
+    // What was drawn, 0x00RRGGBB.
+    Drawn Pixels() const {
+        GdiFlush();
+        Drawn drawn;
+        drawn.width = width_;
+        drawn.height = height_;
+        const auto* p = static_cast<const uint32_t*>(bits_);
+        for (size_t i = 0; i < size_t(width_) * height_; ++i)
+            drawn.pixels.push_back(p[i] & 0xFFFFFF);
+        return drawn;
+    }
+
+private:
+    LONG width_, height_;
+    HDC dc_ = nullptr;
+    HBITMAP dib_ = nullptr;
+    HGDIOBJ old_ = nullptr;
+    void* bits_ = nullptr;
+};
+
 // Draws position of t's menu as the system asks for it, at the width the widest item measured.
 Drawn DrawItemOf(TestMenu& t, UINT position, UINT extraState, LONG width) {
     MEASUREITEMSTRUCT measure = {};
@@ -224,22 +266,12 @@ Drawn DrawItemOf(TestMenu& t, UINT position, UINT extraState, LONG width) {
     measure.itemData = info.dwItemData;
     EXPECT_TRUE(t.menu.MeasureItem(measure));
 
-    Drawn drawn;
-    drawn.width = width;
-    drawn.height = static_cast<LONG>(measure.itemHeight);
-    BITMAPINFO bitmap = {};
-    bitmap.bmiHeader.biSize = sizeof bitmap.bmiHeader;
-    bitmap.bmiHeader.biWidth = drawn.width;
-    bitmap.bmiHeader.biHeight = -drawn.height;
-    bitmap.bmiHeader.biPlanes = 1;
-    bitmap.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP dib = CreateDIBSection(dc, &bitmap, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(dc, dib);
+    const LONG height = static_cast<LONG>(measure.itemHeight);
+    const DibDc target(width, height);
+    HDC dc = target.Get();
     // A colour no item draws, so that an undrawn pixel shows.
     const HBRUSH magenta = CreateSolidBrush(RGB(255, 0, 255));
-    RECT all = {0, 0, drawn.width, drawn.height};
+    RECT all = {0, 0, width, height};
     FillRect(dc, &all, magenta);
     DeleteObject(magenta);
 
@@ -255,14 +287,7 @@ Drawn DrawItemOf(TestMenu& t, UINT position, UINT extraState, LONG width) {
     draw.rcItem = all;
     draw.itemData = info.dwItemData;
     EXPECT_TRUE(t.menu.DrawItem(draw));
-    GdiFlush();
-    const auto* p = static_cast<const uint32_t*>(bits);
-    for (LONG i = 0; i < drawn.width * drawn.height; ++i)
-        drawn.pixels.push_back(p[i] & 0xFFFFFF);
-    SelectObject(dc, old);
-    DeleteObject(dib);
-    DeleteDC(dc);
-    return drawn;
+    return target.Pixels();
 }
 
 // Writes the items one under the other as a 32-bit bitmap file.
@@ -376,30 +401,12 @@ void CALLBACK TakeMenuPicture(HWND, UINT, UINT_PTR timer, DWORD) {
     HWND shown = FindWindowA("#32768", nullptr);
     RECT rect = {};
     if (shown != nullptr && GetWindowRect(shown, &rect)) {
-        Drawn& d = g_shown.picture;
-        d.width = rect.right - rect.left;
-        d.height = rect.bottom - rect.top;
+        const LONG width = rect.right - rect.left, height = rect.bottom - rect.top;
+        const DibDc target(width, height);
         HDC screen = GetDC(nullptr);
-        HDC dc = CreateCompatibleDC(screen);
-        BITMAPINFO bitmap = {};
-        bitmap.bmiHeader.biSize = sizeof bitmap.bmiHeader;
-        bitmap.bmiHeader.biWidth = d.width;
-        bitmap.bmiHeader.biHeight = -d.height;
-        bitmap.bmiHeader.biPlanes = 1;
-        bitmap.bmiHeader.biBitCount = 32;
-        void* bits = nullptr;
-        HBITMAP dib = CreateDIBSection(dc, &bitmap, DIB_RGB_COLORS, &bits, nullptr, 0);
-        HGDIOBJ old = SelectObject(dc, dib);
-        BitBlt(dc, 0, 0, d.width, d.height, screen, rect.left, rect.top, SRCCOPY);
-        GdiFlush();
-        const auto* p = static_cast<const uint32_t*>(bits);
-        d.pixels.assign(p, p + size_t(d.width) * d.height);
-        for (uint32_t& pixel : d.pixels)
-            pixel &= 0xFFFFFF;
-        SelectObject(dc, old);
-        DeleteObject(dib);
-        DeleteDC(dc);
+        BitBlt(target.Get(), 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
         ReleaseDC(nullptr, screen);
+        g_shown.picture = target.Pixels();
     }
     EndMenu();
 }
