@@ -75,6 +75,9 @@ MenuItem& PopupMenu::Add(const std::string& caption, UINT id) {
 }
 
 void PopupMenu::SetDark(bool dark) {
+    // A menu that stays light is never touched: it is the system's menu as it was made.
+    if (dark == dark_)
+        return;
     if (dark && !darkBackground_)
         darkBackground_.Reset(CreateSolidBrush(DarkColors().background));
     dark_ = dark;
