@@ -140,6 +140,9 @@ void TMainWnd::Dispatch(Message& message) {
         message.result = TRUE;
         return;
     }
+    if (message.msg == WM_MENUCHAR &&
+        TrayMenu.MenuChar(message.wParam, message.lParam, message.result))
+        return;
     if (message.msg == TrayIcon::TaskbarCreatedMessage()) {
         trayIcon_.Restore();
         return;

@@ -2,6 +2,8 @@
 
 #include "dark_menu.h"
 
+#include <cctype>
+
 namespace wv {
 
 namespace {
@@ -163,6 +165,49 @@ UINT PopupMenu::Popup(HWND owner, POINT point) {
     return static_cast<UINT>(TrackPopupMenu(
         menu_.Get(), TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY,
         point.x, point.y, 0, owner, nullptr));
+}
+
+namespace {
+
+// The letter that caption underlines ('&' before it, "&&" being an '&' shown), lower case; 0
+// when none.
+char AcceleratorOf(const std::string& caption) {
+    for (size_t i = 0; i + 1 < caption.size(); ++i) {
+        if (caption[i] != '&')
+            continue;
+        if (caption[i + 1] != '&')
+            return static_cast<char>(std::tolower(static_cast<unsigned char>(caption[i + 1])));
+        ++i;
+    }
+    return 0;
+}
+
+} // namespace
+
+bool PopupMenu::MenuChar(WPARAM wParam, LPARAM lParam, LRESULT& result) const {
+    if (!dark_)
+        return false;
+    const char typed = static_cast<char>(std::tolower(LOWORD(wParam) & 0xFF));
+    const HMENU menu = reinterpret_cast<HMENU>(lParam);
+    const int count = GetMenuItemCount(menu);
+    int found = -1, matches = 0;
+    for (int position = 0; position < count; ++position) {
+        MENUITEMINFOA info = {};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_DATA | MIIM_FTYPE;
+        if (!GetMenuItemInfoA(menu, static_cast<UINT>(position), TRUE, &info) ||
+            (info.fType & MFT_OWNERDRAW) == 0 || info.dwItemData == 0)
+            continue;
+        if (AcceleratorOf(*reinterpret_cast<const std::string*>(info.dwItemData)) == typed) {
+            if (found < 0)
+                found = position;
+            ++matches;
+        }
+    }
+    if (found < 0)
+        return false;
+    result = MAKELRESULT(found, matches == 1 ? MNC_EXECUTE : MNC_SELECT);
+    return true;
 }
 
 } // namespace wv

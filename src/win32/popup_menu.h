@@ -65,6 +65,11 @@ public:
     // measured or drawn.
     bool MeasureItem(MEASUREITEMSTRUCT& item) const;
     bool DrawItem(const DRAWITEMSTRUCT& item) const;
+    // WM_MENUCHAR of the owner (character, flags and menu from wParam and lParam): the system
+    // does not know an owner-drawn item's underlined letter, so a dark menu answers with the item
+    // whose caption underlines the letter typed, chosen at once when it is the only one, else
+    // selected; false when the menu is light or no item has the letter.
+    bool MenuChar(WPARAM wParam, LPARAM lParam, LRESULT& result) const;
 
     // Shows the menu with its top-left corner at point (screen coordinates), tracked with
     // the right button as well, and returns when it has closed: the id of the item chosen, or

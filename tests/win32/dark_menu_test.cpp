@@ -196,6 +196,35 @@ TEST(DarkMenu, MessagesOfOtherControlsOrALightMenuAreNotTheMenus) {
     EXPECT_FALSE(t.menu.DrawItem(draw));
 }
 
+TEST(DarkMenu, TheLetterTypedFindsTheItemThatUnderlinesIt) {
+    TestMenu t;
+    LRESULT result = 0;
+    EXPECT_FALSE(t.menu.MenuChar('p', reinterpret_cast<LPARAM>(t.menu.Handle()), result));
+    t.menu.SetDark(true);
+    const struct {
+        char typed;
+        bool found;
+        int position;
+    } cases[] = {{'p', true, 2}, {'P', true, 2}, {'o', true, 0}, {'x', true, 5}, {'q', false, 0}};
+    // "&Options..." and "&Open Picture" share their letter: the first is selected, not chosen.
+    for (const auto& c : cases) {
+        result = 0;
+        EXPECT_EQ(t.menu.MenuChar(static_cast<WPARAM>(c.typed) | MF_POPUP << 16,
+                                  reinterpret_cast<LPARAM>(t.menu.Handle()), result),
+                  c.found)
+            << c.typed;
+        if (!c.found)
+            continue;
+        const bool shared = c.typed == 'o';
+        EXPECT_EQ(LOWORD(result), c.position) << c.typed;
+        EXPECT_EQ(HIWORD(result), shared ? MNC_SELECT : MNC_EXECUTE) << c.typed;
+    }
+    // The submenu's items have their own letters.
+    const HMENU submenu = GetSubMenu(t.menu.Handle(), 3);
+    ASSERT_TRUE(t.menu.MenuChar('2', reinterpret_cast<LPARAM>(submenu), result));
+    EXPECT_EQ(LOWORD(result), 1);
+}
+
 // One item drawn: its pixels, top row first, 0x00RRGGBB.
 struct Drawn {
     LONG width = 0, height = 0;
@@ -377,6 +406,7 @@ struct ShownMenu {
     PopupMenu* menu = nullptr;
     int measured = 0, drawn = 0;
     Drawn picture;
+    char typed = 0; // the key TypeIntoMenu presses
 };
 ShownMenu g_shown;
 
@@ -391,6 +421,9 @@ LRESULT CALLBACK OwnerProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) 
         ++g_shown.drawn;
         return TRUE;
     }
+    LRESULT result = 0;
+    if (msg == WM_MENUCHAR && g_shown.menu->MenuChar(wParam, lParam, result))
+        return result;
     return DefWindowProcA(window, msg, wParam, lParam);
 }
 
@@ -440,6 +473,48 @@ TEST(DarkMenu, TheSystemShowsTheDarkMenu) {
         std::count_if(d.pixels.begin(), d.pixels.end(), [](uint32_t p) { return Level(p) <= 70; });
     EXPECT_GT(dark, static_cast<long>(d.pixels.size() * 7 / 10));
     EXPECT_GE(d.Lightest(0, d.width), 200);
+}
+
+// Types a letter into the menu that is up, as the keyboard does.
+void CALLBACK TypeIntoMenu(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    INPUT keys[2] = {};
+    for (INPUT& key : keys) {
+        key.type = INPUT_KEYBOARD;
+        key.ki.wVk = static_cast<WORD>(g_shown.typed);
+    }
+    keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, keys, sizeof keys[0]);
+}
+
+TEST(DarkMenu, AnUnderlinedLetterChoosesItsItem) {
+    const struct {
+        char key;
+        UINT chosen;
+    } cases[] = {{'P', kPause}, {'O', kOptions}, {'Q', 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        TestMenu t;
+        t.menu.SetDark(true);
+        g_shown = ShownMenu();
+        g_shown.menu = &t.menu;
+        g_shown.typed = c.key;
+        WNDCLASSA windowClass = {};
+        windowClass.lpfnWndProc = OwnerProc;
+        windowClass.hInstance = GetModuleHandleA(nullptr);
+        windowClass.lpszClassName = "DarkMenuOwner";
+        RegisterClassA(&windowClass);
+        HWND owner = CreateWindowExA(0, "DarkMenuOwner", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                                     windowClass.hInstance, nullptr);
+        ASSERT_NE(owner, nullptr);
+        SetForegroundWindow(owner);
+        SetTimer(nullptr, 0, 300, TypeIntoMenu);
+        // A letter no item has leaves the menu open: closed then by the picture's timer.
+        SetTimer(nullptr, 0, 1500, TakeMenuPicture);
+        EXPECT_EQ(t.menu.Popup(owner, POINT{100, 100}), c.chosen);
+        DestroyWindow(owner);
+        UnregisterClassA("DarkMenuOwner", windowClass.hInstance);
+    }
 }
 
 } // namespace
