@@ -444,11 +444,13 @@ void CALLBACK TakeMenuPicture(HWND, UINT, UINT_PTR timer, DWORD) {
     EndMenu();
 }
 
-TEST(DarkMenu, TheSystemShowsTheDarkMenu) {
-    TestMenu t;
-    t.menu.SetDark(true);
+// Shows menu at (100, 100) from an owner window that passes its items' messages on, with
+// g_shown reset for it; the timers set before (thread timers, run by the menu's own loop)
+// close it. Returns what Popup returns.
+UINT ShowFromOwner(PopupMenu& menu, char typed = 0) {
     g_shown = ShownMenu();
-    g_shown.menu = &t.menu;
+    g_shown.menu = &menu;
+    g_shown.typed = typed;
     WNDCLASSA windowClass = {};
     windowClass.lpfnWndProc = OwnerProc;
     windowClass.hInstance = GetModuleHandleA(nullptr);
@@ -456,12 +458,21 @@ TEST(DarkMenu, TheSystemShowsTheDarkMenu) {
     RegisterClassA(&windowClass);
     HWND owner = CreateWindowExA(0, "DarkMenuOwner", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
                                  windowClass.hInstance, nullptr);
-    ASSERT_NE(owner, nullptr);
+    EXPECT_NE(owner, nullptr);
+    if (owner == nullptr)
+        return ~0u;
     SetForegroundWindow(owner);
-    SetTimer(nullptr, 0, 500, TakeMenuPicture);
-    EXPECT_EQ(t.menu.Popup(owner, POINT{100, 100}), 0u); // closed without a choice
+    const UINT chosen = menu.Popup(owner, POINT{100, 100});
     DestroyWindow(owner);
     UnregisterClassA("DarkMenuOwner", windowClass.hInstance);
+    return chosen;
+}
+
+TEST(DarkMenu, TheSystemShowsTheDarkMenu) {
+    TestMenu t;
+    t.menu.SetDark(true);
+    SetTimer(nullptr, 0, 500, TakeMenuPicture);
+    EXPECT_EQ(ShowFromOwner(t.menu), 0u); // closed without a choice
 
     EXPECT_EQ(g_shown.measured, static_cast<int>(t.captions.size()));
     EXPECT_GE(g_shown.drawn, static_cast<int>(t.captions.size()));
@@ -496,24 +507,10 @@ TEST(DarkMenu, AnUnderlinedLetterChoosesItsItem) {
         SCOPED_TRACE(c.key);
         TestMenu t;
         t.menu.SetDark(true);
-        g_shown = ShownMenu();
-        g_shown.menu = &t.menu;
-        g_shown.typed = c.key;
-        WNDCLASSA windowClass = {};
-        windowClass.lpfnWndProc = OwnerProc;
-        windowClass.hInstance = GetModuleHandleA(nullptr);
-        windowClass.lpszClassName = "DarkMenuOwner";
-        RegisterClassA(&windowClass);
-        HWND owner = CreateWindowExA(0, "DarkMenuOwner", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
-                                     windowClass.hInstance, nullptr);
-        ASSERT_NE(owner, nullptr);
-        SetForegroundWindow(owner);
         SetTimer(nullptr, 0, 300, TypeIntoMenu);
         // A letter no item has leaves the menu open: closed then by the picture's timer.
         SetTimer(nullptr, 0, 1500, TakeMenuPicture);
-        EXPECT_EQ(t.menu.Popup(owner, POINT{100, 100}), c.chosen);
-        DestroyWindow(owner);
-        UnregisterClassA("DarkMenuOwner", windowClass.hInstance);
+        EXPECT_EQ(ShowFromOwner(t.menu, c.key), c.chosen);
     }
 }
 
