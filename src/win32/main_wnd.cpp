@@ -3,6 +3,7 @@
 #include "../res/resource.h"
 #include "application.h"
 #include "command_line.h"
+#include "dark_menu.h"
 #include "hot_key_name.h"
 #include "main_window_class.h"
 #include "running_instance.h"
@@ -145,6 +146,19 @@ void TMainWnd::Dispatch(Message& message) {
         }
         return;
     }
+    if (message.msg == WM_MEASUREITEM &&
+        TrayMenu.MeasureItem(*reinterpret_cast<MEASUREITEMSTRUCT*>(message.lParam))) {
+        message.result = TRUE;
+        return;
+    }
+    if (message.msg == WM_DRAWITEM &&
+        TrayMenu.DrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(message.lParam))) {
+        message.result = TRUE;
+        return;
+    }
+    if (message.msg == WM_MENUCHAR &&
+        TrayMenu.MenuChar(message.wParam, message.lParam, message.result))
+        return;
     if (message.msg == TrayIcon::TaskbarCreatedMessage()) {
         trayIcon_.Restore();
         return;
@@ -177,6 +191,8 @@ void TMainWnd::TrayIconMessage(Message& message) {
         GetCursorPos(&point);
         SetForegroundWindow(Handle());
         UpdateMenu();
+        // Read again each time, so that the menu follows the user's choice of mode at once.
+        TrayMenu.SetDark(DarkMenuWanted());
         const UINT chosen = TrayMenu.Popup(Handle(), point);
         // Lets the menu close properly when the user clicks elsewhere.
         PostMessageA(Handle(), WM_NULL, 0, 0);

@@ -1,6 +1,7 @@
 #pragma once
 // A pop-up menu that returns the command chosen. The menu itself holds the items' check marks and
-// enabled states.
+// enabled states. It is the system's menu, or drawn dark by its owner (SetDark), whose window
+// passes WM_MEASUREITEM and WM_DRAWITEM on to MeasureItem and DrawItem.
 #include "handles.h"
 
 #include <windows.h>
@@ -28,9 +29,13 @@ public:
 
 private:
     friend class PopupMenu;
-    MenuItem(PopupMenu& menu, UINT id) : menu_(menu), id_(id) {}
+    MenuItem(PopupMenu& menu, UINT id, std::string caption)
+        : menu_(menu), id_(id), caption_(std::move(caption)) {}
     PopupMenu& menu_;
     UINT id_;
+    // What the owner-drawn items draw; neither moves while the item lives.
+    std::string caption_;
+    std::vector<std::string> submenuCaptions_;
     // Destroyed with the menu while attached; by SetSubmenu when replaced.
     HMENU submenu_ = nullptr;
 };
@@ -52,14 +57,34 @@ public:
 
     HMENU Handle() const { return menu_.Get(); }
 
+    // Makes every item, in the submenus too, owner-drawn in the dark colours (dark) or the
+    // system's own again, its captions as they were added.
+    void SetDark(bool dark);
+    bool Dark() const { return dark_; }
+    // WM_MEASUREITEM and WM_DRAWITEM of the owner: true when the item was one of a dark menu's,
+    // measured or drawn.
+    bool MeasureItem(MEASUREITEMSTRUCT& item) const;
+    bool DrawItem(const DRAWITEMSTRUCT& item) const;
+    // WM_MENUCHAR of the owner (character, flags and menu from wParam and lParam): the system
+    // does not know an owner-drawn item's underlined letter, so a dark menu answers with the item
+    // whose caption underlines the letter typed, chosen at once when it is the only one, else
+    // selected; false when the menu is light or no item has the letter.
+    bool MenuChar(WPARAM wParam, LPARAM lParam, LRESULT& result) const;
+
     // Shows the menu with its top-left corner at point (screen coordinates), tracked with
     // the right button as well, and returns when it has closed: the id of the item chosen, or
     // 0 when none was.
     UINT Popup(HWND owner, POINT point);
 
 private:
+    friend class MenuItem;
+    // Gives menu's items, captions[i] the one at position i, the current way of drawing.
+    void ApplyLook(HMENU menu, const std::vector<const std::string*>& captions) const;
+
     MenuHandle menu_;
     std::vector<std::unique_ptr<MenuItem>> items_;
+    bool dark_ = false;
+    UniqueHandle<HBRUSH, CloseGdiObject> darkBackground_;
 };
 
 } // namespace wv

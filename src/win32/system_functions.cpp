@@ -28,6 +28,33 @@ GetDpiForWindowFn DynGetDpiForWindow() {
     return function;
 }
 
+SetThreadDpiAwarenessContextFn DynSetThreadDpiAwarenessContext() {
+    static const auto function = Lookup<SetThreadDpiAwarenessContextFn>(
+        GetModuleHandleA("user32.dll"), "SetThreadDpiAwarenessContext");
+    return function;
+}
+
+PerMonitorDpiScope::PerMonitorDpiScope(SetThreadDpiAwarenessContextFn set) : set_(set) {
+    if (set_ == nullptr)
+        return;
+    // Version 2 came with Windows 10 1703; 1607 knows only version 1, which reports the same
+    // physical geometry.
+    previous_ = set_(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+    if (previous_ == nullptr)
+        previous_ = set_(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE);
+}
+
+PerMonitorDpiScope::~PerMonitorDpiScope() {
+    if (previous_ != nullptr)
+        set_(previous_);
+}
+
+RtlGetVersionFn DynRtlGetVersion() {
+    static const auto function =
+        Lookup<RtlGetVersionFn>(GetModuleHandleA("ntdll.dll"), "RtlGetVersion");
+    return function;
+}
+
 SHQueryUserNotificationStateFn DynSHQueryUserNotificationState() {
     static const auto function = [] {
         HMODULE shell = GetModuleHandleA("shell32.dll");

@@ -17,6 +17,33 @@ SetCoalescableTimerFn DynSetCoalescableTimer();
 using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
 GetDpiForWindowFn DynGetDpiForWindow();
 
+// user32, Windows 10 version 1607: sets the calling thread's DPI awareness context and returns
+// the one it had, or null (and changes nothing) when the system does not know the context given.
+using SetThreadDpiAwarenessContextFn = DPI_AWARENESS_CONTEXT(WINAPI*)(DPI_AWARENESS_CONTEXT);
+SetThreadDpiAwarenessContextFn DynSetThreadDpiAwarenessContext();
+
+// While it lives, the calling thread is per-monitor DPI aware (version 2 where Windows has it,
+// else version 1), so that the coordinates and sizes the system reports to it are physical
+// pixels, not scaled to the system DPI as a system-aware thread gets them on a display of
+// another scaling; then the thread's context is what it was. Where set is null (Windows before
+// 10 1607) nothing changes. Construct and destroy it on one thread.
+class PerMonitorDpiScope {
+public:
+    explicit PerMonitorDpiScope(SetThreadDpiAwarenessContextFn set);
+    ~PerMonitorDpiScope();
+    PerMonitorDpiScope(const PerMonitorDpiScope&) = delete;
+    PerMonitorDpiScope& operator=(const PerMonitorDpiScope&) = delete;
+
+private:
+    SetThreadDpiAwarenessContextFn set_;
+    DPI_AWARENESS_CONTEXT previous_ = nullptr;
+};
+
+// ntdll: the version Windows really is (RtlGetVersion), which GetVersionEx does not tell a
+// program whose manifest does not name the newer versions.
+using RtlGetVersionFn = LONG(WINAPI*)(OSVERSIONINFOW*);
+RtlGetVersionFn DynRtlGetVersion();
+
 // shell32, Vista: whether the user is busy, full screen or presenting. Its library is loaded
 // from the system folder when the process has not loaded it yet.
 using SHQueryUserNotificationStateFn = HRESULT(WINAPI*)(int*);

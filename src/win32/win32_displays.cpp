@@ -9,12 +9,18 @@
 
 namespace wv {
 
+DisplayCalls DisplayCalls::System() {
+    return {GetSystemMetrics, EnumDisplayDevicesA, EnumDisplaySettingsA,
+            DynSetThreadDpiAwarenessContext()};
+}
+
 VirtualScreen Win32Displays::GetVirtualScreen() {
+    const PerMonitorDpiScope physical(calls_.setThreadDpiAwarenessContext);
     VirtualScreen screen;
-    screen.x = GetSystemMetrics(SM_XVIRTUALSCREEN);
-    screen.y = GetSystemMetrics(SM_YVIRTUALSCREEN);
-    screen.width = GetSystemMetrics(SM_CXVIRTUALSCREEN);
-    screen.height = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+    screen.x = calls_.getSystemMetrics(SM_XVIRTUALSCREEN);
+    screen.y = calls_.getSystemMetrics(SM_YVIRTUALSCREEN);
+    screen.width = calls_.getSystemMetrics(SM_CXVIRTUALSCREEN);
+    screen.height = calls_.getSystemMetrics(SM_CYVIRTUALSCREEN);
     return screen;
 }
 
@@ -22,7 +28,7 @@ bool Win32Displays::EnumDevice(uint32_t index, DisplayDevice& device) {
     DISPLAY_DEVICEA record;
     std::memset(&record, 0, sizeof record);
     record.cb = sizeof record;
-    if (!EnumDisplayDevicesA(nullptr, index, &record, 0)) {
+    if (!calls_.enumDisplayDevices(nullptr, index, &record, 0)) {
         return false;
     }
     // The name is zero-terminated within its field, or fills it.
@@ -52,8 +58,9 @@ bool Win32Displays::EnumSettings(const std::string& deviceName, int32_t modeNumb
     record.dmPosition.y = mode.y;
     record.dmPelsWidth = mode.width;
     record.dmPelsHeight = mode.height;
+    const PerMonitorDpiScope physical(calls_.setThreadDpiAwarenessContext);
     const BOOL found =
-        EnumDisplaySettingsA(deviceName.c_str(), static_cast<DWORD>(modeNumber), &record);
+        calls_.enumDisplaySettings(deviceName.c_str(), static_cast<DWORD>(modeNumber), &record);
     mode.x = record.dmPosition.x;
     mode.y = record.dmPosition.y;
     mode.width = record.dmPelsWidth;
