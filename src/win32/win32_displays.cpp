@@ -41,7 +41,8 @@ bool Win32Displays::EnumDevice(uint32_t index, DisplayDevice& device) {
     std::memset(&monitor, 0, sizeof monitor);
     monitor.cb = sizeof monitor;
     device.monitorId.clear();
-    if (EnumDisplayDevicesA(device.name.c_str(), 0, &monitor, EDD_GET_DEVICE_INTERFACE_NAME)) {
+    if (calls_.enumDisplayDevices(device.name.c_str(), 0, &monitor,
+                                  EDD_GET_DEVICE_INTERFACE_NAME)) {
         device.monitorId.assign(monitor.DeviceID,
                                 strnlen(monitor.DeviceID, sizeof monitor.DeviceID));
     }
@@ -69,6 +70,8 @@ bool Win32Displays::EnumSettings(const std::string& deviceName, int32_t modeNumb
 }
 
 bool Win32Displays::PointerPosition(int32_t& x, int32_t& y) {
+    // In the displays' physical pixels, as their places are.
+    const PerMonitorDpiScope physical(calls_.setThreadDpiAwarenessContext);
     POINT point = {};
     if (!GetCursorPos(&point))
         return false;

@@ -33,14 +33,15 @@ public:
     // GetSystemMetrics for SM_XVIRTUALSCREEN, SM_YVIRTUALSCREEN,
     // SM_CXVIRTUALSCREEN and SM_CYVIRTUALSCREEN, in that order.
     VirtualScreen GetVirtualScreen() override;
-    // EnumDisplayDevicesA(nullptr, index, record with cb set, 0).
+    // EnumDisplayDevicesA(nullptr, index, record with cb set, 0); the monitor's identity from
+    // EnumDisplayDevicesA(the adapter's name, 0, record, EDD_GET_DEVICE_INTERFACE_NAME).
     bool EnumDevice(uint32_t index, DisplayDevice& device) override;
     // EnumDisplaySettingsA on a record of dmSize sizeof(DEVMODEA) and
     // dmDriverExtra 0 that starts with the fields of mode, which are copied
     // back whatever the call returns.
     bool EnumSettings(const std::string& deviceName, int32_t modeNumber,
                       DisplayMode& mode) override;
-    // GetCursorPos.
+    // GetCursorPos, per-monitor DPI aware as the geometry is.
     bool PointerPosition(int32_t& x, int32_t& y) override;
     // GetDeviceCaps(BITSPIXEL) × GetDeviceCaps(PLANES) on the screen.
     int BitsPerPixel() override;
