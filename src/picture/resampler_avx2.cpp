@@ -13,7 +13,10 @@ namespace {
 // The same passes in 256-bit vectors, for processors with AVX2 (chosen at
 // run time), giving the same values. Few vectors are live at once, so that
 // none is spilled to a stack that Windows aligns to less than 32 bytes.
-void AcrossBatchAvx2(const AcrossBatch& batch) {
+void AcrossBatchAvx2(const AcrossBatch& given) {
+    // A copy of its own: the vector stores may write anything, as far as the
+    // compiler knows, and would have the fields read again after each one.
+    const AcrossBatch batch = given;
     TransposeBatch(batch.rows, batch.transposeBytes, batch.transposed);
     for (size_t p = 0; p < batch.pairPositions; ++p) {
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(batch.interleaved + p * 16),

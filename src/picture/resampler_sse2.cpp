@@ -9,7 +9,10 @@ namespace wv {
 #if defined(__SSE2__)
 namespace {
 
-void AcrossBatchSse2(const AcrossBatch& batch) {
+void AcrossBatchSse2(const AcrossBatch& given) {
+    // A copy of its own: the vector stores may write anything, as far as the
+    // compiler knows, and would have the fields read again after each one.
+    const AcrossBatch batch = given;
     TransposeBatch(batch.rows, batch.transposeBytes, batch.transposed);
     const __m128i zero = _mm_setzero_si128();
     for (size_t p = 0; p < batch.pairPositions; ++p) {
