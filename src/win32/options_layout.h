@@ -80,15 +80,29 @@ struct OptionsControlLayout {
 };
 const std::vector<OptionsControlLayout>& OptionsLayout();
 
-// The dialog's controls in its window: made, placed and sized for the window's DPI.
+// The dialog's controls in its window: made, placed and sized for the window's DPI, and laid out
+// again whenever that DPI changes. The object must stay where it is while the window it built
+// lives: the window refers to it.
 class OptionsControls {
 public:
+    OptionsControls() = default;
+    OptionsControls(const OptionsControls&) = delete;
+    OptionsControls& operator=(const OptionsControls&) = delete;
+
     // An empty dialog template: a fixed frame with caption and close box, no controls (Build
     // makes them, in pixels).
     static std::vector<DWORD> DialogTemplate();
     // Sizes the client area of dialog for its DPI and makes every control of the layout in it,
-    // with its font. Throws Error naming a control that cannot be made.
+    // with its font. From then on the dialog follows WM_DPICHANGED (ChangeDpi with the DPI and
+    // the rectangle the message gives), and the dialog manager is told to leave that to it.
+    // Throws Error naming a control that cannot be made.
     void Build(HWND dialog);
+    // Lays the built dialog out again at dpi: the window takes the rectangle suggested (the
+    // system's, scaled for dpi), the fonts are made again at dpi and every control of the
+    // layout is placed, sized and, for a label, fitted to its text as Build does at that DPI.
+    void ChangeDpi(HWND dialog, int dpi, const RECT& suggested);
+    // The DPI the controls are laid out for.
+    int Dpi() const { return dpi_; }
     // Puts the control id where the layout says, for a control that picks a size of its own.
     void Place(HWND dialog, int id) const;
     // Sizes the label id to its text, keeping its left edge, or its right edge where the layout
@@ -101,6 +115,9 @@ public:
 private:
     using FontHandle = UniqueHandle<HFONT, CloseGdiObject>;
     int Scale(int pixels) const;
+    // Makes the fonts for dpi_ and gives them to the dialog and each control of the layout;
+    // the ones they had before are released after.
+    void SetFonts(HWND dialog);
 
     FontHandle font_;
     FontHandle linkFont_;

@@ -34,6 +34,12 @@ SetThreadDpiAwarenessContextFn DynSetThreadDpiAwarenessContext() {
     return function;
 }
 
+SetDialogDpiChangeBehaviorFn DynSetDialogDpiChangeBehavior() {
+    static const auto function = Lookup<SetDialogDpiChangeBehaviorFn>(
+        GetModuleHandleA("user32.dll"), "SetDialogDpiChangeBehavior");
+    return function;
+}
+
 PerMonitorDpiScope::PerMonitorDpiScope(SetThreadDpiAwarenessContextFn set) : set_(set) {
     if (set_ == nullptr)
         return;

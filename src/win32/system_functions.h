@@ -22,6 +22,12 @@ GetDpiForWindowFn DynGetDpiForWindow();
 using SetThreadDpiAwarenessContextFn = DPI_AWARENESS_CONTEXT(WINAPI*)(DPI_AWARENESS_CONTEXT);
 SetThreadDpiAwarenessContextFn DynSetThreadDpiAwarenessContext();
 
+// user32, Windows 10 version 1703: what the dialog manager itself does for a per-monitor v2
+// dialog when its DPI changes.
+using SetDialogDpiChangeBehaviorFn = BOOL(WINAPI*)(HWND, DIALOG_DPI_CHANGE_BEHAVIORS,
+                                                   DIALOG_DPI_CHANGE_BEHAVIORS);
+SetDialogDpiChangeBehaviorFn DynSetDialogDpiChangeBehavior();
+
 // While it lives, the calling thread is per-monitor DPI aware (version 2 where Windows has it,
 // else version 1), so that the coordinates and sizes the system reports to it are physical
 // pixels, not scaled to the system DPI as a system-aware thread gets them on a display of

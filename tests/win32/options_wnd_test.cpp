@@ -1351,7 +1351,9 @@ int Dpi() {
     return dpi;
 }
 
-int Scaled(int pixels) { return MulDiv(pixels, Dpi(), 96); }
+// pixels at 96 dpi, at dpi (by default the display's).
+int Scaled(int pixels, int dpi) { return MulDiv(pixels, dpi, 96); }
+int Scaled(int pixels) { return Scaled(pixels, Dpi()); }
 
 // tests/e2e/options_dialog_dpi.sh runs these tests again on a scaled display and says which
 // DPI it set, so that a setting that did not take cannot pass for a scaled run.
@@ -1400,42 +1402,45 @@ TEST_F(OptionsWndTest, FrameCaptionAndSizeAreThoseOfAFixedDialog) {
     });
 }
 
-TEST_F(OptionsWndTest, EveryControlSitsWhereTheLayoutPutsIt) {
+// Every control of the dialog is where the layout puts it at dpi, each label as wide as its text
+// in its font.
+void ExpectLayoutAt(TOptionsWnd& wnd, int dpi) {
     for (const wv::OptionsControlLayout& control : wv::OptionsLayout()) {
         SCOPED_TRACE(control.name);
-        HWND window = C(control.id);
+        HWND window = wnd.Control(control.id);
         ASSERT_NE(window, nullptr);
         EXPECT_TRUE(GetWindowLongA(window, GWL_STYLE) & WS_VISIBLE);
         RECT rect = ClientRectOf(window);
-        EXPECT_EQ(rect.top, Scaled(control.y));
+        EXPECT_EQ(rect.top, Scaled(control.y, dpi));
         // A drop-down list is as high as its font makes it; the layout gives its open list.
         char className[16] = {};
         GetClassNameA(window, className, sizeof className);
         if (std::string(className) != "ComboBox") {
-            EXPECT_EQ(rect.bottom - rect.top, Scaled(control.height));
+            EXPECT_EQ(rect.bottom - rect.top, Scaled(control.height, dpi));
         }
         const int width = rect.right - rect.left;
         if (control.keepsRightEdge) {
-            EXPECT_EQ(rect.right, Scaled(control.x + control.width));
+            EXPECT_EQ(rect.right, Scaled(control.x + control.width, dpi));
         } else {
-            EXPECT_EQ(rect.left, Scaled(control.x));
+            EXPECT_EQ(rect.left, Scaled(control.x, dpi));
         }
         if (control.sizedToText) {
             EXPECT_GT(width, 0);
             // Every label shows its whole text on one line.
-            HWND label = C(control.id);
-            HDC dc = GetDC(label);
-            SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(label, WM_GETFONT, 0, 0)));
-            std::string text = Text(label);
+            HDC dc = GetDC(window);
+            SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(window, WM_GETFONT, 0, 0)));
+            std::string text = Text(window);
             RECT needed = {0, 0, 0, 0};
             DrawTextA(dc, text.c_str(), -1, &needed, DT_CALCRECT | DT_SINGLELINE);
-            ReleaseDC(label, dc);
+            ReleaseDC(window, dc);
             EXPECT_GE(width, needed.right);
         } else {
-            EXPECT_EQ(width, Scaled(control.width));
+            EXPECT_EQ(width, Scaled(control.width, dpi));
         }
     }
 }
+
+TEST_F(OptionsWndTest, EveryControlSitsWhereTheLayoutPutsIt) { ExpectLayoutAt(wnd, Dpi()); }
 
 // A label's accelerator "&" takes no room: a label measured with it would reach into the
 // edit beside it. Run at 96 dpi here and at 144 dpi by tests/e2e/options_dialog_dpi.sh.
@@ -1480,7 +1485,7 @@ std::string ShownText(HWND control) {
 // for a check box or radio button the mark before it and the gap between them, for a push
 // button its frame, for a group box the indent of its caption on both sides. Nothing for a
 // control whose text is what the user typed (edits, the list, the hot keys).
-int CaptionWidthNeeded(HWND control) {
+int CaptionWidthNeeded(HWND control, int dpi) {
     char className[16] = {};
     GetClassNameA(control, className, sizeof className);
     const std::string kind = className;
@@ -1501,23 +1506,23 @@ int CaptionWidthNeeded(HWND control) {
     switch (GetWindowLongA(control, GWL_STYLE) & BS_TYPEMASK) {
     case BS_AUTOCHECKBOX:
     case BS_AUTORADIOBUTTON:
-        return GetSystemMetrics(SM_CXMENUCHECK) + Scaled(6) + extent.cx;
+        // The mark as the system draws it at dpi: its size at the display's DPI, scaled.
+        return MulDiv(GetSystemMetrics(SM_CXMENUCHECK), dpi, Dpi()) + Scaled(6, dpi) + extent.cx;
     case BS_GROUPBOX:
-        return Scaled(10) + extent.cx + Scaled(10);
+        return Scaled(10, dpi) + extent.cx + Scaled(10, dpi);
     default:
-        return Scaled(3) + extent.cx + Scaled(3);
+        return Scaled(3, dpi) + extent.cx + Scaled(3, dpi);
     }
 }
 
-// Every caption shows whole, and every control lies inside the dialog and inside the frame of
-// the group box it stands in. Run at 96 dpi here and at 120 and 144 dpi by
-// tests/e2e/options_dialog_dpi.sh.
-TEST_F(OptionsWndTest, EveryCaptionFitsItsControlAndEveryControlItsGroupBox) {
+// Every caption of the dialog laid out at dpi shows whole, and every control lies inside the
+// dialog and inside the frame of the group box it stands in.
+void ExpectCaptionsFitAt(TOptionsWnd& wnd, int dpi) {
     RECT client = {};
     GetClientRect(wnd.Handle(), &client);
     std::vector<std::pair<const wv::OptionsControlLayout*, RECT>> groups;
     for (const wv::OptionsControlLayout& control : wv::OptionsLayout()) {
-        HWND window = C(control.id);
+        HWND window = wnd.Control(control.id);
         char className[16] = {};
         GetClassNameA(window, className, sizeof className);
         if (std::string(className) == "Button" &&
@@ -1530,10 +1535,11 @@ TEST_F(OptionsWndTest, EveryCaptionFitsItsControlAndEveryControlItsGroupBox) {
     const int frame = 2;
     for (const wv::OptionsControlLayout& control : wv::OptionsLayout()) {
         SCOPED_TRACE(control.name);
-        HWND window = C(control.id);
+        HWND window = wnd.Control(control.id);
         const RECT rect = ClientRectOf(window);
         const int width = rect.right - rect.left;
-        EXPECT_GE(width, CaptionWidthNeeded(window)) << "\"" << ShownText(window) << "\" is cut";
+        EXPECT_GE(width, CaptionWidthNeeded(window, dpi))
+            << "\"" << ShownText(window) << "\" is cut";
         EXPECT_GE(rect.left, client.left);
         EXPECT_GE(rect.top, client.top);
         EXPECT_LE(rect.right, client.right);
@@ -1546,10 +1552,61 @@ TEST_F(OptionsWndTest, EveryCaptionFitsItsControlAndEveryControlItsGroupBox) {
             SCOPED_TRACE(std::string("in ") + group->name);
             EXPECT_GE(rect.left, box.left + frame);
             EXPECT_LE(rect.right, box.right - frame);
-            EXPECT_GE(rect.top, box.top + Scaled(13));
+            EXPECT_GE(rect.top, box.top + Scaled(13, dpi));
             EXPECT_LE(rect.bottom, box.bottom - frame);
         }
     }
+}
+
+// Run at 96 dpi here and at 120, 144 and 192 dpi by tests/e2e/options_dialog_dpi.sh.
+TEST_F(OptionsWndTest, EveryCaptionFitsItsControlAndEveryControlItsGroupBox) {
+    ExpectCaptionsFitAt(wnd, Dpi());
+}
+
+// The open dialog moved to a display of other scaling, or its display's scaling changed: it
+// takes the place and size the system suggests and is laid out again at the DPI the message
+// gives (under Wine no window's DPI ever changes, so only the message can tell it), fonts too,
+// every caption still whole; and back again.
+TEST_F(OptionsWndTest, DpiChangeLaysTheDialogOutAgainAtTheNewDpiAndBack) {
+    HWND dialog = wnd.Handle();
+    const DWORD style = static_cast<DWORD>(GetWindowLongA(dialog, GWL_STYLE));
+    const DWORD exStyle = static_cast<DWORD>(GetWindowLongA(dialog, GWL_EXSTYLE));
+    RunModal(wnd, [&] {
+        for (int dpi : {192, 120, 144, Dpi()}) {
+            SCOPED_TRACE("at " + std::to_string(dpi) + " dpi");
+            RECT before = {};
+            GetWindowRect(dialog, &before);
+            // As the system suggests it: the frame around the client area at the new DPI, and
+            // here a little further right and down, so that taking its place shows too.
+            RECT suggested = {0, 0, Scaled(601, dpi), Scaled(476, dpi)};
+            AdjustWindowRectEx(&suggested, style, FALSE, exStyle);
+            OffsetRect(&suggested, before.left + 7 - suggested.left,
+                       before.top + 5 - suggested.top);
+            RECT sent = suggested;
+            EXPECT_EQ(SendMessageA(dialog, WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                                   reinterpret_cast<LPARAM>(&sent)),
+                      0);
+            RECT window = {};
+            GetWindowRect(dialog, &window);
+            EXPECT_TRUE(EqualRect(&window, &suggested))
+                << window.left << "," << window.top << " " << window.right - window.left << "x"
+                << window.bottom - window.top;
+            RECT client = {};
+            GetClientRect(dialog, &client);
+            EXPECT_EQ(client.right, Scaled(601, dpi));
+            EXPECT_EQ(client.bottom, Scaled(476, dpi));
+            for (int id : {IDOK, static_cast<int>(wv::IDC_LWEBSITE)}) {
+                LOGFONTA font = {};
+                GetObjectA(reinterpret_cast<HFONT>(SendMessageA(C(id), WM_GETFONT, 0, 0)),
+                           sizeof font, &font);
+                EXPECT_EQ(font.lfHeight, -MulDiv(8, dpi, 72));
+                EXPECT_EQ(font.lfUnderline != 0, id == wv::IDC_LWEBSITE);
+            }
+            ExpectLayoutAt(wnd, dpi);
+            ExpectCaptionsFitAt(wnd, dpi);
+        }
+        Click(C(IDCANCEL));
+    });
 }
 
 TEST_F(OptionsWndTest, CreditLinesFitTheirPlaces) {
