@@ -2,6 +2,7 @@
 // loop.
 #include "application.h"
 #include "display_settings.h"
+#include "dpi_awareness.h"
 #include "fake_tray.h"
 #include "memory_files.h"
 #include "options_wnd.h"
@@ -1666,6 +1667,22 @@ TEST_F(OptionsWndTest, ClosingReleasesTheWindowAndTheNextShowingHasTheLatestCapt
         Click(C(IDOK));
     });
     EXPECT_FALSE(wnd.HandleAllocated());
+}
+
+// Made from the program's system-aware thread, the dialog is per-monitor aware: it follows each
+// display's DPI itself (above) rather than being stretched by the system.
+TEST(OptionsWndAwareness, TheDialogIsPerMonitorAwareAndTheThreadStaysSystemAware) {
+    const wv::DpiAwareness awareness;
+    if (!awareness.Available()) {
+        GTEST_SKIP() << "no thread DPI awareness on this system";
+    }
+    const wv::SystemAwareThread systemAware;
+    SettingsKeeper keeper;
+    TOptionsWnd wnd(keeper.settings, keeper.controller, keeper.registry);
+    wnd.Create();
+    EXPECT_EQ(awareness.Window(wnd.Handle()), DPI_AWARENESS_PER_MONITOR_AWARE);
+    EXPECT_EQ(awareness.Window(wnd.Control(IDOK)), DPI_AWARENESS_PER_MONITOR_AWARE);
+    EXPECT_EQ(awareness.Thread(), DPI_AWARENESS_SYSTEM_AWARE);
 }
 
 TEST(OptionsWndCaption, RemainingCaptionSetBeforeTheWindowExistsIsShown) {
