@@ -1392,6 +1392,11 @@ TEST_F(OptionsWndTest, FrameCaptionAndSizeAreThoseOfAFixedDialog) {
         GetWindowRect(dialog, &window);
         EXPECT_NEAR((window.left + window.right) / 2, GetSystemMetrics(SM_CXSCREEN) / 2, 1);
         EXPECT_NEAR((window.top + window.bottom) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 1);
+        // Whole on the screen: one of 1024 x 768 up to 150 %, of 1920 x 1080 at 200 %.
+        EXPECT_GE(window.left, 0);
+        EXPECT_GE(window.top, 0);
+        EXPECT_LE(window.right, GetSystemMetrics(SM_CXSCREEN));
+        EXPECT_LE(window.bottom, GetSystemMetrics(SM_CYSCREEN));
         EXPECT_EQ(GetFocus(), C(IDOK));
         EXPECT_EQ(LOWORD(SendMessageA(dialog, DM_GETDEFID, 0, 0)), IDOK);
         LOGFONTA font = {};
@@ -1444,7 +1449,8 @@ void ExpectLayoutAt(TOptionsWnd& wnd, int dpi) {
 TEST_F(OptionsWndTest, EveryControlSitsWhereTheLayoutPutsIt) { ExpectLayoutAt(wnd, Dpi()); }
 
 // A label's accelerator "&" takes no room: a label measured with it would reach into the
-// edit beside it. Run at 96 dpi here and at 144 dpi by tests/e2e/options_dialog_dpi.sh.
+// edit beside it. Run at 96 dpi here and at 120, 144 and 192 dpi by
+// tests/e2e/options_dialog_dpi.sh.
 TEST_F(OptionsWndTest, NoLabelOverlapsTheControlToItsRight) {
     for (const wv::OptionsControlLayout& label : wv::OptionsLayout()) {
         if (!label.sizedToText) {
