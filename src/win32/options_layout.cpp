@@ -373,6 +373,7 @@ void OptionsControls::ChangeDpi(HWND dialog, int dpi, const RECT& suggested) {
 }
 
 void OptionsControls::Place(HWND dialog, int id) const {
+    const WindowDpiScope asTheDialog(dialog);
     const ControlSpec& spec = Spec(id);
     SetWindowPos(GetDlgItem(dialog, id), nullptr, Scale(spec.originX + spec.x),
                  Scale(spec.originY + spec.y), Scale(spec.width), Scale(spec.height),
@@ -392,6 +393,7 @@ void OptionsControls::FitLabel(HWND dialog, int id) const {
     if (label == nullptr) {
         return;
     }
+    const WindowDpiScope asTheDialog(dialog);
     const ControlSpec& spec = Spec(id);
     const int length = GetWindowTextLengthA(label);
     std::string text(static_cast<size_t>(length > 0 ? length : 0) + 1, '\0');

@@ -104,6 +104,8 @@ public:
     // The DPI the controls are laid out for.
     int Dpi() const { return dpi_; }
     // Puts the control id where the layout says, for a control that picks a size of its own.
+    // This and FitLabel may be called from any window's handler: they place in the dialog's
+    // own DPI awareness (WindowDpiScope).
     void Place(HWND dialog, int id) const;
     // Sizes the label id to its text, keeping its left edge, or its right edge where the layout
     // says so; every label of the layout (FitLabels).

@@ -55,6 +55,26 @@ PerMonitorDpiScope::~PerMonitorDpiScope() {
         set_(previous_);
 }
 
+GetWindowDpiAwarenessContextFn DynGetWindowDpiAwarenessContext() {
+    static const auto function = Lookup<GetWindowDpiAwarenessContextFn>(
+        GetModuleHandleA("user32.dll"), "GetWindowDpiAwarenessContext");
+    return function;
+}
+
+WindowDpiScope::WindowDpiScope(HWND window) {
+    const SetThreadDpiAwarenessContextFn set = DynSetThreadDpiAwarenessContext();
+    const GetWindowDpiAwarenessContextFn get = DynGetWindowDpiAwarenessContext();
+    if (set == nullptr || get == nullptr || window == nullptr)
+        return;
+    if (const DPI_AWARENESS_CONTEXT context = get(window); context != nullptr)
+        previous_ = set(context);
+}
+
+WindowDpiScope::~WindowDpiScope() {
+    if (previous_ != nullptr)
+        DynSetThreadDpiAwarenessContext()(previous_);
+}
+
 RtlGetVersionFn DynRtlGetVersion() {
     static const auto function =
         Lookup<RtlGetVersionFn>(GetModuleHandleA("ntdll.dll"), "RtlGetVersion");

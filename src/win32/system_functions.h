@@ -45,6 +45,26 @@ private:
     DPI_AWARENESS_CONTEXT previous_ = nullptr;
 };
 
+// user32, Windows 10 version 1607: the DPI awareness context a window was made in.
+using GetWindowDpiAwarenessContextFn = DPI_AWARENESS_CONTEXT(WINAPI*)(HWND);
+GetWindowDpiAwarenessContextFn DynGetWindowDpiAwarenessContext();
+
+// While it lives, the calling thread has the DPI awareness of window, so that the coordinates it
+// gives the window and its children mean what they mean to the window itself: a thread of other
+// awareness has them scaled by the system between the two. Then the thread's context is what it
+// was. Nothing changes where Windows has no thread context (before 10 1607) or window is null.
+// Construct and destroy it on one thread.
+class WindowDpiScope {
+public:
+    explicit WindowDpiScope(HWND window);
+    ~WindowDpiScope();
+    WindowDpiScope(const WindowDpiScope&) = delete;
+    WindowDpiScope& operator=(const WindowDpiScope&) = delete;
+
+private:
+    DPI_AWARENESS_CONTEXT previous_ = nullptr;
+};
+
 // ntdll: the version Windows really is (RtlGetVersion), which GetVersionEx does not tell a
 // program whose manifest does not name the newer versions.
 using RtlGetVersionFn = LONG(WINAPI*)(OSVERSIONINFOW*);

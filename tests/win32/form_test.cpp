@@ -170,7 +170,7 @@ TEST_P(FormTest, ShowModalOnAVisibleFormFails) {
 
 // A form that asks for it is per-monitor DPI aware whatever the thread is, its handlers run so
 // (and with them every window they make), and the thread's own context is left as it was; a form
-// that does not ask has the thread's awareness.
+// that does not ask has the thread's awareness. WindowDpiScope gives the thread the form's.
 TEST_P(FormTest, APerMonitorFormIsPerMonitorAwareAndTheThreadKeepsItsAwareness) {
     const DpiAwareness awareness;
     if (!awareness.Available()) {
@@ -198,9 +198,19 @@ TEST_P(FormTest, APerMonitorFormIsPerMonitorAwareAndTheThreadKeepsItsAwareness) 
         });
         EXPECT_EQ(awareness.Window(subject.Handle()), expected);
         EXPECT_EQ(awareness.Thread(), thread);
+        {
+            // What another window's handler does to this one, it can do in this one's awareness.
+            const WindowDpiScope asTheForm(subject.Handle());
+            EXPECT_EQ(awareness.Thread(), expected);
+        }
+        EXPECT_EQ(awareness.Thread(), thread);
         subject.ShowModal();
         EXPECT_EQ(inHandler, expected);
         EXPECT_EQ(madeInHandler, expected);
+        EXPECT_EQ(awareness.Thread(), thread);
+    }
+    {
+        const WindowDpiScope noWindow(nullptr);
         EXPECT_EQ(awareness.Thread(), thread);
     }
 }
