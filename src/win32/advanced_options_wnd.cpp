@@ -49,6 +49,8 @@ void TAdvancedOptionsWnd::CreateParams(FormParams& params) {
     params.owner = owner_;
     params.dialogKeys = true;
     params.destroyedWhenHidden = true;
+    // Follows its display's DPI as the options dialog does (OptionsControls).
+    params.perMonitorDpi = true;
 }
 
 void TAdvancedOptionsWnd::FormDestroy() { controls_.ReleaseFonts(); }
