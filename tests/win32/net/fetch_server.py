@@ -6,8 +6,9 @@ usage: fetch_server.py FOLDER
 FOLDER holds what run_with_server.sh made: ca.pem (the test authority), server.pem and
 server.key (127.0.0.1 and localhost, signed by it), stranger.pem and stranger.key (the same
 names, signed by an authority nobody trusts), and files/ (the bodies served under /files/).
-The server listens on two free ports of 127.0.0.1, the first with the trusted certificate, the
-second with the stranger's, and writes "PORT STRANGER_PORT" to FOLDER/ports once both listen.
+The server listens on three free ports of 127.0.0.1: the first with the trusted certificate, the
+second with the stranger's, the third with the trusted certificate but only TLS 1.0 and 1.1; it
+writes "PORT STRANGER_PORT LEGACY_PORT" to FOLDER/ports once all listen.
 It serves until it is ended (SIGTERM).
 
 Paths:
@@ -35,6 +36,7 @@ import ssl
 import sys
 import threading
 import time
+import warnings
 
 BIG_SIZE = 300 * 1024
 SLOW_LENGTH = 2000
@@ -46,13 +48,21 @@ CUT_SENT = 1000
 class Server(http.server.ThreadingHTTPServer):
     daemon_threads = True
 
-    def __init__(self, folder, certificate, key):
+    def __init__(self, folder, certificate, key, legacy=False):
         super().__init__(("127.0.0.1", 0), Handler)
         self.folder = folder
         self.connections = 0
         self.lock = threading.Lock()
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-        context.minimum_version = ssl.TLSVersion.TLSv1_2
+        if legacy:
+            # TLS 1.0 and 1.1 only, which OpenSSL offers only at its lowest security level (and
+            # Python calls deprecated, which is the point).
+            warnings.simplefilter("ignore", DeprecationWarning)
+            context.set_ciphers("DEFAULT:@SECLEVEL=0")
+            context.minimum_version = ssl.TLSVersion.TLSv1
+            context.maximum_version = ssl.TLSVersion.TLSv1_1
+        else:
+            context.minimum_version = ssl.TLSVersion.TLSv1_2
         context.load_cert_chain(os.path.join(folder, certificate), os.path.join(folder, key))
         # The handshake happens in the request's thread, so that a client that never completes
         # it holds nobody else up.
@@ -74,7 +84,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
 
     def log_message(self, format, *args):
-        sys.stderr.write("fetch_server: %s\n" % (format % args))
+        sys.stderr.write("fetch_server: %s %s\n" % (self.connection.version(), format % args))
 
     def send_response(self, code, message=None):
         # One connection per request, so that the count of connections tells what was asked
@@ -167,11 +177,12 @@ def main():
     folder = sys.argv[1]
     trusted = Server(folder, "server.pem", "server.key")
     stranger = Server(folder, "stranger.pem", "stranger.key")
-    for server in (trusted, stranger):
+    legacy = Server(folder, "server.pem", "server.key", legacy=True)
+    for server in (trusted, stranger, legacy):
         server.port = server.server_address[1]
         threading.Thread(target=server.serve_forever, daemon=True).start()
     with open(os.path.join(folder, "ports.new"), "w") as f:
-        f.write("%d %d\n" % (trusted.port, stranger.port))
+        f.write("%d %d %d\n" % (trusted.port, stranger.port, legacy.port))
     os.replace(os.path.join(folder, "ports.new"), os.path.join(folder, "ports"))
     ended = threading.Event()
     signal.signal(signal.SIGTERM, lambda *_: ended.set())

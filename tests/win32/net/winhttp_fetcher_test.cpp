@@ -42,8 +42,8 @@ public:
         ASSERT_NE(folder, nullptr) << "run these tests with tests/win32/net/run_with_server.sh";
         folder_ = folder;
         std::istringstream ports(ReadWhole(folder_ + "\\ports"));
-        ports >> port_ >> strangerPort_;
-        ASSERT_NE(port_, 0) << "no ports in " << folder_;
+        ports >> port_ >> strangerPort_ >> legacyPort_;
+        ASSERT_NE(legacyPort_, 0) << "no ports in " << folder_;
 
         authority_ = folder_ + "\\ca.der";
         ASSERT_TRUE(TrustAuthorityInOwnProcess(authority_, true)) << authority_;
@@ -60,12 +60,14 @@ public:
         return ReadWhole(folder_ + "\\files\\" + name);
     }
     static int StrangerPort() { return strangerPort_; }
+    static int LegacyPort() { return legacyPort_; }
     static int Port() { return port_; }
 
 private:
     static inline std::string folder_;
     static inline int port_ = 0;
     static inline int strangerPort_ = 0;
+    static inline int legacyPort_ = 0;
     std::string authority_;
 };
 
@@ -212,6 +214,15 @@ TEST(WinHttpFetcher, ACertificateTheAuthorityDidNotSignIsRefused) {
     EXPECT_FALSE(Exists(target));
 }
 
+TEST(WinHttpFetcher, AServerOfOnlyTlsOlderThan12IsRefused) {
+    WinHttpFetcher fetcher;
+    const FetchResult result = fetcher.Fetch(
+        ServerEnvironment::Url("/files/picture.jpg", ServerEnvironment::LegacyPort()), kCap);
+    EXPECT_EQ(result.outcome, Outcome::Unreachable);
+    EXPECT_EQ(result.reason, "the secure connection failed");
+    EXPECT_TRUE(result.body.empty());
+}
+
 TEST(WinHttpFetcher, AddressesThatAreNotHttpsAreRefusedWithoutAConnection) {
     const std::string plain = "http://127.0.0.1:" + std::to_string(ServerEnvironment::Port());
     const std::string addresses[] = {
@@ -237,6 +248,30 @@ TEST(WinHttpFetcher, AddressesThatAreNotHttpsAreRefusedWithoutAConnection) {
     }
     // Only the question itself came in between.
     EXPECT_EQ(Connections(), before + 1);
+}
+
+// Wine's network list reports an unrestricted connection. Each row is the thread's COM before
+// the question, which must be the same after it.
+TEST(WinHttpFetcher, MeteredAsksTheSystemAndLeavesTheThreadsComAsItWas) {
+    const DWORD kinds[] = {0, COINIT_APARTMENTTHREADED, COINIT_MULTITHREADED};
+    for (const DWORD kind : kinds) {
+        SCOPED_TRACE(kind);
+        std::thread asker([kind] {
+            const bool joined = kind != 0 && SUCCEEDED(CoInitializeEx(nullptr, kind));
+            WinHttpFetcher fetcher;
+            EXPECT_FALSE(fetcher.Metered());
+            EXPECT_FALSE(fetcher.Metered());
+            const DWORD probe = kind != 0 ? kind : COINIT_MULTITHREADED;
+            const HRESULT again = CoInitializeEx(nullptr, probe);
+            // S_FALSE: the thread was still in COM, as it was before; S_OK: it was not.
+            EXPECT_EQ(again, kind != 0 ? S_FALSE : S_OK);
+            if (SUCCEEDED(again))
+                CoUninitialize();
+            if (joined)
+                CoUninitialize();
+        });
+        asker.join();
+    }
 }
 
 // An output file that says when the first bytes arrived.
