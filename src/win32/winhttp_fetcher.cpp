@@ -382,23 +382,28 @@ FetchResult WinHttpFetcher::Run(const std::string& url, uint64_t maxBytes, const
             exchange->Release();
             return result;
         };
-        // Waits for the operation just started; an empty result when it completed, so that the
-        // caller reads exchange->error.
-        const auto await = [&]() -> std::optional<FetchResult> {
+        const auto failedCall = [&](DWORD error) {
+            return finish(Failed(Outcome::Unreachable, ErrorReason(error, exchange->secureFlags)));
+        };
+        // Waits for the operation that started says it is complete: nothing when it succeeded,
+        // else the fetch's result (the request closed). started is what the call returned.
+        const auto complete = [&](BOOL started) -> std::optional<FetchResult> {
+            if (!started)
+                return failedCall(GetLastError());
             const ULONGLONG now = Now();
             const DWORD left = now >= deadline ? 0 : static_cast<DWORD>(deadline - now);
             HANDLE waits[] = {exchange->completed.Get(), cancelled_.Get()};
             switch (WaitForMultipleObjects(2, waits, FALSE, left)) {
             case WAIT_OBJECT_0:
-                return std::nullopt;
+                break;
             case WAIT_OBJECT_0 + 1:
-                return Failed(Outcome::Cancelled, "cancelled");
+                return finish(Failed(Outcome::Cancelled, "cancelled"));
             default:
-                return Failed(Outcome::Unreachable, "the server took too long");
+                return finish(Failed(Outcome::Unreachable, "the server took too long"));
             }
-        };
-        const auto failedCall = [&](DWORD error) {
-            return finish(Failed(Outcome::Unreachable, ErrorReason(error, exchange->secureFlags)));
+            if (exchange->error != 0)
+                return failedCall(exchange->error);
+            return std::nullopt;
         };
 
         // Redirects are followed here, not by WinHTTP, so that each target is checked first.
@@ -423,19 +428,11 @@ FetchResult WinHttpFetcher::Run(const std::string& url, uint64_t maxBytes, const
             }
         }
 
-        if (!WinHttpSendRequest(request, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA,
-                                0, 0, context))
-            return failedCall(GetLastError());
-        if (auto stop = await())
-            return finish(*stop);
-        if (exchange->error != 0)
-            return failedCall(exchange->error);
-        if (!WinHttpReceiveResponse(request, nullptr))
-            return failedCall(GetLastError());
-        if (auto stop = await())
-            return finish(*stop);
-        if (exchange->error != 0)
-            return failedCall(exchange->error);
+        if (auto stop = complete(WinHttpSendRequest(request, WINHTTP_NO_ADDITIONAL_HEADERS, 0,
+                                                    WINHTTP_NO_REQUEST_DATA, 0, 0, context)))
+            return *stop;
+        if (auto stop = complete(WinHttpReceiveResponse(request, nullptr)))
+            return *stop;
 
         DWORD size = sizeof status;
         if (!WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
@@ -468,22 +465,15 @@ FetchResult WinHttpFetcher::Run(const std::string& url, uint64_t maxBytes, const
         for (;;) {
             // Asked first, so that the read returns what has come rather than waiting for its
             // buffer to fill, which a trickle would make take long.
-            if (!WinHttpQueryDataAvailable(request, nullptr))
-                return failedCall(GetLastError());
-            if (auto stop = await())
-                return finish(*stop);
-            if (exchange->error != 0)
-                return failedCall(exchange->error);
+            if (auto stop = complete(WinHttpQueryDataAvailable(request, nullptr)))
+                return *stop;
             if (exchange->bytesReady == 0)
                 break;
             const DWORD piece =
                 std::min(exchange->bytesReady, static_cast<DWORD>(exchange->buffer.size()));
-            if (!WinHttpReadData(request, exchange->buffer.data(), piece, nullptr))
-                return failedCall(GetLastError());
-            if (auto stop = await())
-                return finish(*stop);
-            if (exchange->error != 0)
-                return failedCall(exchange->error);
+            if (auto stop =
+                    complete(WinHttpReadData(request, exchange->buffer.data(), piece, nullptr)))
+                return *stop;
             const DWORD got = exchange->bytesRead;
             if (got == 0)
                 break;
