@@ -26,8 +26,6 @@ constexpr DWORD kResolveTimeoutMs = 15'000;
 constexpr DWORD kConnectTimeoutMs = 20'000;
 constexpr DWORD kSendTimeoutMs = 30'000;
 constexpr DWORD kReceiveTimeoutMs = 30'000;
-// How long a closed request may take to say it is closed before its state is left to it.
-constexpr DWORD kCloseWaitMs = 5'000;
 constexpr size_t kReadPiece = 64 * 1024;
 // The longest address a redirect may name (wininet.h's INTERNET_MAX_URL_LENGTH).
 constexpr size_t kMaxUrlLength = 2084;
@@ -51,7 +49,6 @@ struct Exchange {
     DWORD bytesReady = 0;  // what a query of the data available found
     DWORD bytesRead = 0;   // of a read that completed
     DWORD secureFlags = 0; // why the secure connection failed (WINHTTP_CALLBACK_STATUS_FLAG_*)
-    KernelHandle closed{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
     std::vector<char> buffer = std::vector<char>(kReadPiece);
 
     void Release() {
@@ -91,7 +88,6 @@ void CALLBACK OnStatus(HINTERNET, DWORD_PTR context, DWORD status, LPVOID info, 
             exchange->secureFlags = *static_cast<DWORD*>(info);
         break;
     case WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING:
-        SetEvent(exchange->closed.Get());
         exchange->Release();
         break;
     default:
@@ -372,13 +368,12 @@ FetchResult WinHttpFetcher::Run(const std::string& url, uint64_t maxBytes, const
         WinHttpSetOption(request, WINHTTP_OPTION_CONTEXT_VALUE, &context, sizeof context);
 
         DWORD status = 0; // once the server answered
-        // Closes the request and waits a little for WinHTTP to let go of the exchange; whatever
-        // comes later still finds it alive, as the request's share frees it.
+        // Closes the request without waiting for WinHTTP to let go of it: whatever it still
+        // reports finds the exchange alive, as the request's share frees it.
         const auto finish = [&](FetchResult result) {
             if (result.status == 0)
                 result.status = static_cast<int>(status);
             WinHttpCloseHandle(request);
-            WaitForSingleObject(exchange->closed.Get(), kCloseWaitMs);
             exchange->Release();
             return result;
         };
