@@ -213,21 +213,22 @@ ULONGLONG Now() { return GetTickCount64(); }
 
 } // namespace
 
-WinHttpFetcher::WinHttpFetcher(DWORD deadlineMs)
-    : deadlineMs_(deadlineMs), cancelled_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
-    // Windows 8.1 and later find the proxy themselves, as the system's other programs do; Windows
-    // 7's WinHTTP knows only its own machine-wide setting, so the user's Internet Explorer
-    // settings are taken instead.
-    bool automaticProxy = false;
+WinHttpFetcher::ProxyLookup WinHttpFetcher::ProxyLookupOfThisWindows() {
     if (const RtlGetVersionFn getVersion = DynRtlGetVersion()) {
         OSVERSIONINFOW version{};
         version.dwOSVersionInfoSize = sizeof version;
-        if (getVersion(&version) == 0)
-            automaticProxy = version.dwMajorVersion > 6 ||
-                             (version.dwMajorVersion == 6 && version.dwMinorVersion >= 3);
+        if (getVersion(&version) == 0 &&
+            (version.dwMajorVersion > 6 ||
+             (version.dwMajorVersion == 6 && version.dwMinorVersion >= 3)))
+            return ProxyLookup::System;
     }
+    return ProxyLookup::UserSettings;
+}
+
+WinHttpFetcher::WinHttpFetcher(DWORD deadlineMs, ProxyLookup proxyLookup)
+    : deadlineMs_(deadlineMs), cancelled_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
     const std::wstring agent = UserAgent();
-    if (automaticProxy) {
+    if (proxyLookup == ProxyLookup::System) {
         session_.Reset(WinHttpOpen(agent.c_str(), WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY,
                                    WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS,
                                    WINHTTP_FLAG_ASYNC));

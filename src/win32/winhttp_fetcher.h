@@ -24,12 +24,20 @@ public:
     // Long enough for the largest picture over a slow line; a fetch that goes on longer is cut.
     static constexpr DWORD kDefaultDeadlineMs = 15 * 60 * 1000;
 
+    // How the proxy is found: by the system, as Windows 8.1 and later find it for every program
+    // (WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY), or from the user's Internet Explorer settings, which
+    // is what Windows 7 has (its WinHTTP knows only a machine-wide setting of its own).
+    enum class ProxyLookup { System, UserSettings };
+    // System from Windows 8.1 on (the version Windows really is), else UserSettings.
+    static ProxyLookup ProxyLookupOfThisWindows();
+
     // deadlineMs bounds each fetch from its start to its last byte, redirects included, so that a
     // server that trickles its answer cannot hold the fetch for ever; WinHTTP's own timeouts
-    // (never longer than the deadline) end a connection that stalls. Makes no connection: a
-    // session that cannot be opened, or a system that cannot be made to use TLS 1.2, makes each
-    // fetch end with Unreachable and the reason.
-    explicit WinHttpFetcher(DWORD deadlineMs = kDefaultDeadlineMs);
+    // (never longer than the deadline) end a connection that stalls. The proxy settings are read
+    // here, once. Makes no connection: a session that cannot be opened, or a system that cannot
+    // be made to use TLS 1.2, makes each fetch end with Unreachable and the reason.
+    explicit WinHttpFetcher(DWORD deadlineMs = kDefaultDeadlineMs,
+                            ProxyLookup proxyLookup = ProxyLookupOfThisWindows());
     ~WinHttpFetcher() override;
     WinHttpFetcher(const WinHttpFetcher&) = delete;
     WinHttpFetcher& operator=(const WinHttpFetcher&) = delete;

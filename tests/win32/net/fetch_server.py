@@ -6,9 +6,10 @@ usage: fetch_server.py FOLDER
 FOLDER holds what run_with_server.sh made: ca.pem (the test authority), server.pem and
 server.key (127.0.0.1 and localhost, signed by it), stranger.pem and stranger.key (the same
 names, signed by an authority nobody trusts), and files/ (the bodies served under /files/).
-The server listens on three free ports of 127.0.0.1: the first with the trusted certificate, the
-second with the stranger's, the third with the trusted certificate but only TLS 1.0 and 1.1; it
-writes "PORT STRANGER_PORT LEGACY_PORT" to FOLDER/ports once all listen.
+The server listens on four free ports of 127.0.0.1: the first with the trusted certificate, the
+second with the stranger's, the third with the trusted certificate but only TLS 1.0 and 1.1, the
+fourth (of 127.1.0.2) a plain http proxy that tunnels (CONNECT) to the others; it writes
+"PORT STRANGER_PORT LEGACY_PORT PROXY_PORT" to FOLDER/ports once all listen.
 It serves until it is ended (SIGTERM).
 
 Paths:
@@ -25,17 +26,20 @@ Paths:
   /status/N             status N with a short page
   /agent                the User-Agent the request came with
   /connections          how many connections the trusted port has accepted, this one included
+  /tunnels              how many tunnels the proxy has opened
 
 Every answer closes its connection, so that each request takes a connection of its own.
 """
 import http.server
 import os
+import select
 import signal
 import socket
 import ssl
 import sys
 import threading
 import time
+import urllib.parse
 import warnings
 
 BIG_SIZE = 300 * 1024
@@ -106,7 +110,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.end_headers()
 
     def do_GET(self):
-        path = self.path
+        # A request may name the whole address (as through a proxy's tunnel): servers take both.
+        path = urllib.parse.urlsplit(self.path).path
         if path.startswith("/files/"):
             name = os.path.basename(path[len("/files/"):])
             try:
@@ -165,6 +170,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
                            "text/html")
         elif path == "/agent":
             self.send_body(self.headers.get("User-Agent", "").encode(), 200, "text/plain")
+        elif path == "/tunnels":
+            with Proxy.lock:
+                count = Proxy.tunnels
+            self.send_body(str(count).encode(), 200, "text/plain")
         elif path == "/connections":
             with self.server.lock:
                 count = self.server.connections
@@ -173,16 +182,66 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_body(b"not found", 404, "text/plain")
 
 
+class Proxy(http.server.ThreadingHTTPServer):
+    """A plain http proxy that tunnels CONNECT to this machine's servers only, and counts them."""
+    daemon_threads = True
+    tunnels = 0
+    lock = threading.Lock()
+
+    # An address of its own, so that a client that tells a proxy from its target by the host
+    # name alone (Wine's WinHTTP) sees a proxy.
+    ADDRESS = "127.1.0.2"
+
+    def __init__(self):
+        super().__init__((self.ADDRESS, 0), ProxyHandler)
+
+    def handle_error(self, request, client_address):
+        pass
+
+
+class ProxyHandler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, format, *args):
+        sys.stderr.write("fetch_server proxy: %s\n" % (format % args))
+
+    def do_CONNECT(self):
+        host, _, port = self.path.rpartition(":")
+        if host not in ("127.0.0.1", "localhost"):
+            self.send_error(403)
+            return
+        with Proxy.lock:
+            Proxy.tunnels += 1
+        upstream = socket.create_connection(("127.0.0.1", int(port)))
+        self.send_response(200, "Connection established")
+        self.end_headers()
+        self.close_connection = True
+        ends = [self.connection, upstream]
+        try:
+            while True:
+                ready, _, _ = select.select(ends, [], [], 30)
+                if not ready:
+                    break
+                for end in ready:
+                    data = end.recv(65536)
+                    if not data:
+                        return
+                    (upstream if end is self.connection else self.connection).sendall(data)
+        finally:
+            upstream.close()
+
+
 def main():
     folder = sys.argv[1]
     trusted = Server(folder, "server.pem", "server.key")
     stranger = Server(folder, "stranger.pem", "stranger.key")
     legacy = Server(folder, "server.pem", "server.key", legacy=True)
-    for server in (trusted, stranger, legacy):
+    proxy = Proxy()
+    for server in (trusted, stranger, legacy, proxy):
         server.port = server.server_address[1]
         threading.Thread(target=server.serve_forever, daemon=True).start()
     with open(os.path.join(folder, "ports.new"), "w") as f:
-        f.write("%d %d %d\n" % (trusted.port, stranger.port, legacy.port))
+        f.write("%d %d %d %d\n" % (trusted.port, stranger.port, legacy.port, proxy.port))
     os.replace(os.path.join(folder, "ports.new"), os.path.join(folder, "ports"))
     ended = threading.Event()
     signal.signal(signal.SIGTERM, lambda *_: ended.set())

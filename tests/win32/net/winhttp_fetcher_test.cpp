@@ -42,8 +42,8 @@ public:
         ASSERT_NE(folder, nullptr) << "run these tests with tests/win32/net/run_with_server.sh";
         folder_ = folder;
         std::istringstream ports(ReadWhole(folder_ + "\\ports"));
-        ports >> port_ >> strangerPort_ >> legacyPort_;
-        ASSERT_NE(legacyPort_, 0) << "no ports in " << folder_;
+        ports >> port_ >> strangerPort_ >> legacyPort_ >> proxyPort_;
+        ASSERT_NE(proxyPort_, 0) << "no ports in " << folder_;
 
         authority_ = folder_ + "\\ca.der";
         ASSERT_TRUE(TrustAuthorityInOwnProcess(authority_, true)) << authority_;
@@ -61,6 +61,7 @@ public:
     }
     static int StrangerPort() { return strangerPort_; }
     static int LegacyPort() { return legacyPort_; }
+    static int ProxyPort() { return proxyPort_; }
     static int Port() { return port_; }
 
 private:
@@ -68,19 +69,22 @@ private:
     static inline int port_ = 0;
     static inline int strangerPort_ = 0;
     static inline int legacyPort_ = 0;
+    static inline int proxyPort_ = 0;
     std::string authority_;
 };
 
 const testing::Environment* const kServer =
     testing::AddGlobalTestEnvironment(new ServerEnvironment);
 
-// How many connections the server has accepted, the one that asks included.
-int Connections() {
+// A count the server keeps: "/connections" (the connections it accepted, the one that asks
+// included) or "/tunnels" (those its proxy opened).
+int Count(const char* path) {
     WinHttpFetcher fetcher;
-    const FetchResult result = fetcher.Fetch(ServerEnvironment::Url("/connections"), 100);
+    const FetchResult result = fetcher.Fetch(ServerEnvironment::Url(path), 100);
     EXPECT_EQ(result.outcome, Outcome::Done) << result.reason;
     return std::atoi(result.body.c_str());
 }
+int Connections() { return Count("/connections"); }
 
 struct GoodCase {
     const char* path;
@@ -102,29 +106,34 @@ const GoodCase kGoodCases[] = {
     {"/redirect/chain", "picture.jpg"},
 };
 
+// With either way of finding the proxy (here: none).
 TEST(WinHttpFetcher, EachGoodAnswerArrivesWhole) {
-    ScratchFolder scratch;
-    Win32FileSystem files;
-    WinHttpFetcher fetcher;
-    for (const GoodCase& c : kGoodCases) {
-        SCOPED_TRACE(c.path);
-        const std::string expected = ServerEnvironment::File(c.file);
-        ASSERT_FALSE(expected.empty());
-        const std::string url = ServerEnvironment::Url(c.path);
+    using Lookup = WinHttpFetcher::ProxyLookup;
+    for (const Lookup lookup : {Lookup::System, Lookup::UserSettings}) {
+        SCOPED_TRACE(lookup == Lookup::System ? "system proxy" : "user's proxy settings");
+        ScratchFolder scratch;
+        Win32FileSystem files;
+        WinHttpFetcher fetcher(WinHttpFetcher::kDefaultDeadlineMs, lookup);
+        for (const GoodCase& c : kGoodCases) {
+            SCOPED_TRACE(c.path);
+            const std::string expected = ServerEnvironment::File(c.file);
+            ASSERT_FALSE(expected.empty());
+            const std::string url = ServerEnvironment::Url(c.path);
 
-        const FetchResult inMemory = fetcher.Fetch(url, 1 << 20);
-        EXPECT_EQ(inMemory.outcome, Outcome::Done) << inMemory.reason;
-        EXPECT_EQ(inMemory.status, 200);
-        EXPECT_EQ(inMemory.body, expected);
+            const FetchResult inMemory = fetcher.Fetch(url, 1 << 20);
+            EXPECT_EQ(inMemory.outcome, Outcome::Done) << inMemory.reason;
+            EXPECT_EQ(inMemory.status, 200);
+            EXPECT_EQ(inMemory.body, expected);
 
-        const std::string target = scratch.Path() + "\\" + std::to_string(&c - kGoodCases);
-        std::unique_ptr<OutputFile> file = files.CreateReplacing(target);
-        const FetchResult intoFile = fetcher.FetchInto(url, 1 << 20, *file);
-        EXPECT_EQ(intoFile.outcome, Outcome::Done) << intoFile.reason;
-        EXPECT_TRUE(intoFile.body.empty());
-        EXPECT_FALSE(Exists(target)) << "the fetcher committed the file itself";
-        file->Commit();
-        EXPECT_EQ(ReadWhole(target), expected);
+            const std::string target = scratch.Path() + "\\" + std::to_string(&c - kGoodCases);
+            std::unique_ptr<OutputFile> file = files.CreateReplacing(target);
+            const FetchResult intoFile = fetcher.FetchInto(url, 1 << 20, *file);
+            EXPECT_EQ(intoFile.outcome, Outcome::Done) << intoFile.reason;
+            EXPECT_TRUE(intoFile.body.empty());
+            EXPECT_FALSE(Exists(target)) << "the fetcher committed the file itself";
+            file->Commit();
+            EXPECT_EQ(ReadWhole(target), expected);
+        }
     }
 }
 
@@ -248,6 +257,83 @@ TEST(WinHttpFetcher, AddressesThatAreNotHttpsAreRefusedWithoutAConnection) {
     }
     // Only the question itself came in between.
     EXPECT_EQ(Connections(), before + 1);
+}
+
+// While it lives, the user's Internet Explorer settings name a proxy (and the names it is not
+// used for); then they are as they were.
+class UserProxySettings {
+public:
+    UserProxySettings(const std::string& proxy, const std::string& bypass) {
+        EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kConnections, 0, nullptr, 0,
+                                  KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &key_, nullptr),
+                  ERROR_SUCCESS);
+        DWORD size = 0;
+        if (RegQueryValueExA(key_, kValue, nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS) {
+            saved_.resize(size);
+            had_ = RegQueryValueExA(key_, kValue, nullptr, nullptr,
+                                    reinterpret_cast<BYTE*>(saved_.data()), &size) == ERROR_SUCCESS;
+        }
+        // The layout Internet Explorer keeps: a header (its mark, a counter, the kind: a named
+        // proxy), then the proxy, the names it is not used for and the script's address, each
+        // as a length and its characters.
+        std::string blob;
+        const auto add = [&blob](DWORD value) {
+            blob.append(reinterpret_cast<const char*>(&value), sizeof value);
+        };
+        add(0x46);
+        add(0);
+        add(2);
+        for (const std::string& text : {proxy, bypass, std::string()}) {
+            add(static_cast<DWORD>(text.size()));
+            blob += text;
+        }
+        EXPECT_EQ(RegSetValueExA(key_, kValue, 0, REG_BINARY,
+                                 reinterpret_cast<const BYTE*>(blob.data()),
+                                 static_cast<DWORD>(blob.size())),
+                  ERROR_SUCCESS);
+    }
+    ~UserProxySettings() {
+        if (had_)
+            RegSetValueExA(key_, kValue, 0, REG_BINARY,
+                           reinterpret_cast<const BYTE*>(saved_.data()),
+                           static_cast<DWORD>(saved_.size()));
+        else
+            RegDeleteValueA(key_, kValue);
+        RegCloseKey(key_);
+    }
+    UserProxySettings(const UserProxySettings&) = delete;
+    UserProxySettings& operator=(const UserProxySettings&) = delete;
+
+private:
+    static constexpr const char* kConnections =
+        "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings\\Connections";
+    static constexpr const char* kValue = "DefaultConnectionSettings";
+    HKEY key_ = nullptr;
+    bool had_ = false;
+    std::string saved_;
+};
+
+TEST(WinHttpFetcher, WithTheUsersSettingsGoesThroughTheirProxy) {
+    struct Case {
+        const char* bypass;
+        bool tunnelled;
+    };
+    const Case cases[] = {{"", true}, {"127.0.0.1", false}, {"example.com;127.0.0.1", false}};
+    const std::string expected = ServerEnvironment::File("picture.jpg");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bypass);
+        const int before = Count("/tunnels");
+        FetchResult result;
+        {
+            UserProxySettings settings(
+                "127.1.0.2:" + std::to_string(ServerEnvironment::ProxyPort()), c.bypass);
+            WinHttpFetcher fetcher(kLong, WinHttpFetcher::ProxyLookup::UserSettings);
+            result = fetcher.Fetch(ServerEnvironment::Url("/files/picture.jpg"), kCap);
+        }
+        EXPECT_EQ(result.outcome, Outcome::Done) << result.reason;
+        EXPECT_TRUE(result.body == expected) << result.body.size() << " bytes";
+        EXPECT_EQ(Count("/tunnels"), before + (c.tunnelled ? 1 : 0));
+    }
 }
 
 // Wine's network list reports an unrestricted connection. Each row is the thread's COM before
