@@ -4,30 +4,72 @@
 
 #include <wincrypt.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 
 namespace wv {
+
+namespace {
+
+HCERTSTORE OpenUsersRoot() {
+    return CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER, L"Root");
+}
+
+// The copy of certificate that the store holds, or null.
+PCCERT_CONTEXT FindIn(HCERTSTORE store, PCCERT_CONTEXT certificate) {
+    return CertFindCertificateInStore(store, X509_ASN_ENCODING, 0, CERT_FIND_EXISTING, certificate,
+                                      nullptr);
+}
+
+} // namespace
 
 bool TrustAuthority(const std::string& certificate, bool trust) {
     std::ifstream in(certificate, std::ios::binary);
     const std::string der((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (der.empty())
         return false;
-    HCERTSTORE root =
-        CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_LOCAL_MACHINE, L"Root");
-    if (root == nullptr)
+    PCCERT_CONTEXT authority =
+        CertCreateCertificateContext(X509_ASN_ENCODING, reinterpret_cast<const BYTE*>(der.data()),
+                                     static_cast<DWORD>(der.size()));
+    if (authority == nullptr)
         return false;
-    PCCERT_CONTEXT added = nullptr;
-    bool done = CertAddEncodedCertificateToStore(root, X509_ASN_ENCODING,
-                                                 reinterpret_cast<const BYTE*>(der.data()),
-                                                 static_cast<DWORD>(der.size()),
-                                                 CERT_STORE_ADD_REPLACE_EXISTING, &added) != FALSE;
-    if (done && !trust)
-        done = CertDeleteCertificateFromStore(added) != FALSE; // frees the context too
-    else if (added != nullptr)
-        CertFreeCertificateContext(added);
-    CertCloseStore(root, 0);
+    bool done = false;
+    if (trust) {
+        if (HCERTSTORE root = OpenUsersRoot()) {
+            done = CertAddCertificateContextToStore(
+                       root, authority, CERT_STORE_ADD_REPLACE_EXISTING, nullptr) != FALSE;
+            CertCloseStore(root, 0);
+        }
+    } else {
+        // Wine's store forgets a deleted certificate only until it is opened again; its registry
+        // key (the store's layout: the certificate's SHA-1 hash in upper-case hex) goes for good.
+        BYTE hash[20];
+        DWORD size = sizeof hash;
+        if (CertGetCertificateContextProperty(authority, CERT_SHA1_HASH_PROP_ID, hash, &size)) {
+            std::string key = "Software\\Microsoft\\SystemCertificates\\Root\\Certificates\\";
+            for (DWORD i = 0; i < size; ++i) {
+                char digits[3];
+                std::snprintf(digits, sizeof digits, "%02X", hash[i]);
+                key += digits;
+            }
+            const LONG status = RegDeleteKeyA(HKEY_CURRENT_USER, key.c_str());
+            done = status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND;
+        }
+    }
+    // What another process will find: the store as it is kept, opened again.
+    if (done) {
+        if (HCERTSTORE root = OpenUsersRoot()) {
+            PCCERT_CONTEXT held = FindIn(root, authority);
+            done = (held != nullptr) == trust;
+            if (held != nullptr)
+                CertFreeCertificateContext(held);
+            CertCloseStore(root, 0);
+        } else {
+            done = false;
+        }
+    }
+    CertFreeCertificateContext(authority);
     return done;
 }
 

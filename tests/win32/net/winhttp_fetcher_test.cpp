@@ -11,7 +11,7 @@
 
 #include <windows.h>
 
-#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
