@@ -27,6 +27,11 @@ std::string DefaultTempBitmapPath(SettingsEnvironment& environment) {
     return folder.empty() ? kFallbackTempBitmap : folder + "\\wallpaper.bmp";
 }
 
+std::string DefaultOnlineFolder(SettingsEnvironment& environment) {
+    const std::string folder = WallvaneDataFolder(environment);
+    return folder.empty() ? std::string() : folder + "\\Online pictures";
+}
+
 namespace {
 
 std::string CurrentDirectory(SettingsEnvironment& environment) {
@@ -62,6 +67,11 @@ const SettingRow kSettingRows[] = {
     {"HotKeyNextDisplay", &Settings::HotKeyNextDisplay, 0, nullptr, kAnyNumber},
     {"ChangeOnReturn", &Settings::ChangeOnReturn, false, nullptr, kBool},
     {"BlurredBars", &Settings::BlurredBars, false, nullptr, kBool},
+    {"OnlinePictures", &Settings::OnlinePictures, false, nullptr, kBool},
+    {"PictureOfTheDay", &Settings::PictureOfTheDay, true, nullptr, kBool},
+    {"Feeds", &Settings::Feeds, 0, nullptr, kAnyNumber},
+    {"OnlineQuota", &Settings::OnlineQuota, kDefaultOnlineQuota, nullptr, kOnlineQuotaRange},
+    {"OnlineFolder", &Settings::OnlineFolder, 0, DefaultOnlineFolder, kAnyNumber},
 };
 
 // Calls visit(field, row) with the row's field of settings, typed.

@@ -70,6 +70,17 @@ struct Settings {
     // With Centre or Fit, what a display's picture leaves free shows the same picture, scaled to
     // Fill, blurred and darkened, instead of the desktop colour.
     bool BlurredBars;
+    // Pictures fetched from the network into OnlineFolder; while off nothing is fetched and no
+    // connection is made.
+    bool OnlinePictures;
+    // With OnlinePictures, Wikimedia Commons' picture of the day is one source.
+    bool PictureOfTheDay;
+    // The addresses of the picture feeds (RSS 2.0, Media RSS, Atom) the user added.
+    std::vector<std::string> Feeds;
+    // The most the fetched pictures in OnlineFolder may take, in MB.
+    int32_t OnlineQuota;
+    // Where the fetched pictures and their side records are kept.
+    std::string OnlineFolder;
 };
 
 // Every picture folder in the list's order: BackgroundPath, then MoreFolders.
@@ -87,6 +98,9 @@ struct SettingRange {
 // The interval in minutes that the options dialog accepts. A stored interval
 // is read unchecked; the count-down counts one below the range as its minimum.
 constexpr SettingRange kIntervalRange = {1, 1440};
+// The quota of the fetched pictures in MB that the options accept.
+constexpr SettingRange kOnlineQuotaRange = {10, 100000};
+constexpr int32_t kDefaultOnlineQuota = 500;
 
 // One stored setting. The member's type decides how it is stored: a string as
 // REG_SZ, a list of strings as REG_MULTI_SZ, a bool (0 or 1), a number or an
@@ -111,6 +125,10 @@ std::string WallvaneDataFolder(SettingsEnvironment& environment);
 // The default temporary bitmap: <local app data>\Wallvane\wallpaper.bmp, the
 // folder created when missing; kFallbackTempBitmap when that cannot be had.
 std::string DefaultTempBitmapPath(SettingsEnvironment& environment);
+
+// <local app data>\Wallvane\Online pictures (not created here); "" when the data folder
+// cannot be had.
+std::string DefaultOnlineFolder(SettingsEnvironment& environment);
 
 // What OK in the options dialog keeps of what the user entered over the
 // settings the dialog showed: a typed interval that is no number in its row's

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <type_traits>
@@ -238,11 +239,14 @@ TEST(Settings, TheLaterSettingsAreDwordsWithTheirDefaults) {
          {1, 0, 0, 0}},
     };
     const auto rows = SettingRows();
-    ASSERT_GE(rows.size(), 3u);
+    const auto first = std::find_if(rows.begin(), rows.end(), [](const SettingRow& row) {
+        return row.valueName == std::string("NoRepeats");
+    });
+    ASSERT_LE(std::size(cases), static_cast<size_t>(rows.end() - first));
     for (size_t i = 0; i < std::size(cases); ++i) {
         const auto& c = cases[i];
         SCOPED_TRACE(c.name);
-        EXPECT_STREQ(rows[rows.size() - std::size(cases) + i].valueName, c.name);
+        EXPECT_STREQ(first[static_cast<ptrdiff_t>(i)].valueName, c.name);
         MemoryRegistry registry;
         FakeSettingsEnvironment environment;
         Settings settings;
@@ -259,6 +263,61 @@ TEST(Settings, TheLaterSettingsAreDwordsWithTheirDefaults) {
         LoadSettings(loaded, registry, environment);
         EXPECT_FALSE(c.isDefault(loaded));
     }
+}
+
+// The online pictures' settings: off until the user chooses them, the picture of the day on
+// once they are, no feed, a quota of 500 MB, and a folder of their own in Wallvane's data folder.
+TEST(Settings, TheOnlinePicturesSettingsKeepTheirTypesAndDefaults) {
+    MemoryRegistry registry;
+    FakeSettingsEnvironment environment;
+    Settings settings;
+    LoadSettings(settings, registry, environment);
+    EXPECT_FALSE(settings.OnlinePictures);
+    EXPECT_TRUE(settings.PictureOfTheDay);
+    EXPECT_TRUE(settings.Feeds.empty());
+    EXPECT_EQ(settings.OnlineQuota, 500);
+    EXPECT_EQ(settings.OnlineFolder,
+              "C:\\Users\\tester\\AppData\\Local\\Wallvane\\Online pictures");
+    environment.localAppDataFolder.clear();
+    LoadSettings(settings, registry, environment);
+    EXPECT_EQ(settings.OnlineFolder, "");
+
+    settings.OnlinePictures = true;
+    settings.PictureOfTheDay = false;
+    settings.Feeds = {"https://a.example/feed.xml", "https://b.example/atom"};
+    settings.OnlineQuota = 2000;
+    settings.OnlineFolder = "D:\\Fetched";
+    SaveSettings(settings, registry);
+    const struct {
+        const char* name;
+        uint32_t type;
+        std::vector<uint8_t> data;
+    } stored[] = {
+        {"OnlinePictures", kRegDword, {1, 0, 0, 0}},
+        {"PictureOfTheDay", kRegDword, {0, 0, 0, 0}},
+        {"OnlineQuota", kRegDword, {0xD0, 0x07, 0, 0}},
+    };
+    auto key = registry.Open(RootKey::CurrentUser, kSettingsKey, false);
+    ASSERT_NE(key, nullptr);
+    for (const auto& c : stored) {
+        SCOPED_TRACE(c.name);
+        RegistryValue value;
+        ASSERT_TRUE(key->Query(c.name, value));
+        EXPECT_EQ(value.type, c.type);
+        EXPECT_EQ(value.data, c.data);
+    }
+    RegistryValue feeds, folder;
+    ASSERT_TRUE(key->Query("Feeds", feeds));
+    EXPECT_EQ(feeds.type, kRegMultiSz);
+    ASSERT_TRUE(key->Query("OnlineFolder", folder));
+    EXPECT_EQ(folder.type, kRegSz);
+    Settings loaded;
+    LoadSettings(loaded, registry, environment);
+    EXPECT_TRUE(loaded.OnlinePictures);
+    EXPECT_FALSE(loaded.PictureOfTheDay);
+    EXPECT_EQ(loaded.Feeds, settings.Feeds);
+    EXPECT_EQ(loaded.OnlineQuota, 2000);
+    EXPECT_EQ(loaded.OnlineFolder, "D:\\Fetched");
 }
 
 TEST(AcceptDialogEntries, KeepsWhatTheDialogShowedForWhatItRefuses) {
