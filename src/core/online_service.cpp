@@ -136,10 +136,6 @@ std::vector<std::string> OnlinePictures::Keys() const {
 }
 
 void OnlinePictures::Configure(const OnlineSources& sources) {
-    if (!loaded_) {
-        loaded_ = true;
-        state_ = ReadOnlineState(ReadRememberedLines(files_, statePath_, kOnlineStateHeader));
-    }
     const bool wasEnabled = sources_.enabled;
     sources_ = sources;
     if (!sources_.enabled) {
@@ -147,6 +143,10 @@ void OnlinePictures::Configure(const OnlineSources& sources) {
             fetcher_.Cancel();
         seenAt_.clear();
         return;
+    }
+    if (!loaded_) {
+        loaded_ = true;
+        state_ = ReadOnlineState(ReadRememberedLines(files_, statePath_, kOnlineStateHeader));
     }
     const int64_t now = clock_.Seconds();
     const std::vector<std::string> keys = Keys();
@@ -168,7 +168,7 @@ int64_t OnlinePictures::DueOf(const std::string& key, const SourceState& state) 
     return NextFetchDue(state, kind, seen == seenAt_.end() ? now : seen->second, now);
 }
 
-int64_t OnlinePictures::MillisecondsToDue() {
+int64_t OnlinePictures::MillisecondsToDue() const {
     if (!sources_.enabled)
         return kNoWake;
     {

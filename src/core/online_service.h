@@ -56,13 +56,13 @@ public:
     OnlinePictures& operator=(const OnlinePictures&) = delete;
 
     // Takes the sources to fetch (at start, and when the options are confirmed). The first call
-    // reads what was remembered. A source that was never fetched is due kFirstFetchDelaySeconds
-    // after it is first seen here (switched on, added, or at start); switching the whole off
-    // cancels a fetch under way. Nothing touches the network here.
+    // that switches them on reads what was remembered. A source that was never fetched is due
+    // kFirstFetchDelaySeconds after it is first seen here (switched on, added, or at start);
+    // switching the whole off cancels a fetch under way. Nothing touches the network here.
     void Configure(const OnlineSources& sources);
     // Milliseconds until Poll has something to do: a source due (0 when one is due now), a fetch
     // under way to be collected (each second), or kNoWake (-1) while nothing is switched on.
-    int64_t MillisecondsToDue();
+    int64_t MillisecondsToDue() const;
     // Collects a fetch that has ended, and starts one of the sources due when allowed (the
     // guards let it): on its own thread, which first asks the fetcher whether the connection is
     // metered (then it waits kMeteredWaitSeconds). Not allowed, it asks again after

@@ -80,7 +80,7 @@ bool ParsePictureOfTheDay(std::string_view document, OnlineItem& item, std::stri
     const size_t dot = title.rfind('.');
     if (dot != std::string::npos && dot > 0 && title.size() - dot <= 5)
         title.resize(dot);
-    item.credit.title = title;
+    item.credit.title = CleanText(title, kFeedTextMax);
     const Json* artist = Member(image, "artist");
     item.credit.author = Text(Member(artist, "text"));
     if (item.credit.author.empty())
