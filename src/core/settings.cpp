@@ -5,6 +5,7 @@
 #include "registry.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <type_traits>
 
@@ -110,6 +111,17 @@ std::span<const SettingRow> SettingRows() { return kSettingRows; }
 std::vector<std::string> PictureFolders(const Settings& settings) {
     std::vector<std::string> folders = {settings.BackgroundPath};
     folders.insert(folders.end(), settings.MoreFolders.begin(), settings.MoreFolders.end());
+    if (settings.OnlinePictures && !settings.OnlineFolder.empty()) {
+        const auto same = [&](const std::string& folder) {
+            return std::equal(folder.begin(), folder.end(), settings.OnlineFolder.begin(),
+                              settings.OnlineFolder.end(), [](char a, char b) {
+                                  return std::tolower(static_cast<unsigned char>(a)) ==
+                                         std::tolower(static_cast<unsigned char>(b));
+                              });
+        };
+        if (std::none_of(folders.begin(), folders.end(), same))
+            folders.push_back(settings.OnlineFolder);
+    }
     return folders;
 }
 

@@ -83,7 +83,8 @@ struct Settings {
     std::string OnlineFolder;
 };
 
-// Every picture folder in the list's order: BackgroundPath, then MoreFolders.
+// Every picture folder in the list's order: BackgroundPath, then MoreFolders, and last, while
+// OnlinePictures is on, OnlineFolder (unless the list names it already, in any case).
 std::vector<std::string> PictureFolders(const Settings& settings);
 
 // The setting that includes a picture format in the scan.
