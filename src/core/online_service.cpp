@@ -38,6 +38,8 @@ struct OnlinePictures::Run {
     std::vector<std::string> finished;
     bool metered = false;
     bool cancelled = false;
+    // The fetch ended early on an exception (memory ran out): tried again later.
+    bool failed = false;
 };
 
 namespace {
@@ -233,7 +235,11 @@ void OnlinePictures::Poll(bool allowed, const std::set<std::string>& showing,
         ended_ = false;
     }
     const bool started = thread_.Start([this, work] {
-        Fetch(*work);
+        try {
+            Fetch(*work);
+        } catch (...) {
+            work->failed = true;
+        }
         LockHold hold(lock_);
         running_ = false;
         ended_ = true;
@@ -265,6 +271,8 @@ void OnlinePictures::Collect() {
         return;
     if (run->metered)
         waitUntil_ = clock_.Seconds() + kMeteredWaitSeconds;
+    if (run->failed)
+        waitUntil_ = clock_.Seconds() + kRetryFirstSeconds;
     for (const std::string& key : run->due) {
         const auto found = run->state.sources.find(key);
         if (found != run->state.sources.end())
@@ -391,11 +399,17 @@ std::string OnlinePictures::FetchPicture(Run& run, const OnlineItem& item, int64
             target->WriteAt(offset, piece.data(), got);
             offset += got;
         }
-        const std::string record = WriteSideRecord(item.credit);
-        std::unique_ptr<OutputFile> side = files_.CreateReplacing(SideRecordPath(path));
-        side->WriteAt(0, record.data(), record.size());
-        side->Commit();
         target->Commit();
+        // The picture counts without its record too: a record that cannot be written costs
+        // only the credit.
+        try {
+            const std::string record = WriteSideRecord(item.credit);
+            std::unique_ptr<OutputFile> side = files_.CreateReplacing(SideRecordPath(path));
+            side->WriteAt(0, record.data(), record.size());
+            side->Commit();
+        } catch (const std::exception&) {
+            // Shown without its credit: nothing to tell the user, the picture is there.
+        }
         run.state.ledger.push_back({name, counted.Size(), now, false});
         run.finished.push_back(path);
         return {};

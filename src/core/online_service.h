@@ -21,7 +21,7 @@ namespace wv {
 class CalendarClock {
 public:
     virtual ~CalendarClock() = default;
-    // Seconds since 1970 (UTC).
+    // Seconds since 1970 (UTC). Asked from the fetch's thread as well as the caller's.
     virtual int64_t Seconds() = 0;
 };
 
