@@ -162,6 +162,39 @@ TEST(OnlinePictures, FetchesEachSourceSoonAfterItIsOnThenWhenItIsDueAgain) {
     EXPECT_EQ(again.Result(kRss), "no new pictures, 1 h ago");
 }
 
+// A feed added later, or the whole switched on again, is fetched half a minute after it.
+TEST(OnlinePictures, ASourceAddedOrSwitchedOnIsFetchedWithinAMinute) {
+    World world;
+    world.fetcher.Serve(kRss, Rss({}));
+    world.fetcher.Serve(kAtom, "<feed xmlns=\"http://www.w3.org/2005/Atom\"/>");
+    world.sources.feeds = {kRss};
+    world.service.Configure(world.sources);
+    world.clock.now += 30;
+    world.PollAndWait();
+    EXPECT_EQ(world.service.MillisecondsToDue(), 3 * 3600 * 1000);
+
+    world.clock.now += 3600;
+    world.sources.feeds = {kRss, kAtom};
+    world.service.Configure(world.sources);
+    EXPECT_EQ(world.service.MillisecondsToDue(), 30000);
+    world.clock.now += 30;
+    world.PollAndWait();
+    EXPECT_EQ(world.fetcher.Requests(), (std::vector<std::string>{kRss, kAtom}));
+
+    // Off, then on again: nothing is due while off; sources fetched before keep their times.
+    OnlineSources off = world.sources;
+    off.enabled = false;
+    world.service.Configure(off);
+    EXPECT_EQ(world.service.MillisecondsToDue(), kNoWake);
+    world.clock.now += 86400;
+    world.PollAndWait();
+    EXPECT_EQ(world.fetcher.Requests().size(), 2u);
+    world.service.Configure(world.sources);
+    EXPECT_EQ(world.service.MillisecondsToDue(), 0);
+    world.PollAndWait();
+    EXPECT_EQ(world.fetcher.Requests().size(), 4u);
+}
+
 TEST(OnlinePictures, EveryBadAnswerLeavesNothingInTheFolderAndItsReason) {
     using Outcome = FetchResult::Outcome;
     const std::string picture = "https://p.example/x.jpg";
