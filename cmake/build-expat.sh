@@ -19,33 +19,16 @@ usage="usage: build-expat.sh x86_64|i686|i386|fuzz DEPS_DIR [C_COMPILER C_FLAGS]
 arch=${1:?$usage}
 deps=${2:?$usage}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-# The source of entropy for the parser's hash salt: the system's own.
-entropy=-DHAVE_GETRANDOM
-case $arch in
-    fuzz)
-        cc=${3:?$usage}
-        ar=ar
-        cflags="-O1 ${4:-}"
-        wanted="$cc ${4:-}"
-        ;;
-    x86_64 | i686)
-        cc=$arch-w64-mingw32-gcc-posix
-        ar=$arch-w64-mingw32-gcc-ar-posix
-        cflags="-O2 -DXML_STATIC"
-        # rand_s, which expat uses on Windows by itself.
-        entropy=
-        wanted=done
-        ;;
-    i386)
-        cc="gcc -m32"
-        ar=ar
-        cflags=-O2
-        wanted=done
-        ;;
-    *) echo "build-expat: unknown architecture '$arch'" >&2; exit 2 ;;
-esac
-
 source "$here/debian-source.sh"
+[[ $arch != fuzz ]] || : "${3:?$usage}"
+c_compiler "$arch" "${3:-}" "${4:-}" || { echo "build-expat: unknown architecture '$arch'" >&2; exit 2; }
+# The source of entropy for the parser's hash salt: the system's own, getrandom on Linux and
+# rand_s on Windows (which expat uses there by itself).
+entropy=-DHAVE_GETRANDOM
+if [[ $arch == x86_64 || $arch == i686 ]]; then
+    cflags+=" -DXML_STATIC"
+    entropy=
+fi
 build_once "$deps" expat "$arch" "$wanted"
 
 version=$(dpkg-query -W -f='${source:Version}' libexpat1-dev 2>/dev/null || true)

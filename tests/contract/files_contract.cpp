@@ -302,6 +302,12 @@ TEST_P(FilesContract, RemoveTakesOneFileAndReportsWhetherItWent) {
     EXPECT_EQ(env_->List(folder_), std::vector<std::string>{"b.jpg"});
     EXPECT_FALSE(Files().Remove(path));
     EXPECT_FALSE(Files().Remove(PathOf("missing\\a.jpg")));
+    // A file another program holds open stays where open files are held exclusively.
+    if (env_->OpenIsExclusive()) {
+        std::shared_ptr<void> holder = env_->HoldOpen(PathOf("b.jpg"));
+        EXPECT_FALSE(Files().Remove(PathOf("b.jpg")));
+        EXPECT_EQ(env_->List(folder_), std::vector<std::string>{"b.jpg"});
+    }
     if (env_->MakeReadOnly(PathOf("b.jpg"))) {
         EXPECT_FALSE(Files().Remove(PathOf("b.jpg")));
         EXPECT_EQ(env_->List(folder_), std::vector<std::string>{"b.jpg"});
