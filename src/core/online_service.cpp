@@ -149,6 +149,8 @@ void OnlinePictures::Configure(const OnlineSources& sources) {
     if (!loaded_) {
         loaded_ = true;
         state_ = ReadOnlineState(ReadRememberedLines(files_, statePath_, kOnlineStateHeader));
+        // What fetches cut off in earlier runs (a shutdown, a killed process) left half written.
+        files_.RemoveLeftovers(Joined(sources_.folder, "picture"));
     }
     const int64_t now = clock_.Seconds();
     const std::vector<std::string> keys = Keys();

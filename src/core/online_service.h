@@ -56,7 +56,8 @@ public:
     OnlinePictures& operator=(const OnlinePictures&) = delete;
 
     // Takes the sources to fetch (at start, and when the options are confirmed). The first call
-    // that switches them on reads what was remembered. A source that was never fetched is due
+    // that switches them on reads what was remembered and removes the new files that fetches cut
+    // off in earlier runs left in the folder. A source that was never fetched is due
     // kFirstFetchDelaySeconds after it is first seen here (switched on, added, or at start);
     // switching the whole off cancels a fetch under way. Nothing touches the network here.
     void Configure(const OnlineSources& sources);

@@ -162,6 +162,23 @@ TEST(OnlinePictures, FetchesEachSourceSoonAfterItIsOnThenWhenItIsDueAgain) {
     EXPECT_EQ(again.Result(kRss), "no new pictures, 1 h ago");
 }
 
+// A fetch cut off in an earlier run leaves a half-written file in the folder: it goes once the
+// online pictures are on, and stays untouched while they are off.
+TEST(OnlinePictures, RemovesWhatCutOffFetchesLeftOnceSwitchedOn) {
+    World world;
+    const std::string leftover = std::string(kFolder) + "\\~wv0badf00d.tmp";
+    const std::string picture = std::string(kFolder) + "\\0123456789abcdef.jpg";
+    world.files.AddFile(leftover, {1, 2, 3});
+    world.files.AddFile(picture, {4, 5, 6});
+    OnlineSources off = world.sources;
+    off.enabled = false;
+    world.service.Configure(off);
+    EXPECT_TRUE(world.files.Content(leftover).has_value());
+    world.service.Configure(world.sources);
+    EXPECT_FALSE(world.files.Content(leftover).has_value());
+    EXPECT_TRUE(world.files.Content(picture).has_value());
+}
+
 // A feed added later, or the whole switched on again, is fetched half a minute after it.
 TEST(OnlinePictures, ASourceAddedOrSwitchedOnIsFetchedWithinAMinute) {
     World world;
