@@ -179,6 +179,24 @@ TEST(OnlinePictures, RemovesWhatCutOffFetchesLeftOnceSwitchedOn) {
     EXPECT_TRUE(world.files.Content(picture).has_value());
 }
 
+// A feed's own ttl, when longer than the few hours between fetches, sets the next one.
+TEST(OnlinePictures, AFeedsLongerTtlSetsItsNextFetch) {
+    const struct {
+        const char* ttl;
+        int64_t nextSeconds;
+    } cases[] = {{"", 3 * 3600}, {"<ttl>60</ttl>", 3 * 3600}, {"<ttl>1440</ttl>", 24 * 3600}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ttl);
+        World world;
+        world.fetcher.Serve(kRss, std::string("<rss><channel>") + c.ttl + "</channel></rss>");
+        world.sources.feeds = {kRss};
+        world.service.Configure(world.sources);
+        world.clock.now += 30;
+        world.PollAndWait();
+        EXPECT_EQ(world.service.MillisecondsToDue(), c.nextSeconds * 1000);
+    }
+}
+
 // A feed added later, or the whole switched on again, is fetched half a minute after it.
 TEST(OnlinePictures, ASourceAddedOrSwitchedOnIsFetchedWithinAMinute) {
     World world;
