@@ -19,6 +19,7 @@ WALLVANE_PACKAGES="
     libjpeg62-turbo-dev libjpeg-turbo-progs
     g++-multilib qemu-user-static
     libspng-dev zlib1g-dev libpng-dev netpbm
+    libexpat1-dev nlohmann-json3-dev
     googletest libgtest-dev libbenchmark-dev
     clang llvm libclang-rt-14-dev clang-format
     wixl msitools

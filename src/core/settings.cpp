@@ -5,6 +5,7 @@
 #include "registry.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <type_traits>
 
@@ -30,6 +31,11 @@ std::string DefaultTempBitmapPath(SettingsEnvironment& environment) {
 std::string DefaultLockScreenFolder(SettingsEnvironment& environment) {
     const std::string folder = WallvaneDataFolder(environment);
     return folder.empty() ? std::string() : folder + "\\Lock screen";
+}
+
+std::string DefaultOnlineFolder(SettingsEnvironment& environment) {
+    const std::string folder = WallvaneDataFolder(environment);
+    return folder.empty() ? std::string() : folder + "\\Online pictures";
 }
 
 namespace {
@@ -69,6 +75,11 @@ const SettingRow kSettingRows[] = {
     {"BlurredBars", &Settings::BlurredBars, false, nullptr, kBool},
     {"LockScreenCopies", &Settings::LockScreenCopies, false, nullptr, kBool},
     {"LockScreenFolder", &Settings::LockScreenFolder, 0, DefaultLockScreenFolder, kAnyNumber},
+    {"OnlinePictures", &Settings::OnlinePictures, false, nullptr, kBool},
+    {"PictureOfTheDay", &Settings::PictureOfTheDay, true, nullptr, kBool},
+    {"Feeds", &Settings::Feeds, 0, nullptr, kAnyNumber},
+    {"OnlineQuota", &Settings::OnlineQuota, kDefaultOnlineQuota, nullptr, kOnlineQuotaRange},
+    {"OnlineFolder", &Settings::OnlineFolder, 0, DefaultOnlineFolder, kAnyNumber},
 };
 
 // Calls visit(field, row) with the row's field of settings, typed.
@@ -107,6 +118,17 @@ std::span<const SettingRow> SettingRows() { return kSettingRows; }
 std::vector<std::string> PictureFolders(const Settings& settings) {
     std::vector<std::string> folders = {settings.BackgroundPath};
     folders.insert(folders.end(), settings.MoreFolders.begin(), settings.MoreFolders.end());
+    if (settings.OnlinePictures && !settings.OnlineFolder.empty()) {
+        const auto same = [&](const std::string& folder) {
+            return std::equal(folder.begin(), folder.end(), settings.OnlineFolder.begin(),
+                              settings.OnlineFolder.end(), [](char a, char b) {
+                                  return std::tolower(static_cast<unsigned char>(a)) ==
+                                         std::tolower(static_cast<unsigned char>(b));
+                              });
+        };
+        if (std::none_of(folders.begin(), folders.end(), same))
+            folders.push_back(settings.OnlineFolder);
+    }
     return folders;
 }
 

@@ -54,6 +54,7 @@ TrayController::TrayController(TrayPlatform platform, Settings& settings, CRando
 
 void TrayController::Start(uint32_t now) {
     LoadSettings(settings_, platform_.registry, platform_.environment);
+    ConfigureOnline();
     const auto read = [this](RememberedFile& file, const char* name, const char* header) {
         file.path = RememberedFilePath(platform_.environment, name);
         file.lines = ReadRememberedLines(platform_.files, file.path, header);
@@ -89,6 +90,7 @@ void TrayController::Tick() {
     if (paused_) {
         return;
     }
+    PollOnline();
     const int64_t now = Now();
     if (returnDue_ && now >= *returnDue_) {
         returnDue_.reset();
@@ -224,7 +226,28 @@ int64_t TrayController::NextWake() const {
     if (everySecond) {
         wake = std::min(wake, countdown_.UntilNextSecond(now));
     }
-    return std::min(wake, std::max<int64_t>(sentAt_ + kTipRefreshMs - now, 0));
+    wake = std::min(wake, std::max<int64_t>(sentAt_ + kTipRefreshMs - now, 0));
+    if (online_ != nullptr && settings_.OnlinePictures) {
+        const int64_t online = online_->MillisecondsToDue();
+        if (online != kNoWake)
+            wake = std::min(wake, online);
+    }
+    return wake;
+}
+
+void TrayController::ConfigureOnline() {
+    if (online_ != nullptr)
+        online_->Configure(OnlineSourcesOf(settings_));
+}
+
+void TrayController::PollOnline() {
+    if (online_ == nullptr || !settings_.OnlinePictures || online_->MillisecondsToDue() != 0)
+        return;
+    ChangeGuards& guards = platform_.guards;
+    const bool allowed = !(settings_.PauseOnBattery && guards.OnBattery()) &&
+                         !guards.RemoteSession() && !guards.UserBusy();
+    const std::vector<std::string> showing = ShowingPictures();
+    online_->Poll(allowed, std::set<std::string>(showing.begin(), showing.end()), {});
 }
 
 void TrayController::Arm() { platform_.view.WakeAfter(NextWake()); }
@@ -470,6 +493,7 @@ void TrayController::DialogShown() {
 
 void TrayController::DialogConfirmed() {
     SaveSettings(settings_, platform_.registry);
+    ConfigureOnline();
     Arm();
 }
 

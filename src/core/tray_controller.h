@@ -5,6 +5,7 @@
 #include "countdown.h"
 #include "crandom.h"
 #include "history.h"
+#include "online_service.h"
 #include "options_events.h"
 #include "settings.h"
 #include "tray_commands.h"
@@ -123,6 +124,10 @@ public:
     size_t ExcludedCount() const override;
     void BringAllBack() override;
 
+    // The online pictures' service the ticks drive (nullptr: none), attached before Start. While
+    // OnlinePictures is off it is given no source, asked nothing and wakes nothing.
+    void AttachOnline(OnlinePictures* online) { online_ = online; }
+
     // The program's settings as last loaded or confirmed.
     const Settings& CurrentSettings() const { return settings_; }
     bool Paused() const { return paused_; }
@@ -174,8 +179,14 @@ private:
     void SendTip(const std::string& tip, bool stale);
     // Arms the view for NextWake().
     void Arm();
+    // Hands the online pictures' service the sources the settings name.
+    void ConfigureOnline();
+    // Lets the online pictures' service start a fetch that is due: the guards are asked only
+    // then (the battery, a remote session, a busy user; the display does not matter).
+    void PollOnline();
 
     TrayPlatform platform_;
+    OnlinePictures* online_ = nullptr;
     Settings& settings_;
     CRandom& random_;
     Countdown countdown_;

@@ -47,6 +47,35 @@ protected:
     }
 };
 
+// The fetched pictures' folder is the last of the list while the online pictures are on, and
+// not part of it while they are off; a folder the user listed already is not listed twice.
+TEST_F(PictureFoldersTest, TheOnlineFolderEndsTheListWhileOnlinePicturesAreOn) {
+    for (const char* path : {"C:\\A\\a.bmp", "C:\\Online\\0123456789abcdef.jpg"})
+        AddPicture(path);
+    const struct {
+        const char* label;
+        bool on;
+        Texts listed;
+        Texts folders;
+    } cases[] = {
+        {"off", false, {"C:\\A"}, {"C:\\A"}},
+        {"on", true, {"C:\\A"}, {"C:\\A", "C:\\Online"}},
+        {"on, listed already", true, {"c:\\online", "C:\\A"}, {"c:\\online", "C:\\A"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        UseFolders(c.listed);
+        settings.OnlinePictures = c.on;
+        settings.OnlineFolder = "C:\\Online";
+        EXPECT_EQ(PictureFolders(settings), c.folders);
+    }
+    settings.OnlineFolder.clear();
+    EXPECT_EQ(PictureFolders(settings), (Texts{"c:\\online", "C:\\A"}));
+    UseFolders({"C:\\A"});
+    settings.OnlineFolder = "C:\\Online";
+    EXPECT_EQ(Catalogued(), (Texts{"C:\\A\\a.bmp", "C:\\Online\\0123456789abcdef.jpg"}));
+}
+
 // Each folder sorted within itself, the folders in the list's order, a picture that two folders
 // of the list reach taken once, with the first of them; a folder that is away adds nothing.
 TEST_F(PictureFoldersTest, TheCatalogueTakesEveryFolderOnceInTheListsOrder) {

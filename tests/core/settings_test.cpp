@@ -311,6 +311,62 @@ TEST(Settings, TheLockScreenFolderLivesInWallvanesFolderUnlessStored) {
     }
 }
 
+// The online pictures' settings: off until the user chooses them, the picture of the day on
+// once they are, no feed, a quota of 500 MB, and a folder of their own in Wallvane's data
+// folder.
+TEST(Settings, TheOnlinePicturesSettingsKeepTheirTypesAndDefaults) {
+    MemoryRegistry registry;
+    FakeSettingsEnvironment environment;
+    Settings settings;
+    LoadSettings(settings, registry, environment);
+    EXPECT_FALSE(settings.OnlinePictures);
+    EXPECT_TRUE(settings.PictureOfTheDay);
+    EXPECT_TRUE(settings.Feeds.empty());
+    EXPECT_EQ(settings.OnlineQuota, 500);
+    EXPECT_EQ(settings.OnlineFolder,
+              "C:\\Users\\tester\\AppData\\Local\\Wallvane\\Online pictures");
+    environment.localAppDataFolder.clear();
+    LoadSettings(settings, registry, environment);
+    EXPECT_EQ(settings.OnlineFolder, "");
+
+    settings.OnlinePictures = true;
+    settings.PictureOfTheDay = false;
+    settings.Feeds = {"https://a.example/feed.xml", "https://b.example/atom"};
+    settings.OnlineQuota = 2000;
+    settings.OnlineFolder = "D:\\Fetched";
+    SaveSettings(settings, registry);
+    const struct {
+        const char* name;
+        uint32_t type;
+        std::vector<uint8_t> data;
+    } stored[] = {
+        {"OnlinePictures", kRegDword, {1, 0, 0, 0}},
+        {"PictureOfTheDay", kRegDword, {0, 0, 0, 0}},
+        {"OnlineQuota", kRegDword, {0xD0, 0x07, 0, 0}},
+    };
+    auto key = registry.Open(RootKey::CurrentUser, kSettingsKey, false);
+    ASSERT_NE(key, nullptr);
+    for (const auto& c : stored) {
+        SCOPED_TRACE(c.name);
+        RegistryValue value;
+        ASSERT_TRUE(key->Query(c.name, value));
+        EXPECT_EQ(value.type, c.type);
+        EXPECT_EQ(value.data, c.data);
+    }
+    RegistryValue feeds, folder;
+    ASSERT_TRUE(key->Query("Feeds", feeds));
+    EXPECT_EQ(feeds.type, kRegMultiSz);
+    ASSERT_TRUE(key->Query("OnlineFolder", folder));
+    EXPECT_EQ(folder.type, kRegSz);
+    Settings loaded;
+    LoadSettings(loaded, registry, environment);
+    EXPECT_TRUE(loaded.OnlinePictures);
+    EXPECT_FALSE(loaded.PictureOfTheDay);
+    EXPECT_EQ(loaded.Feeds, settings.Feeds);
+    EXPECT_EQ(loaded.OnlineQuota, 2000);
+    EXPECT_EQ(loaded.OnlineFolder, "D:\\Fetched");
+}
+
 TEST(AcceptDialogEntries, KeepsWhatTheDialogShowedForWhatItRefuses) {
     struct Case {
         const char* typed;

@@ -1,6 +1,7 @@
 // The tray controller on fakes: the texts of each tick and when the tip is sent, the guards
 // and their order, pause, Change Now, Reset Timer and the dialog's events.
 #include "error.h"
+#include "fake_fetcher.h"
 #include "fake_settings_environment.h"
 #include "fake_text_rules.h"
 #include "fake_tray.h"
@@ -1311,6 +1312,82 @@ TEST(TrayCommands, EveryCommandHasOneRowAndOnlyTheWindowsOwnHaveNoAction) {
         // A command without an item is reached only through a switch or a hot key.
         EXPECT_TRUE(row->caption != nullptr || !row->perDisplay);
     }
+}
+
+// The online pictures' service attached, over fakes: with OnlinePictures at 0 the controller
+// wakes, asks and changes exactly as without it, and no source is ever fetched or asked about;
+// switched on, a fetch is due within a minute and runs at the tick that finds it due.
+class OnlineCalendar : public CalendarClock {
+public:
+    int64_t Seconds() override { return now; }
+    int64_t now = 1799056800;
+};
+
+TEST_F(TrayControllerTest, OnlinePicturesStayInertWhileOffAndFetchWhenSwitchedOn) {
+    Settings stored = settings;
+    stored.PictureOfTheDay = true;
+    stored.Feeds = {"https://feeds.example/rss"};
+    stored.OnlineFolder = "C:\\Online";
+    SaveSettings(stored, registry);
+    files.AddFolder("C:\\Online");
+
+    struct Run {
+        FakeTrayView view;
+        FakeGuards guards;
+        FakeChanger changer;
+        Settings settings;
+        std::unique_ptr<TrayController> controller;
+    };
+    FakeFetcher fetcher;
+    OnlineCalendar calendar;
+    OnlinePictures online(fetcher, files, environment, calendar, "C:\\Online\\online.txt");
+    Run with, without;
+    for (Run* run : {&with, &without}) {
+        run->changer.settings = &run->settings;
+        run->controller = std::make_unique<TrayController>(
+            TrayPlatform{run->view, run->guards, priority, run->changer, clock, registry,
+                         environment, text, files, shell},
+            run->settings, random);
+    }
+    with.controller->AttachOnline(&online);
+    for (Run* run : {&with, &without})
+        run->controller->Start(1);
+    for (int second = 0; second < 3600; ++second) {
+        clock.now += 1000;
+        calendar.now += 1;
+        for (Run* run : {&with, &without})
+            run->controller->Tick();
+        ASSERT_EQ(with.view.wake, without.view.wake) << second;
+    }
+    EXPECT_EQ(with.guards.asked, without.guards.asked);
+    EXPECT_EQ(with.changer.changes, without.changer.changes);
+    with.controller->DialogConfirmed();
+    EXPECT_EQ(online.MillisecondsToDue(), kNoWake);
+    EXPECT_TRUE(fetcher.Requests().empty());
+    EXPECT_EQ(fetcher.MeteredQuestions(), 0);
+    EXPECT_FALSE(files.Content("C:\\Online\\online.txt").has_value());
+
+    // Switched on in the options: the feed is due half a minute later, and fetched then.
+    with.settings.OnlinePictures = true;
+    with.controller->DialogConfirmed();
+    EXPECT_EQ(online.MillisecondsToDue(), 30000);
+    EXPECT_LE(with.view.wake, 30000);
+    with.guards.asked.clear();
+    for (int second = 0; second < 30; ++second) {
+        clock.now += 1000;
+        calendar.now += 1;
+        with.controller->Tick();
+    }
+    online.Wait();
+    // Asked once, when the fetch was due (a timed change in between asks for itself).
+    ASSERT_GE(with.guards.asked.size(), 2u);
+    EXPECT_EQ(Texts(with.guards.asked.end() - 2, with.guards.asked.end()),
+              (Texts{"remote", "busy"}));
+    EXPECT_EQ(std::count(with.guards.asked.begin(), with.guards.asked.end(), "busy"),
+              std::count(with.guards.asked.begin(), with.guards.asked.end(), "display") + 1);
+    EXPECT_EQ(fetcher.Requests().size(), 2u);
+    EXPECT_EQ(online.Result("https://feeds.example/rss"),
+              "could not reach the feed: name not found, just now");
 }
 
 } // namespace
