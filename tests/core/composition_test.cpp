@@ -1410,6 +1410,148 @@ TEST(Composition, BlurredBarsAreABlurOfThePicture) {
     }
 }
 
+// Each byte of the new bitmap is written once, also where blurred bars lie beside the picture in
+// its rows: every row goes to the file whole, the bars with the picture.
+TEST(Composition, EveryByteOfTheCompositeIsWrittenOnce) {
+    const struct {
+        const char* name;
+        PictureSizing sizing;
+        uint32_t displayWidth, displayHeight;
+        Picture picture;
+    } cases[] = {
+        {"fit, bars left and right", PictureSizing::Fit, 960, 540, {400, 400, 5}},
+        {"fit, bars above and below", PictureSizing::Fit, 540, 960, {400, 300, 6}},
+        {"centred, bars on every side", PictureSizing::Centre, 960, 540, {300, 200, 3}},
+        {"centred, cropped down, bars across", PictureSizing::Centre, 640, 200, {300, 500, 2}},
+    };
+    for (const auto& c : cases) {
+        for (const bool blurred : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (blurred ? ", blurred" : ", desktop colour"));
+            World world;
+            world.settings.PictureSize = c.sizing;
+            world.settings.BlurredBars = blurred;
+            world.displays.AddDisplay(0, 0, c.displayWidth, c.displayHeight);
+            world.displays.FitVirtualScreen();
+            world.AddPicture("p.bmp", c.picture.Bmp());
+            const uint64_t before = world.files.BytesWritten();
+            world.Run();
+            const auto content = world.files.Content(kTempBitmap);
+            ASSERT_TRUE(content.has_value());
+            EXPECT_EQ(world.files.BytesWritten() - before, content->size());
+        }
+    }
+}
+
+// What BarredPicture hands on for one picture, gathered into the display's pixels: the rows
+// that reach the area, in their order, and the parts drawn later.
+struct BarredDrawing {
+    struct Canvas : ImageSink {
+        BarredDrawing& drawing;
+        PictureWindow part;
+        bool area;
+        Canvas(BarredDrawing& d, PictureWindow p, bool a) : drawing(d), part(p), area(a) {}
+        void Begin(const ImageFormat& format) override {
+            EXPECT_EQ(format.width, part.right - part.left);
+            EXPECT_EQ(format.height, part.bottom - part.top);
+        }
+        void Row(uint32_t y, const uint8_t* pixels) override {
+            if (area) {
+                drawing.rows.push_back(y);
+            }
+            std::copy_n(pixels, size_t{part.right - part.left} * 3,
+                        &drawing.bgr[(size_t{part.top + y} * drawing.width + part.left) * 3]);
+        }
+    };
+    uint32_t width = 0;
+    std::vector<uint8_t> bgr;
+    std::vector<uint32_t> rows;
+    std::vector<PictureWindow> patches;
+};
+
+BarredDrawing DrawBarred(PictureSizing sizing, PictureExtent display, const Picture& picture,
+                         size_t holdBytes) {
+    BarredDrawing drawing;
+    drawing.width = display.width;
+    drawing.bgr.assign(size_t{display.width} * display.height * 3, 0x11);
+    BarredDrawing::Canvas area(drawing, {0, 0, display.width, display.height}, true);
+    const uint8_t fallback[3] = {1, 2, 3};
+    BarredPicture barred(
+        area, display, fallback,
+        [&](const PictureWindow& part) -> std::unique_ptr<ImageSink> {
+            drawing.patches.push_back(part);
+            return std::make_unique<BarredDrawing::Canvas>(drawing, part, false);
+        },
+        holdBytes);
+    Resampler reduced(barred.Copy(), PictureSizing::Fill, BackdropExtent(display));
+    Resampler scaled(barred.Picture(), sizing, display);
+    ImageSink& placing = sizing == PictureSizing::Centre ? barred.Picture() : scaled;
+    BackdropTap tap(placing, reduced, BackdropExtent(display));
+    ImageFormat format;
+    format.width = picture.width;
+    format.height = picture.height;
+    tap.Begin(format);
+    std::vector<uint8_t> row(size_t{picture.width} * 3);
+    for (uint32_t y = 0; y < picture.height; ++y) {
+        for (uint32_t x = 0; x < picture.width; ++x) {
+            const Rgb rgb = picture.At(x, y);
+            row[x * 3] = rgb & 0xFF;
+            row[x * 3 + 1] = rgb >> 8 & 0xFF;
+            row[x * 3 + 2] = rgb >> 16 & 0xFF;
+        }
+        tap.Row(y, row.data());
+    }
+    tap.End();
+    barred.Finish();
+    return drawing;
+}
+
+// Each display row reaches the area once, top down, its bars beside the picture; when the rows
+// waiting for their backdrop would hold more than allowed, the first ones go on early and their
+// bars are drawn once the backdrop is whole, to the same pixels.
+TEST(BarredPicture, RowsGoOnceWholeAndEarlyRowsGetTheSameBars) {
+    const struct {
+        const char* name;
+        PictureSizing sizing;
+        PictureExtent display;
+        Picture picture;
+    } cases[] = {
+        {"fit, bars left and right", PictureSizing::Fit, {960, 540}, {400, 400, 5}},
+        {"fit, bars above and below", PictureSizing::Fit, {540, 960}, {400, 300, 6}},
+        {"centred, bars on every side", PictureSizing::Centre, {960, 540}, {300, 200, 3}},
+        {"centred, cropped across", PictureSizing::Centre, {400, 300}, {500, 120, 4}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BarredDrawing whole =
+            DrawBarred(c.sizing, c.display, c.picture, BarredPicture::kDefaultHoldBytes);
+        std::vector<uint32_t> inOrder(c.display.height);
+        for (uint32_t y = 0; y < c.display.height; ++y) {
+            inOrder[y] = y;
+        }
+        EXPECT_EQ(whole.rows, inOrder);
+        EXPECT_TRUE(whole.patches.empty());
+        // The bars are the backdrop: no pixel kept the canvas's filling or took the fallback.
+        for (size_t at = 0; at + 3 <= whole.bgr.size(); at += 3) {
+            const uint8_t* pixel = &whole.bgr[at];
+            if ((pixel[0] == 0x11 && pixel[1] == 0x11 && pixel[2] == 0x11) ||
+                (pixel[0] == 1 && pixel[1] == 2 && pixel[2] == 3)) {
+                ADD_FAILURE() << "pixel " << at / 3 << " was not drawn";
+                break;
+            }
+        }
+        for (const size_t heldRows : {1, 7}) {
+            SCOPED_TRACE(std::to_string(heldRows) + " rows held at most");
+            const BarredDrawing early =
+                DrawBarred(c.sizing, c.display, c.picture, heldRows * c.display.width * 3);
+            EXPECT_FALSE(early.patches.empty());
+            EXPECT_EQ(early.bgr, whole.bgr);
+            std::vector<uint32_t> sorted = early.rows;
+            std::sort(sorted.begin(), sorted.end());
+            EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
+        }
+    }
+}
+
 // The value a pixel of colour rgb has in a file of the given depth: the
 // colour itself above 16 bits, 5-5-5 at 16, else the nearest palette entry
 // (the first on a tie).
