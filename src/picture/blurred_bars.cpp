@@ -351,8 +351,10 @@ void BarredPicture::Drain() {
     }
     for (; next_ < display_.height; ++next_) {
         const bool inPicture = next_ >= top_ && next_ < bottom_;
-        if ((inPicture && next_ >= endHeld_) || !scaler_ ||
-            scaler_->RowsRead(next_) > blur_.RowsDone()) {
+        // A row that the picture covers from edge to edge has no bars to wait for.
+        const bool bars = !inPicture || left_ > 0 || right_ < display_.width;
+        if ((inPicture && next_ >= endHeld_) ||
+            (bars && (!scaler_ || scaler_->RowsRead(next_) > blur_.RowsDone()))) {
             break;
         }
         Emit(next_, false);

@@ -1457,6 +1457,7 @@ struct BarredDrawing {
         void Row(uint32_t y, const uint8_t* pixels) override {
             if (area) {
                 drawing.rows.push_back(y);
+                drawing.fedAt.push_back(drawing.fed);
             }
             std::copy_n(pixels, size_t{part.right - part.left} * 3,
                         &drawing.bgr[(size_t{part.top + y} * drawing.width + part.left) * 3]);
@@ -1465,6 +1466,9 @@ struct BarredDrawing {
     uint32_t width = 0;
     std::vector<uint8_t> bgr;
     std::vector<uint32_t> rows;
+    // How many of the picture's rows had been given when each of those rows came.
+    uint32_t fed = 0;
+    std::vector<uint32_t> fedAt;
     std::vector<PictureWindow> patches;
 };
 
@@ -1498,6 +1502,7 @@ BarredDrawing DrawBarred(PictureSizing sizing, PictureExtent display, const Pict
             row[x * 3 + 1] = rgb >> 8 & 0xFF;
             row[x * 3 + 2] = rgb >> 16 & 0xFF;
         }
+        drawing.fed = y + 1;
         tap.Row(y, row.data());
     }
     tap.End();
@@ -1519,9 +1524,14 @@ TEST(BarredPicture, RowsGoOnceWholeAndEarlyRowsGetTheSameBars) {
         {"fit, bars above and below", PictureSizing::Fit, {540, 960}, {400, 300, 6}},
         {"centred, bars on every side", PictureSizing::Centre, {960, 540}, {300, 200, 3}},
         {"centred, cropped across", PictureSizing::Centre, {400, 300}, {500, 120, 4}},
+        {"centred, cropped on both axes: no bars",
+         PictureSizing::Centre,
+         {300, 200},
+         {400, 260, 7}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        const bool bars = c.picture.width < c.display.width || c.picture.height < c.display.height;
         const BarredDrawing whole =
             DrawBarred(c.sizing, c.display, c.picture, BarredPicture::kDefaultHoldBytes);
         std::vector<uint32_t> inOrder(c.display.height);
@@ -1530,6 +1540,13 @@ TEST(BarredPicture, RowsGoOnceWholeAndEarlyRowsGetTheSameBars) {
         }
         EXPECT_EQ(whole.rows, inOrder);
         EXPECT_TRUE(whole.patches.empty());
+        if (!bars) {
+            // Each row goes on with the picture's row, waiting for no backdrop.
+            const int64_t skipped = PlaceAxis(c.picture.height, c.display.height).sourceFrom;
+            for (uint32_t y = 0; y < whole.fedAt.size(); ++y) {
+                EXPECT_EQ(whole.fedAt[y], y + skipped + 1) << "row " << y;
+            }
+        }
         // The bars are the backdrop: no pixel kept the canvas's filling or took the fallback.
         for (size_t at = 0; at + 3 <= whole.bgr.size(); at += 3) {
             const uint8_t* pixel = &whole.bgr[at];
@@ -1543,7 +1560,8 @@ TEST(BarredPicture, RowsGoOnceWholeAndEarlyRowsGetTheSameBars) {
             SCOPED_TRACE(std::to_string(heldRows) + " rows held at most");
             const BarredDrawing early =
                 DrawBarred(c.sizing, c.display, c.picture, heldRows * c.display.width * 3);
-            EXPECT_FALSE(early.patches.empty());
+            // Rows without bars wait for nothing and are never held.
+            EXPECT_EQ(early.patches.empty(), !bars);
             EXPECT_EQ(early.bgr, whole.bgr);
             std::vector<uint32_t> sorted = early.rows;
             std::sort(sorted.begin(), sorted.end());
