@@ -1335,7 +1335,9 @@ std::vector<double> ReferenceBars(const Picture& picture, PictureExtent display)
 }
 
 // With blurred bars, what a picture leaves of its display is the blurred, darkened picture
-// within one level of the reference, around the picture itself; off, the desktop colour.
+// within one level of the reference, around the picture itself; off, the desktop colour. Either
+// way each byte of the new bitmap is written once: the bars go to the file with the picture in
+// its rows.
 TEST(Composition, BlurredBarsAreABlurOfThePicture) {
     const struct {
         const char* name;
@@ -1345,6 +1347,7 @@ TEST(Composition, BlurredBarsAreABlurOfThePicture) {
     } cases[] = {
         {"centred, bars on every side", PictureSizing::Centre, 960, 540, {300, 200, 3}},
         {"centred, cropped across", PictureSizing::Centre, 400, 300, {500, 120, 4}},
+        {"centred, cropped down, bars across", PictureSizing::Centre, 640, 200, {300, 500, 2}},
         {"fit, bars left and right", PictureSizing::Fit, 960, 540, {400, 400, 5}},
         {"fit, a large picture sampled every tenth pixel",
          PictureSizing::Fit,
@@ -1363,7 +1366,11 @@ TEST(Composition, BlurredBarsAreABlurOfThePicture) {
             world.displays.AddDisplay(0, 0, c.displayWidth, c.displayHeight);
             world.displays.FitVirtualScreen();
             world.AddPicture("p.bmp", c.picture.Bmp());
+            const uint64_t before = world.files.BytesWritten();
             world.Run();
+            const auto content = world.files.Content(kTempBitmap);
+            ASSERT_TRUE(content.has_value());
+            EXPECT_EQ(world.files.BytesWritten() - before, content->size());
             const Output out = world.Result();
             ASSERT_EQ(out.width, c.displayWidth);
             ASSERT_EQ(out.height, c.displayHeight);
@@ -1406,38 +1413,6 @@ TEST(Composition, BlurredBarsAreABlurOfThePicture) {
                 }
             }
             EXPECT_GT(bars, 0u);
-        }
-    }
-}
-
-// Each byte of the new bitmap is written once, also where blurred bars lie beside the picture in
-// its rows: every row goes to the file whole, the bars with the picture.
-TEST(Composition, EveryByteOfTheCompositeIsWrittenOnce) {
-    const struct {
-        const char* name;
-        PictureSizing sizing;
-        uint32_t displayWidth, displayHeight;
-        Picture picture;
-    } cases[] = {
-        {"fit, bars left and right", PictureSizing::Fit, 960, 540, {400, 400, 5}},
-        {"fit, bars above and below", PictureSizing::Fit, 540, 960, {400, 300, 6}},
-        {"centred, bars on every side", PictureSizing::Centre, 960, 540, {300, 200, 3}},
-        {"centred, cropped down, bars across", PictureSizing::Centre, 640, 200, {300, 500, 2}},
-    };
-    for (const auto& c : cases) {
-        for (const bool blurred : {true, false}) {
-            SCOPED_TRACE(std::string(c.name) + (blurred ? ", blurred" : ", desktop colour"));
-            World world;
-            world.settings.PictureSize = c.sizing;
-            world.settings.BlurredBars = blurred;
-            world.displays.AddDisplay(0, 0, c.displayWidth, c.displayHeight);
-            world.displays.FitVirtualScreen();
-            world.AddPicture("p.bmp", c.picture.Bmp());
-            const uint64_t before = world.files.BytesWritten();
-            world.Run();
-            const auto content = world.files.Content(kTempBitmap);
-            ASSERT_TRUE(content.has_value());
-            EXPECT_EQ(world.files.BytesWritten() - before, content->size());
         }
     }
 }
