@@ -265,6 +265,11 @@ BarredPicture::BarredPicture(ImageSink& area, PictureExtent display, const uint8
     std::memcpy(fallback_, fallback, 3);
 }
 
+void BarredPicture::BeginCopy(const ImageFormat& format) {
+    blur_.Begin(format);
+    scaler_.emplace(blur_.Result(), display_);
+}
+
 void BarredPicture::BeginPicture(const ImageFormat& format) {
     if (format.bitsPerPixel != 8 && format.bitsPerPixel != 24) {
         return; // no decoder hands out other depths
@@ -287,6 +292,10 @@ void BarredPicture::BeginPicture(const ImageFormat& format) {
     ring_.assign(CheckedCount(slots_, rowBytes, 1), 0);
     firstHeld_ = endHeld_ = top_;
     row_.assign(CheckedCount(display_.width, 3, 1), 0);
+    // A decoder that gave up may have begun before: everything starts again.
+    next_ = 0;
+    early_.clear();
+    scaler_.reset();
     began_ = true;
     ImageFormat whole;
     whole.width = display_.width;
@@ -345,9 +354,6 @@ void BarredPicture::Emit(uint32_t y, bool early) {
 void BarredPicture::Drain() {
     if (!began_ || finished_) {
         return;
-    }
-    if (!scaler_ && blur_.Result().width > 0) {
-        scaler_.emplace(blur_.Result(), display_);
     }
     for (; next_ < display_.height; ++next_) {
         const bool inPicture = next_ >= top_ && next_ < bottom_;

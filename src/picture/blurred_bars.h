@@ -172,7 +172,7 @@ private:
     };
     struct CopySide : ImageSink {
         explicit CopySide(BarredPicture& owner) : owner_(owner) {}
-        void Begin(const ImageFormat& format) override { owner_.blur_.Begin(format); }
+        void Begin(const ImageFormat& format) override { owner_.BeginCopy(format); }
         void Row(uint32_t y, const uint8_t* pixels) override {
             owner_.blur_.Row(y, pixels);
             owner_.Drain();
@@ -185,6 +185,7 @@ private:
     };
 
     void BeginPicture(const ImageFormat& format);
+    void BeginCopy(const ImageFormat& format);
     void PictureRow(uint32_t y, const uint8_t* pixels);
     // Hands on every row that can go, then, while more than holdBytes are held, the first held
     // row with its bars in fallback.

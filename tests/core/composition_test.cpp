@@ -1447,8 +1447,11 @@ struct BarredDrawing {
     std::vector<PictureWindow> patches;
 };
 
+// A decoder that gives up after falseRows rows of falseStart may come before the one that draws
+// picture, sharing the sinks.
 BarredDrawing DrawBarred(PictureSizing sizing, PictureExtent display, const Picture& picture,
-                         size_t holdBytes) {
+                         size_t holdBytes, const Picture* falseStart = nullptr,
+                         uint32_t falseRows = 0) {
     BarredDrawing drawing;
     drawing.width = display.width;
     drawing.bgr.assign(size_t{display.width} * display.height * 3, 0x11);
@@ -1465,21 +1468,29 @@ BarredDrawing DrawBarred(PictureSizing sizing, PictureExtent display, const Pict
     Resampler scaled(barred.Picture(), sizing, display);
     ImageSink& placing = sizing == PictureSizing::Centre ? barred.Picture() : scaled;
     BackdropTap tap(placing, reduced, BackdropExtent(display));
-    ImageFormat format;
-    format.width = picture.width;
-    format.height = picture.height;
-    tap.Begin(format);
-    std::vector<uint8_t> row(size_t{picture.width} * 3);
-    for (uint32_t y = 0; y < picture.height; ++y) {
-        for (uint32_t x = 0; x < picture.width; ++x) {
-            const Rgb rgb = picture.At(x, y);
-            row[x * 3] = rgb & 0xFF;
-            row[x * 3 + 1] = rgb >> 8 & 0xFF;
-            row[x * 3 + 2] = rgb >> 16 & 0xFF;
+    const auto give = [&](const Picture& given, uint32_t rows) {
+        ImageFormat format;
+        format.width = given.width;
+        format.height = given.height;
+        tap.Begin(format);
+        std::vector<uint8_t> row(size_t{given.width} * 3);
+        for (uint32_t y = 0; y < rows; ++y) {
+            for (uint32_t x = 0; x < given.width; ++x) {
+                const Rgb rgb = given.At(x, y);
+                row[x * 3] = rgb & 0xFF;
+                row[x * 3 + 1] = rgb >> 8 & 0xFF;
+                row[x * 3 + 2] = rgb >> 16 & 0xFF;
+            }
+            drawing.fed = y + 1;
+            tap.Row(y, row.data());
         }
-        drawing.fed = y + 1;
-        tap.Row(y, row.data());
+    };
+    if (falseStart != nullptr) {
+        give(*falseStart, falseRows);
+        drawing.rows.clear();
+        drawing.fedAt.clear();
     }
+    give(picture, picture.height);
     tap.End();
     barred.Finish();
     return drawing;
@@ -1541,6 +1552,18 @@ TEST(BarredPicture, RowsGoOnceWholeAndEarlyRowsGetTheSameBars) {
             std::vector<uint32_t> sorted = early.rows;
             std::sort(sorted.begin(), sorted.end());
             EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
+        }
+        // A decoder that gave up part way, with other pixels, leaves nothing of its own.
+        const Picture other = {c.picture.width, c.picture.height, c.picture.seed + 1};
+        for (const size_t heldRows : {size_t{7}, c.display.height + size_t{1}}) {
+            SCOPED_TRACE(std::to_string(heldRows) + " rows held at most, after a false start");
+            const BarredDrawing again =
+                DrawBarred(c.sizing, c.display, c.picture, heldRows * c.display.width * 3, &other,
+                           c.picture.height / 2);
+            EXPECT_EQ(again.bgr, whole.bgr);
+            if (heldRows > c.display.height) {
+                EXPECT_EQ(again.rows, inOrder);
+            }
         }
     }
 }
