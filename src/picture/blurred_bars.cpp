@@ -329,6 +329,9 @@ void BarredPicture::Emit(uint32_t y, bool early) {
     const bool inPicture = y >= top_ && y < bottom_;
     const uint32_t barsEnd = inPicture ? left_ : display_.width;
     const auto bars = [&](uint32_t from, uint32_t to) {
+        if (from >= to) {
+            return;
+        }
         if (early) {
             for (uint32_t x = from; x < to; ++x) {
                 std::memcpy(out + size_t{x} * 3, fallback_, 3);

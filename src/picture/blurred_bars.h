@@ -77,8 +77,8 @@ private:
 };
 
 // Works out rows of a display's backdrop: backdrop scaled up to display bilinearly (pixel
-// centres matched), rounded to the nearest level, as blue, green, red. Row y reads backdrop rows
-// FirstRowAfter(y) - 2 and FirstRowAfter(y) - 1 (or the one row of a backdrop of one row).
+// centres matched), rounded to the nearest level, as blue, green, red. Row y reads only the
+// backdrop's first RowsRead(y) rows, so it can be worked out once those are done.
 class BackdropScaler {
 public:
     BackdropScaler(const Backdrop& backdrop, PictureExtent display);
@@ -144,9 +144,10 @@ void DrawBackdrop(const Backdrop& backdrop, PictureExtent display, PictureWindow
 // it are blurred, rows top down. Picture rows waiting for their backdrop are held, up to
 // holdBytes: beyond that the first of them goes on at once, its bars for now in fallback (blue,
 // green, red), and once the backdrop is whole its bars are drawn with DrawBackdrop into the
-// sinks that patch(part) gives for those parts of the display. Finish, called once the
-// picture's drawing returned, hands on whatever is still held, and when the copy never came
-// whole, with bars of fallback; then area's End. Used from one thread at a time.
+// sinks that patch(part) gives for those parts of the display. A picture begun again (after a
+// decoder gave up) starts everything over. Finish, called once the picture's drawing returned,
+// hands on whatever is still held, and when the copy never came whole, with bars of fallback;
+// then area's End. Used from one thread at a time.
 class BarredPicture {
 public:
     using PatchSinks = std::function<std::unique_ptr<ImageSink>(const PictureWindow& part)>;
@@ -159,8 +160,9 @@ public:
     ImageSink& Copy() { return copy_; }
     void Finish();
 
-    // About half of what one display's drawing holds besides, so that four at once stay
-    // within their memory on displays of 7680 × 4320.
+    // Enough for the rows of a 3840 × 2160 display's picture to wait for nearly all of their
+    // backdrop, and little enough that four displays of 7680 × 4320 drawn at once stay under
+    // 48 MB.
     static constexpr size_t kDefaultHoldBytes = size_t{4} << 20;
 
 private:
@@ -209,7 +211,7 @@ private:
     uint32_t left_ = 0, right_ = 0, top_ = 0, bottom_ = 0, sourceX_ = 0, sourceY_ = 0;
     uint32_t inputBytes_ = 3;
     std::vector<uint8_t> colours_;
-    // Picture rows of the display, from held_ on, waiting: a ring of slots_ rows of
+    // Picture rows of the display [firstHeld_, endHeld_), waiting: a ring of slots_ rows of
     // (right_ - left_) pixels, display row y at slot (y - top_) % slots_.
     std::vector<uint8_t> ring_;
     uint32_t slots_ = 0, firstHeld_ = 0, endHeld_ = 0;
