@@ -428,41 +428,46 @@ void WallpaperEngine::DrawDisplay(Composite& composite, const VirtualScreen& scr
     const PictureExtent display = {place.width, place.height};
     // Where the picture may leave part of its display free, that part shows the picture
     // itself, blurred, when the user chose so: a reduced copy is taken from the picture's rows on
-    // their way to the area, and drawn into what the picture left free once it is done.
+    // their way to the area and blurred as they come, and each row of the display goes to the
+    // area once, its bars beside the picture.
     const bool blurredBars = !path.empty() && settings_.BlurredBars &&
                              (sizing == PictureSizing::Centre || sizing == PictureSizing::Fit);
-    BackdropSink reducedCopy;
-    Resampler reduced(reducedCopy, PictureSizing::Fill, BackdropExtent(display));
+    const uint8_t fallback[3] = {static_cast<uint8_t>(desktopColor >> 16),
+                                 static_cast<uint8_t>(desktopColor >> 8),
+                                 static_cast<uint8_t>(desktopColor)};
+    std::optional<BarredPicture> barred;
+    std::optional<Resampler> reduced;
     std::optional<BackdropTap> tap;
-    // The decoder's rows reach the placing sink, made below, through the tap.
-    const auto placed = [&](ImageSink& placing) -> ImageSink& {
+    if (blurredBars) {
+        barred.emplace(*area, display, fallback, [&](const PictureWindow& part) {
+            return composite.DisplayArea(left + part.left, top + part.top, part.right - part.left,
+                                         part.bottom - part.top);
+        });
+        reduced.emplace(barred->Copy(), PictureSizing::Fill, BackdropExtent(display));
+    }
+    ImageSink& placing = barred ? barred->Picture() : *area;
+    // The decoder's rows reach the sink that scales or centres them through the tap.
+    const auto placed = [&](ImageSink& picture) -> ImageSink& {
         if (!blurredBars) {
-            return placing;
+            return picture;
         }
-        tap.emplace(placing, reduced, BackdropExtent(display));
+        tap.emplace(picture, *reduced, BackdropExtent(display));
         return *tap;
     };
     bool drawn = false;
     if (path.empty()) {
         // No picture for this display: the folder had none.
     } else if (sizing == PictureSizing::Centre) {
-        CentredPicture centred(*area, display);
+        CentredPicture centred(placing, display);
         drawn = DrawPicture(path, false, desktopColor, placed(centred));
     } else {
         // Scaled in full colour whatever the screen: the composite
         // maps the result to its palette.
-        Resampler scaled(*area, sizing, display);
+        Resampler scaled(placing, sizing, display);
         drawn = DrawPicture(path, true, desktopColor, placed(scaled));
     }
-    if (drawn && tap) {
-        Backdrop backdrop = reducedCopy.Take();
-        BlurBackdrop(backdrop);
-        for (const PictureWindow& part :
-             FreeParts(display, PlacePicture(sizing, tap->Picture(), display))) {
-            const std::unique_ptr<ImageSink> bar = composite.DisplayArea(
-                left + part.left, top + part.top, part.right - part.left, part.bottom - part.top);
-            DrawBackdrop(backdrop, display, part, *bar);
-        }
+    if (drawn && barred) {
+        barred->Finish();
     }
     if (!drawn) {
         // The composition goes on; the pick stays made.

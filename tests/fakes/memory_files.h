@@ -44,6 +44,8 @@ public:
     std::vector<std::string> List(const std::string& folder) const;
     // Files open now: readers not yet destroyed and uncommitted new files.
     int OpenFiles() const;
+    // The bytes handed to the writes of new files so far, each write's whole size.
+    uint64_t BytesWritten() const;
 
     // Test controls, in force until switched off again.
     // Another program holds the file open with no sharing: it cannot be
