@@ -86,7 +86,7 @@ public:
     // throw Error.
     virtual bool ChangeDisplayUnderPointer(const HistoryEntry& entry) = 0;
     // What the latest ChangeBackground or ShowAgain showed; empty when it showed nothing.
-    virtual HistoryEntry Shown() const = 0;
+    virtual const HistoryEntry& Shown() const = 0;
     // True when a file is at path.
     virtual bool PictureExists(const std::string& path) = 0;
     // The pictures no change picks, and those of the round of no repeats: the controller

@@ -38,12 +38,12 @@ protected:
         engine.ScanFolders(catalogue);
         Texts paths;
         for (size_t i = 0; i < catalogue.Count(); ++i)
-            paths.push_back(engine.PathOf(catalogue, i));
+            paths.push_back(PathOf(catalogue, i, settings.BackgroundPath));
         return paths;
     }
     std::string Change() {
         engine.ChangeBackground();
-        return engine.Shown.paths.empty() ? std::string() : engine.Shown.paths.front();
+        return engine.Shown().paths.empty() ? std::string() : engine.Shown().paths.front();
     }
 };
 
@@ -134,7 +134,7 @@ TEST_F(PictureFoldersTest, CycledOrderGoesThroughTheFoldersInTurn) {
         AddPicture(path);
     UseFolders({"C:\\A", "D:\\B"});
     settings.OrderRandom = false;
-    engine.LastIndex = 0;
+    engine.Picker().LastIndex = 0;
     const struct {
         const char* shown;
         const char* tip;
@@ -144,11 +144,11 @@ TEST_F(PictureFoldersTest, CycledOrderGoesThroughTheFoldersInTurn) {
                     {"C:\\A\\b.bmp", "b.bmp"}};
     for (const auto& e : expected) {
         EXPECT_EQ(Change(), e.shown);
-        EXPECT_EQ(engine.CurrentImage, e.tip);
+        EXPECT_EQ(engine.CurrentImage(), e.tip);
     }
     engine.ShowAgain(HistoryEntry{{"D:\\B\\c.bmp"}, {}});
-    EXPECT_EQ(engine.CurrentImage, "c.bmp");
-    EXPECT_EQ(engine.LastIndex, 2);
+    EXPECT_EQ(engine.CurrentImage(), "c.bmp");
+    EXPECT_EQ(engine.Picker().LastIndex, 2);
     EXPECT_EQ(Change(), "C:\\A\\a.bmp");
 }
 
@@ -166,7 +166,7 @@ TEST_F(PictureFoldersTest, RandomOrderDrawsOverEveryFolder) {
     EXPECT_EQ(seen, std::set<std::string>(all.begin(), all.end()));
 
     settings.NoRepeats = true;
-    engine.ShownInRound.Clear();
+    engine.ShownInRound().Clear();
     std::set<std::string> round;
     for (size_t i = 0; i < all.size(); ++i)
         round.insert(Change());
@@ -184,17 +184,17 @@ TEST_F(PictureFoldersTest, AFolderAwayKeepsWhatIsRememberedOfIt) {
         SCOPED_TRACE(usbFirst ? "the away folder first" : "the away folder second");
         UseFolders(usbFirst ? Texts{"E:\\USB", "C:\\A"} : Texts{"C:\\A", "E:\\USB"});
         settings.NoRepeats = true;
-        engine.Excluded = PathSet::FromLines({"C:\\A\\gone.bmp", "E:\\USB\\never.bmp"});
-        engine.ShownInRound = PathSet::FromLines({"C:\\A\\gone.bmp", "E:\\USB\\c.bmp"});
+        engine.Excluded() = PathSet::FromLines({"C:\\A\\gone.bmp", "E:\\USB\\never.bmp"});
+        engine.ShownInRound() = PathSet::FromLines({"C:\\A\\gone.bmp", "E:\\USB\\c.bmp"});
 
         folders.Remove("E:\\USB");
         RemoveFile("C:\\A\\gone.bmp");
         AddPicture("C:\\A\\new.bmp");
         EXPECT_EQ(Catalogued(), (Texts{"C:\\A\\a.bmp", "C:\\A\\b.bmp", "C:\\A\\new.bmp"}));
         Change();
-        EXPECT_EQ(engine.Excluded.Lines(), Texts{"E:\\USB\\never.bmp"});
-        EXPECT_TRUE(engine.ShownInRound.Contains("E:\\USB\\c.bmp"));
-        EXPECT_FALSE(engine.ShownInRound.Contains("C:\\A\\gone.bmp"));
+        EXPECT_EQ(engine.Excluded().Lines(), Texts{"E:\\USB\\never.bmp"});
+        EXPECT_TRUE(engine.ShownInRound().Contains("E:\\USB\\c.bmp"));
+        EXPECT_FALSE(engine.ShownInRound().Contains("C:\\A\\gone.bmp"));
 
         // Back: what it remembered still holds.
         for (const char* path : {"E:\\USB\\c.bmp", "E:\\USB\\d.bmp", "E:\\USB\\never.bmp"})
@@ -205,7 +205,7 @@ TEST_F(PictureFoldersTest, AFolderAwayKeepsWhatIsRememberedOfIt) {
             shown.insert(Change());
         EXPECT_EQ(shown.count("E:\\USB\\never.bmp"), 0u);
         EXPECT_EQ(shown.size(), 4u);
-        EXPECT_EQ(engine.Excluded.Lines(), Texts{"E:\\USB\\never.bmp"});
+        EXPECT_EQ(engine.Excluded().Lines(), Texts{"E:\\USB\\never.bmp"});
         AddPicture("C:\\A\\gone.bmp");
     }
 }
@@ -217,11 +217,11 @@ TEST_F(PictureFoldersTest, AFolderTakenOffTheListIsForgottenWhenItsPicturesAreGo
     AddPicture("E:\\Old\\other.bmp");
     UseFolders({"C:\\A"});
     settings.NoRepeats = true;
-    engine.Excluded = PathSet::FromLines({"E:\\Old\\x.bmp"});
-    engine.ShownInRound = PathSet::FromLines({"E:\\Old\\y.bmp"});
+    engine.Excluded() = PathSet::FromLines({"E:\\Old\\x.bmp"});
+    engine.ShownInRound() = PathSet::FromLines({"E:\\Old\\y.bmp"});
     Change();
-    EXPECT_EQ(engine.Excluded.Count(), 0u);
-    EXPECT_FALSE(engine.ShownInRound.Contains("E:\\Old\\y.bmp"));
+    EXPECT_EQ(engine.Excluded().Count(), 0u);
+    EXPECT_FALSE(engine.ShownInRound().Contains("E:\\Old\\y.bmp"));
 }
 
 TEST(NameInFolders, NamesAPictureWithinTheFirstFolderThatHoldsIt) {

@@ -105,7 +105,7 @@ public:
         shown = entry;
         image = entry.paths.back();
     }
-    HistoryEntry Shown() const override { return shown; }
+    const HistoryEntry& Shown() const override { return shown; }
     // Every entry composed again, in order; recomposeResult is what each returns, and when true
     // shown becomes recomposed.
     std::vector<HistoryEntry> recomposed;

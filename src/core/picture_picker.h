@@ -1,0 +1,103 @@
+#pragma once
+// Which picture of the catalogue a change shows: random or cycled order, the round of no
+// repeats, the shape rule and a folder per display. It reads no file itself: whether a
+// picture has a display's shape is the engine's to answer.
+#include "catalogue.h"
+#include "crandom.h"
+#include "history.h"
+#include "path_set.h"
+#include "picture_placement.h"
+#include "platform.h"
+#include "settings.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace wv {
+
+class PicturePicker {
+public:
+    // Whether the picture at path has the shape of a display of the given size.
+    using ShapeTest = std::function<bool(const std::string& path, PictureExtent display)>;
+
+    // settings is read at each pick (the live copy the dialog edits).
+    PicturePicker(const Settings& settings, CRandom& random, TextRules& text, ShapeTest suits);
+
+    // Needs a catalogue with at least one entry. Returns PathOf the pick. With NoRepeats
+    // in random order, only among the pictures not in ShownInRound (the round starts over
+    // when none is left), adding the one picked. Otherwise, in random order, a draw that gives
+    // showing (the path of the picture the display shows now, "" for none) is drawn again, up
+    // to kRepeatDraws draws, while the catalogue has another entry: a change changes.
+    std::string PickImage(const Catalogue& catalogue, const std::string& showing = "");
+    // PickImage for a display of the given size: with MatchOrientation, a picture of the
+    // display's shape (SuitsShape) where the catalogue has one. In cycled order the next entry
+    // of that shape among the kShapeDraws entries after LastIndex (wrapping, each once), or the
+    // plain next when none of them has it; in
+    // random order up to kShapeDraws draws until one has it and is not showing (as for
+    // PickImage), else the first draw that has it, else the last draw. A picture whose header
+    // cannot be read has no shape.
+    std::string PickImageFor(const Catalogue& catalogue, PictureExtent display,
+                             const std::string& showing = "");
+    // The picture of the display at ordinal of a new composition, whose folders are the
+    // display's own (AssignedFolder, in the displays' order, "" for every folder; none at all
+    // when every display takes every folder): PickImageFor as ever while no display has a
+    // folder of its own; else among the pictures of the display's folder (PickInFolder), or
+    // where it has none (or its folder shows no picture now: away, or empty) among every
+    // folder's, in a cycle of their own beside the folders'. showing is what the display shows
+    // now, as for PickImage.
+    std::string PickForDisplay(const Catalogue& catalogue, const DisplayPlace& place,
+                               const std::vector<std::string>& folders, size_t ordinal,
+                               const std::string& showing = "");
+    // Starts the picks of a composition whose displays already show paths (none for a new
+    // one): the round of no repeats, when it starts over during the composition, starts with
+    // them and the pictures picked for it since.
+    void BeginComposition(std::vector<std::string> paths) { composing_ = std::move(paths); }
+    // Counts path, picked for a display, among the pictures of the composition begun.
+    void AddToComposition(const std::string& path) { composing_.push_back(path); }
+
+    static constexpr int kShapeDraws = 64;
+    // With two entries, 64 draws all giving the picture showing happen once in 2^64 changes.
+    static constexpr int kRepeatDraws = 64;
+
+    // The catalogue index of the latest pick; -1 before the first.
+    int32_t LastIndex = -1;
+    // The catalogue name of the latest pick; empty before the first.
+    std::string CurrentImage;
+    // With NoRepeats: the pictures of the round shown so far; a change forgets those that are
+    // no longer in its catalogue.
+    PathSet ShownInRound;
+
+private:
+    // PickImageFor over the catalogue's pictures inside folder: they are cycled through in
+    // their own order from where the folder's last pick left off (the first time, from the
+    // latest pick on), and the round of no repeats starts over for them alone; LastIndex ends
+    // at the pick's index in catalogue. Empty when no picture lies inside folder.
+    std::string PickInFolder(const Catalogue& catalogue, const std::string& folder,
+                             PictureExtent display, const std::string& showing);
+    // The picture of one display of a new composition; the round of no repeats starts over
+    // with the pictures of the composition made so far.
+    // suits, when given, is asked of each draw as PickImageFor says.
+    int32_t PickUnshown(const Catalogue& catalogue,
+                        const std::function<bool(size_t)>& suits = nullptr);
+    // Whether the entry at index is the picture showing, while the catalogue has another one.
+    bool Repeats(const Catalogue& catalogue, size_t index, const std::string& showing) const;
+    // One draw of the generator as an index into catalogue.
+    size_t DrawIndex(const Catalogue& catalogue);
+    // PathOf with the image folder as the folder of entries of none.
+    std::string PathAt(const Catalogue& catalogue, size_t index) const;
+
+    const Settings& settings_;
+    CRandom& random_;
+    TextRules& text_;
+    ShapeTest suits_;
+    // The pictures of the composition being made.
+    std::vector<std::string> composing_;
+    // Where cycled order stands in each folder that a display takes its pictures from: the
+    // index of its last pick among that folder's pictures.
+    std::map<std::string, int32_t> folderLastIndex_;
+};
+
+} // namespace wv
