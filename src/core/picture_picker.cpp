@@ -15,51 +15,148 @@ std::string PicturePicker::PathAt(const Catalogue& catalogue, size_t index) cons
     return PathOf(catalogue, index, settings_.BackgroundPath);
 }
 
+PicturePicker::Candidates PicturePicker::CandidatesOf(const Catalogue& catalogue) const {
+    Candidates candidates;
+    candidates.count = catalogue.Count();
+    if (settings_.FavouritesPick == FavouritesPreference::AsAnyOther || Favourites.Count() == 0)
+        return candidates;
+    for (size_t i = 0; i < catalogue.Count(); ++i) {
+        if (Favourites.Contains(PathAt(catalogue, i)))
+            candidates.favourites.push_back(i);
+    }
+    if (!candidates.favourites.empty())
+        candidates.preference = settings_.FavouritesPick;
+    return candidates;
+}
+
+bool PicturePicker::Candidates::IsFavourite(size_t index) const {
+    return std::binary_search(favourites.begin(), favourites.end(), index);
+}
+
+bool PicturePicker::Candidates::Eligible(size_t index) const {
+    return preference != FavouritesPreference::Only || IsFavourite(index);
+}
+
+size_t PicturePicker::Candidates::Count() const {
+    return preference == FavouritesPreference::Only ? favourites.size() : count;
+}
+
+size_t PicturePicker::Draw(size_t count, const std::vector<size_t>* all,
+                           const std::vector<size_t>& favourites, FavouritesPreference preference) {
+    const auto below = [this](size_t bound) {
+        return static_cast<size_t>(RandomIndex(random_, bound) % static_cast<int64_t>(bound));
+    };
+    const auto at = [all](size_t i) { return all ? (*all)[i] : i; };
+    if (favourites.empty() || preference == FavouritesPreference::AsAnyOther)
+        return at(below(count));
+    if (preference == FavouritesPreference::Only)
+        return favourites[below(favourites.size())];
+    // Each picture once, each favourite twice more: three times as likely.
+    const size_t draw = below(count + 2 * favourites.size());
+    return draw < count ? at(draw) : favourites[(draw - count) / 2];
+}
+
+size_t PicturePicker::DrawIndex(const Candidates& candidates) {
+    return Draw(candidates.count, nullptr, candidates.favourites, candidates.preference);
+}
+
+size_t PicturePicker::NextInCycle(const Candidates& candidates,
+                                  const std::function<bool(size_t)>& suits) {
+    const size_t count = candidates.count;
+    // Which picture the next one follows: the latest pick, but with favourites shown more
+    // often the favourites and the others go on each in a cycle of their own.
+    std::function<bool(size_t)> eligible = [&](size_t index) { return candidates.Eligible(index); };
+    size_t last = static_cast<size_t>(LastIndex) % count;
+    const bool allFavourites = candidates.favourites.size() == count;
+    if (candidates.preference == FavouritesPreference::MoreOften && !allFavourites) {
+        const bool favouriteTurn = turns_.othersSinceFavourite >= kOthersPerFavourite;
+        eligible = [&candidates, favouriteTurn](size_t index) {
+            return candidates.IsFavourite(index) == favouriteTurn;
+        };
+        const int32_t ownLast = favouriteTurn ? turns_.lastFavourite : turns_.lastOther;
+        if (!eligible(last) && ownLast >= 0 && static_cast<size_t>(ownLast) < count &&
+            eligible(static_cast<size_t>(ownLast)))
+            last = static_cast<size_t>(ownLast);
+    }
+    std::optional<size_t> next;
+    // As far as random order draws: every header of a large folder at every change would hold
+    // the program for minutes on a share.
+    int looked = 0;
+    for (size_t step = 1; step <= count && looked < kShapeDraws; ++step) {
+        const size_t index = (last + step) % count;
+        if (!eligible(index))
+            continue;
+        if (!next)
+            next = index;
+        if (!suits)
+            break;
+        ++looked;
+        if (suits(index))
+            return index;
+    }
+    return next.value_or((last + 1) % count);
+}
+
+void PicturePicker::Note(const Candidates& candidates, size_t index) {
+    if (candidates.preference != FavouritesPreference::MoreOften)
+        return;
+    if (candidates.IsFavourite(index)) {
+        turns_.othersSinceFavourite = 0;
+        turns_.lastFavourite = static_cast<int32_t>(index);
+    } else {
+        ++turns_.othersSinceFavourite;
+        turns_.lastOther = static_cast<int32_t>(index);
+    }
+}
+
 std::string PicturePicker::PickImage(const Catalogue& catalogue, const std::string& showing) {
+    const Candidates candidates = CandidatesOf(catalogue);
     if (settings_.NoRepeats && settings_.OrderRandom) {
-        LastIndex = PickUnshown(catalogue);
+        LastIndex = PickUnshown(catalogue, candidates);
     } else if (settings_.OrderRandom) {
-        size_t index = DrawIndex(catalogue);
-        for (int draw = 1; draw < kRepeatDraws && Repeats(catalogue, index, showing); ++draw)
-            index = DrawIndex(catalogue);
+        size_t index = DrawIndex(candidates);
+        for (int draw = 1; draw < kRepeatDraws && Repeats(catalogue, candidates, index, showing);
+             ++draw)
+            index = DrawIndex(candidates);
         LastIndex = static_cast<int32_t>(index);
     } else if (LastIndex == -1) {
-        LastIndex = RandomIndex(random_, catalogue.Count());
+        LastIndex = static_cast<int32_t>(DrawIndex(candidates));
     } else {
-        LastIndex = LastIndex + 1;
+        LastIndex = static_cast<int32_t>(NextInCycle(candidates, nullptr));
     }
-    LastIndex = static_cast<int32_t>(LastIndex % static_cast<int64_t>(catalogue.Count()));
-    CurrentImage = catalogue[static_cast<size_t>(LastIndex)];
-    return PathAt(catalogue, static_cast<size_t>(LastIndex));
+    return Picked(catalogue, candidates);
 }
 
-size_t PicturePicker::DrawIndex(const Catalogue& catalogue) {
-    return static_cast<size_t>(RandomIndex(random_, catalogue.Count()) %
-                               static_cast<int64_t>(catalogue.Count()));
+std::string PicturePicker::Picked(const Catalogue& catalogue, const Candidates& candidates) {
+    const size_t index = static_cast<size_t>(LastIndex);
+    Note(candidates, index);
+    CurrentImage = catalogue[index];
+    return PathAt(catalogue, index);
 }
 
-bool PicturePicker::Repeats(const Catalogue& catalogue, size_t index,
+bool PicturePicker::Repeats(const Catalogue& catalogue, const Candidates& candidates, size_t index,
                             const std::string& showing) const {
-    return !showing.empty() && catalogue.Count() > 1 && PathAt(catalogue, index) == showing;
+    return !showing.empty() && candidates.Count() > 1 && PathAt(catalogue, index) == showing;
 }
 
 std::string PicturePicker::PickImageFor(const Catalogue& catalogue, PictureExtent display,
                                         const std::string& showing) {
     if (!settings_.MatchOrientation)
         return PickImage(catalogue, showing);
+    const Candidates candidates = CandidatesOf(catalogue);
     const auto suits = [&](size_t index) { return suits_(PathAt(catalogue, index), display); };
     if (settings_.OrderRandom && settings_.NoRepeats) {
-        LastIndex = PickUnshown(catalogue, suits);
+        LastIndex = PickUnshown(catalogue, candidates, suits);
     } else if (settings_.OrderRandom || LastIndex == -1) {
         // The first draw that suits but is the picture showing, taken when no other suits.
         std::optional<size_t> repeat;
         bool found = false;
         for (int draw = 0; draw < kShapeDraws && !found; ++draw) {
-            const size_t index = DrawIndex(catalogue);
+            const size_t index = DrawIndex(candidates);
             LastIndex = static_cast<int32_t>(index);
             if (!suits(index))
                 continue;
-            if (settings_.OrderRandom && Repeats(catalogue, index, showing)) {
+            if (settings_.OrderRandom && Repeats(catalogue, candidates, index, showing)) {
                 repeat = repeat.value_or(index);
                 continue;
             }
@@ -68,49 +165,39 @@ std::string PicturePicker::PickImageFor(const Catalogue& catalogue, PictureExten
         if (!found && repeat)
             LastIndex = static_cast<int32_t>(*repeat);
     } else {
-        const size_t count = catalogue.Count();
-        const size_t last = static_cast<size_t>(LastIndex) % count;
-        size_t pick = (last + 1) % count;
-        // As far as random order draws: every header of a large folder at every change would
-        // hold the program for minutes on a share.
-        const size_t reach = std::min(count, static_cast<size_t>(kShapeDraws));
-        for (size_t step = 1; step <= reach; ++step) {
-            if (suits((last + step) % count)) {
-                pick = (last + step) % count;
-                break;
-            }
-        }
-        LastIndex = static_cast<int32_t>(pick);
+        LastIndex = static_cast<int32_t>(NextInCycle(candidates, suits));
     }
-    CurrentImage = catalogue[static_cast<size_t>(LastIndex)];
-    return PathAt(catalogue, static_cast<size_t>(LastIndex));
+    return Picked(catalogue, candidates);
 }
 
-int32_t PicturePicker::PickUnshown(const Catalogue& catalogue,
+int32_t PicturePicker::PickUnshown(const Catalogue& catalogue, const Candidates& candidates,
                                    const std::function<bool(size_t)>& suits) {
-    const auto unshown = [&] {
-        std::vector<size_t> indices;
+    std::vector<size_t> unshown, unshownFavourites;
+    const auto gather = [&] {
+        unshown.clear();
+        unshownFavourites.clear();
         for (size_t i = 0; i < catalogue.Count(); ++i) {
-            if (!ShownInRound.Contains(PathAt(catalogue, i)))
-                indices.push_back(i);
+            if (!candidates.Eligible(i) || ShownInRound.Contains(PathAt(catalogue, i)))
+                continue;
+            unshown.push_back(i);
+            if (candidates.IsFavourite(i))
+                unshownFavourites.push_back(i);
         }
-        return indices;
     };
-    std::vector<size_t> candidates = unshown();
-    if (candidates.empty()) {
+    gather();
+    if (unshown.empty()) {
         ShownInRound.Clear();
         for (const std::string& path : composing_)
             ShownInRound.Add(path);
-        candidates = unshown();
+        gather();
     }
     // More displays than pictures: a picture appears twice in this composition.
-    if (candidates.empty()) {
+    if (unshown.empty()) {
         ShownInRound.Clear();
-        candidates = unshown();
+        gather();
     }
     const auto draw = [&] {
-        return candidates[static_cast<size_t>(RandomIndex(random_, candidates.size()) %
-                                              static_cast<int64_t>(candidates.size()))];
+        return Draw(unshown.size(), &unshown, unshownFavourites, candidates.preference);
     };
     size_t index = draw();
     for (int drawn = 1; suits && drawn < kShapeDraws && !suits(index); ++drawn)
@@ -132,11 +219,13 @@ std::string PicturePicker::PickForDisplay(const Catalogue& catalogue, const Disp
             return path;
     }
     // Every folder's pictures, cycled through beside the folders of the other displays.
-    const auto last = folderLastIndex_.find(std::string());
-    if (last != folderLastIndex_.end())
-        LastIndex = last->second;
+    const auto last = folderPlaces_.find(std::string());
+    if (last != folderPlaces_.end()) {
+        LastIndex = last->second.lastIndex;
+        turns_ = last->second.turns;
+    }
     std::string path = PickImageFor(catalogue, extent, showing);
-    folderLastIndex_[std::string()] = LastIndex;
+    folderPlaces_[std::string()] = {LastIndex, turns_};
     return path;
 }
 
@@ -170,13 +259,19 @@ std::string PicturePicker::PickInFolder(const Catalogue& catalogue, const std::s
         ShownInRound.RemoveIf(
             [&](const std::string& path) { return NameInFolder(path, folder) == path; });
     }
-    const auto last = folderLastIndex_.find(folder);
-    if (last != folderLastIndex_.end())
-        LastIndex = last->second;
-    else if (LastIndex != -1)
+    // The turns of favourites and others count in the folder's own indices.
+    const FavouriteTurns outer = turns_;
+    turns_ = {};
+    const auto last = folderPlaces_.find(folder);
+    if (last != folderPlaces_.end()) {
+        LastIndex = last->second.lastIndex;
+        turns_ = last->second.turns;
+    } else if (LastIndex != -1) {
         LastIndex = (upToLast > 0 ? upToLast : static_cast<int32_t>(own.Count())) - 1;
+    }
     std::string path = PickImageFor(own, display, showing);
-    folderLastIndex_[folder] = LastIndex;
+    folderPlaces_[folder] = {LastIndex, turns_};
+    turns_ = outer;
     LastIndex = static_cast<int32_t>(indices.at(path));
     for (const std::string& other : waiting)
         ShownInRound.Add(other);

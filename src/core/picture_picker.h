@@ -69,23 +69,74 @@ public:
     // With NoRepeats: the pictures of the round shown so far; a change forgets those that are
     // no longer in its catalogue.
     PathSet ShownInRound;
+    // The pictures marked as favourites, which FavouritesPick may prefer.
+    PathSet Favourites;
+    // In cycled order with favourites shown more often, the others shown before each favourite.
+    static constexpr int kOthersPerFavourite = 2;
 
 private:
+    // The entries of the catalogue a pick chooses among, as FavouritesPick says.
+    struct Candidates {
+        size_t count = 0; // the catalogue's
+        // The catalogue's indices of its favourites, ascending; none while the pick treats
+        // them as any other picture.
+        std::vector<size_t> favourites;
+        // AsAnyOther also where the catalogue holds no favourite: "only favourites" shows
+        // everything then.
+        FavouritesPreference preference = FavouritesPreference::AsAnyOther;
+
+        bool IsFavourite(size_t index) const;
+        // Whether the entry at index may be picked at all.
+        bool Eligible(size_t index) const;
+        // How many entries may be picked.
+        size_t Count() const;
+    };
+    // Where cycled order stands between favourites and the others with favourites shown more
+    // often: the latest pick of each (catalogue indices, -1 none), and the others shown since
+    // the latest favourite.
+    struct FavouriteTurns {
+        int32_t lastFavourite = -1;
+        int32_t lastOther = -1;
+        int othersSinceFavourite = 0;
+    };
+    // A display folder's place in cycled order, in its own indices.
+    struct FolderPlace {
+        int32_t lastIndex = -1;
+        FavouriteTurns turns;
+    };
+
+    Candidates CandidatesOf(const Catalogue& catalogue) const;
+    // One draw among count entries (not none), all's (0 to count - 1 when null), of which
+    // favourites are the favourites: with "shown more often" a favourite three times as likely
+    // as another, with "only favourites" only those (while there is one).
+    size_t Draw(size_t count, const std::vector<size_t>* all, const std::vector<size_t>& favourites,
+                FavouritesPreference preference);
+    // One draw among the candidates as an index into their catalogue; one draw of the
+    // generator as ever while the pick treats favourites as any other picture.
+    size_t DrawIndex(const Candidates& candidates);
+    // The next candidate in cycled order after LastIndex (wrapping): with suits, the first of
+    // the next kShapeDraws candidates that suits, else the plain next. With favourites shown
+    // more often, a favourite after every kOthersPerFavourite others, each kind going on from
+    // its own latest pick.
+    size_t NextInCycle(const Candidates& candidates, const std::function<bool(size_t)>& suits);
+    // Counts the pick at index in the turns of favourites and others.
+    void Note(const Candidates& candidates, size_t index);
+    // CurrentImage and the path of the pick at LastIndex, noted.
+    std::string Picked(const Catalogue& catalogue, const Candidates& candidates);
     // PickImageFor over the catalogue's pictures inside folder: they are cycled through in
     // their own order from where the folder's last pick left off (the first time, from the
     // latest pick on), and the round of no repeats starts over for them alone; LastIndex ends
     // at the pick's index in catalogue. Empty when no picture lies inside folder.
     std::string PickInFolder(const Catalogue& catalogue, const std::string& folder,
                              PictureExtent display, const std::string& showing);
-    // The picture of one display of a new composition; the round of no repeats starts over
-    // with the pictures of the composition made so far.
+    // The picture of one display of a new composition, among the candidates not shown in the
+    // round; the round starts over with the pictures of the composition made so far.
     // suits, when given, is asked of each draw as PickImageFor says.
-    int32_t PickUnshown(const Catalogue& catalogue,
+    int32_t PickUnshown(const Catalogue& catalogue, const Candidates& candidates,
                         const std::function<bool(size_t)>& suits = nullptr);
-    // Whether the entry at index is the picture showing, while the catalogue has another one.
-    bool Repeats(const Catalogue& catalogue, size_t index, const std::string& showing) const;
-    // One draw of the generator as an index into catalogue.
-    size_t DrawIndex(const Catalogue& catalogue);
+    // Whether the entry at index is the picture showing, while the candidates hold another one.
+    bool Repeats(const Catalogue& catalogue, const Candidates& candidates, size_t index,
+                 const std::string& showing) const;
     // PathOf with the image folder as the folder of entries of none.
     std::string PathAt(const Catalogue& catalogue, size_t index) const;
 
@@ -95,9 +146,10 @@ private:
     ShapeTest suits_;
     // The pictures of the composition being made.
     std::vector<std::string> composing_;
+    FavouriteTurns turns_;
     // Where cycled order stands in each folder that a display takes its pictures from: the
     // index of its last pick among that folder's pictures.
-    std::map<std::string, int32_t> folderLastIndex_;
+    std::map<std::string, FolderPlace> folderPlaces_;
 };
 
 } // namespace wv

@@ -62,6 +62,12 @@ const SettingRow kSettingRows[] = {
     {"HotKeyNextDisplay", &Settings::HotKeyNextDisplay, 0, nullptr, kAnyNumber},
     {"ChangeOnReturn", &Settings::ChangeOnReturn, false, nullptr, kBool},
     {"BlurredBars", &Settings::BlurredBars, false, nullptr, kBool},
+    {"FavouritesPick",
+     &Settings::FavouritesPick,
+     static_cast<int32_t>(FavouritesPreference::AsAnyOther),
+     nullptr,
+     {static_cast<int32_t>(FavouritesPreference::AsAnyOther),
+      static_cast<int32_t>(FavouritesPreference::Only)}},
 };
 
 // Calls visit(field, row) with the row's field of settings, typed.
@@ -94,6 +100,17 @@ void SetDefaults(Settings& settings, SettingsEnvironment* environment) {
 } // namespace
 
 Settings::Settings() { SetDefaults(*this, nullptr); }
+
+FavouritesPreference FavouritesPreferenceFromNumber(int32_t number) {
+    switch (number) {
+    case static_cast<int32_t>(FavouritesPreference::MoreOften):
+        return FavouritesPreference::MoreOften;
+    case static_cast<int32_t>(FavouritesPreference::Only):
+        return FavouritesPreference::Only;
+    default:
+        return FavouritesPreference::AsAnyOther;
+    }
+}
 
 std::span<const SettingRow> SettingRows() { return kSettingRows; }
 
@@ -152,6 +169,9 @@ void LoadSettings(Settings& settings, Registry& registry, SettingsEnvironment& e
                 field = reg.SafeReadBool(r.valueName, field);
             else if constexpr (std::is_same_v<Field, PictureSizing>)
                 field = PictureSizingFromNumber(
+                    reg.SafeReadInteger(r.valueName, static_cast<int32_t>(field)));
+            else if constexpr (std::is_same_v<Field, FavouritesPreference>)
+                field = FavouritesPreferenceFromNumber(
                     reg.SafeReadInteger(r.valueName, static_cast<int32_t>(field)));
             else
                 field = reg.SafeReadInteger(r.valueName, field); // unchecked

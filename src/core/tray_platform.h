@@ -93,6 +93,9 @@ public:
     // loads and saves them, the changer reads and updates them.
     virtual PathSet& Excluded() = 0;
     virtual PathSet& ShownInRound() = 0;
+    // The favourites, which the pick prefers as FavouritesPick says: the controller loads,
+    // saves and changes them, the changer reads them and drops those proven gone.
+    virtual PathSet& Favourites() = 0;
     // Catalogue name of the latest pick; empty before the first.
     virtual std::string CurrentImage() const = 0;
     // True when path's own extension is one of the picture formats' (PictureFormatTable::ByName).

@@ -109,16 +109,24 @@ void WallpaperEngine::Change() {
     };
     excluded_.RemoveIf(
         [&](const std::string& path) { return !ofFolderAway(path) && ProvenGone(path); });
+    PathSet& round = picker_.ShownInRound;
+    PathSet& favourites = picker_.Favourites;
+    std::set<std::string> catalogued;
+    if ((settings_.NoRepeats && round.Count() != 0) || favourites.Count() != 0) {
+        for (size_t i = 0; i < catalogue.Count(); ++i)
+            catalogued.insert(PathOf(catalogue, i, settings_.BackgroundPath));
+    }
+    // A favourite in the catalogue is there, which spares most of them a search.
+    favourites.RemoveIf([&](const std::string& path) {
+        return catalogued.count(path) == 0 && !ofFolderAway(path) && ProvenGone(path);
+    });
     // Folders that show nothing leave the round as it stands.
     if (catalogue.Count() == 0)
         return;
-    PathSet& round = picker_.ShownInRound;
     if (settings_.NoRepeats && round.Count() != 0) {
-        std::set<std::string> shown;
-        for (size_t i = 0; i < catalogue.Count(); ++i)
-            shown.insert(PathOf(catalogue, i, settings_.BackgroundPath));
-        round.RemoveIf(
-            [&](const std::string& path) { return shown.count(path) == 0 && !ofFolderAway(path); });
+        round.RemoveIf([&](const std::string& path) {
+            return catalogued.count(path) == 0 && !ofFolderAway(path);
+        });
     }
     if (settings_.MultiMon) {
         BuildMultiMonitorWallpaper(catalogue);

@@ -109,6 +109,8 @@ public:
     // leaves at the next change (a folder away, as a USB disk or a share can be, keeps them).
     PathSet& Excluded() override { return excluded_; }
     PathSet& ShownInRound() override { return picker_.ShownInRound; }
+    // Favourites proven gone leave at the next change, as the excluded pictures do.
+    PathSet& Favourites() override { return picker_.Favourites; }
     std::string CurrentImage() const override { return picker_.CurrentImage; }
     // Which picture each change shows, and where cycled order stands.
     PicturePicker& Picker() { return picker_; }

@@ -174,8 +174,9 @@ TEST_F(PictureFoldersTest, RandomOrderDrawsOverEveryFolder) {
 }
 
 // A folder that is away (a disk unplugged) is simply absent from the change: the pictures of the
-// round and the pictures never to show that lie in it stay remembered for when it is back. In a
-// folder that is there, a picture that is gone leaves both, and a new one joins the catalogue.
+// round, the favourites and the pictures never to show that lie in it stay remembered for when it
+// is back. In a folder that is there, a picture that is gone leaves both, and a new one joins the
+// catalogue.
 TEST_F(PictureFoldersTest, AFolderAwayKeepsWhatIsRememberedOfIt) {
     for (const char* path : {"C:\\A\\a.bmp", "C:\\A\\b.bmp", "C:\\A\\gone.bmp", "E:\\USB\\c.bmp",
                              "E:\\USB\\d.bmp", "E:\\USB\\never.bmp"})
@@ -186,6 +187,8 @@ TEST_F(PictureFoldersTest, AFolderAwayKeepsWhatIsRememberedOfIt) {
         settings.NoRepeats = true;
         engine.Excluded() = PathSet::FromLines({"C:\\A\\gone.bmp", "E:\\USB\\never.bmp"});
         engine.ShownInRound() = PathSet::FromLines({"C:\\A\\gone.bmp", "E:\\USB\\c.bmp"});
+        engine.Favourites() =
+            PathSet::FromLines({"C:\\A\\a.bmp", "C:\\A\\gone.bmp", "E:\\USB\\d.bmp"});
 
         folders.Remove("E:\\USB");
         RemoveFile("C:\\A\\gone.bmp");
@@ -195,6 +198,7 @@ TEST_F(PictureFoldersTest, AFolderAwayKeepsWhatIsRememberedOfIt) {
         EXPECT_EQ(engine.Excluded().Lines(), Texts{"E:\\USB\\never.bmp"});
         EXPECT_TRUE(engine.ShownInRound().Contains("E:\\USB\\c.bmp"));
         EXPECT_FALSE(engine.ShownInRound().Contains("C:\\A\\gone.bmp"));
+        EXPECT_EQ(engine.Favourites().Lines(), (Texts{"C:\\A\\a.bmp", "E:\\USB\\d.bmp"}));
 
         // Back: what it remembered still holds.
         for (const char* path : {"E:\\USB\\c.bmp", "E:\\USB\\d.bmp", "E:\\USB\\never.bmp"})
@@ -211,7 +215,8 @@ TEST_F(PictureFoldersTest, AFolderAwayKeepsWhatIsRememberedOfIt) {
 }
 
 // A picture that no folder of the list holds any more (its folder taken off the list) is
-// forgotten as a gone picture is: once its folder is there without it.
+// forgotten as a gone picture is: once its folder is there without it (a favourite that is
+// still there stays).
 TEST_F(PictureFoldersTest, AFolderTakenOffTheListIsForgottenWhenItsPicturesAreGone) {
     AddPicture("C:\\A\\a.bmp");
     AddPicture("E:\\Old\\other.bmp");
@@ -219,8 +224,10 @@ TEST_F(PictureFoldersTest, AFolderTakenOffTheListIsForgottenWhenItsPicturesAreGo
     settings.NoRepeats = true;
     engine.Excluded() = PathSet::FromLines({"E:\\Old\\x.bmp"});
     engine.ShownInRound() = PathSet::FromLines({"E:\\Old\\y.bmp"});
+    engine.Favourites() = PathSet::FromLines({"E:\\Old\\z.bmp", "E:\\Old\\other.bmp"});
     Change();
     EXPECT_EQ(engine.Excluded().Count(), 0u);
+    EXPECT_EQ(engine.Favourites().Lines(), Texts{"E:\\Old\\other.bmp"}) << "still there";
     EXPECT_FALSE(engine.ShownInRound().Contains("E:\\Old\\y.bmp"));
 }
 

@@ -2,6 +2,7 @@
 // machine: the default temporary bitmap and partly failing stores.
 #include "fake_settings_environment.h"
 #include "memory_registry.h"
+#include "registry.h"
 #include "settings.h"
 
 #include <gtest/gtest.h>
@@ -236,6 +237,10 @@ TEST(Settings, TheLaterSettingsAreDwordsWithTheirDefaults) {
          [](Settings& s) { s.BlurredBars = true; },
          [](const Settings& s) { return !s.BlurredBars; },
          {1, 0, 0, 0}},
+        {"FavouritesPick",
+         [](Settings& s) { s.FavouritesPick = FavouritesPreference::Only; },
+         [](const Settings& s) { return s.FavouritesPick == FavouritesPreference::AsAnyOther; },
+         {2, 0, 0, 0}},
     };
     const auto rows = SettingRows();
     ASSERT_GE(rows.size(), 3u);
@@ -258,6 +263,31 @@ TEST(Settings, TheLaterSettingsAreDwordsWithTheirDefaults) {
         Settings loaded;
         LoadSettings(loaded, registry, environment);
         EXPECT_FALSE(c.isDefault(loaded));
+    }
+}
+
+// A stored FavouritesPick that names no choice (a hand-edited value) reads as the default.
+TEST(Settings, FavouritesPickReadsOnlyTheNumbersItNames) {
+    const struct {
+        uint32_t stored;
+        FavouritesPreference read;
+    } cases[] = {
+        {0, FavouritesPreference::AsAnyOther},
+        {1, FavouritesPreference::MoreOften},
+        {2, FavouritesPreference::Only},
+        {3, FavouritesPreference::AsAnyOther},
+        {0xFFFFFFFF, FavouritesPreference::AsAnyOther},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        MemoryRegistry registry;
+        FakeSettingsEnvironment environment;
+        TSafeRegistry(registry, kSettingsKey, true)
+            .SafeWriteInteger("FavouritesPick", static_cast<int32_t>(c.stored));
+        Settings settings;
+        settings.FavouritesPick = FavouritesPreference::MoreOften;
+        LoadSettings(settings, registry, environment);
+        EXPECT_EQ(settings.FavouritesPick, c.read);
     }
 }
 
