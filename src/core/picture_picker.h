@@ -26,11 +26,15 @@ public:
     // settings is read at each pick (the live copy the dialog edits).
     PicturePicker(const Settings& settings, CRandom& random, TextRules& text, ShapeTest suits);
 
-    // Needs a catalogue with at least one entry. Returns PathOf the pick. With NoRepeats
-    // in random order, only among the pictures not in ShownInRound (the round starts over
-    // when none is left), adding the one picked. Otherwise, in random order, a draw that gives
-    // showing (the path of the picture the display shows now, "" for none) is drawn again, up
-    // to kRepeatDraws draws, while the catalogue has another entry: a change changes.
+    // Needs a catalogue with at least one entry. Returns PathOf the pick. Every pick is
+    // among the pictures FavouritesPick leaves (only the favourites with "only favourites"
+    // while the catalogue holds one, else all), a favourite three times as likely as another
+    // in random order with "shown more often" and, in cycled order, one after every
+    // kOthersPerFavourite others. With NoRepeats in random order, only among those not in
+    // ShownInRound (the round starts over when none is left), adding the one picked.
+    // Otherwise, in random order, a draw that gives showing (the path of the picture the
+    // display shows now, "" for none) is drawn again, up to kRepeatDraws draws, while there is
+    // another to pick: a change changes.
     std::string PickImage(const Catalogue& catalogue, const std::string& showing = "");
     // PickImage for a display of the given size: with MatchOrientation, a picture of the
     // display's shape (SuitsShape) where the catalogue has one. In cycled order the next entry
