@@ -136,6 +136,7 @@ bool WallpaperEngine::Recompose(const HistoryEntry& entry) {
             if (ordinal < entry.paths.size() && !entry.paths[ordinal].empty())
                 return entry.paths[ordinal];
             if (!catalogue) {
+                latest_.reset();
                 catalogue = std::make_unique<Catalogue>(platform_.text);
                 ScanFolders(*catalogue);
                 folders = ComposedFolders();
@@ -168,6 +169,7 @@ bool WallpaperEngine::ChangeDisplayUnderPointer(const HistoryEntry& entry) {
         if (under == places.end())
             return false;
         const size_t chosen = static_cast<size_t>(under - places.begin());
+        latest_.reset();
         auto scanned = std::make_unique<Catalogue>(platform_.text);
         const Catalogue& catalogue = *scanned;
         ScanFolders(*scanned);

@@ -93,6 +93,8 @@ void WallpaperEngine::ChangeBackground() {
 
 void WallpaperEngine::Change() {
     shown_ = HistoryEntry();
+    // Never two catalogues at once: a large library's would double the change's memory.
+    latest_.reset();
     auto scanned = std::make_unique<Catalogue>(platform_.text);
     const Catalogue& catalogue = *scanned;
     const std::vector<std::string> present = ScanFolders(*scanned);
@@ -202,10 +204,12 @@ void WallpaperEngine::Follow(const std::string& path, int32_t index) {
         picker_.LastIndex = index;
         return;
     }
-    Catalogue catalogue(platform_.text);
-    ScanFolders(catalogue);
-    for (size_t i = 0; i < catalogue.Count(); ++i) {
-        if (holds(catalogue, i)) {
+    latest_.reset();
+    auto scanned = std::make_unique<Catalogue>(platform_.text);
+    ScanFolders(*scanned);
+    latest_ = std::move(scanned);
+    for (size_t i = 0; i < latest_->Count(); ++i) {
+        if (holds(*latest_, i)) {
             picker_.LastIndex = static_cast<int32_t>(i);
             return;
         }

@@ -149,7 +149,7 @@ private:
     bool ProvenGone(const std::string& path);
     // LastIndex and CurrentImage as after the pick of path, whose index in the catalogue of
     // its pick was index (-1: not known): taken without a scan while latest_ still holds path
-    // there, else searched for in a new scan.
+    // there, else searched for in a new scan, which latest_ then holds.
     void Follow(const std::string& path, int32_t index);
     // What a decoder of format needs for this change; fullColour asks for
     // 24-bit colour whatever the screen's depth at start-up.
@@ -204,8 +204,8 @@ private:
     HistoryEntry shown_;
     PathSet excluded_;
     PicturePicker picker_;
-    // The catalogue of the latest change (null before the first), against which an entry shown
-    // again has its index checked.
+    // The catalogue of the latest scan (null before the first, and while a new one is made),
+    // against which an entry shown again has its index checked.
     std::unique_ptr<Catalogue> latest_;
     std::optional<PictureFormatTable> formats_;
 };
