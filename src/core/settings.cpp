@@ -80,6 +80,12 @@ const SettingRow kSettingRows[] = {
     {"Feeds", &Settings::Feeds, 0, nullptr, kAnyNumber},
     {"OnlineQuota", &Settings::OnlineQuota, kDefaultOnlineQuota, nullptr, kOnlineQuotaRange},
     {"OnlineFolder", &Settings::OnlineFolder, 0, DefaultOnlineFolder, kAnyNumber},
+    {"FavouritesPick",
+     &Settings::FavouritesPick,
+     static_cast<int32_t>(FavouritesPreference::AsAnyOther),
+     nullptr,
+     {static_cast<int32_t>(FavouritesPreference::AsAnyOther),
+      static_cast<int32_t>(FavouritesPreference::Only)}},
 };
 
 // Calls visit(field, row) with the row's field of settings, typed.
@@ -112,6 +118,17 @@ void SetDefaults(Settings& settings, SettingsEnvironment* environment) {
 } // namespace
 
 Settings::Settings() { SetDefaults(*this, nullptr); }
+
+FavouritesPreference FavouritesPreferenceFromNumber(int32_t number) {
+    switch (number) {
+    case static_cast<int32_t>(FavouritesPreference::MoreOften):
+        return FavouritesPreference::MoreOften;
+    case static_cast<int32_t>(FavouritesPreference::Only):
+        return FavouritesPreference::Only;
+    default:
+        return FavouritesPreference::AsAnyOther;
+    }
+}
 
 std::span<const SettingRow> SettingRows() { return kSettingRows; }
 
@@ -181,6 +198,9 @@ void LoadSettings(Settings& settings, Registry& registry, SettingsEnvironment& e
                 field = reg.SafeReadBool(r.valueName, field);
             else if constexpr (std::is_same_v<Field, PictureSizing>)
                 field = PictureSizingFromNumber(
+                    reg.SafeReadInteger(r.valueName, static_cast<int32_t>(field)));
+            else if constexpr (std::is_same_v<Field, FavouritesPreference>)
+                field = FavouritesPreferenceFromNumber(
                     reg.SafeReadInteger(r.valueName, static_cast<int32_t>(field)));
             else
                 field = reg.SafeReadInteger(r.valueName, field); // unchecked

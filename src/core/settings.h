@@ -30,6 +30,19 @@ public:
 
 constexpr int32_t kDefaultIntervalMinutes = 10;
 
+// How the pick treats the favourites (the stored numbers of FavouritesPick).
+enum class FavouritesPreference : int32_t {
+    AsAnyOther = 0,
+    // Three times as likely as another picture in random order; one after every two others in
+    // cycled order.
+    MoreOften = 1,
+    // Only the favourites, while the folders hold one.
+    Only = 2,
+};
+
+// The preference a stored number names; AsAnyOther for any number that names none.
+FavouritesPreference FavouritesPreferenceFromNumber(int32_t number);
+
 // The defaults live in the settings table (SettingRows) alone: a Settings starts with every
 // number, flag and choice at its row's default and the strings empty (their defaults come from
 // the machine); LoadSettings sets every field from the table. Every member has its row.
@@ -85,6 +98,8 @@ struct Settings {
     int32_t OnlineQuota;
     // Where the fetched pictures and their side records are kept.
     std::string OnlineFolder;
+    // How the pick treats the pictures marked as favourites.
+    FavouritesPreference FavouritesPick;
 };
 
 // Every picture folder in the list's order: BackgroundPath, then MoreFolders, and last, while
@@ -114,7 +129,8 @@ constexpr int32_t kDefaultOnlineQuota = 500;
 struct SettingRow {
     const char* valueName;
     std::variant<std::string Settings::*, int32_t Settings::*, bool Settings::*,
-                 PictureSizing Settings::*, std::vector<std::string> Settings::*>
+                 PictureSizing Settings::*, std::vector<std::string> Settings::*,
+                 FavouritesPreference Settings::*>
         member;
     int32_t defaultNumber;
     std::string (*defaultText)(SettingsEnvironment&);

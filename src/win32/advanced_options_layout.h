@@ -13,6 +13,9 @@ enum AdvancedControlId : int {
     IDC_OLOCKSCREENCOPIES,
     IDC_LOCKSCREENFOLDER,
     IDC_LOCKSCREENBROWSE,
+    IDC_FAVOURITES,
+    IDC_LFAVOURITESPICK,
+    IDC_OFAVOURITESPICK,
 };
 
 const DialogLayout& AdvancedOptionsDialogLayout();

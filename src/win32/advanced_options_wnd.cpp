@@ -24,6 +24,9 @@ const struct {
     {IDC_LOCKSCREENFOLDER, &Settings::LockScreenFolder},
 };
 
+// The choices of the favourites' drop-down, in the order of their numbers in the settings.
+const char* const kFavouritesPicks[] = {"as any other", "shown more often", "only favourites"};
+
 } // namespace
 
 TAdvancedOptionsWnd::TAdvancedOptionsWnd(Settings& choices)
@@ -42,6 +45,7 @@ void TAdvancedOptionsWnd::CopyChoices(const Settings& from, Settings& into) {
         into.*box.setting = from.*box.setting;
     for (const auto& box : kTextBoxes)
         into.*box.setting = from.*box.setting;
+    into.FavouritesPick = from.FavouritesPick;
 }
 
 void TAdvancedOptionsWnd::CreateParams(FormParams& params) {
@@ -77,6 +81,9 @@ void TAdvancedOptionsWnd::Dispatch(Message& message) {
     case WM_INITDIALOG:
         controls_.Build(Handle());
         controls_.FitLabels(Handle());
+        for (const char* pick : kFavouritesPicks)
+            SendMessageA(Control(IDC_OFAVOURITESPICK), CB_ADDSTRING, 0,
+                         reinterpret_cast<LPARAM>(pick));
         message.result = FALSE; // FormShow decides where the focus goes
         return;
     case WM_CTLCOLORSTATIC:
@@ -119,6 +126,8 @@ void TAdvancedOptionsWnd::FormShow() {
                      choices_.*box.setting ? BST_CHECKED : BST_UNCHECKED, 0);
     for (const auto& box : kTextBoxes)
         SetWindowTextA(Control(box.id), (choices_.*box.setting).c_str());
+    SendMessageA(Control(IDC_OFAVOURITESPICK), CB_SETCURSEL,
+                 static_cast<WPARAM>(choices_.FavouritesPick), 0);
     UpdateLockScreenEnabled();
     SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Control(IDOK)), TRUE);
 }
@@ -150,6 +159,8 @@ void TAdvancedOptionsWnd::ButtonOKClick() {
         choices_.*box.setting = Checked(box.id);
     for (const auto& box : kTextBoxes)
         choices_.*box.setting = ControlText(box.id);
+    choices_.FavouritesPick = FavouritesPreferenceFromNumber(
+        static_cast<int32_t>(SendMessageA(Control(IDC_OFAVOURITESPICK), CB_GETCURSEL, 0, 0)));
 }
 
 void TAdvancedOptionsWnd::LockScreenBrowseClick() {

@@ -172,7 +172,7 @@ struct World : MemoryEngine {
     }
     // Cycled order from the first entry on.
     void Run() {
-        engine.LastIndex = static_cast<int32_t>(catalogue.Count()) - 1;
+        engine.Picker().LastIndex = static_cast<int32_t>(catalogue.Count()) - 1;
         engine.BuildMultiMonitorWallpaper(catalogue);
     }
     Output Result() {
@@ -315,7 +315,7 @@ TEST(Composition, PlacesEveryPictureOnItsDisplay) {
             }
         }
         EXPECT_EQ(world.displays.virtualScreenReads, 1);
-        EXPECT_EQ(world.engine.LastIndex, int32_t(c.displays.size()) - 1);
+        EXPECT_EQ(world.engine.Picker().LastIndex, int32_t(c.displays.size()) - 1);
         EXPECT_EQ(world.desktop.wallpapers, std::vector<std::string>{kTempBitmap});
     }
 }
@@ -629,8 +629,8 @@ TEST(Composition, DevicesThatTakePartAndTheirModes) {
     device("leftBehind", kDisplayAttachedToDesktop).leftOnFailure = DisplayMode{20, 2, 8, 6};
     world.Run();
 
-    EXPECT_EQ(world.engine.LastIndex, 3); // four picks: a, b, c, d
-    EXPECT_EQ(world.engine.CurrentImage, "d.bmp");
+    EXPECT_EQ(world.engine.Picker().LastIndex, 3); // four picks: a, b, c, d
+    EXPECT_EQ(world.engine.CurrentImage(), "d.bmp");
     const std::vector<std::pair<std::string, int32_t>> calls = {
         {"registryOnly", kEnumCurrentSettings}, {"registryOnly", kEnumRegistrySettings},
         {"primary", kEnumCurrentSettings},      {"noMode", kEnumCurrentSettings},
@@ -662,7 +662,7 @@ TEST(Composition, SpanFillsOnePictureOverAllDisplays) {
     world.AddPicture("a.jpg", FramedPicture(false, 1000, 1000, {200, 400, 800, 600}));
     world.AddPicture("b.jpg", FramedPicture(false, 1000, 1000, {0, 0, 1000, 1000}));
     world.Run();
-    EXPECT_EQ(world.engine.Shown.paths,
+    EXPECT_EQ(world.engine.Shown().paths,
               std::vector<std::string>{std::string(kPictures) + "\\a.jpg"});
     const Output out = world.Result();
     ASSERT_EQ(out.width, 960u);
@@ -688,7 +688,7 @@ TEST(Composition, SpanFillsOnePictureOverAllDisplays) {
     EXPECT_EQ(wrong, 0u);
     // The next change picks one picture again, the next in the cycle.
     world.engine.BuildMultiMonitorWallpaper(world.catalogue);
-    EXPECT_EQ(world.engine.Shown.paths,
+    EXPECT_EQ(world.engine.Shown().paths,
               std::vector<std::string>{std::string(kPictures) + "\\b.jpg"});
     EXPECT_TRUE(Near(world.Result().At(0, 0), 0x00C800, 12));
 }
@@ -793,8 +793,8 @@ TEST(Composition, ADisplayChangeComposesThePicturesShowingAgain) {
             world.displays.AddDisplay(place.x, place.y, place.width, place.height);
         world.displays.FitVirtualScreen();
         world.Run();
-        const HistoryEntry showing = world.engine.Shown;
-        const int32_t lastIndex = world.engine.LastIndex;
+        const HistoryEntry showing = world.engine.Shown();
+        const int32_t lastIndex = world.engine.Picker().LastIndex;
         const auto before = world.files.Content(kTempBitmap);
 
         world.displays = FakeDisplays();
@@ -810,17 +810,17 @@ TEST(Composition, ADisplayChangeComposesThePicturesShowingAgain) {
         std::vector<std::string> expected;
         for (const char* name : c.shown)
             expected.push_back(std::string(kPictures) + "\\" + name);
-        EXPECT_EQ(world.engine.Shown.paths, expected);
+        EXPECT_EQ(world.engine.Shown().paths, expected);
         const Output out = world.Result();
         EXPECT_EQ(out.width, static_cast<uint32_t>(world.displays.screen.width));
         if (c.sizing == PictureSizing::Span) {
-            EXPECT_EQ(world.engine.LastIndex, lastIndex) << "no new pick";
+            EXPECT_EQ(world.engine.Picker().LastIndex, lastIndex) << "no new pick";
         } else {
-            EXPECT_EQ(world.engine.Shown.layout, c.after);
+            EXPECT_EQ(world.engine.Shown().layout, c.after);
             // A pick only for each display that is new.
             const size_t newPicks =
                 c.after.size() > c.before.size() ? c.after.size() - c.before.size() : 0;
-            EXPECT_EQ(world.engine.LastIndex, lastIndex + static_cast<int32_t>(newPicks));
+            EXPECT_EQ(world.engine.Picker().LastIndex, lastIndex + static_cast<int32_t>(newPicks));
         }
     }
 }
@@ -836,13 +836,13 @@ TEST(Composition, ADisplayThatCameWhileTheFolderWasAwayGetsAPictureLater) {
     world.displays.AddDisplay(0, 0, 4, 4);
     world.displays.FitVirtualScreen();
     world.Run();
-    const HistoryEntry one = world.engine.Shown;
+    const HistoryEntry one = world.engine.Shown();
 
     world.RemoveFile(kPictures);
     world.displays = FakeDisplays();
     world.TwoDisplays(4);
     ASSERT_TRUE(world.engine.Recompose(one));
-    const HistoryEntry two = world.engine.Shown;
+    const HistoryEntry two = world.engine.Shown();
     EXPECT_EQ(two.paths, (std::vector<std::string>{a, ""}));
     const Output out = world.Result();
     EXPECT_EQ(out.At(5, 1), kDesktop);
@@ -854,8 +854,8 @@ TEST(Composition, ADisplayThatCameWhileTheFolderWasAwayGetsAPictureLater) {
     world.displays.AddDisplay(4, 0, 8, 8);
     world.displays.FitVirtualScreen();
     ASSERT_TRUE(world.engine.Recompose(two));
-    EXPECT_EQ(world.engine.Shown.paths.front(), a);
-    EXPECT_FALSE(world.engine.Shown.paths.back().empty());
+    EXPECT_EQ(world.engine.Shown().paths.front(), a);
+    EXPECT_FALSE(world.engine.Shown().paths.back().empty());
 }
 
 TEST(Composition, ThreeDisplaysCycleThroughTwoPictures) {
@@ -867,10 +867,10 @@ TEST(Composition, ThreeDisplaysCycleThroughTwoPictures) {
         world.displays.AddDisplay(i * 4, 0, 4, 4);
     }
     world.displays.FitVirtualScreen();
-    world.engine.LastIndex = 1;
+    world.engine.Picker().LastIndex = 1;
     world.engine.BuildMultiMonitorWallpaper(world.catalogue);
-    EXPECT_EQ(world.engine.LastIndex, 0);
-    EXPECT_EQ(world.engine.CurrentImage, "first.bmp");
+    EXPECT_EQ(world.engine.Picker().LastIndex, 0);
+    EXPECT_EQ(world.engine.CurrentImage(), "first.bmp");
     const Output out = world.Result();
     EXPECT_EQ(out.At(1, 1), first.At(1, 1));
     EXPECT_EQ(out.At(5, 1), second.At(1, 1));
@@ -881,11 +881,11 @@ TEST(Composition, NoDisplayStillSetsAPlainTiledWallpaper) {
     World world;
     world.AddPicture("a.bmp", Picture{4, 4, 1}.Bmp());
     world.displays.screen = {0, 0, 6, 5};
-    world.engine.LastIndex = 5;
-    world.engine.CurrentImage = "before.jpg";
+    world.engine.Picker().LastIndex = 5;
+    world.engine.Picker().CurrentImage = "before.jpg";
     world.engine.BuildMultiMonitorWallpaper(world.catalogue);
-    EXPECT_EQ(world.engine.LastIndex, 5);
-    EXPECT_EQ(world.engine.CurrentImage, "before.jpg");
+    EXPECT_EQ(world.engine.Picker().LastIndex, 5);
+    EXPECT_EQ(world.engine.CurrentImage(), "before.jpg");
     const Output out = world.Result();
     EXPECT_EQ(out.rgb, std::vector<Rgb>(30, kDesktop));
     EXPECT_EQ(world.Value(kDesktopKey, "TileWallpaper")->data, Sz("1"));
@@ -945,7 +945,7 @@ TEST(Composition, PictureContentDecidesHowItIsRead) {
         } else {
             EXPECT_EQ(out.At(2, 3), bmp.At(0, 0));
         }
-        EXPECT_EQ(world.engine.CurrentImage, "z.bmp");
+        EXPECT_EQ(world.engine.CurrentImage(), "z.bmp");
         EXPECT_EQ(world.desktop.wallpapers.size(), 1u);
     }
 }
@@ -1106,8 +1106,8 @@ TEST(Composition, AnUnreadablePickNotNamedJpegLeavesItsDisplayInTheDesktopColour
                     EXPECT_EQ(out.At(4 + x, y), second.At(x, y)) << x << "," << y;
                 }
             }
-            EXPECT_EQ(world.engine.LastIndex, 1);
-            EXPECT_EQ(world.engine.CurrentImage, "b.bmp");
+            EXPECT_EQ(world.engine.Picker().LastIndex, 1);
+            EXPECT_EQ(world.engine.CurrentImage(), "b.bmp");
             EXPECT_EQ(world.files.OpenFiles(), 0);
             EXPECT_EQ(world.Value(kDesktopKey, "TileWallpaper")->data, Sz("1"));
             EXPECT_EQ(world.desktop.wallpapers, std::vector<std::string>{kTempBitmap});
@@ -1209,7 +1209,7 @@ TEST(Composition, FailuresLeaveEverythingAsItWas) {
                 }
                 world.files.SetReadOnly(kTempBitmap, false);
                 // Two at once: the second display is picked while the first is drawn.
-                EXPECT_EQ(world.engine.LastIndex, atOnce == 1 ? c.lastIndex : 1);
+                EXPECT_EQ(world.engine.Picker().LastIndex, atOnce == 1 ? c.lastIndex : 1);
                 EXPECT_EQ(world.files.Content(kTempBitmap), previous);
                 EXPECT_EQ(world.files.OpenFiles(), 0);
                 EXPECT_EQ(world.Value(kDesktopKey, "TileWallpaper")->data, Sz("0"));
@@ -1857,7 +1857,7 @@ TEST(Composition, PicturesDrawnAtOnceMakeTheFileOneAtATimeMakes) {
             result.failure = error.what();
         }
         result.file = world.files.Content(kTempBitmap);
-        result.lastIndex = world.engine.LastIndex;
+        result.lastIndex = world.engine.Picker().LastIndex;
         EXPECT_EQ(world.files.OpenFiles(), 0);
         return result;
     };
@@ -1941,7 +1941,7 @@ TEST(Composition, AWriteFailingAnywhereLeavesThePreviousBitmap) {
             } catch (const Error& error) {
                 EXPECT_EQ(std::string(error.what()), "Stream write error");
             }
-            failedOnTheSecondDisplay |= world.engine.CurrentImage == "b.bmp";
+            failedOnTheSecondDisplay |= world.engine.CurrentImage() == "b.bmp";
             EXPECT_EQ(world.files.Content(kTempBitmap), previous);
             EXPECT_EQ(world.files.OpenFiles(), 0);
             EXPECT_EQ(world.Value(kDesktopKey, "TileWallpaper")->data, Sz("0"));

@@ -38,12 +38,12 @@ protected:
         engine.ScanFolders(catalogue);
         Texts paths;
         for (size_t i = 0; i < catalogue.Count(); ++i)
-            paths.push_back(engine.PathOf(catalogue, i));
+            paths.push_back(PathOf(catalogue, i, settings.BackgroundPath));
         return paths;
     }
     std::string Change() {
         engine.ChangeBackground();
-        return engine.Shown.paths.empty() ? std::string() : engine.Shown.paths.front();
+        return engine.Shown().paths.empty() ? std::string() : engine.Shown().paths.front();
     }
 };
 
@@ -163,7 +163,7 @@ TEST_F(PictureFoldersTest, CycledOrderGoesThroughTheFoldersInTurn) {
         AddPicture(path);
     UseFolders({"C:\\A", "D:\\B"});
     settings.OrderRandom = false;
-    engine.LastIndex = 0;
+    engine.Picker().LastIndex = 0;
     const struct {
         const char* shown;
         const char* tip;
@@ -173,11 +173,11 @@ TEST_F(PictureFoldersTest, CycledOrderGoesThroughTheFoldersInTurn) {
                     {"C:\\A\\b.bmp", "b.bmp"}};
     for (const auto& e : expected) {
         EXPECT_EQ(Change(), e.shown);
-        EXPECT_EQ(engine.CurrentImage, e.tip);
+        EXPECT_EQ(engine.CurrentImage(), e.tip);
     }
     engine.ShowAgain(HistoryEntry{{"D:\\B\\c.bmp"}, {}});
-    EXPECT_EQ(engine.CurrentImage, "c.bmp");
-    EXPECT_EQ(engine.LastIndex, 2);
+    EXPECT_EQ(engine.CurrentImage(), "c.bmp");
+    EXPECT_EQ(engine.Picker().LastIndex, 2);
     EXPECT_EQ(Change(), "C:\\A\\a.bmp");
 }
 
@@ -195,7 +195,7 @@ TEST_F(PictureFoldersTest, RandomOrderDrawsOverEveryFolder) {
     EXPECT_EQ(seen, std::set<std::string>(all.begin(), all.end()));
 
     settings.NoRepeats = true;
-    engine.ShownInRound.Clear();
+    engine.ShownInRound().Clear();
     std::set<std::string> round;
     for (size_t i = 0; i < all.size(); ++i)
         round.insert(Change());
@@ -203,8 +203,9 @@ TEST_F(PictureFoldersTest, RandomOrderDrawsOverEveryFolder) {
 }
 
 // A folder that is away (a disk unplugged) is simply absent from the change: the pictures of the
-// round and the pictures never to show that lie in it stay remembered for when it is back. In a
-// folder that is there, a picture that is gone leaves both, and a new one joins the catalogue.
+// round, the favourites and the pictures never to show that lie in it stay remembered for when it
+// is back. In a folder that is there, a picture that is gone leaves both, and a new one joins the
+// catalogue.
 TEST_F(PictureFoldersTest, AFolderAwayKeepsWhatIsRememberedOfIt) {
     for (const char* path : {"C:\\A\\a.bmp", "C:\\A\\b.bmp", "C:\\A\\gone.bmp", "E:\\USB\\c.bmp",
                              "E:\\USB\\d.bmp", "E:\\USB\\never.bmp"})
@@ -213,17 +214,20 @@ TEST_F(PictureFoldersTest, AFolderAwayKeepsWhatIsRememberedOfIt) {
         SCOPED_TRACE(usbFirst ? "the away folder first" : "the away folder second");
         UseFolders(usbFirst ? Texts{"E:\\USB", "C:\\A"} : Texts{"C:\\A", "E:\\USB"});
         settings.NoRepeats = true;
-        engine.Excluded = PathSet::FromLines({"C:\\A\\gone.bmp", "E:\\USB\\never.bmp"});
-        engine.ShownInRound = PathSet::FromLines({"C:\\A\\gone.bmp", "E:\\USB\\c.bmp"});
+        engine.Excluded() = PathSet::FromLines({"C:\\A\\gone.bmp", "E:\\USB\\never.bmp"});
+        engine.ShownInRound() = PathSet::FromLines({"C:\\A\\gone.bmp", "E:\\USB\\c.bmp"});
+        engine.Favourites() =
+            PathSet::FromLines({"C:\\A\\a.bmp", "C:\\A\\gone.bmp", "E:\\USB\\d.bmp"});
 
         folders.Remove("E:\\USB");
         RemoveFile("C:\\A\\gone.bmp");
         AddPicture("C:\\A\\new.bmp");
         EXPECT_EQ(Catalogued(), (Texts{"C:\\A\\a.bmp", "C:\\A\\b.bmp", "C:\\A\\new.bmp"}));
         Change();
-        EXPECT_EQ(engine.Excluded.Lines(), Texts{"E:\\USB\\never.bmp"});
-        EXPECT_TRUE(engine.ShownInRound.Contains("E:\\USB\\c.bmp"));
-        EXPECT_FALSE(engine.ShownInRound.Contains("C:\\A\\gone.bmp"));
+        EXPECT_EQ(engine.Excluded().Lines(), Texts{"E:\\USB\\never.bmp"});
+        EXPECT_TRUE(engine.ShownInRound().Contains("E:\\USB\\c.bmp"));
+        EXPECT_FALSE(engine.ShownInRound().Contains("C:\\A\\gone.bmp"));
+        EXPECT_EQ(engine.Favourites().Lines(), (Texts{"C:\\A\\a.bmp", "E:\\USB\\d.bmp"}));
 
         // Back: what it remembered still holds.
         for (const char* path : {"E:\\USB\\c.bmp", "E:\\USB\\d.bmp", "E:\\USB\\never.bmp"})
@@ -234,23 +238,26 @@ TEST_F(PictureFoldersTest, AFolderAwayKeepsWhatIsRememberedOfIt) {
             shown.insert(Change());
         EXPECT_EQ(shown.count("E:\\USB\\never.bmp"), 0u);
         EXPECT_EQ(shown.size(), 4u);
-        EXPECT_EQ(engine.Excluded.Lines(), Texts{"E:\\USB\\never.bmp"});
+        EXPECT_EQ(engine.Excluded().Lines(), Texts{"E:\\USB\\never.bmp"});
         AddPicture("C:\\A\\gone.bmp");
     }
 }
 
 // A picture that no folder of the list holds any more (its folder taken off the list) is
-// forgotten as a gone picture is: once its folder is there without it.
+// forgotten as a gone picture is: once its folder is there without it (a favourite that is
+// still there stays).
 TEST_F(PictureFoldersTest, AFolderTakenOffTheListIsForgottenWhenItsPicturesAreGone) {
     AddPicture("C:\\A\\a.bmp");
     AddPicture("E:\\Old\\other.bmp");
     UseFolders({"C:\\A"});
     settings.NoRepeats = true;
-    engine.Excluded = PathSet::FromLines({"E:\\Old\\x.bmp"});
-    engine.ShownInRound = PathSet::FromLines({"E:\\Old\\y.bmp"});
+    engine.Excluded() = PathSet::FromLines({"E:\\Old\\x.bmp"});
+    engine.ShownInRound() = PathSet::FromLines({"E:\\Old\\y.bmp"});
+    engine.Favourites() = PathSet::FromLines({"E:\\Old\\z.bmp", "E:\\Old\\other.bmp"});
     Change();
-    EXPECT_EQ(engine.Excluded.Count(), 0u);
-    EXPECT_FALSE(engine.ShownInRound.Contains("E:\\Old\\y.bmp"));
+    EXPECT_EQ(engine.Excluded().Count(), 0u);
+    EXPECT_EQ(engine.Favourites().Lines(), Texts{"E:\\Old\\other.bmp"}) << "still there";
+    EXPECT_FALSE(engine.ShownInRound().Contains("E:\\Old\\y.bmp"));
 }
 
 TEST(NameInFolders, NamesAPictureWithinTheFirstFolderThatHoldsIt) {

@@ -2,6 +2,7 @@
 // machine: the default temporary bitmap and partly failing stores.
 #include "fake_settings_environment.h"
 #include "memory_registry.h"
+#include "registry.h"
 #include "settings.h"
 
 #include <gtest/gtest.h>
@@ -241,6 +242,10 @@ TEST(Settings, TheLaterSettingsAreDwordsWithTheirDefaults) {
          [](Settings& s) { s.LockScreenCopies = true; },
          [](const Settings& s) { return !s.LockScreenCopies; },
          {1, 0, 0, 0}},
+        {"FavouritesPick",
+         [](Settings& s) { s.FavouritesPick = FavouritesPreference::Only; },
+         [](const Settings& s) { return s.FavouritesPick == FavouritesPreference::AsAnyOther; },
+         {2, 0, 0, 0}},
     };
     const auto rows = SettingRows();
     const auto rowOf = [&](const char* name) {
@@ -365,6 +370,31 @@ TEST(Settings, TheOnlinePicturesSettingsKeepTheirTypesAndDefaults) {
     EXPECT_EQ(loaded.Feeds, settings.Feeds);
     EXPECT_EQ(loaded.OnlineQuota, 2000);
     EXPECT_EQ(loaded.OnlineFolder, "D:\\Fetched");
+}
+
+// A stored FavouritesPick that names no choice (a hand-edited value) reads as the default.
+TEST(Settings, FavouritesPickReadsOnlyTheNumbersItNames) {
+    const struct {
+        uint32_t stored;
+        FavouritesPreference read;
+    } cases[] = {
+        {0, FavouritesPreference::AsAnyOther},
+        {1, FavouritesPreference::MoreOften},
+        {2, FavouritesPreference::Only},
+        {3, FavouritesPreference::AsAnyOther},
+        {0xFFFFFFFF, FavouritesPreference::AsAnyOther},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        MemoryRegistry registry;
+        FakeSettingsEnvironment environment;
+        TSafeRegistry(registry, kSettingsKey, true)
+            .SafeWriteInteger("FavouritesPick", static_cast<int32_t>(c.stored));
+        Settings settings;
+        settings.FavouritesPick = FavouritesPreference::MoreOften;
+        LoadSettings(settings, registry, environment);
+        EXPECT_EQ(settings.FavouritesPick, c.read);
+    }
 }
 
 TEST(AcceptDialogEntries, KeepsWhatTheDialogShowedForWhatItRefuses) {

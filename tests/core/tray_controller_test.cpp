@@ -1151,6 +1151,51 @@ TEST_F(PictureHistoryTest, EachDisplaysPictureIsNamedAsInItsFolder) {
               (Texts{"Sub\\Tom && Jerry.jpg", "C:\\Workshop\\a.jpg", "D:\\&&.png"}));
 }
 
+// Favourite marks the picture showing on the display chosen, or unmarks it, and the menu ticks
+// the item of each display whose picture is one; the favourites are saved at once and come back
+// after a restart, and a damaged file is no favourites, without a message.
+TEST_F(PictureHistoryTest, FavouritesAreMarkedPerDisplayAndSurviveARestart) {
+    changer.onChange = [this] {
+        changer.shown.paths = {Picture(++picked), Picture(++picked)};
+        changer.shown.layout = {{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}};
+    };
+    controller.ToggleFavourite(0);
+    EXPECT_EQ(changer.favourites.Count(), 0u) << "nothing shows yet";
+    controller.ChangeNow();
+    const struct {
+        size_t display;     // the display whose item is chosen
+        bool first, second; // the ticks afterwards
+        Texts favourites;
+    } steps[] = {
+        {1, false, true, {Picture(2)}},
+        {0, true, true, {Picture(1), Picture(2)}},
+        {1, true, false, {Picture(1)}},
+        {2, true, false, {Picture(1)}}, // a display that shows nothing
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.display);
+        controller.Run(TrayCommand::Favourite, step.display);
+        EXPECT_EQ(controller.Checked(TrayCommand::Favourite, 0), step.first);
+        EXPECT_EQ(controller.Checked(TrayCommand::Favourite, 1), step.second);
+        EXPECT_EQ(changer.favourites.Lines(), step.favourites);
+    }
+    EXPECT_FALSE(controller.Checked(TrayCommand::NeverShow, 0)) << "no tick of its own";
+    EXPECT_EQ(Remembered(kFavouritesFileName),
+              "Wallvane favourite pictures 1\n" + Picture(1) + "\n");
+
+    FakeChanger fresh;
+    TrayController restarted = Over(fresh);
+    restarted.Start(2);
+    EXPECT_EQ(fresh.favourites.Lines(), Texts{Picture(1)});
+
+    files.AddFile(std::string(kDataFolder) + "\\" + kFavouritesFileName,
+                  {'W', 'a', 'l', 'l', '\n', 'C', ':', '\n'});
+    FakeChanger damaged;
+    TrayController again = Over(damaged);
+    again.Start(3);
+    EXPECT_EQ(damaged.favourites.Count(), 0u);
+}
+
 TEST_F(PictureHistoryTest, TheRoundOfNoRepeatsSurvivesARestart) {
     changer.onChange = [this] {
         ShowNew(changer);
@@ -1217,6 +1262,7 @@ TEST_F(PictureHistoryTest, EachCommandInEachState) {
         {TrayCommand::Resume, {"", "", "", "resume", "", ""}},
         // One picture on the desktop in every state here: nothing to change on one display.
         {TrayCommand::NextOnDisplay, {"", "", "", "", "", ""}},
+        {TrayCommand::Favourite, {"", "favourite", "favourite", "favourite", "favourite", ""}},
     };
     static_assert(std::size(cases) == static_cast<size_t>(kLastTrayCommand) + 1);
     for (const Case& c : cases) {
@@ -1241,7 +1287,7 @@ TEST_F(PictureHistoryTest, EachCommandInEachState) {
             const auto run = [&] {
                 const int changes = changer.changes;
                 const size_t again = changer.shownAgain.size(), excluded = changer.excluded.Count(),
-                             calls = shell.calls.size();
+                             calls = shell.calls.size(), favourites = changer.favourites.Count();
                 const bool paused = controller.Paused();
                 available = controller.Available(c.command);
                 controller.Run(c.command);
@@ -1251,6 +1297,7 @@ TEST_F(PictureHistoryTest, EachCommandInEachState) {
                     }
                 };
                 add(changer.excluded.Count() != excluded, "exclude");
+                add(changer.favourites.Count() != favourites, "favourite");
                 add(changer.changes != changes, "change");
                 add(changer.shownAgain.size() != again, "again");
                 if (shell.calls.size() != calls) {

@@ -88,6 +88,7 @@ public:
     std::set<std::string> gone;
     PathSet excluded;
     PathSet round;
+    PathSet favourites;
 
     void ChangeBackground() override {
         ++changes;
@@ -105,7 +106,7 @@ public:
         shown = entry;
         image = entry.paths.back();
     }
-    HistoryEntry Shown() const override { return shown; }
+    const HistoryEntry& Shown() const override { return shown; }
     // Every entry composed again, in order; recomposeResult is what each returns, and when true
     // shown becomes recomposed.
     std::vector<HistoryEntry> recomposed;
@@ -133,6 +134,7 @@ public:
     bool PictureExists(const std::string& path) override { return gone.count(path) == 0; }
     PathSet& Excluded() override { return excluded; }
     PathSet& ShownInRound() override { return round; }
+    PathSet& Favourites() override { return favourites; }
     std::string CurrentImage() const override { return image; }
     // By the table of the program's own formats, without the system's.
     bool NamesPicture(const std::string& path) override {

@@ -2061,6 +2061,45 @@ TEST_F(OptionsWndTest, TheAdvancedOptionsShowWhatTheirLastOkKept) {
     EXPECT_EQ(ReadDword(kSettingsKey, "LockScreenCopies"), 1u);
 }
 
+// The favourites' drop-down shows the stored choice among its three, and a choice is stored with
+// the advanced options' OK and then the options dialog's; their Cancel keeps the stored one.
+TEST_F(OptionsWndTest, TheFavouritesPickIsChosenInTheAdvancedOptions) {
+    const struct {
+        std::optional<DWORD> stored;
+        LRESULT shown, chosen;
+        int advancedButton;
+        DWORD kept;
+    } cases[] = {
+        {std::nullopt, 0, 1, IDOK, 1},
+        {2, 2, 0, IDOK, 0},
+        {1, 1, 2, IDCANCEL, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        DeleteKey(kSettingsKey);
+        if (c.stored)
+            WriteDword(kSettingsKey, "FavouritesPick", *c.stored);
+        RunModal(wnd, [&] {
+            InAdvancedOptions(wnd, [&](HWND advanced) {
+                HWND pick = GetDlgItem(advanced, wv::IDC_OFAVOURITESPICK);
+                ASSERT_EQ(SendMessageA(pick, CB_GETCOUNT, 0, 0), 3);
+                const char* texts[] = {"as any other", "shown more often", "only favourites"};
+                for (int i = 0; i < 3; ++i) {
+                    char text[64] = {};
+                    SendMessageA(pick, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+                    EXPECT_STREQ(text, texts[i]);
+                }
+                EXPECT_EQ(SendMessageA(pick, CB_GETCURSEL, 0, 0), c.shown);
+                SendMessageA(pick, CB_SETCURSEL, static_cast<WPARAM>(c.chosen), 0);
+                Click(GetDlgItem(advanced, c.advancedButton));
+            });
+            Click(C(IDOK));
+        });
+        EXPECT_EQ(ReadDword(kSettingsKey, "FavouritesPick"), c.kept);
+        EXPECT_EQ(static_cast<DWORD>(keeper.settings.FavouritesPick), c.kept);
+    }
+}
+
 // Alt+V in the options dialog opens the advanced options, as the button does.
 TEST_F(OptionsWndTest, AltVOpensTheAdvancedOptions) {
     bool shown = false;
