@@ -12,6 +12,7 @@
 #include <wtsapi32.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace wv {
 
@@ -34,7 +35,7 @@ MenuItem& ItemOf(PopupMenu& menu, TrayCommand command) { return *menu.Find(Comma
 
 } // namespace
 
-TMainWnd::TMainWnd(MainWndServices& services)
+TMainWnd::TMainWnd(MainWndServices& services, TrayIcon::Notify notify, TextRules& text)
     : TMOptions(ItemOf(WithCommandItems(TrayMenu), TrayCommand::Options)),
       TMChangeNow(ItemOf(TrayMenu, TrayCommand::ChangeNow)),
       TMPreviousPicture(ItemOf(TrayMenu, TrayCommand::PreviousPicture)),
@@ -44,9 +45,7 @@ TMainWnd::TMainWnd(MainWndServices& services)
       TMShowInFolder(ItemOf(TrayMenu, TrayCommand::ShowInFolder)),
       TMNeverShow(ItemOf(TrayMenu, TrayCommand::NeverShow)),
       TMExit(ItemOf(TrayMenu, TrayCommand::Exit)), services_(services),
-      trayIcon_([&services](DWORD message, NOTIFYICONDATAA& data) {
-          return services.NotifyIcon(message, data);
-      }) {
+      trayIcon_(std::move(notify), text) {
     TrayMenu.SetDefault(TMOptions);
     Timer.OnTimer = [this] { controller_->Tick(); };
 }

@@ -26,8 +26,10 @@ constexpr UINT kTrayIconId = 1;
 
 class TMainWnd : public Form, public TrayView {
 public:
-    // services must outlive the window.
-    explicit TMainWnd(MainWndServices& services);
+    // services and text must outlive the window. notify reaches the shell's notification area
+    // for the tray icon (TrayIcon::ShellNotify, a stand-in in tests); text is the code page's
+    // rules, the controller's, that the icon's tips are cut by.
+    TMainWnd(MainWndServices& services, TrayIcon::Notify notify, TextRules& text);
     ~TMainWnd() override = default;
 
     // Both must be attached before the window is created; they must outlive the window.
