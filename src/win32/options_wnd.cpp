@@ -103,41 +103,33 @@ void TOptionsWnd::CreateParams(FormParams& params) {
 
 void TOptionsWnd::FormDestroy() { controls_.ReleaseFonts(); }
 
-void TOptionsWnd::Dispatch(Message& message) {
-    switch (message.msg) {
-    case WM_INITDIALOG:
-        BuildControls();
-        message.result = FALSE; // FormShow decides where the focus goes
-        return;
-    case WM_CTLCOLORSTATIC: {
-        HDC dc = reinterpret_cast<HDC>(message.wParam);
-        int id = GetDlgCtrlID(reinterpret_cast<HWND>(message.lParam));
-        if (id == IDC_LWEBSITE) {
-            SetTextColor(dc, kLinkColour);
-            SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
-            message.result = reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
-            return;
-        }
-        if (id == IDC_TEMPORARYBITMAP || id == IDC_BGPATH) {
-            // Read-only, but shown as ordinary edits: the paths are meant to be read.
-            SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-            SetBkColor(dc, GetSysColor(COLOR_WINDOW));
-            message.result = reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
-            return;
-        }
-        break;
+bool TOptionsWnd::InitDialog() {
+    BuildControls();
+    return false;
+}
+
+HBRUSH TOptionsWnd::CtlColorStatic(HDC dc, HWND control) {
+    const int id = GetDlgCtrlID(control);
+    if (id == IDC_LWEBSITE) {
+        SetTextColor(dc, kLinkColour);
+        SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+        return GetSysColorBrush(COLOR_BTNFACE);
     }
-    case WM_SETCURSOR:
-        if (reinterpret_cast<HWND>(message.wParam) == Control(IDC_LWEBSITE)) {
-            SetCursor(LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_HAND)));
-            message.result = TRUE;
-            return;
-        }
-        break;
-    default:
-        break;
+    if (id == IDC_TEMPORARYBITMAP || id == IDC_BGPATH) {
+        // Read-only, but shown as ordinary edits: the paths are meant to be read.
+        SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+        SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+        return GetSysColorBrush(COLOR_WINDOW);
     }
-    Form::Dispatch(message);
+    return nullptr;
+}
+
+bool TOptionsWnd::CursorOver(HWND window) {
+    if (window != Control(IDC_LWEBSITE)) {
+        return false;
+    }
+    SetCursor(LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_HAND)));
+    return true;
 }
 
 void TOptionsWnd::BuildControls() {

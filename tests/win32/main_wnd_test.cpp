@@ -72,17 +72,17 @@ protected:
     }
     void FormShow() override { PostMessageA(Handle(), kWhileOpen, 0, 0); }
     void FormClose(CloseAction&) override { ++closes; }
-    void Dispatch(Message& message) override {
-        if (message.msg == kWhileOpen) {
-            if (whileOpen) {
-                whileOpen();
-            }
-            if (Modal() && ModalResult == mrNone) {
-                ModalResult = mrOk;
-            }
-            return;
+    bool PrivateMessage(Message& message) override {
+        if (message.msg != kWhileOpen) {
+            return false;
         }
-        Form::Dispatch(message);
+        if (whileOpen) {
+            whileOpen();
+        }
+        if (Modal() && ModalResult == mrNone) {
+            ModalResult = mrOk;
+        }
+        return true;
     }
 };
 
