@@ -3,9 +3,12 @@
 // window is made from, and the controls made in the window at its DPI with their fonts, each
 // label sized to its text.
 #include "handles.h"
+#include "settings.h"
 
 #include <windows.h>
 
+#include <string>
+#include <variant>
 #include <vector>
 
 namespace wv {
@@ -67,6 +70,12 @@ enum OptionsControlId : int {
     IDC_BARSBLURRED,
 };
 
+// The setting a control shows as it stands, which the dialog fills it from at each showing and
+// copies back on OK: a check box's tick, an edit's text. None (std::monostate) for a control
+// that shows no setting, or one whose setting the dialog copies by hand (a pair of radio
+// buttons, a list's choice, a hot key).
+using SettingBinding = std::variant<std::monostate, bool Settings::*, std::string Settings::*>;
+
 // One control of the dialog as laid out at 96 dpi: the rectangle is relative to
 // the client area of the dialog (group-box positions already added). The order
 // of the table is the z-order, and with it the tab order.
@@ -77,6 +86,7 @@ struct OptionsControlLayout {
     // Labels take the width of their text, keeping their left edge or their right edge.
     bool sizedToText;
     bool keepsRightEdge;
+    SettingBinding binding;
 };
 const std::vector<OptionsControlLayout>& OptionsLayout();
 
