@@ -18,6 +18,14 @@ namespace {
 
 constexpr UINT kStep = WM_APP + 11;
 
+// A small pop-up window of its own class at the screen's corner.
+void SmallPopup(FormParams& params, const char* className) {
+    params.className = className;
+    params.style = WS_POPUP;
+    params.x = params.y = 0;
+    params.width = params.height = 50;
+}
+
 // A form that runs the steps queued for it, one per posted message, while it is shown.
 class ScriptedForm : public Form {
 public:
@@ -33,10 +41,7 @@ public:
 
 protected:
     void CreateParams(FormParams& params) override {
-        params.className = "WallvaneScriptedForm";
-        params.style = WS_POPUP;
-        params.x = params.y = 0;
-        params.width = params.height = 50;
+        SmallPopup(params, "WallvaneScriptedForm");
         if (useDialogTemplate) {
             // An empty dialog: style, position and size, no controls.
             static const struct {
@@ -223,12 +228,7 @@ public:
     std::vector<std::string> calls;
 
 protected:
-    void CreateParams(FormParams& params) override {
-        params.className = "WallvaneRecordingForm";
-        params.style = WS_POPUP;
-        params.x = params.y = 0;
-        params.width = params.height = 50;
-    }
+    void CreateParams(FormParams& params) override { SmallPopup(params, "WallvaneRecordingForm"); }
     bool Record(const std::string& call) {
         calls.push_back(call);
         return handles;
