@@ -1,7 +1,7 @@
 #pragma once
 // The commands a user gives the resident program. The tray menu's items name them; whatever else
 // starts a command (a command-line switch sent by another instance, a hot key) names the same
-// values. The values are kept as they are: new ones go at the end.
+// values. The values are kept as they are: new ones go at the end, before End.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -25,12 +25,15 @@ enum class TrayCommand : uint32_t {
     // With one picture per display, a new picture for the display under the pointer alone.
     NextOnDisplay,
     Favourite, // the picture showing becomes a favourite, or one no more
+    // Not a command: one past the last, so that the range of the commands follows a new one.
+    End
 };
 
 // One command: how the tray menu shows it, what the controller does for it and when that does
 // anything (TrayController::Commands holds the rows, in the tray menu's order). A new command is
-// one row, its controller method and their tests; a switch that names it is one row of the
-// switch table (command_line.cpp), which keeps the order of the usage text.
+// its value above (before End), one row, its controller method and their tests: the menu's item,
+// its id, its greying and a submenu per display all follow from the row. A switch that names it
+// is one row of the switch table (command_line.cpp), which keeps the order of the usage text.
 struct CommandRow {
     TrayCommand command;
     // The tray menu's item, "&" before its access key; nullptr: no item (a switch's only).
@@ -49,8 +52,9 @@ struct CommandRow {
     bool (*checked)(const TrayController& controller, size_t display);
 };
 
-// The last value: CommandOfId's range ends here.
-constexpr TrayCommand kLastTrayCommand = TrayCommand::Favourite;
+// The last command: CommandOfId's range ends here.
+constexpr TrayCommand kLastTrayCommand =
+    static_cast<TrayCommand>(static_cast<uint32_t>(TrayCommand::End) - 1);
 
 // A command's menu item id: kept clear of the small ids that dialog controls use (IDOK,
 // IDCANCEL, ...), so a WM_COMMAND says by its id alone whether it names a command.
@@ -67,9 +71,9 @@ constexpr std::optional<TrayCommand> CommandOfId(uint32_t id) {
     return static_cast<TrayCommand>(id - kFirstCommandId);
 }
 
-// The items of a command that acts on one display's picture (OpenPicture, ShowInFolder,
-// NeverShow, Favourite) when each display has its own: a submenu with one item per display, its id
-// PictureItemId. Above every command id, and as clear of the dialog's ids.
+// The items of a command that acts on one display's picture (its row's perDisplay: OpenPicture,
+// ShowInFolder, NeverShow, Favourite) when each display has its own: a submenu with one item per
+// display, its id PictureItemId. Above every command id, and as clear of the dialog's ids.
 constexpr uint32_t kFirstPictureItemId = 0x6100;
 // Displays a submenu names at most; any further display's picture is not offered.
 constexpr uint32_t kPictureItemDisplays = 64;
@@ -84,16 +88,8 @@ struct PictureItem {
 };
 
 // The command and display an item id names; none for any other id, and for a command that
-// acts on no one display's picture.
-constexpr std::optional<PictureItem> PictureItemOfId(uint32_t id) {
-    if (id < kFirstPictureItemId)
-        return std::nullopt;
-    const uint32_t command = (id - kFirstPictureItemId) / kPictureItemDisplays;
-    const TrayCommand named = static_cast<TrayCommand>(command);
-    if (named != TrayCommand::OpenPicture && named != TrayCommand::ShowInFolder &&
-        named != TrayCommand::NeverShow && named != TrayCommand::Favourite)
-        return std::nullopt;
-    return PictureItem{named, (id - kFirstPictureItemId) % kPictureItemDisplays};
-}
+// acts on no one display's picture (whose row is not perDisplay). Defined beside the rows, in
+// tray_controller.cpp.
+std::optional<PictureItem> PictureItemOfId(uint32_t id);
 
 } // namespace wv

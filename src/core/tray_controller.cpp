@@ -461,6 +461,16 @@ const CommandRow* RowOf(TrayCommand command) {
 
 } // namespace
 
+std::optional<PictureItem> PictureItemOfId(uint32_t id) {
+    if (id < kFirstPictureItemId)
+        return std::nullopt;
+    const auto named = static_cast<TrayCommand>((id - kFirstPictureItemId) / kPictureItemDisplays);
+    const CommandRow* row = RowOf(named);
+    if (!row || !row->perDisplay)
+        return std::nullopt;
+    return PictureItem{named, (id - kFirstPictureItemId) % kPictureItemDisplays};
+}
+
 void TrayController::Run(TrayCommand command, size_t display) {
     const CommandRow* row = RowOf(command);
     if (row && row->run)

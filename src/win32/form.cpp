@@ -211,25 +211,83 @@ bool Form::Command(WORD id, WORD code, HWND control) {
 }
 
 void Form::Dispatch(Message& message) {
+    const WPARAM wParam = message.wParam;
+    const LPARAM lParam = message.lParam;
+    // Each case that handles the message returns; the rest have Windows' own handling.
     switch (message.msg) {
-    case WM_COMMAND: {
-        WORD id = LOWORD(message.wParam);
-        WORD code = HIWORD(message.wParam);
-        HWND control = reinterpret_cast<HWND>(message.lParam);
-        if (Command(id, code, control)) {
+    case WM_COMMAND:
+        if (Command(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam)))
             return;
-        }
         break;
-    }
     case WM_NOTIFY:
-        if (Notify(*reinterpret_cast<NMHDR*>(message.lParam), message.result)) {
+        if (Notify(*reinterpret_cast<NMHDR*>(lParam), message.result))
             return;
-        }
         break;
     case WM_CLOSE:
         Close();
         return;
+    case WM_INITDIALOG:
+        message.result = InitDialog() ? TRUE : FALSE;
+        return;
+    case WM_CTLCOLORSTATIC:
+        if (HBRUSH brush =
+                CtlColorStatic(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam))) {
+            message.result = reinterpret_cast<LRESULT>(brush);
+            return;
+        }
+        break;
+    case WM_SETCURSOR:
+        if (CursorOver(reinterpret_cast<HWND>(wParam))) {
+            message.result = TRUE;
+            return;
+        }
+        break;
+    case WM_ENDSESSION:
+        if (EndSession(wParam != FALSE))
+            return;
+        break;
+    case WM_DISPLAYCHANGE:
+        if (DisplayChange())
+            return;
+        break;
+    case WM_WTSSESSION_CHANGE:
+        if (SessionChange(wParam)) {
+            message.result = TRUE;
+            return;
+        }
+        break;
+    case WM_POWERBROADCAST:
+        if (PowerBroadcast(wParam)) {
+            message.result = TRUE;
+            return;
+        }
+        break;
+    case WM_COPYDATA:
+        message.result = CopyData(*reinterpret_cast<const COPYDATASTRUCT*>(lParam)) ? TRUE : FALSE;
+        return;
+    case WM_HOTKEY:
+        if (HotKey(static_cast<int>(wParam)))
+            return;
+        break;
+    case WM_MEASUREITEM:
+        if (MeasureItem(*reinterpret_cast<MEASUREITEMSTRUCT*>(lParam))) {
+            message.result = TRUE;
+            return;
+        }
+        break;
+    case WM_DRAWITEM:
+        if (DrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam))) {
+            message.result = TRUE;
+            return;
+        }
+        break;
+    case WM_MENUCHAR:
+        if (MenuChar(wParam, lParam, message.result))
+            return;
+        break;
     default:
+        if (message.msg >= WM_USER && PrivateMessage(message))
+            return;
         break;
     }
     DefaultHandler(message);

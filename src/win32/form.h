@@ -115,9 +115,80 @@ protected:
         (void)result;
         return false;
     }
+    // WM_INITDIALOG, a dialog form's window is made: true lets the dialog manager give the
+    // focus to its first tab stop (the default), false keeps it where the handler put it.
+    virtual bool InitDialog() { return true; }
+    // WM_CTLCOLORSTATIC: the brush for the background of the static or read-only control, its
+    // colours set in dc; null for the system's colours (the default).
+    virtual HBRUSH CtlColorStatic(HDC dc, HWND control) {
+        (void)dc;
+        (void)control;
+        return nullptr;
+    }
+    // WM_SETCURSOR with the pointer over window (the form or one of its controls): true when
+    // the handler set the cursor, false for the system's.
+    virtual bool CursorOver(HWND window) {
+        (void)window;
+        return false;
+    }
+    // The handlers below return true when they handled the message; the default handling
+    // (Windows' own) takes it otherwise.
+    // WM_ENDSESSION: ending is true when the session ends (or the program is closed for an
+    // update) once the handler returns.
+    virtual bool EndSession(bool ending) {
+        (void)ending;
+        return false;
+    }
+    // WM_DISPLAYCHANGE: a display was added or removed, or a mode changed.
+    virtual bool DisplayChange() { return false; }
+    // WM_WTSSESSION_CHANGE (event: WTS_SESSION_UNLOCK, ...) and WM_POWERBROADCAST (event:
+    // PBT_APMRESUMEAUTOMATIC, ...). Handled, they answer TRUE.
+    virtual bool SessionChange(WPARAM event) {
+        (void)event;
+        return false;
+    }
+    virtual bool PowerBroadcast(WPARAM event) {
+        (void)event;
+        return false;
+    }
+    // WM_COPYDATA from another program: the answer it gets, true when the data was taken
+    // (false, the default, refuses it).
+    virtual bool CopyData(const COPYDATASTRUCT& data) {
+        (void)data;
+        return false;
+    }
+    // WM_HOTKEY: the hot key registered with id was pressed.
+    virtual bool HotKey(int id) {
+        (void)id;
+        return false;
+    }
+    // WM_MEASUREITEM, WM_DRAWITEM and WM_MENUCHAR for the owner-drawn items of a menu the form
+    // shows; handled, the first two answer TRUE, WM_MENUCHAR the result set.
+    virtual bool MeasureItem(MEASUREITEMSTRUCT& item) {
+        (void)item;
+        return false;
+    }
+    virtual bool DrawItem(const DRAWITEMSTRUCT& item) {
+        (void)item;
+        return false;
+    }
+    virtual bool MenuChar(WPARAM wParam, LPARAM lParam, LRESULT& result) {
+        (void)wParam;
+        (void)lParam;
+        (void)result;
+        return false;
+    }
+    // A message of a number of the program's own (WM_USER and above: a tray icon's callback,
+    // a WM_APP message, a registered one such as "TaskbarCreated"), whose parameters only the
+    // form knows. Return true when handled, with result set.
+    virtual bool PrivateMessage(Message& message) {
+        (void)message;
+        return false;
+    }
 
-    // The message map: the switch over message numbers, dispatching to the handlers above.
-    // An override handles its own messages and passes the rest to Form::Dispatch.
+    // The message map: the one switch over message numbers, dispatching to the handlers
+    // above. Overridden only to watch a message none of them covers (a test's); an override
+    // passes what it does not handle to Form::Dispatch.
     virtual void Dispatch(Message& message);
     // What Windows does with the message (DefWindowProcA, or the dialog manager's default).
     void DefaultHandler(Message& message);

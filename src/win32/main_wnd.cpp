@@ -12,6 +12,7 @@
 #include <wtsapi32.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace wv {
 
@@ -34,7 +35,7 @@ MenuItem& ItemOf(PopupMenu& menu, TrayCommand command) { return *menu.Find(Comma
 
 } // namespace
 
-TMainWnd::TMainWnd(MainWndServices& services)
+TMainWnd::TMainWnd(MainWndServices& services, TrayIcon::Notify notify, TextRules& text)
     : TMOptions(ItemOf(WithCommandItems(TrayMenu), TrayCommand::Options)),
       TMChangeNow(ItemOf(TrayMenu, TrayCommand::ChangeNow)),
       TMPreviousPicture(ItemOf(TrayMenu, TrayCommand::PreviousPicture)),
@@ -44,9 +45,7 @@ TMainWnd::TMainWnd(MainWndServices& services)
       TMShowInFolder(ItemOf(TrayMenu, TrayCommand::ShowInFolder)),
       TMNeverShow(ItemOf(TrayMenu, TrayCommand::NeverShow)),
       TMExit(ItemOf(TrayMenu, TrayCommand::Exit)), services_(services),
-      trayIcon_([&services](DWORD message, NOTIFYICONDATAA& data) {
-          return services.NotifyIcon(message, data);
-      }) {
+      trayIcon_(std::move(notify), text) {
     TrayMenu.SetDefault(TMOptions);
     Timer.OnTimer = [this] { controller_->Tick(); };
 }
@@ -97,73 +96,79 @@ void TMainWnd::FormClose(CloseAction& action) {
     trayIcon_.Remove();
 }
 
-void TMainWnd::Dispatch(Message& message) {
+bool TMainWnd::EndSession(bool ending) {
+    // Sign-out, shut-down, or a closing by the Restart Manager (ENDSESSION_CLOSEAPP, as when
+    // an installer replaces the program): the process may be ended as soon as this returns,
+    // so the icon goes and the program ends now, the way Exit does. A change in progress
+    // has already finished: it runs on this thread. WM_QUERYENDSESSION keeps the default
+    // answer, TRUE: there is nothing unsaved to ask about.
+    if (ending) {
+        TMExitClick();
+    }
+    return true;
+}
+
+bool TMainWnd::DisplayChange() {
+    // Sent to every top-level window when a display is added or removed or a mode changes;
+    // the controller waits for a docking station's series to settle.
+    controller_->DisplaysChanged();
+    return true;
+}
+
+bool TMainWnd::SessionChange(WPARAM event) {
+    if (event != WTS_SESSION_UNLOCK) {
+        return false;
+    }
+    controller_->UserReturned();
+    return true;
+}
+
+bool TMainWnd::PowerBroadcast(WPARAM event) {
+    // The resume that follows every wake, whether a person woke the computer or not; the
+    // controller lets a burst of these and an unlock change once.
+    if (event != PBT_APMRESUMEAUTOMATIC) {
+        return false;
+    }
+    controller_->UserReturned();
+    return true;
+}
+
+bool TMainWnd::CopyData(const COPYDATASTRUCT& data) {
+    // A command another Wallvane.exe was started with. It runs after the sender has its
+    // answer, as a menu item's WM_COMMAND: a modal dialog or a long change must not hold
+    // the sender.
+    std::optional<TrayCommand> command = CommandOfCopyData(&data);
+    if (command) {
+        PostMessageA(Handle(), WM_COMMAND, CommandId(*command), 0);
+    }
+    return command.has_value();
+}
+
+bool TMainWnd::HotKey(int id) {
+    if (std::optional<TrayCommand> command = CommandOfHotKey(id)) {
+        RunCommand(*command);
+    }
+    return true;
+}
+
+bool TMainWnd::MeasureItem(MEASUREITEMSTRUCT& item) { return TrayMenu.MeasureItem(item); }
+
+bool TMainWnd::DrawItem(const DRAWITEMSTRUCT& item) { return TrayMenu.DrawItem(item); }
+
+bool TMainWnd::MenuChar(WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    return TrayMenu.MenuChar(wParam, lParam, result);
+}
+
+bool TMainWnd::PrivateMessage(Message& message) {
     if (message.msg == kTrayIconMessage) {
-        TrayIconMessage(message);
-        return;
+        TrayIconMessage(static_cast<UINT>(message.lParam));
+        return true;
     }
-    if (message.msg == WM_ENDSESSION) {
-        // Sign-out, shut-down, or a closing by the Restart Manager (ENDSESSION_CLOSEAPP, as when
-        // an installer replaces the program): the process may be ended as soon as this returns,
-        // so the icon goes and the program ends now, the way Exit does. A change in progress
-        // has already finished: it runs on this thread. WM_QUERYENDSESSION keeps the default
-        // answer, TRUE: there is nothing unsaved to ask about.
-        if (message.wParam != FALSE) {
-            TMExitClick();
-        }
-        return;
-    }
-    if (message.msg == WM_DISPLAYCHANGE) {
-        // Sent to every top-level window when a display is added or removed or a mode changes;
-        // the controller waits for a docking station's series to settle.
-        controller_->DisplaysChanged();
-        return;
-    }
-    if ((message.msg == WM_WTSSESSION_CHANGE && message.wParam == WTS_SESSION_UNLOCK) ||
-        (message.msg == WM_POWERBROADCAST && message.wParam == PBT_APMRESUMEAUTOMATIC)) {
-        // The resume that follows every wake, whether a person woke the computer or not;
-        // the controller lets a burst of these change once.
-        controller_->UserReturned();
-        message.result = TRUE;
-        return;
-    }
-    if (message.msg == WM_COPYDATA) {
-        // A command another Wallvane.exe was started with. It runs after the sender has its
-        // answer, as a menu item's WM_COMMAND: a modal dialog or a long change must not hold
-        // the sender.
-        std::optional<TrayCommand> command =
-            CommandOfCopyData(reinterpret_cast<const COPYDATASTRUCT*>(message.lParam));
-        if (command) {
-            PostMessageA(Handle(), WM_COMMAND, CommandId(*command), 0);
-        }
-        message.result = command ? TRUE : FALSE;
-        return;
-    }
-    if (message.msg == WM_HOTKEY) {
-        if (std::optional<TrayCommand> command =
-                CommandOfHotKey(static_cast<int32_t>(message.wParam))) {
-            RunCommand(*command);
-        }
-        return;
-    }
-    if (message.msg == WM_MEASUREITEM &&
-        TrayMenu.MeasureItem(*reinterpret_cast<MEASUREITEMSTRUCT*>(message.lParam))) {
-        message.result = TRUE;
-        return;
-    }
-    if (message.msg == WM_DRAWITEM &&
-        TrayMenu.DrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(message.lParam))) {
-        message.result = TRUE;
-        return;
-    }
-    if (message.msg == WM_MENUCHAR &&
-        TrayMenu.MenuChar(message.wParam, message.lParam, message.result))
-        return;
     if (message.msg == TrayIcon::TaskbarCreatedMessage()) {
         trayIcon_.Restore();
-        return;
+        return true;
     }
-    Form::Dispatch(message);
+    return false;
 }
 
 void TMainWnd::ShowTip(const std::string& tip) { trayIcon_.SetTip(tip); }
@@ -184,8 +189,8 @@ void TMainWnd::WakeAfter(int64_t milliseconds) {
         std::clamp<int64_t>(milliseconds, 1, static_cast<int64_t>(USER_TIMER_MAXIMUM))));
 }
 
-void TMainWnd::TrayIconMessage(Message& message) {
-    switch (static_cast<UINT>(message.lParam)) {
+void TMainWnd::TrayIconMessage(UINT mouseMessage) {
+    switch (mouseMessage) {
     case WM_RBUTTONUP: {
         POINT point = {};
         GetCursorPos(&point);

@@ -26,8 +26,10 @@ constexpr UINT kTrayIconId = 1;
 
 class TMainWnd : public Form, public TrayView {
 public:
-    // services must outlive the window.
-    explicit TMainWnd(MainWndServices& services);
+    // services and text must outlive the window. notify reaches the shell's notification area
+    // for the tray icon (TrayIcon::ShellNotify, a stand-in in tests); text is the code page's
+    // rules, the controller's, that the icon's tips are cut by.
+    TMainWnd(MainWndServices& services, TrayIcon::Notify notify, TextRules& text);
     ~TMainWnd() override = default;
 
     // Both must be attached before the window is created; they must outlive the window.
@@ -88,17 +90,29 @@ protected:
     void FormClose(CloseAction& action) override;
     // A WM_COMMAND whose id names a command runs it.
     bool Command(WORD id, WORD code, HWND control) override;
+    // The end of the session (or a closing of the program) exits as TMExitClick does.
+    bool EndSession(bool ending) override;
+    // A change of the displays tells the controller, as do a session unlock
+    // (WTS_SESSION_UNLOCK) and a resume (PBT_APMRESUMEAUTOMATIC).
+    bool DisplayChange() override;
+    bool SessionChange(WPARAM event) override;
+    bool PowerBroadcast(WPARAM event) override;
+    // Data naming a command (CommandOfCopyData) runs it after the sender has its answer,
+    // true; any other data is refused.
+    bool CopyData(const COPYDATASTRUCT& data) override;
+    // A registered hot key runs its command.
+    bool HotKey(int id) override;
+    // The tray menu's owner-drawn (dark) items.
+    bool MeasureItem(MEASUREITEMSTRUCT& item) override;
+    bool DrawItem(const DRAWITEMSTRUCT& item) override;
+    bool MenuChar(WPARAM wParam, LPARAM lParam, LRESULT& result) override;
     // kTrayIconMessage goes to TrayIconMessage; the shell's "TaskbarCreated" adds the icon
-    // again; a WM_COPYDATA naming a command (CommandOfCopyData) runs it, answering TRUE, and
-    // any other answers FALSE; a WM_HOTKEY of a registered hot key runs its command; WM_ENDSESSION
-    // that ends the session (or closes the program) exits as TMExitClick does; WM_DISPLAYCHANGE
-    // tells the controller, as do a session unlock (WM_WTSSESSION_CHANGE, WTS_SESSION_UNLOCK)
-    // and a resume (WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC); everything else to the form
-    // base.
-    void Dispatch(Message& message) override;
+    // again.
+    bool PrivateMessage(Message& message) override;
 
 private:
-    void TrayIconMessage(Message& message);
+    // The tray icon's callback: mouseMessage is the mouse's message over the icon.
+    void TrayIconMessage(UINT mouseMessage);
 
     MainWndServices& services_;
     TrayController* controller_ = nullptr;

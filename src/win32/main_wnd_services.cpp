@@ -2,7 +2,6 @@
 
 #include "application.h"
 #include "direct_draw.h"
-#include "tray_icon.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -17,10 +16,6 @@ bool SystemMainWndServices::DirectDrawAvailable() {
 void SystemMainWndServices::ReportNoDirectX() {
     App().ShowMessageBox(kNoDirectXMessage, "Wallvane", MB_OK | MB_ICONERROR);
     std::exit(1);
-}
-
-bool SystemMainWndServices::NotifyIcon(DWORD message, NOTIFYICONDATAA& data) {
-    return TrayIcon::ShellNotify(message, data);
 }
 
 uint32_t SystemMainWndServices::Now() { return static_cast<uint32_t>(std::time(nullptr)); }

@@ -1,11 +1,9 @@
 #pragma once
 // What the main window needs of the system, and the real system behind it: DirectDraw's
-// presence, the shell's notification area, the clocks.
+// presence, the clocks.
 #include "tray_platform.h"
 
 #include <windows.h>
-
-#include <shellapi.h>
 
 #include <cstdint>
 
@@ -23,8 +21,6 @@ public:
     // Tells the user that DirectX is missing and ends the process with exit code 1; the
     // real one does not return.
     virtual void ReportNoDirectX() = 0;
-    // Shell_NotifyIconA; true when the shell accepted it.
-    virtual bool NotifyIcon(DWORD message, NOTIFYICONDATAA& data) = 0;
     // The calendar time in whole seconds (time(nullptr)), the seed of the pick's generator.
     virtual uint32_t Now() = 0;
 };
@@ -36,7 +32,6 @@ public:
     bool DirectDrawAvailable() override;
     // The message box (caption "Wallvane", error icon), then exit(1).
     void ReportNoDirectX() override;
-    bool NotifyIcon(DWORD message, NOTIFYICONDATAA& data) override;
     uint32_t Now() override;
     // QueryUnbiasedInterruptTime: it stands still while the computer sleeps or hibernates.
     int64_t Milliseconds() override;

@@ -47,7 +47,7 @@ const ControlSpec kControls[] = {
     {IDC_LABEL6, "Label6", "STATIC", "&Temporary bitmap:", kLabel | WS_GROUP, 0, kOptionsBoxX,
      kOptionsBoxY, 16, 56, 91, 13},
     {IDC_TEMPORARYBITMAP, "TemporaryBitmap", "EDIT", "C:\\wallpaper.bmp", kEdit | ES_READONLY,
-     WS_EX_CLIENTEDGE, kOptionsBoxX, kOptionsBoxY, 112, 52, 129, 21},
+     WS_EX_CLIENTEDGE, kOptionsBoxX, kOptionsBoxY, 112, 52, 129, 21, &Settings::TempBitmapPath},
     {IDC_TBPATHBROWSER, "TBPathBrowser", "BUTTON", "Browse...", kButton, 0, kOptionsBoxX,
      kOptionsBoxY, 248, 50, 75, 25},
     // Placed where the table says: no UDS_ALIGNRIGHT, which would move it onto
@@ -56,7 +56,7 @@ const ControlSpec kControls[] = {
      kChild | WS_GROUP | UDS_SETBUDDYINT | UDS_ARROWKEYS | UDS_NOTHOUSANDS, 0, kOptionsBoxX,
      kOptionsBoxY, 145, 20, 15, 21},
     {IDC_OMULTIMON, "OMultiMon", "BUTTON", "Use a different background for each &monitor",
-     kCheckBox, 0, kOptionsBoxX, kOptionsBoxY, 16, 84, 233, 17},
+     kCheckBox, 0, kOptionsBoxX, kOptionsBoxY, 16, 84, 233, 17, &Settings::MultiMon},
     // Under the check box it depends on; the height is that of the open list.
     {IDC_LPICTURESIZE, "LPictureSize", "STATIC", "Picture si&ze:", kLabel | WS_GROUP, 0,
      kOptionsBoxX, kOptionsBoxY, 34, 112, 66, 13},
@@ -65,10 +65,10 @@ const ControlSpec kControls[] = {
      112, 108, 129, 80},
     // 15 high, as the two rows below the list must stay inside the group box's frame.
     {IDC_OPAUSEONBATTERY, "OPauseOnBattery", "BUTTON", "Pause while on &battery", kCheckBox, 0,
-     kOptionsBoxX, kOptionsBoxY, 16, 131, 233, 15},
+     kOptionsBoxX, kOptionsBoxY, 16, 131, 233, 15, &Settings::PauseOnBattery},
     {IDC_OCHANGEONRETURN, "OChangeOnReturn", "BUTTON",
      "Change when I sign in, unlock or wake the computer", kCheckBox, 0, kOptionsBoxX, kOptionsBoxY,
-     16, 147, 305, 15},
+     16, 147, 305, 15, &Settings::ChangeOnReturn},
     {IDC_REMAINING, "Remaining", "STATIC", "Time remaining: 0:00 ",
      kChild | WS_GROUP | SS_RIGHT | SS_NOPREFIX, 0, kOptionsBoxX, kOptionsBoxY, 222, 24, 103, 13},
 
@@ -76,24 +76,24 @@ const ControlSpec kControls[] = {
     {IDC_LABEL3, "Label3", "STATIC", "Image &path:", kLabel | WS_GROUP, 0, kBackgroundsX,
      kBackgroundsY, 16, 24, 59, 13},
     {IDC_BGPATH, "BGPath", "EDIT", "C:\\wallpapers", kEdit | ES_READONLY, WS_EX_CLIENTEDGE,
-     kBackgroundsX, kBackgroundsY, 112, 20, 129, 21},
+     kBackgroundsX, kBackgroundsY, 112, 20, 129, 21, &Settings::BackgroundPath},
     {IDC_BGPATHBROWSE, "BGPathBrowse", "BUTTON", "Browse...", kButton, 0, kBackgroundsX,
      kBackgroundsY, 248, 18, 75, 25},
     {IDC_BGRDIRS, "BGRDirs", "BUTTON", "&Recurse subdirectories", kCheckBox, 0, kBackgroundsX,
-     kBackgroundsY, 112, 48, 137, 17},
+     kBackgroundsY, 112, 48, 137, 17, &Settings::RecurseDirs},
 
     {IDC_IMAGETYPES, "ImageTypes", "BUTTON", "Image types", kGroupBox, 0, 0, 0, 8, 260, 169, 57},
-    {IDC_ITBMP, "ITBMP", "BUTTON", "&BMP", kCheckBox, 0, kImageTypesX, kImageTypesY, 16, 24, 49,
-     17},
+    {IDC_ITBMP, "ITBMP", "BUTTON", "&BMP", kCheckBox, 0, kImageTypesX, kImageTypesY, 16, 24, 49, 17,
+     &Settings::ImageTypeBMP},
     {IDC_ITJPEG, "ITJPEG", "BUTTON", "&JPG/JPEG", kCheckBox, 0, kImageTypesX, kImageTypesY, 72, 24,
-     73, 17},
+     73, 17, &Settings::ImageTypeJPEG},
     // Below BMP: the row above is full. 15 high so that it stays inside the
     // group box's frame.
-    {IDC_ITPNG, "ITPNG", "BUTTON", "PN&G", kCheckBox, 0, kImageTypesX, kImageTypesY, 16, 40, 49,
-     15},
+    {IDC_ITPNG, "ITPNG", "BUTTON", "PN&G", kCheckBox, 0, kImageTypesX, kImageTypesY, 16, 40, 49, 15,
+     &Settings::ImageTypePNG},
     // Every other format the system's decoders read; beside PNG, as high.
     {IDC_ITOTHER, "ITOther", "BUTTON", "&Other formats", kCheckBox, 0, kImageTypesX, kImageTypesY,
-     72, 40, 89, 15},
+     72, 40, 89, 15, &Settings::ImageTypeOther},
 
     {IDC_DISPLAYORDER, "DisplayOrder", "BUTTON", "Display order", kGroupBox, 0, 0, 0, 184, 260, 161,
      57},
@@ -122,7 +122,7 @@ const ControlSpec kControls[] = {
      245},
     // Only meaningful in random order: enabled while Random is chosen.
     {IDC_ONOREPEATS, "ONoRepeats", "BUTTON", "No repeats until all are &shown", kCheckBox, 0,
-     kMoreOptionsX, kMoreOptionsY, 16, 24, 176, 17},
+     kMoreOptionsX, kMoreOptionsY, 16, 24, 176, 17, &Settings::NoRepeats},
     // The count is filled in when the dialog shows and after the button; the accelerator
     // moves the focus to the button.
     {IDC_LEXCLUDED, "LExcluded", "STATIC", "&Excluded pictures: 0", kLabel | WS_GROUP, 0,
@@ -139,7 +139,7 @@ const ControlSpec kControls[] = {
      WS_EX_CLIENTEDGE, kMoreOptionsX, kMoreOptionsY, 16, 184, 168, 21},
     // On one display too: the picture then suits the primary display's shape.
     {IDC_OMATCHSHAPE, "OMatchShape", "BUTTON", "Match pictures to each display's &shape", kCheckBox,
-     0, kMoreOptionsX, kMoreOptionsY, 16, 214, 216, 17},
+     0, kMoreOptionsX, kMoreOptionsY, 16, 214, 216, 17, &Settings::MatchOrientation},
     // Opens the second page of options; beside Bring all back, where the column has room, and
     // last of the column in the tab order.
     {IDC_ADVANCED, "Advanced", "BUTTON", "Ad&vanced...", kButton, 0, kMoreOptionsX, kMoreOptionsY,
@@ -282,7 +282,8 @@ std::vector<OptionsControlLayout> ControlsOf(const DialogLayout& layout) {
     std::vector<OptionsControlLayout> result;
     for (const ControlSpec& spec : layout.controls) {
         result.push_back({spec.id, spec.name, spec.originX + spec.x, spec.originY + spec.y,
-                          spec.width, spec.height, IsLabel(spec), KeepsRightEdge(spec)});
+                          spec.width, spec.height, IsLabel(spec), KeepsRightEdge(spec),
+                          spec.binding});
     }
     return result;
 }

@@ -4,10 +4,13 @@
 // label sized to its text. The options dialog's table is here; the advanced options' is in
 // advanced_options_layout.h.
 #include "handles.h"
+#include "settings.h"
 
 #include <windows.h>
 
 #include <span>
+#include <string>
+#include <variant>
 #include <vector>
 
 namespace wv {
@@ -70,6 +73,12 @@ enum OptionsControlId : int {
     IDC_ADVANCED,
 };
 
+// The setting a control shows as it stands, which the dialog fills it from at each showing and
+// copies back on OK: a check box's tick, an edit's text. None (std::monostate) for a control
+// that shows no setting, or one whose setting the dialog copies by hand (a pair of radio
+// buttons, a list's choice, a hot key).
+using SettingBinding = std::variant<std::monostate, bool Settings::*, std::string Settings::*>;
+
 // One row of a dialog's table: a control as made at 96 dpi, placed relative to the group box
 // holding it (its origin), or to the client area for an origin of 0, 0.
 struct ControlSpec {
@@ -81,6 +90,9 @@ struct ControlSpec {
     DWORD exStyle;
     int originX, originY; // the group box holding the control, or 0, 0
     int x, y, width, height;
+    // The setting the control shows, when the dialog copies it as it is: a check box's row
+    // ends with its bool member, an edit's with its string member.
+    SettingBinding binding = {};
 };
 
 // The styles the tables use.
@@ -114,6 +126,7 @@ struct OptionsControlLayout {
     // Labels take the width of their text, keeping their left edge or their right edge.
     bool sizedToText;
     bool keepsRightEdge;
+    SettingBinding binding;
 };
 // The placed controls of layout; of the options dialog's (OptionsLayout).
 std::vector<OptionsControlLayout> ControlsOf(const DialogLayout& layout);

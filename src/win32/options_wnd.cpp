@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <variant>
 
 #ifndef WALLVANE_WEBSITE
 #error "WALLVANE_WEBSITE (the product's web page) must be set by the build"
@@ -34,33 +35,16 @@ namespace {
 
 constexpr COLORREF kLinkColour = RGB(0, 0, 255);
 
-// The controls that show a setting as it is: FormShow fills each from its setting and OK copies
-// each back. A new check-box setting is one row here. Random and Cycled show OrderRandom as a
-// pair, and the two fills of the rest BlurredBars, the picture size is a choice of a list, the hot
-// keys are numbers: those stay by hand.
-const struct {
-    int id;
-    bool Settings::*setting;
-} kCheckBoxes[] = {
-    {IDC_BGRDIRS, &Settings::RecurseDirs},
-    {IDC_ITBMP, &Settings::ImageTypeBMP},
-    {IDC_ITJPEG, &Settings::ImageTypeJPEG},
-    {IDC_ITPNG, &Settings::ImageTypePNG},
-    {IDC_ITOTHER, &Settings::ImageTypeOther},
-    {IDC_OMULTIMON, &Settings::MultiMon},
-    {IDC_OPAUSEONBATTERY, &Settings::PauseOnBattery},
-    {IDC_OCHANGEONRETURN, &Settings::ChangeOnReturn},
-    {IDC_ONOREPEATS, &Settings::NoRepeats},
-    {IDC_OMATCHSHAPE, &Settings::MatchOrientation},
-};
-
-const struct {
-    int id;
-    std::string Settings::*setting;
-} kTextBoxes[] = {
-    {IDC_TEMPORARYBITMAP, &Settings::TempBitmapPath},
-    {IDC_BGPATH, &Settings::BackgroundPath},
-};
+// Calls visit(id, member) for each control of the layout bound to a setting of type Member (bool
+// Settings::* for the check boxes, std::string Settings::* for the edits), in the layout's order.
+// Random and Cycled show OrderRandom as a pair, and the two fills of the rest BlurredBars, the
+// picture size is a choice of a list, the hot keys are numbers: those are copied by hand.
+template <typename Member, typename Visit> void ForEachBound(Visit&& visit) {
+    for (const OptionsControlLayout& control : OptionsLayout()) {
+        if (const Member* member = std::get_if<Member>(&control.binding))
+            visit(control.id, *member);
+    }
+}
 
 // The full path of the running program, in UTF-8 whatever the code page (the sign-in entry is
 // read and written through the wide registry functions); empty when it cannot be had.
@@ -107,41 +91,33 @@ void TOptionsWnd::CreateParams(FormParams& params) {
 
 void TOptionsWnd::FormDestroy() { controls_.ReleaseFonts(); }
 
-void TOptionsWnd::Dispatch(Message& message) {
-    switch (message.msg) {
-    case WM_INITDIALOG:
-        BuildControls();
-        message.result = FALSE; // FormShow decides where the focus goes
-        return;
-    case WM_CTLCOLORSTATIC: {
-        HDC dc = reinterpret_cast<HDC>(message.wParam);
-        int id = GetDlgCtrlID(reinterpret_cast<HWND>(message.lParam));
-        if (id == IDC_LWEBSITE) {
-            SetTextColor(dc, kLinkColour);
-            SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
-            message.result = reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
-            return;
-        }
-        if (id == IDC_TEMPORARYBITMAP || id == IDC_BGPATH) {
-            // Read-only, but shown as ordinary edits: the paths are meant to be read.
-            SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-            SetBkColor(dc, GetSysColor(COLOR_WINDOW));
-            message.result = reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
-            return;
-        }
-        break;
+bool TOptionsWnd::InitDialog() {
+    BuildControls();
+    return false;
+}
+
+HBRUSH TOptionsWnd::CtlColorStatic(HDC dc, HWND control) {
+    const int id = GetDlgCtrlID(control);
+    if (id == IDC_LWEBSITE) {
+        SetTextColor(dc, kLinkColour);
+        SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+        return GetSysColorBrush(COLOR_BTNFACE);
     }
-    case WM_SETCURSOR:
-        if (reinterpret_cast<HWND>(message.wParam) == Control(IDC_LWEBSITE)) {
-            SetCursor(LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_HAND)));
-            message.result = TRUE;
-            return;
-        }
-        break;
-    default:
-        break;
+    if (id == IDC_TEMPORARYBITMAP || id == IDC_BGPATH) {
+        // Read-only, but shown as ordinary edits: the paths are meant to be read.
+        SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+        SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+        return GetSysColorBrush(COLOR_WINDOW);
     }
-    Form::Dispatch(message);
+    return nullptr;
+}
+
+bool TOptionsWnd::CursorOver(HWND window) {
+    if (window != Control(IDC_LWEBSITE)) {
+        return false;
+    }
+    SetCursor(LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_HAND)));
+    return true;
 }
 
 void TOptionsWnd::BuildControls() {
@@ -387,8 +363,8 @@ void TOptionsWnd::FormShow() {
     events_.DialogShown();
     advanced_ = settings_;
     SetControlText(IDC_INTERVAL, std::to_string(settings_.IntervalMinutes));
-    for (const auto& box : kTextBoxes)
-        SetControlText(box.id, settings_.*box.setting);
+    ForEachBound<std::string Settings::*>(
+        [&](int id, auto member) { SetControlText(id, settings_.*member); });
     ShowCheckBoxes();
     SendMessageA(Control(IDC_OPICTURESIZE), CB_SETCURSEL,
                  static_cast<WPARAM>(settings_.PictureSize), 0);
@@ -489,10 +465,9 @@ bool TOptionsWnd::Command(WORD id, WORD code, HWND control) {
 void TOptionsWnd::ButtonOKClick() {
     Settings entered = settings_;
     TAdvancedOptionsWnd::CopyChoices(advanced_, entered);
-    for (const auto& box : kTextBoxes)
-        entered.*box.setting = ControlText(box.id);
-    for (const auto& box : kCheckBoxes)
-        entered.*box.setting = Checked(box.id);
+    ForEachBound<std::string Settings::*>(
+        [&](int id, auto member) { entered.*member = ControlText(id); });
+    ForEachBound<bool Settings::*>([&](int id, auto member) { entered.*member = Checked(id); });
     entered.OrderRandom = Checked(IDC_DORANDOM);
     entered.MoreFolders = ListedFolders();
     entered.BlurredBars = Checked(IDC_BARSBLURRED);
@@ -529,8 +504,7 @@ void TOptionsWnd::ButtonOKClick() {
 }
 
 void TOptionsWnd::ShowCheckBoxes() {
-    for (const auto& box : kCheckBoxes)
-        SetChecked(box.id, settings_.*box.setting);
+    ForEachBound<bool Settings::*>([&](int id, auto member) { SetChecked(id, settings_.*member); });
 }
 
 int32_t TOptionsWnd::HotKeySetting(int id) {

@@ -91,7 +91,12 @@ protected:
     // Releases the fonts of the controls.
     void FormDestroy() override;
     bool Command(WORD id, WORD code, HWND control) override;
-    void Dispatch(Message& message) override;
+    // Makes the controls; FormShow decides where the focus goes.
+    bool InitDialog() override;
+    // The link is blue; the read-only path edits are shown as ordinary edits.
+    HBRUSH CtlColorStatic(HDC dc, HWND control) override;
+    // The hand over the link.
+    bool CursorOver(HWND window) override;
 
 private:
     void BuildControls();

@@ -1,7 +1,6 @@
 #include "tray_icon.h"
 
 #include "text_cut.h"
-#include "win32_text_rules.h"
 
 #include <cstring>
 
@@ -9,8 +8,7 @@ namespace wv {
 namespace {
 
 // Copies tip into the record's buffer, zero-terminated, cut on a character boundary.
-void CopyTip(NOTIFYICONDATAA& data, const std::string& tip) {
-    Win32TextRules rules;
+void CopyTip(NOTIFYICONDATAA& data, const std::string& tip, TextRules& rules) {
     const std::string kept = HeadWithin(tip, sizeof data.szTip - 1, rules);
     std::memset(data.szTip, 0, sizeof data.szTip);
     std::memcpy(data.szTip, kept.data(), kept.size());
@@ -28,7 +26,7 @@ bool TrayIcon::ShellNotify(DWORD message, NOTIFYICONDATAA& data) {
     return Shell_NotifyIconA(message, &data) != FALSE;
 }
 
-TrayIcon::TrayIcon(Notify notify) : notify_(std::move(notify)) {}
+TrayIcon::TrayIcon(Notify notify, TextRules& text) : notify_(std::move(notify)), text_(text) {}
 
 void TrayIcon::Setup(HWND window, UINT id, UINT callbackMessage, HICON icon,
                      const std::string& tip) {
@@ -39,7 +37,7 @@ void TrayIcon::Setup(HWND window, UINT id, UINT callbackMessage, HICON icon,
     data_.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
     data_.uCallbackMessage = callbackMessage;
     data_.hIcon = icon;
-    CopyTip(data_, tip);
+    CopyTip(data_, tip, text_);
 }
 
 bool TrayIcon::Add() {
@@ -49,7 +47,7 @@ bool TrayIcon::Add() {
 }
 
 void TrayIcon::SetTip(const std::string& tip) {
-    CopyTip(data_, tip);
+    CopyTip(data_, tip, text_);
     if (added_) {
         notify_(NIM_MODIFY, data_);
     } else if (!removed_ && data_.hWnd != nullptr) {

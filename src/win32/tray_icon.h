@@ -1,6 +1,8 @@
 #pragma once
 // The icon in the taskbar's notification area: it adds itself, changes its tip, removes
 // itself, and adds itself again when the shell lost it.
+#include "platform.h"
+
 #include <windows.h>
 // After windows.h, which it needs.
 #include <shellapi.h>
@@ -16,7 +18,9 @@ public:
     using Notify = std::function<bool(DWORD message, NOTIFYICONDATAA& data)>;
     static bool ShellNotify(DWORD message, NOTIFYICONDATAA& data);
 
-    explicit TrayIcon(Notify notify = ShellNotify);
+    // text: the code page's rules that the tips are cut by (the controller's, which shortens
+    // them first); it must outlive the icon.
+    TrayIcon(Notify notify, TextRules& text);
 
     // Fills the record (the version-2 size, NOTIFYICONDATAA_V2_SIZE; NIF_MESSAGE | NIF_ICON |
     // NIF_TIP); does not add the icon.
@@ -47,6 +51,7 @@ private:
     void AddOrModify();
 
     Notify notify_;
+    TextRules& text_;
     NOTIFYICONDATAA data_ = {};
     bool added_ = false;
     bool removed_ = false;

@@ -79,7 +79,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         wv::WallpaperEngine engine({registry, search, text, files, desktop, displays, codecs},
                                    settings, random, displays.BitsPerPixel());
 
-        wv::TMainWnd mainWnd(services);
+        wv::TMainWnd mainWnd(services, wv::TrayIcon::ShellNotify, text);
         wv::TrayController controller({mainWnd, guards, priority, engine, services, registry,
                                        environment, text, files, shell},
                                       settings, random);

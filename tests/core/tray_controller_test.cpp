@@ -1437,5 +1437,24 @@ TEST_F(TrayControllerTest, OnlinePicturesStayInertWhileOffAndFetchWhenSwitchedOn
               "could not reach the feed: name not found, just now");
 }
 
+// A command's row alone says whether it has an item per display: the ids of those items name
+// it, and those of any other command name nothing.
+TEST(TrayCommands, PictureItemsAreThoseOfTheRowsThatActPerDisplay) {
+    for (const CommandRow& row : TrayController::Commands()) {
+        SCOPED_TRACE("command " + std::to_string(static_cast<uint32_t>(row.command)));
+        for (const uint32_t display : {0u, kPictureItemDisplays - 1}) {
+            const std::optional<PictureItem> item =
+                PictureItemOfId(PictureItemId(row.command, display));
+            EXPECT_EQ(item.has_value(), row.perDisplay);
+            if (item) {
+                EXPECT_EQ(item->command, row.command);
+                EXPECT_EQ(item->display, display);
+            }
+        }
+    }
+    EXPECT_EQ(PictureItemOfId(PictureItemId(TrayCommand::End, 0)), std::nullopt);
+    EXPECT_EQ(CommandOfId(CommandId(TrayCommand::End)), std::nullopt);
+}
+
 } // namespace
 } // namespace wv

@@ -12,10 +12,20 @@
 #include <string>
 #include <vector>
 
+#include <wtsapi32.h>
+
 namespace wv {
 namespace {
 
 constexpr UINT kStep = WM_APP + 11;
+
+// A small pop-up window of its own class at the screen's corner.
+void SmallPopup(FormParams& params, const char* className) {
+    params.className = className;
+    params.style = WS_POPUP;
+    params.x = params.y = 0;
+    params.width = params.height = 50;
+}
 
 // A form that runs the steps queued for it, one per posted message, while it is shown.
 class ScriptedForm : public Form {
@@ -33,10 +43,7 @@ public:
 
 protected:
     void CreateParams(FormParams& params) override {
-        params.className = "WallvaneScriptedForm";
-        params.style = WS_POPUP;
-        params.x = params.y = 0;
-        params.width = params.height = 50;
+        SmallPopup(params, "WallvaneScriptedForm");
         params.perMonitorDpi = perMonitorDpi;
         if (useDialogTemplate) {
             // An empty dialog: style, position and size, no controls.
@@ -261,6 +268,103 @@ TEST(TimerTest, TicksArriveAtTheInterval) {
     timer.SetEnabled(false);
     EXPECT_FALSE(timer.Enabled());
     EXPECT_EQ(ticks, 3);
+}
+
+// A form whose typed handlers record what they were given and take the message as told.
+class RecordingForm : public Form {
+public:
+    static constexpr UINT kOwnMessage = WM_APP + 12;
+    bool handles = true;
+    std::vector<std::string> calls;
+
+protected:
+    void CreateParams(FormParams& params) override { SmallPopup(params, "WallvaneRecordingForm"); }
+    bool Record(const std::string& call) {
+        calls.push_back(call);
+        return handles;
+    }
+    HBRUSH CtlColorStatic(HDC, HWND control) override {
+        return Record(control == Handle() ? "colour of the form" : "colour")
+                   ? GetSysColorBrush(COLOR_WINDOW)
+                   : nullptr;
+    }
+    bool CursorOver(HWND window) override {
+        return Record(window == Handle() ? "cursor over the form" : "cursor");
+    }
+    bool EndSession(bool ending) override { return Record(ending ? "ending" : "not ending"); }
+    bool DisplayChange() override { return Record("displays"); }
+    bool SessionChange(WPARAM event) override { return Record("session " + std::to_string(event)); }
+    bool PowerBroadcast(WPARAM event) override { return Record("power " + std::to_string(event)); }
+    bool CopyData(const COPYDATASTRUCT& data) override {
+        return Record("data " + std::to_string(data.dwData) + " of " + std::to_string(data.cbData));
+    }
+    bool HotKey(int id) override { return Record("hot key " + std::to_string(id)); }
+    bool MeasureItem(MEASUREITEMSTRUCT& item) override {
+        item.itemWidth = 77;
+        return Record("measure " + std::to_string(item.itemID));
+    }
+    bool DrawItem(const DRAWITEMSTRUCT& item) override {
+        return Record("draw " + std::to_string(item.itemID));
+    }
+    bool MenuChar(WPARAM wParam, LPARAM, LRESULT& result) override {
+        result = MAKELRESULT(3, MNC_EXECUTE);
+        return Record(std::string("letter ") + static_cast<char>(LOWORD(wParam)));
+    }
+    bool PrivateMessage(Message& message) override {
+        if (message.msg != kOwnMessage) {
+            return false;
+        }
+        message.result = 42;
+        return Record("own " + std::to_string(message.wParam));
+    }
+};
+
+// Each message reaches its typed handler with its parameters unpacked; a message the handler
+// takes answers as the handler says, one it leaves answers as Windows' own handling does.
+TEST(FormMessages, EachMessageReachesItsHandlerAndAnUnhandledOneIsWindowsOwn) {
+    App().Reset();
+    RecordingForm form;
+    HWND window = form.Handle();
+    HDC dc = GetDC(window);
+    COPYDATASTRUCT data = {7, 3, const_cast<char*>("abc")};
+    MEASUREITEMSTRUCT measure = {ODT_MENU, 0, 0x6001, 0, 0, 0};
+    DRAWITEMSTRUCT draw = {ODT_MENU, 0, 0x6002, ODA_DRAWENTIRE, 0, nullptr, dc, {0, 0, 9, 9}, 0};
+    const struct {
+        UINT msg;
+        WPARAM wParam;
+        LPARAM lParam;
+        const char* call;
+        LRESULT handled; // the answer when the handler takes it
+    } cases[] = {
+        {WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(window),
+         "colour of the form", reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW))},
+        {WM_SETCURSOR, reinterpret_cast<WPARAM>(window), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE),
+         "cursor over the form", TRUE},
+        {WM_ENDSESSION, TRUE, ENDSESSION_CLOSEAPP, "ending", 0},
+        {WM_ENDSESSION, FALSE, 0, "not ending", 0},
+        {WM_DISPLAYCHANGE, 32, MAKELPARAM(1024, 768), "displays", 0},
+        {WM_WTSSESSION_CHANGE, WTS_SESSION_UNLOCK, 1, "session 8", TRUE},
+        {WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0, "power 18", TRUE},
+        {WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), "data 7 of 3", TRUE},
+        {WM_HOTKEY, 5, MAKELPARAM(MOD_CONTROL, 'N'), "hot key 5", 0},
+        {WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&measure), "measure 24577", TRUE},
+        {WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&draw), "draw 24578", TRUE},
+        {WM_MENUCHAR, MAKEWPARAM('x', MF_POPUP), 0, "letter x", MAKELRESULT(3, MNC_EXECUTE)},
+        {RecordingForm::kOwnMessage, 9, 0, "own 9", 42},
+    };
+    for (const bool handles : {true, false}) {
+        form.handles = handles;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.call) + (handles ? ", handled" : ", left"));
+            form.calls.clear();
+            const LRESULT expected =
+                handles ? c.handled : DefWindowProcA(window, c.msg, c.wParam, c.lParam);
+            EXPECT_EQ(SendMessageA(window, c.msg, c.wParam, c.lParam), expected);
+            EXPECT_EQ(form.calls, std::vector<std::string>{c.call});
+        }
+    }
+    EXPECT_EQ(measure.itemWidth, 77u);
+    ReleaseDC(window, dc);
 }
 
 TEST(ApplicationTest, NonStandardExceptionsAreShownToo) {

@@ -36,17 +36,23 @@ struct NotifyCall {
 class FakeServices : public MainWndServices {
 public:
     bool directDraw = true;
-    bool shellTakesIcon = true;
     int noDirectXReports = 0;
-    std::vector<NotifyCall> notifications;
 
     bool DirectDrawAvailable() override { return directDraw; }
     void ReportNoDirectX() override { ++noDirectXReports; }
-    bool NotifyIcon(DWORD message, NOTIFYICONDATAA& data) override {
-        notifications.push_back({message, data.szTip});
-        return shellTakesIcon;
-    }
     uint32_t Now() override { return 12345; }
+};
+
+// The shell's notification area as the tray icon reaches it: every call recorded, each
+// answered as set.
+struct FakeNotificationArea {
+    bool takesIcon = true;
+    std::vector<NotifyCall> notifications;
+
+    bool Notify(DWORD message, NOTIFYICONDATAA& data) {
+        notifications.push_back({message, data.szTip});
+        return takesIcon;
+    }
 };
 
 // A small real form standing in for the options dialog.
@@ -66,17 +72,17 @@ protected:
     }
     void FormShow() override { PostMessageA(Handle(), kWhileOpen, 0, 0); }
     void FormClose(CloseAction&) override { ++closes; }
-    void Dispatch(Message& message) override {
-        if (message.msg == kWhileOpen) {
-            if (whileOpen) {
-                whileOpen();
-            }
-            if (Modal() && ModalResult == mrNone) {
-                ModalResult = mrOk;
-            }
-            return;
+    bool PrivateMessage(Message& message) override {
+        if (message.msg != kWhileOpen) {
+            return false;
         }
-        Form::Dispatch(message);
+        if (whileOpen) {
+            whileOpen();
+        }
+        if (Modal() && ModalResult == mrNone) {
+            ModalResult = mrOk;
+        }
+        return true;
     }
 };
 
@@ -150,13 +156,14 @@ protected:
 
     std::vector<std::string> Tips() const {
         std::vector<std::string> tips;
-        for (const auto& call : services.notifications) {
+        for (const auto& call : notificationArea.notifications) {
             tips.push_back(call.tip);
         }
         return tips;
     }
 
     FakeServices services;
+    FakeNotificationArea notificationArea;
     FakeGuards guards;
     Win32Priority priority;
     FakeChanger changer;
@@ -172,7 +179,11 @@ protected:
     StandInOptions options;
     MemoryFileSystem files;
     FakePictureShell shell;
-    TMainWnd mainWnd{services};
+    TMainWnd mainWnd{services,
+                     [this](DWORD message, NOTIFYICONDATAA& data) {
+                         return notificationArea.Notify(message, data);
+                     },
+                     text};
     TrayController controller{
         {mainWnd, guards, priority, changer, clock, registry, environment, text, files, shell},
         settings,
@@ -191,8 +202,8 @@ TEST_F(MainWndTest, CreationAddsTheIconAndStartsTheCountDown) {
     EXPECT_NE(data.hIcon, nullptr);
     EXPECT_STREQ(data.szTip, "Wallvane - Loading");
     EXPECT_EQ(data.dwState, 0u);
-    ASSERT_EQ(services.notifications.size(), 1u);
-    EXPECT_EQ(services.notifications[0].message, static_cast<DWORD>(NIM_ADD));
+    ASSERT_EQ(notificationArea.notifications.size(), 1u);
+    EXPECT_EQ(notificationArea.notifications[0].message, static_cast<DWORD>(NIM_ADD));
 
     // The controller started: the timer is armed for the first change a second later, the
     // generator is seeded with the calendar.
@@ -214,7 +225,7 @@ TEST_F(MainWndTest, WithoutDirectDrawTheUserIsToldBeforeAnyIconExists) {
     services.directDraw = false;
     Start();
     EXPECT_EQ(services.noDirectXReports, 1);
-    EXPECT_TRUE(services.notifications.empty());
+    EXPECT_TRUE(notificationArea.notifications.empty());
     EXPECT_FALSE(mainWnd.Timer.Enabled());
 }
 
@@ -229,7 +240,7 @@ TEST_F(MainWndTest, FirstTickChangesAtIdlePriorityAndTheTextsReachTheIconAndTheD
     EXPECT_EQ(options.refreshes, 1);
     EXPECT_EQ(priorityDuringChange, std::vector<DWORD>{IDLE_PRIORITY_CLASS});
     EXPECT_EQ(GetPriorityClass(GetCurrentProcess()), static_cast<DWORD>(NORMAL_PRIORITY_CLASS));
-    EXPECT_EQ(services.notifications.back().message, static_cast<DWORD>(NIM_MODIFY));
+    EXPECT_EQ(notificationArea.notifications.back().message, static_cast<DWORD>(NIM_MODIFY));
 
     // The next tick shows the new count a second after the change ended.
     EXPECT_EQ(mainWnd.Timer.Interval(), 1000u);
@@ -268,27 +279,27 @@ TEST_F(MainWndTest, AChangeThatFailsIsReportedAfterThePriorityIsBackToNormal) {
 
 // Both orders of the shell's refusals are in tray_icon_test.cpp; here the tick's part.
 TEST_F(MainWndTest, ATrayIconRefusedAtStartGetsTheTipOfALaterTick) {
-    services.shellTakesIcon = false;
+    notificationArea.takesIcon = false;
     Start();
     EXPECT_FALSE(mainWnd.TrayIconAdded());
     guards.displayReady = false;
-    services.shellTakesIcon = true;
+    notificationArea.takesIcon = true;
     Tick();
-    ASSERT_EQ(services.notifications.size(), 2u);
-    EXPECT_EQ(services.notifications[1].message, static_cast<DWORD>(NIM_MODIFY));
-    EXPECT_EQ(services.notifications[1].tip, " - 0:00");
+    ASSERT_EQ(notificationArea.notifications.size(), 2u);
+    EXPECT_EQ(notificationArea.notifications[1].message, static_cast<DWORD>(NIM_MODIFY));
+    EXPECT_EQ(notificationArea.notifications[1].tip, " - 0:00");
     EXPECT_TRUE(mainWnd.TrayIconAdded());
     Tick();
-    EXPECT_EQ(services.notifications.back().message, static_cast<DWORD>(NIM_MODIFY));
+    EXPECT_EQ(notificationArea.notifications.back().message, static_cast<DWORD>(NIM_MODIFY));
 }
 
 TEST_F(MainWndTest, TheIconComesBackWhenTheTaskbarIsCreatedAgain) {
     Start();
     UINT taskbarCreated = RegisterWindowMessageA("TaskbarCreated");
     SendMessageA(mainWnd.Handle(), taskbarCreated, 0, 0);
-    ASSERT_EQ(services.notifications.size(), 2u);
-    EXPECT_EQ(services.notifications[1].message, static_cast<DWORD>(NIM_ADD));
-    EXPECT_EQ(services.notifications[1].tip, "Wallvane - Loading");
+    ASSERT_EQ(notificationArea.notifications.size(), 2u);
+    EXPECT_EQ(notificationArea.notifications[1].message, static_cast<DWORD>(NIM_ADD));
+    EXPECT_EQ(notificationArea.notifications[1].tip, "Wallvane - Loading");
 }
 
 TEST_F(MainWndTest, TheMenuHasItsItemsWithOptionsAsDefault) {
@@ -532,7 +543,7 @@ TEST_F(MainWndTest, ExitWhileTheDialogIsOpenCancelsItRemovesTheIconAndEnds) {
     EXPECT_EQ(options.cancels, 1);
     EXPECT_EQ(options.lastResult, mrCancel);
     EXPECT_FALSE(options.form.Visible());
-    EXPECT_EQ(services.notifications.back().message, static_cast<DWORD>(NIM_DELETE));
+    EXPECT_EQ(notificationArea.notifications.back().message, static_cast<DWORD>(NIM_DELETE));
     EXPECT_TRUE(App().Terminated());
     EXPECT_TRUE(mainWnd.TMOptions.Enabled());
 }
@@ -542,7 +553,7 @@ TEST_F(MainWndTest, ExitRemovesTheIconAndEndsTheLoop) {
     PostMessageA(mainWnd.Handle(), WM_COMMAND, MAKEWPARAM(mainWnd.TMExit.Id(), 0), 0);
     App().Run();
     EXPECT_TRUE(App().Terminated());
-    EXPECT_EQ(services.notifications.back().message, static_cast<DWORD>(NIM_DELETE));
+    EXPECT_EQ(notificationArea.notifications.back().message, static_cast<DWORD>(NIM_DELETE));
     EXPECT_EQ(options.cancels, 0);
 }
 
@@ -551,10 +562,10 @@ TEST_F(MainWndTest, ExitRemovesTheIconAndEndsTheLoop) {
 TEST_F(MainWndTest, TheEndOfTheSessionRemovesTheIconAndEnds) {
     Start();
     EXPECT_EQ(SendMessageA(mainWnd.Handle(), WM_QUERYENDSESSION, 0, ENDSESSION_CLOSEAPP), TRUE);
-    EXPECT_EQ(services.notifications.size(), 1u) << "asking changed nothing";
+    EXPECT_EQ(notificationArea.notifications.size(), 1u) << "asking changed nothing";
     EXPECT_FALSE(App().Terminated());
     SendMessageA(mainWnd.Handle(), WM_ENDSESSION, TRUE, ENDSESSION_CLOSEAPP);
-    EXPECT_EQ(services.notifications.back().message, static_cast<DWORD>(NIM_DELETE));
+    EXPECT_EQ(notificationArea.notifications.back().message, static_cast<DWORD>(NIM_DELETE));
     EXPECT_TRUE(App().Terminated());
 }
 
@@ -562,7 +573,7 @@ TEST_F(MainWndTest, ASessionEndThatWasCancelledLeavesTheProgramRunning) {
     Start();
     SendMessageA(mainWnd.Handle(), WM_ENDSESSION, FALSE, ENDSESSION_CLOSEAPP);
     EXPECT_FALSE(App().Terminated());
-    EXPECT_EQ(services.notifications.back().message, static_cast<DWORD>(NIM_ADD));
+    EXPECT_EQ(notificationArea.notifications.back().message, static_cast<DWORD>(NIM_ADD));
 }
 
 TEST_F(MainWndTest, TheSessionEndWhileTheDialogIsOpenCancelsItAndEnds) {
@@ -572,7 +583,7 @@ TEST_F(MainWndTest, TheSessionEndWhileTheDialogIsOpenCancelsItAndEnds) {
     };
     mainWnd.TMOptionsClick();
     EXPECT_EQ(options.lastResult, mrCancel);
-    EXPECT_EQ(services.notifications.back().message, static_cast<DWORD>(NIM_DELETE));
+    EXPECT_EQ(notificationArea.notifications.back().message, static_cast<DWORD>(NIM_DELETE));
     EXPECT_TRUE(App().Terminated());
 }
 
@@ -586,7 +597,7 @@ TEST_F(MainWndTest, ThePointerOverTheIconBringsTheCountDownToTheTip) {
     EXPECT_EQ(Tips().back(), " - 9:59");
     SendMessageA(mainWnd.Handle(), kTrayIconMessage, 1, WM_MOUSEMOVE);
     EXPECT_EQ(Tips().back(), " - 9:58");
-    EXPECT_EQ(services.notifications.back().message, static_cast<DWORD>(NIM_MODIFY));
+    EXPECT_EQ(notificationArea.notifications.back().message, static_cast<DWORD>(NIM_MODIFY));
     Tick();
     EXPECT_EQ(Tips().back(), " - 9:57");
 }
@@ -597,7 +608,7 @@ TEST_F(MainWndTest, OtherTrayMouseMessagesDoNothing) {
         SendMessageA(mainWnd.Handle(), kTrayIconMessage, 1, mouse);
     }
     EXPECT_EQ(options.showModals, 0);
-    EXPECT_EQ(services.notifications.size(), 1u);
+    EXPECT_EQ(notificationArea.notifications.size(), 1u);
 }
 
 // What another Wallvane.exe started with a switch sends. The answer comes before the command

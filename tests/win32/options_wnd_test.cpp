@@ -26,6 +26,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -359,6 +360,48 @@ TEST_F(OptionsWndTest, OkSavesEveryControl) {
     EXPECT_TRUE(keeper.settings.ChangeOnReturn);
     EXPECT_EQ(ReadDword(kSettingsKey, "MatchOrientation"), 1u);
     EXPECT_TRUE(keeper.settings.MatchOrientation);
+}
+
+// The stored value name of a setting's member.
+template <typename Member> std::string ValueNameOf(Member member) {
+    for (const wv::SettingRow& row : wv::SettingRows()) {
+        if (const Member* named = std::get_if<Member>(&row.member); named && *named == member)
+            return row.valueName;
+    }
+    ADD_FAILURE() << "a control is bound to a member without a row of the settings";
+    return "";
+}
+
+// Every control the layout binds to a setting shows the stored value at each showing, and OK
+// keeps what it shows then: each check box both ways, one at a time, each edit a new path.
+TEST_F(OptionsWndTest, EveryControlBoundToASettingShowsItAndOkKeepsIt) {
+    for (const wv::OptionsControlLayout& control : wv::OptionsLayout()) {
+        SCOPED_TRACE(control.name);
+        if (const auto* member = std::get_if<bool wv::Settings::*>(&control.binding)) {
+            const std::string name = ValueNameOf(*member);
+            for (const bool stored : {true, false}) {
+                WriteDword(kSettingsKey, name.c_str(), stored ? 1 : 0);
+                RunModal(wnd, [&] {
+                    EXPECT_EQ(IsChecked(C(control.id)), stored);
+                    SetCheck(C(control.id), !stored);
+                    Click(C(IDOK));
+                });
+                EXPECT_EQ(ReadDword(kSettingsKey, name.c_str()), stored ? 0u : 1u);
+                EXPECT_EQ(keeper.settings.**member, !stored);
+            }
+        } else if (const auto* text = std::get_if<std::string wv::Settings::*>(&control.binding)) {
+            const std::string name = ValueNameOf(*text);
+            WriteString(kSettingsKey, name.c_str(), "C:\\stored\\" + name);
+            RunModal(wnd, [&] {
+                EXPECT_EQ(Text(C(control.id)), "C:\\stored\\" + name);
+                SetWindowTextA(C(control.id), ("C:\\entered\\" + name).c_str());
+                Click(C(IDOK));
+            });
+            EXPECT_EQ(ReadString(kSettingsKey, name.c_str()), "C:\\entered\\" + name);
+            EXPECT_EQ(keeper.settings.**text, "C:\\entered\\" + name);
+        }
+        DeleteKey(kSettingsKey);
+    }
 }
 
 // The names of the values in the settings key.

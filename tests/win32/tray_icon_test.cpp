@@ -1,6 +1,9 @@
 // The tray icon against a stand-in shell that can refuse an add it nevertheless carried out.
 #include "tray_icon.h"
 
+#include "fake_text_rules.h"
+#include "win32_text_rules.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -57,8 +60,9 @@ protected:
     }
 
     FakeShell shell;
+    Win32TextRules text;
     TrayIcon icon{
-        [this](DWORD message, NOTIFYICONDATAA& data) { return shell.Notify(message, data); }};
+        [this](DWORD message, NOTIFYICONDATAA& data) { return shell.Notify(message, data); }, text};
 };
 
 // An add that timed out made the icon all the same: the tips must reach it by modify.
@@ -100,6 +104,39 @@ TEST_F(TrayIconTest, ARemovedIconIsNeitherModifiedNorAddedAgain) {
     icon.Restore();
     EXPECT_FALSE(shell.iconExists);
     EXPECT_EQ(shell.messages, (std::vector<DWORD>{NIM_ADD, NIM_DELETE}));
+}
+
+// A tip longer than the record's buffer is cut by the code page's rules the icon was given:
+// with Shift-JIS's lead bytes the double-byte character that would end at the limit goes
+// whole; in code page 1252 the same bytes are two characters, and the first still fits.
+TEST(TrayIconTip, ALongTipIsCutByTheRulesTheIconIsGiven) {
+    const std::string start(sizeof NOTIFYICONDATAA{}.szTip - 2, 'a');
+    const std::string tip = start + "\x82\xa0";
+    const struct {
+        bool shiftJis;
+        std::string kept;
+    } cases[] = {
+        {true, start},
+        {false, start + "\x82"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shiftJis ? "Shift-JIS" : "1252");
+        FakeTextRules rules;
+        if (c.shiftJis) {
+            rules.SetShiftJisLeadBytes();
+        }
+        std::string shown;
+        TrayIcon icon(
+            [&](DWORD, NOTIFYICONDATAA& data) {
+                shown = data.szTip;
+                return true;
+            },
+            rules);
+        icon.Setup(reinterpret_cast<HWND>(0x1234), 1, WM_USER + 1, nullptr, "Wallvane - Loading");
+        icon.Add();
+        icon.SetTip(tip);
+        EXPECT_EQ(shown, c.kept);
+    }
 }
 
 } // namespace
