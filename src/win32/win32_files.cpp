@@ -202,4 +202,11 @@ void Win32FileSystem::RemoveLeftovers(const std::string& path) {
         DeleteFileA((prefix + name).c_str());
 }
 
+bool Win32FileSystem::Remove(const std::string& path) {
+    if (DeleteFileA(path.c_str()))
+        return true;
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
 } // namespace wv

@@ -178,6 +178,7 @@ public:
         return inner_.CreateReplacing(path);
     }
     void RemoveLeftovers(const std::string& path) override { inner_.RemoveLeftovers(path); }
+    bool Remove(const std::string& path) override { return inner_.Remove(path); }
 
     int opens = 0;
 

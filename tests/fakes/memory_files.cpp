@@ -219,7 +219,19 @@ void MemoryFileSystem::AddFile(const std::string& path, std::vector<uint8_t> byt
 
 void MemoryFileSystem::AddFolder(const std::string& path) { state_->AddFolders(path); }
 
-void MemoryFileSystem::Remove(const std::string& path) {
+bool MemoryFileSystem::Remove(const std::string& path) {
+    LockHold hold(state_->lock);
+    const auto it = state_->entries.find(Key(path));
+    if (it == state_->entries.end())
+        return true;
+    const State::Entry& entry = it->second;
+    if (entry.folder || entry.locked || entry.readOnly || entry.readers > 0)
+        return false;
+    state_->entries.erase(it);
+    return true;
+}
+
+void MemoryFileSystem::RemoveTree(const std::string& path) {
     const std::string key = Key(path);
     const std::string below = key + "\\";
     for (auto it = state_->entries.begin(); it != state_->entries.end();) {

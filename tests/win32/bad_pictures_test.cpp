@@ -70,6 +70,7 @@ public:
         return std::make_unique<LimitedFile>(system_.CreateReplacing(path), limit);
     }
     void RemoveLeftovers(const std::string& path) override { system_.RemoveLeftovers(path); }
+    bool Remove(const std::string& path) override { return system_.Remove(path); }
 
     std::optional<uint64_t> limit;
 
