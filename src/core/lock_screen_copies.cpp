@@ -105,8 +105,12 @@ void LockScreenCopies::Update(const std::vector<std::string>& paths) {
         platform_.files.Remove(folder + "\\" + order.front());
         order.erase(order.begin());
     }
-    if (order != order_ && WriteRememberedLines(platform_.files, orderPath_, kHeader, order))
+    // The run goes on with its order also when the file cannot be written now (it is written at
+    // the next change): a copy it made must not count as one it does not know.
+    if (order != order_) {
+        WriteRememberedLines(platform_.files, orderPath_, kHeader, order);
         order_ = std::move(order);
+    }
 }
 
 std::vector<std::string> LockScreenCopies::CopiesIn(const std::string& folder) {

@@ -58,7 +58,7 @@ private:
 
     Platform platform_;
     const Settings& settings_;
-    // The copies' names, the one shown longest ago first, as last remembered.
+    // The copies' names, the one shown longest ago first, as the last change left them.
     bool loaded_ = false;
     std::string orderPath_;
     std::vector<std::string> order_;

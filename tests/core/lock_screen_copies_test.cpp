@@ -180,6 +180,34 @@ TEST_F(LockScreenCopiesTest, ALaterRunGoesOnFromTheRememberedOrder) {
     EXPECT_EQ(files.Content(CopyOf(Picture(22))), BytesOf("picture 22"));
 }
 
+// Without a folder of Wallvane's to remember the order in, the run still keeps it.
+TEST_F(LockScreenCopiesTest, WithoutWallvanesFolderTheOrderIsKeptForTheRun) {
+    environment.localAppDataFolder = "";
+    settings.LockScreenFolder = "D:\\Slides";
+    for (int n = 1; n <= 21; ++n)
+        copies.PicturesShown({Picture(n)});
+    std::vector<std::string> expected;
+    for (int n = 2; n <= 21; ++n)
+        expected.push_back(LockScreenCopies::CopyName(Picture(n), text));
+    std::sort(expected.begin(), expected.end());
+    std::vector<std::string> names = files.List("D:\\Slides");
+    EXPECT_EQ(names, expected);
+}
+
+// The remembered order that cannot be written for a while (a backup holds the file) is still the
+// run's: the newest copies are not taken for ones it does not know.
+TEST_F(LockScreenCopiesTest, AnOrderThatCannotBeWrittenIsStillKept) {
+    Show(copies, 1, 19);
+    const std::string orderFile = RememberedFilePath(environment, LockScreenCopies::kFileName);
+    ASSERT_TRUE(files.Content(orderFile));
+    files.SetLocked(orderFile, true);
+    Show(copies, 20, 22);
+    EXPECT_EQ(Copies(), CopiesOf(3, 22));
+    files.SetLocked(orderFile, false);
+    Show(copies, 23, 23);
+    EXPECT_EQ(Copies(), CopiesOf(4, 23));
+}
+
 TEST_F(LockScreenCopiesTest, NothingElseInTheFolderIsTouched) {
     const std::vector<std::string> others = {"notes.txt",
                                              "wallpaper.jpg",
