@@ -88,8 +88,11 @@ void LockScreenCopies::Update(const std::vector<std::string>& paths) {
         if (Contains(present, name) && !Contains(order, name))
             order.push_back(name);
 
+    const std::string lowerFolder = platform_.text.Lower(folder + "\\");
     for (const std::string& path : paths) {
-        if (path.empty())
+        // A picture of the folder itself (it is one of the picture folders too) is there already.
+        if (path.empty() || (platform_.text.Lower(path).rfind(lowerFolder, 0) == 0 &&
+                             path.find('\\', lowerFolder.size()) == std::string::npos))
             continue;
         const std::string name = CopyName(path, platform_.text);
         const auto there = std::find(order.begin(), order.end(), name);

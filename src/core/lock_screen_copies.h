@@ -38,7 +38,8 @@ public:
     LockScreenCopies(Platform platform, const Settings& settings);
 
     // After a change: with LockScreenCopies, copies each of paths ("" for a display without a
-    // picture is skipped) whose copy is not in the folder, makes each the newest, and removes
+    // picture, and a picture directly in the folder, are skipped) whose copy is not in the
+    // folder, makes each the newest, and removes
     // the oldest of Wallvane's copies beyond kKept. The folder is made when missing. A picture
     // that cannot be read or a copy that cannot be written is left out, a copy that cannot be
     // removed stays: nothing is reported and nothing is thrown, as the change has succeeded.

@@ -229,6 +229,24 @@ TEST_F(LockScreenCopiesTest, NothingElseInTheFolderIsTouched) {
     EXPECT_TRUE(files.IsFolder(std::string(kFolder) + "\\Wallvane-0123456789abcdef.jpg"));
 }
 
+// With the folder one of the picture folders too, its own pictures (copies or not) are not
+// copied again; those of a folder below it are.
+TEST_F(LockScreenCopiesTest, APictureOfTheFolderItselfIsNotCopied) {
+    files.AddFolder(kFolder);
+    const std::string own = std::string(kFolder) + "\\holiday.jpg";
+    const std::string below = std::string(kFolder) + "\\Sub\\beach.jpg";
+    files.AddFile(own, BytesOf("holiday"));
+    files.AddFile(below, BytesOf("beach"));
+    copies.PicturesShown({Picture(1)});
+    const std::string copy = CopyOf(Picture(1));
+    copies.PicturesShown({own, copy});
+    EXPECT_EQ(Copies(), CopiesOf(1, 1));
+    copies.PicturesShown({below});
+    EXPECT_EQ(Copies().size(), 2u);
+    EXPECT_EQ(files.Content(CopyOf(below)), BytesOf("beach"));
+    EXPECT_EQ(files.Content(own), BytesOf("holiday"));
+}
+
 // Switched off, or with no folder to be had, nothing happens; a picture that cannot be read, a
 // copy that cannot be written or removed fails quietly, and the next change goes on.
 TEST_F(LockScreenCopiesTest, WhatCannotBeDoneIsLeftQuietly) {
