@@ -43,7 +43,8 @@ PY
 
 # The RemoveFile row that removes NAME (a file, or the folder itself when empty) from the temporary
 # bitmap folder when the program is removed: the bitmap, what the program remembers (the history,
-# the excluded pictures, the round of no repeats) and unfinished files. Windows Installer takes wildcards in the name; Wine
+# the excluded pictures, the round of no repeats, the order of the lock screen's copies) and
+# unfinished files. Windows Installer takes wildcards in the name; Wine
 # 8 does not, so the bitmap's default name is given as it is.
 remove_file() {
     printf "INSERT INTO \`RemoveFile\` (\`FileKey\`, \`Component_\`, \`FileName\`, \`DirProperty\`, \`InstallMode\`) VALUES ('%s', 'Program', '%s', 'BitmapFolder', 2)" "$1" "$2"
@@ -56,6 +57,7 @@ msibuild "$stage/package.msi" "${sequence_queries[@]}" \
     -q "$(remove_file RemoveHistory history.txt)" \
     -q "$(remove_file RemoveExcluded excluded.txt)" \
     -q "$(remove_file RemoveRound round.txt)" \
+    -q "$(remove_file RemoveLockScreenOrder lockscreen.txt)" \
     -q "$(remove_file RemoveUnfinishedBitmaps '~wv*.tmp')" \
     -q "$(remove_file RemoveBitmapFolder '')"
 mv "$stage/package.msi" "$output"

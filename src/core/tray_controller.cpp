@@ -132,7 +132,7 @@ void TrayController::TimedChange() {
 }
 
 void TrayController::Forward() {
-    ChangeRunning running(changing_, [this] { Remember(); });
+    ChangeRunning running(changing_, [this] { ChangeEnded(); });
     const std::optional<size_t> later =
         history_.Later([this](const HistoryEntry& entry) { return Usable(entry); });
     if (later) {
@@ -170,6 +170,13 @@ void TrayController::Remember() {
     write(excludedFile_, kExclusionsHeader, platform_.changer.Excluded().Lines());
     write(roundFile_, kRoundHeader, platform_.changer.ShownInRound().Lines());
     write(favouritesFile_, kFavouritesHeader, platform_.changer.Favourites().Lines());
+}
+
+void TrayController::ChangeEnded() {
+    Remember();
+    const std::vector<std::string> showing = ShowingPictures();
+    if (PicturesShown && !showing.empty())
+        PicturesShown(showing);
 }
 
 bool TrayController::Hovering(int64_t now) const {
@@ -273,7 +280,7 @@ void TrayController::ComposeForDisplays() {
     if (!settings_.MultiMon || changing_ || showing == nullptr || !showing->Composed()) {
         return;
     }
-    ChangeRunning running(changing_, [this] { Remember(); });
+    ChangeRunning running(changing_, [this] { ChangeEnded(); });
     if (platform_.changer.Recompose(*showing)) {
         history_.ReplaceShowing(platform_.changer.Shown());
     }
@@ -313,7 +320,7 @@ void TrayController::NextOnDisplay() {
         return;
     }
     const NewPictureShown newPicture{*this};
-    ChangeRunning running(changing_, [this] { Remember(); });
+    ChangeRunning running(changing_, [this] { ChangeEnded(); });
     if (platform_.changer.ChangeDisplayUnderPointer(*history_.Showing())) {
         HistoryEntry shown = platform_.changer.Shown();
         if (!shown.Empty()) {
@@ -328,7 +335,7 @@ void TrayController::PreviousPicture() {
         return;
     }
     const NewPictureShown newPicture{*this};
-    ChangeRunning running(changing_, [this] { Remember(); });
+    ChangeRunning running(changing_, [this] { ChangeEnded(); });
     history_.ShowAt(*earlier);
     platform_.changer.ShowAgain(history_.At(*earlier));
 }

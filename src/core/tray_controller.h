@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -161,6 +162,11 @@ public:
     static constexpr int64_t kReturnSettleMs = 2000;
     static constexpr int64_t kReturnQuietMs = 10000;
 
+    // Told, at the end of each change or picture shown again (also one that failed), the
+    // pictures showing then, one per display ("" for a display without one), when any shows;
+    // inside the change's time, before the tip names the new picture. Must not throw.
+    std::function<void(const std::vector<std::string>&)> PicturesShown;
+
 private:
     struct NewPictureShown;
     bool ChangeAllowed();
@@ -181,6 +187,8 @@ private:
     // Writes what is remembered to the files whose lines changed since they were read or
     // last written successfully.
     void Remember();
+    // The end of a change: what it changed is remembered, and PicturesShown told what shows.
+    void ChangeEnded();
     int64_t Now() const { return platform_.clock.Milliseconds(); }
     bool Hovering(int64_t now) const;
     // The counting tip of a tick, sent when it matters.

@@ -204,9 +204,13 @@ void PosixFileSystem::RemoveLeftovers(const std::string& path) {
 }
 
 bool PosixFileSystem::Remove(const std::string& path) {
-    struct stat info;
     const std::string file = SystemPath(path);
-    return lstat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) && unlink(file.c_str()) == 0;
+    struct stat info;
+    if (lstat(file.c_str(), &info) != 0)
+        return errno == ENOENT || errno == ENOTDIR;
+    if (S_ISDIR(info.st_mode))
+        return false;
+    return unlink(file.c_str()) == 0 || errno == ENOENT;
 }
 
 } // namespace wv

@@ -17,7 +17,7 @@ public:
     // Removes the hidden names CreateReplacing gives (".wallvane-" and 6 characters) that no
     // process holds an flock on.
     void RemoveLeftovers(const std::string& path) override;
-    // unlink(2) of a regular file; root may remove a read-only one.
+    // Unlinks the file, also one that is open (as POSIX allows); a folder stays.
     bool Remove(const std::string& path) override;
 };
 

@@ -203,9 +203,10 @@ void Win32FileSystem::RemoveLeftovers(const std::string& path) {
 }
 
 bool Win32FileSystem::Remove(const std::string& path) {
-    const DWORD attributes = GetFileAttributesA(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
-           DeleteFileA(path.c_str()) != 0;
+    if (DeleteFileA(path.c_str()))
+        return true;
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
 } // namespace wv

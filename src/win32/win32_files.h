@@ -20,7 +20,7 @@ public:
     // it is closed, also when the process ends.
     std::unique_ptr<OutputFile> CreateScratch(const std::string& path) override;
     void RemoveLeftovers(const std::string& path) override;
-    // DeleteFile, which fails for a read-only file and one open with no delete sharing.
+    // DeleteFile: a read-only file, a folder and a file open with no sharing stay.
     bool Remove(const std::string& path) override;
 
 private:

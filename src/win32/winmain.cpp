@@ -4,6 +4,7 @@
 #include "change_guards.h"
 #include "command_line.h"
 #include "handles.h"
+#include "lock_screen_copies.h"
 #include "main_wnd.h"
 #include "main_wnd_services.h"
 #include "options_wnd.h"
@@ -83,6 +84,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         wv::TrayController controller({mainWnd, guards, priority, engine, services, registry,
                                        environment, text, files, shell},
                                       settings, random);
+        wv::LockScreenCopies lockScreen({files, search, text, environment}, settings);
+        controller.PicturesShown = [&lockScreen](const std::vector<std::string>& paths) {
+            lockScreen.PicturesShown(paths);
+        };
         wv::TOptionsWnd optionsWnd(settings, controller, registry);
         mainWnd.AttachController(controller);
         mainWnd.AttachOptions(optionsWnd);

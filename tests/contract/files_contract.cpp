@@ -293,23 +293,51 @@ TEST_P(FilesContract, AReadOnlyTargetCannotBeReplaced) {
     EXPECT_EQ(env_->List(folder_), std::vector<std::string>{"wallpaper.bmp"});
 }
 
-// The quota of the fetched pictures removes files one by one; a file it cannot remove stays.
-TEST_P(FilesContract, RemoveTakesOneFileAndReportsWhetherItWent) {
-    const std::string path = PathOf("a.jpg");
-    Put(path, kOld);
-    Put(PathOf("b.jpg"), kOld);
-    EXPECT_TRUE(Files().Remove(path));
-    EXPECT_EQ(env_->List(folder_), std::vector<std::string>{"b.jpg"});
-    EXPECT_FALSE(Files().Remove(path));
-    EXPECT_FALSE(Files().Remove(PathOf("missing\\a.jpg")));
-    // A file another program holds open stays where open files are held exclusively.
+// Remove takes away the file it names and nothing else; what is not there counts as removed,
+// what cannot be removed stays as it was.
+TEST_P(FilesContract, RemoveTakesAwayTheFileItNamesAndNothingElse) {
+    const std::string kept = PathOf("kept.jpg");
+    Put(kept, kOld);
+    env_->MakeFolder(PathOf("sub"));
+    Put(PathOf("sub\\gone.jpg"), kOld);
+    const struct {
+        const char* name;
+        bool removed;
+    } cases[] = {
+        {"gone.jpg", true},      {"missing.jpg", true}, {"missing\\gone.jpg", true},
+        {"sub\\gone.jpg", true}, {"sub", false}, // a folder, now empty
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.removed)
+            Put(PathOf("gone.jpg"), kOld);
+        EXPECT_EQ(Files().Remove(PathOf(c.name)), c.removed);
+        if (c.removed)
+            EXPECT_EQ(ErrorOf([&] { Files().OpenRead(PathOf(c.name)); }),
+                      "Cannot open file " + PathOf(c.name));
+    }
+    EXPECT_EQ(env_->List(folder_), (std::vector<std::string>{"gone.jpg", "kept.jpg", "sub"}));
+    EXPECT_TRUE(env_->List(PathOf("sub")).empty());
+    EXPECT_EQ(Get(kept), kOld);
+}
+
+// Where the system holds open files exclusively, a file open for reading cannot be removed
+// until it is closed; a read-only file cannot be removed.
+TEST_P(FilesContract, AFileOpenOrReadOnlyStaysWhereTheSystemKeepsIt) {
+    const std::string open = PathOf("open.jpg");
+    Put(open, kOld);
     if (env_->OpenIsExclusive()) {
-        std::shared_ptr<void> holder = env_->HoldOpen(PathOf("b.jpg"));
-        EXPECT_FALSE(Files().Remove(PathOf("b.jpg")));
-        EXPECT_EQ(env_->List(folder_), std::vector<std::string>{"b.jpg"});
+        auto reader = Files().OpenRead(open);
+        EXPECT_FALSE(Files().Remove(open));
+        EXPECT_EQ(wv::ReadWholeFile(*reader), kOld);
     }
-    if (env_->MakeReadOnly(PathOf("b.jpg"))) {
-        EXPECT_FALSE(Files().Remove(PathOf("b.jpg")));
-        EXPECT_EQ(env_->List(folder_), std::vector<std::string>{"b.jpg"});
-    }
+    EXPECT_TRUE(Files().Remove(open));
+    EXPECT_TRUE(env_->List(folder_).empty());
+
+    const std::string readOnly = PathOf("read-only.jpg");
+    Put(readOnly, kOld);
+    if (!env_->MakeReadOnly(readOnly))
+        GTEST_SKIP() << "no read-only files on this system";
+    EXPECT_FALSE(Files().Remove(readOnly));
+    EXPECT_EQ(Get(readOnly), kOld);
 }

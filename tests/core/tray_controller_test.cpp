@@ -189,6 +189,35 @@ TEST_F(TrayControllerTest, AFailingChangeReachesTheCallerAtNormalPriority) {
     EXPECT_EQ(view.labels.back(), "Time remaining: 9:59");
 }
 
+// Whoever watches the pictures shown (the lock screen's copies) hears of each change, timed or
+// asked for, and of a picture shown again, once it has ended, idle priority still in force for
+// a timed one; nothing while nothing shows, also after a failed first change.
+TEST_F(TrayControllerTest, EachChangeEndsByTellingWhatShows) {
+    std::vector<std::vector<std::string>> told;
+    std::vector<bool> idleWhenTold;
+    controller.PicturesShown = [&](const std::vector<std::string>& paths) {
+        told.push_back(paths);
+        idleWhenTold.push_back(priority.idle);
+    };
+    changer.onChange = [] { throw Error("Cannot open file C:\\pictures\\broken.jpg"); };
+    EXPECT_THROW(Tick(), Error);
+    EXPECT_TRUE(told.empty());
+
+    const std::vector<std::string> pictures = {"C:\\a.jpg", "C:\\b.jpg"};
+    size_t next = 0;
+    changer.onChange = [&] { changer.shown.paths = {pictures[next++]}; };
+    controller.ChangeNow();
+    EXPECT_EQ(told, (std::vector<std::vector<std::string>>{{"C:\\a.jpg"}}));
+    TickTo(1);
+    Tick();
+    EXPECT_EQ(told.size(), 2u);
+    EXPECT_EQ(told.back(), std::vector<std::string>{"C:\\b.jpg"});
+    EXPECT_EQ(idleWhenTold, (std::vector<bool>{false, true}));
+    controller.PreviousPicture();
+    EXPECT_EQ(told.size(), 3u);
+    EXPECT_EQ(told.back(), std::vector<std::string>{"C:\\a.jpg"});
+}
+
 TEST_F(TrayControllerTest, PauseStopsTheCountAndResumeGoesOnWhereItStood) {
     changer.image = "sea.jpg";
     TickTo(125);
@@ -905,7 +934,7 @@ TEST_F(PictureHistoryTest, AFileThatCouldNotBeWrittenIsWrittenAgainLater) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        files.Remove(kDataFolder);
+        files.RemoveTree(kDataFolder);
         files.AddFolder(kDataFolder);
         files.AddFile(excludedPath, std::vector<uint8_t>(header.begin(), header.end()));
         controller.Start(1);
@@ -1269,7 +1298,7 @@ TEST_F(PictureHistoryTest, EachCommandInEachState) {
         for (int state = Fresh; state <= ChangeRunning; ++state) {
             SCOPED_TRACE("command " + std::to_string(static_cast<int>(c.command)) + " state " +
                          std::to_string(state));
-            files.Remove(kDataFolder);
+            files.RemoveTree(kDataFolder);
             files.AddFolder(kDataFolder);
             controller.Start(1);
             controller.DialogHidden();

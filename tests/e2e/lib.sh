@@ -217,8 +217,10 @@ wv_begin() {
     rm -rf "$WV_DIR"
     mkdir -p "$WV_PICTURES"
     # What the program remembers between runs (the pictures shown, the excluded ones, the
-    # favourites, the round of no repeats) starts empty for each test.
-    rm -f "$WINEPREFIX"/drive_c/users/*/AppData/Local/Wallvane/{history,excluded,favourites,round}.txt
+    # favourites, the round of no repeats, the lock screen's copies and their order) starts empty
+    # for each test.
+    rm -f "$WINEPREFIX"/drive_c/users/*/AppData/Local/Wallvane/{history,excluded,favourites,round,lockscreen}.txt
+    rm -rf "$WINEPREFIX"/drive_c/users/*/AppData/Local/Wallvane/"Lock screen"
 
     wv_start_desktop
     wv_wine 30 reg delete 'HKCU\Software\Kestrow\Wallvane' /f >/dev/null 2>&1
@@ -278,7 +280,8 @@ wv_reg_add() {
 
 # wv_settings NAME=VALUE...: stores the program's settings, replacing the whole key. Numbers and
 # booleans (Interval, RecurseDirs, ImageTypeBMP, ImageTypeJPEG, OrderRandom, MultiMon,
-# PictureSize, the hot keys HotKeyNext and HotKeyPrevious, NoRepeats, MatchOrientation, ChangeOnReturn, BlurredBars) go in as REG_DWORD, the paths (BackgroundPath, TempBitmap) as REG_SZ,
+# PictureSize, the hot keys HotKeyNext and HotKeyPrevious, NoRepeats, MatchOrientation, ChangeOnReturn, BlurredBars,
+# LockScreenCopies) go in as REG_DWORD, the paths (BackgroundPath, TempBitmap, LockScreenFolder) as REG_SZ,
 # the further picture folders (MoreFolders, separated by "\0") as REG_MULTI_SZ.
 wv_settings() {
     local key='HKCU\Software\Kestrow\Wallvane' pair name value type
@@ -287,10 +290,11 @@ wv_settings() {
         name=${pair%%=*}
         value=${pair#*=}
         case $name in
-            BackgroundPath | TempBitmap) type=REG_SZ ;;
+            BackgroundPath | TempBitmap | LockScreenFolder) type=REG_SZ ;;
             MoreFolders) type=REG_MULTI_SZ ;;
             Interval | RecurseDirs | ImageTypeBMP | ImageTypeJPEG | OrderRandom | MultiMon | PictureSize | \
-                HotKeyNext | HotKeyPrevious | NoRepeats | MatchOrientation | ChangeOnReturn | BlurredBars)
+                HotKeyNext | HotKeyPrevious | NoRepeats | MatchOrientation | ChangeOnReturn | BlurredBars | \
+                LockScreenCopies)
                 type=REG_DWORD ;;
             *) wv_fail "wv_settings: unknown setting $name" ;;
         esac

@@ -69,7 +69,7 @@ void MemoryPlatform::AddFile(const std::string& path, std::vector<uint8_t> bytes
 
 void MemoryPlatform::RemoveFile(const std::string& path) {
     folders.Remove(path);
-    files.Remove(path);
+    files.RemoveTree(path);
 }
 
 std::optional<RegistryValue> MemoryPlatform::Value(const std::string& key,

@@ -222,22 +222,27 @@ void MemoryFileSystem::AddFile(const std::string& path, std::vector<uint8_t> byt
 void MemoryFileSystem::AddFolder(const std::string& path) { state_->AddFolders(path); }
 
 bool MemoryFileSystem::Remove(const std::string& path) {
+    LockHold hold(state_->lock);
+    const auto it = state_->entries.find(Key(path));
+    if (it == state_->entries.end())
+        return true;
+    const State::Entry& entry = it->second;
+    if (entry.folder || entry.locked || entry.readOnly || entry.readers > 0)
+        return false;
+    state_->entries.erase(it);
+    return true;
+}
+
+void MemoryFileSystem::RemoveTree(const std::string& path) {
     const std::string key = Key(path);
     LockHold hold(state_->lock);
-    const State::Entry* entry = state_->Find(key);
-    if (entry && !entry->folder && (entry->locked || entry->readOnly || entry->readers > 0))
-        return false;
     const std::string below = key + "\\";
-    bool removed = false;
     for (auto it = state_->entries.begin(); it != state_->entries.end();) {
-        if (it->first == key || it->first.compare(0, below.size(), below) == 0) {
+        if (it->first == key || it->first.compare(0, below.size(), below) == 0)
             it = state_->entries.erase(it);
-            removed = true;
-        } else {
+        else
             ++it;
-        }
     }
-    return removed;
 }
 
 std::optional<std::vector<uint8_t>> MemoryFileSystem::Content(const std::string& path) const {

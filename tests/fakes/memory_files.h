@@ -29,13 +29,14 @@ public:
     // there (AddFile) are leftovers: named as the Win32 file system names its new files ("~wv",
     // 8 lower-case hex digits, ".tmp"), neither locked nor open for reading.
     void RemoveLeftovers(const std::string& path) override;
+    // A locked or read-only file, or one open for reading, stays, as Windows keeps it.
+    bool Remove(const std::string& path) override;
 
     // Puts a file (replacing one there), adding the folders on its way.
     void AddFile(const std::string& path, std::vector<uint8_t> bytes);
     void AddFolder(const std::string& path);
-    // As FileSystem::Remove for a file; for tests, also removes a folder with everything below
-    // it.
-    bool Remove(const std::string& path) override;
+    // Removes the file or folder at path with everything below it, whatever holds it.
+    void RemoveTree(const std::string& path);
     // The bytes of the file at path; nullopt for a folder or nothing.
     std::optional<std::vector<uint8_t>> Content(const std::string& path) const;
     bool IsFolder(const std::string& path) const;

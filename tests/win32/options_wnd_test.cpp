@@ -982,9 +982,9 @@ TEST_F(OptionsWndTest, UpDownStepsWithinOneTo1440WithoutSeparators) {
 // ------------------------------------------------------------------ the browse buttons
 
 // The system dialog the browse buttons open: a visible #32770 window of this thread other
-// than the options dialog.
+// than the program's own dialogs.
 struct SystemDialogSearch {
-    HWND exclude;
+    std::vector<HWND> exclude;
     HWND found;
 };
 
@@ -992,8 +992,9 @@ BOOL CALLBACK FindSystemDialog(HWND window, LPARAM param) {
     auto* search = reinterpret_cast<SystemDialogSearch*>(param);
     char className[64] = {};
     GetClassNameA(window, className, sizeof className);
-    if (window != search->exclude && IsWindowVisible(window) &&
-        std::string(className) == "#32770") {
+    if (std::find(search->exclude.begin(), search->exclude.end(), window) ==
+            search->exclude.end() &&
+        IsWindowVisible(window) && std::string(className) == "#32770") {
         search->found = window;
         return FALSE;
     }
@@ -1008,7 +1009,7 @@ BOOL CALLBACK CollectTexts(HWND window, LPARAM param) {
 // Runs while a system dialog is open: waits for it, hands it to the pending handler once,
 // and gives up after kWaitBoundMs.
 const std::function<void(HWND)>* pendingSystemDialog = nullptr;
-HWND systemDialogExclude = nullptr;
+std::vector<HWND> systemDialogExclude;
 ULONGLONG systemDialogDeadline = 0;
 
 void CALLBACK HandleSystemDialog(HWND, UINT, UINT_PTR id, DWORD) {
@@ -1025,14 +1026,19 @@ void CALLBACK HandleSystemDialog(HWND, UINT, UINT_PTR id, DWORD) {
     (*pendingSystemDialog)(search.found);
 }
 
-// Presses the button, and handles the system dialog it opens with handler.
-void WithSystemDialog(TOptionsWnd& wnd, int button, const std::function<void(HWND)>& handler) {
+// Presses the button of one of the program's dialogs ours, and handles the system dialog it
+// opens with handler.
+void WithSystemDialog(const std::vector<HWND>& ours, HWND button,
+                      const std::function<void(HWND)>& handler) {
     pendingSystemDialog = &handler;
-    systemDialogExclude = wnd.Handle();
+    systemDialogExclude = ours;
     systemDialogDeadline = GetTickCount64() + kWaitBoundMs;
     UINT_PTR timer = SetTimer(nullptr, 0, 50, HandleSystemDialog);
-    Click(wnd.Control(button));
+    Click(button);
     KillTimer(nullptr, timer);
+}
+void WithSystemDialog(TOptionsWnd& wnd, int button, const std::function<void(HWND)>& handler) {
+    WithSystemDialog({wnd.Handle()}, wnd.Control(button), handler);
 }
 
 // The file name the file dialog offers, once its set-up has filled the box; empty when it
@@ -2141,6 +2147,38 @@ TEST_F(OptionsWndTest, TheFavouritesPickIsChosenInTheAdvancedOptions) {
         EXPECT_EQ(ReadDword(kSettingsKey, "FavouritesPick"), c.kept);
         EXPECT_EQ(static_cast<DWORD>(keeper.settings.FavouritesPick), c.kept);
     }
+}
+
+// The lock screen's folder is the one chosen in the folder browser, and only when confirmed.
+TEST_F(OptionsWndTest, TheLockScreensFolderIsChosenInTheFolderBrowser) {
+    const std::string folder = RootFolder("wallvane-lock-screen");
+    WriteString(kSettingsKey, "LockScreenFolder", "C:\\before");
+    std::vector<std::string> texts;
+    RunModal(wnd, [&] {
+        InAdvancedOptions(wnd, [&](HWND advanced) {
+            const std::vector<HWND> ours = {wnd.Handle(), advanced};
+            HWND edit = GetDlgItem(advanced, wv::IDC_LOCKSCREENFOLDER);
+            HWND browse = GetDlgItem(advanced, wv::IDC_LOCKSCREENBROWSE);
+            Click(GetDlgItem(advanced, wv::IDC_OLOCKSCREENCOPIES));
+            WithSystemDialog(ours, browse, [&](HWND dialog) {
+                EnumChildWindows(dialog, CollectTexts, reinterpret_cast<LPARAM>(&texts));
+                PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+            });
+            EXPECT_EQ(Text(edit), "C:\\before");
+            WithSystemDialog(ours, browse, [&](HWND dialog) {
+                EXPECT_TRUE(SelectInFolderBrowser(dialog, folder))
+                    << "the browser never selected " << folder;
+                SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+            });
+            EXPECT_EQ(Text(edit), folder);
+            Click(GetDlgItem(advanced, IDOK));
+        });
+        Click(C(IDOK));
+    });
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Select the folder for the lock screen"),
+              texts.end());
+    EXPECT_EQ(ReadString(kSettingsKey, "LockScreenFolder"), folder);
+    EXPECT_EQ(ReadDword(kSettingsKey, "LockScreenCopies"), 1u);
 }
 
 // Alt+V in the options dialog opens the advanced options, as the button does.
