@@ -12,6 +12,7 @@ public:
         : engine_(platform, settings, random, screenBitsAtStart) {}
     void ChangeBackground() override { engine_.ChangeBackground(); }
     void ShowAgain(const HistoryEntry& entry) override { engine_.ShowAgain(entry); }
+    void UseDayPart(DayPart part) override { engine_.Part = part; }
     HistoryEntry Shown() const override { return engine_.Shown; }
     bool Recompose(const HistoryEntry& entry) override { return engine_.Recompose(entry); }
     bool ChangeDisplayUnderPointer(const HistoryEntry& entry) override {

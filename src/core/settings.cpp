@@ -42,6 +42,7 @@ const SettingRow kSettingRows[] = {
     {"TempBitmap", &Settings::TempBitmapPath, 0, DefaultTempBitmapPath, kAnyNumber},
     {"BackgroundPath", &Settings::BackgroundPath, 0, CurrentDirectory, kAnyNumber},
     {"MoreFolders", &Settings::MoreFolders, 0, nullptr, kAnyNumber},
+    {"MoreFoldersTimes", &Settings::MoreFoldersTimes, 0, nullptr, kAnyNumber},
     {"RecurseDirs", &Settings::RecurseDirs, true, nullptr, kBool},
     {"ImageTypeBMP", &Settings::ImageTypeBMP, true, nullptr, kBool},
     {"ImageTypeJPEG", &Settings::ImageTypeJPEG, true, nullptr, kBool},
@@ -62,6 +63,20 @@ const SettingRow kSettingRows[] = {
     {"HotKeyNextDisplay", &Settings::HotKeyNextDisplay, 0, nullptr, kAnyNumber},
     {"ChangeOnReturn", &Settings::ChangeOnReturn, false, nullptr, kBool},
     {"BlurredBars", &Settings::BlurredBars, false, nullptr, kBool},
+    {"BackgroundPathTime",
+     &Settings::BackgroundPathTime,
+     static_cast<int32_t>(FolderTime::Always),
+     nullptr,
+     {static_cast<int32_t>(FolderTime::Always), static_cast<int32_t>(FolderTime::Night)}},
+    {"DayNightRule",
+     &Settings::DayNightRule,
+     static_cast<int32_t>(DayRule::FixedTimes),
+     nullptr,
+     {static_cast<int32_t>(DayRule::FixedTimes), static_cast<int32_t>(DayRule::AppMode)}},
+    {"DayStarts", &Settings::DayStarts, 7 * 60, nullptr, {0, kMinutesPerDay - 1}},
+    {"NightStarts", &Settings::NightStarts, 19 * 60, nullptr, {0, kMinutesPerDay - 1}},
+    {"Latitude", &Settings::Latitude, 0, nullptr, {-90 * kMicrodegrees, 90 * kMicrodegrees}},
+    {"Longitude", &Settings::Longitude, 0, nullptr, {-180 * kMicrodegrees, 180 * kMicrodegrees}},
 };
 
 // Calls visit(field, row) with the row's field of settings, typed.
@@ -131,6 +146,7 @@ Settings AcceptDialogEntries(const Settings& shown, Settings entered,
         for (const PictureFormat& format : formats)
             entered.*FormatSetting(format.id) = true;
     }
+    entered.MoreFoldersTimes = MarksFollowingFolders(shown, entered.MoreFolders);
     return entered;
 }
 
@@ -153,7 +169,11 @@ void LoadSettings(Settings& settings, Registry& registry, SettingsEnvironment& e
             else if constexpr (std::is_same_v<Field, PictureSizing>)
                 field = PictureSizingFromNumber(
                     reg.SafeReadInteger(r.valueName, static_cast<int32_t>(field)));
-            else
+            else if constexpr (std::is_enum_v<Field>) {
+                const int32_t number = reg.SafeReadInteger(r.valueName, r.defaultNumber);
+                if (number >= r.range.min && number <= r.range.max)
+                    field = static_cast<Field>(number);
+            } else
                 field = reg.SafeReadInteger(r.valueName, field); // unchecked
         });
     }

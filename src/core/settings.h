@@ -1,5 +1,6 @@
 #pragma once
 // The settings and their store under HKCU\Software\Kestrow\Wallvane.
+#include "day_night.h"
 #include "picture_format.h"
 #include "picture_placement.h"
 #include "platform.h"
@@ -70,6 +71,17 @@ struct Settings {
     // With Centre or Fit, what a display's picture leaves free shows the same picture, scaled to
     // Fill, blurred and darkened, instead of the desktop colour.
     bool BlurredBars;
+    // The mark of BackgroundPath, and those of MoreFolders in its order as the words of
+    // FolderTimeWord ("Day", "Night", "Always"); a folder past the end is Always.
+    FolderTime BackgroundPathTime;
+    std::vector<std::string> MoreFoldersTimes;
+    // What day is for the marks, and the rules' times and place: minutes after local midnight,
+    // millionths of a degree (north and east positive).
+    DayRule DayNightRule;
+    int32_t DayStarts;
+    int32_t NightStarts;
+    int32_t Latitude;
+    int32_t Longitude;
 };
 
 // Every picture folder in the list's order: BackgroundPath, then MoreFolders.
@@ -91,11 +103,13 @@ constexpr SettingRange kIntervalRange = {1, 1440};
 // One stored setting. The member's type decides how it is stored: a string as
 // REG_SZ, a list of strings as REG_MULTI_SZ, a bool (0 or 1), a number or an
 // enumeration as REG_DWORD. A string's default comes from the machine; a list's
-// is empty; every other default is defaultNumber.
+// is empty; every other default is defaultNumber. A stored enumeration outside its range reads
+// as the default.
 struct SettingRow {
     const char* valueName;
     std::variant<std::string Settings::*, int32_t Settings::*, bool Settings::*,
-                 PictureSizing Settings::*, std::vector<std::string> Settings::*>
+                 PictureSizing Settings::*, std::vector<std::string> Settings::*,
+                 FolderTime Settings::*, DayRule Settings::*>
         member;
     int32_t defaultNumber;
     std::string (*defaultText)(SettingsEnvironment&);
@@ -115,7 +129,8 @@ std::string DefaultTempBitmapPath(SettingsEnvironment& environment);
 // What OK in the options dialog keeps of what the user entered over the
 // settings the dialog showed: a typed interval that is no number in its row's
 // range gives back the one shown; with no picture type ticked, every type is
-// ticked. Everything else is taken as entered.
+// ticked; the marks of the more folders follow their folders through the list's
+// changes (MarksFollowingFolders). Everything else is taken as entered.
 Settings AcceptDialogEntries(const Settings& shown, Settings entered,
                              const std::string& typedInterval);
 

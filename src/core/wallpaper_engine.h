@@ -76,11 +76,13 @@ public:
     // Adds the pictures of the folder tree at root to the catalogue as one folder of it
     // (Catalogue::BeginFolder): names relative to root, root's sub-folders with RecurseDirs.
     void ScanDirectory(std::string root, Catalogue& catalogue);
-    // Scans every picture folder (PictureFolders) in the list's order into the catalogue. A
-    // picture reached through two folders of the list is taken once, with the first: a folder
-    // (also one below another's tree) is left out when an earlier folder's scan went through it,
-    // known by its identity or, where the file system has none, by its path. Returns the
-    // folders of the list that are there now; one that is away simply adds nothing.
+    // Scans the picture folders of the part of the day (FoldersOfDayPart with Part) in the
+    // list's order into the catalogue. A picture reached through two folders of the list is
+    // taken once, with the first: a folder (also one below another's tree) is left out when an
+    // earlier folder's scan went through it, known by its identity or, where the file system
+    // has none, by its path. Returns the folders scanned that are there now; one that is away
+    // simply adds nothing, and one of the other part is kept as one away is (what is
+    // remembered of it stays).
     std::vector<std::string> ScanFolders(Catalogue& catalogue);
     // The full path of the catalogue's entry at index: its folder\entry, where entries of no
     // folder are the image folder's.
@@ -118,6 +120,8 @@ public:
     size_t PicturesAtOnce = DefaultPicturesAtOnce(ProcessorCount());
 
     int32_t LastIndex = -1;
+    // The part of the day whose folders make the catalogue; only marked folders tell.
+    DayPart Part = DayPart::Day;
     std::string CurrentImage;
     // What the latest ChangeBackground or ShowAgain showed; empty when it showed nothing.
     HistoryEntry Shown;
