@@ -54,7 +54,8 @@ TrayController::TrayController(TrayPlatform platform, Settings& settings, CRando
 
 void TrayController::Start(uint32_t now) {
     LoadSettings(settings_, platform_.registry, platform_.environment);
-    FollowDayPart();
+    part_ = PartNow().part;
+    platform_.changer.UseDayPart(part_);
     const auto read = [this](RememberedFile& file, const char* name, const char* header) {
         file.path = RememberedFilePath(platform_.environment, name);
         file.lines = ReadRememberedLines(platform_.files, file.path, header);
