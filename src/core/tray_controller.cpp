@@ -56,6 +56,7 @@ void TrayController::Start(uint32_t now) {
     LoadSettings(settings_, platform_.registry, platform_.environment);
     part_ = PartNow().part;
     platform_.changer.UseDayPart(part_);
+    started_ = true;
     const auto read = [this](RememberedFile& file, const char* name, const char* header) {
         file.path = RememberedFilePath(platform_.environment, name);
         file.lines = ReadRememberedLines(platform_.files, file.path, header);
@@ -171,7 +172,8 @@ bool TrayController::FollowDayPart() {
 
 void TrayController::AppModeChanged(std::optional<bool> light) {
     lightAppMode_ = light;
-    if (settings_.DayNightRule == DayRule::AppMode) {
+    // Before the start the settings are not loaded: Start takes the part from the mode.
+    if (started_ && settings_.DayNightRule == DayRule::AppMode) {
         Tick();
     }
 }

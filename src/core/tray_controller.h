@@ -99,8 +99,8 @@ public:
     void UserReturned();
 
     // Windows' app mode changed or was read: light (AppsUseLightTheme not 0), dark, or none
-    // where the value does not exist. With the app mode as what day is, a switch between day
-    // and night follows at once (see Tick).
+    // where the value does not exist; may come before Start. With the app mode as what day is,
+    // a switch between day and night follows at once (see Tick).
     void AppModeChanged(std::optional<bool> light);
 
     // The options dialog is shown (its label is kept current each second) and loads the
@@ -220,6 +220,7 @@ private:
     // The part of the day the changer was told, and the app mode last heard of.
     DayPart part_ = DayPart::Day;
     std::optional<bool> lightAppMode_;
+    bool started_ = false;
     History history_;
     // The remembered files, and their lines as read or last written successfully.
     struct RememberedFile {

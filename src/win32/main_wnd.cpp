@@ -82,6 +82,7 @@ void TMainWnd::FormCreate() {
         icon_ ? icon_.Get() : LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_APPLICATION));
     trayIcon_.Setup(Handle(), kTrayIconId, kTrayIconMessage, icon, kLoadingTip);
     trayIcon_.Add();
+    ReadAppMode();
     controller_->Start(services_.Now());
     RegisterHotKeys();
     // Without it (no session service) an unlock is not heard; a resume still is.
@@ -127,6 +128,10 @@ void TMainWnd::Dispatch(Message& message) {
         message.result = TRUE;
         return;
     }
+    if (message.msg == WM_SETTINGCHANGE && message.lParam != 0 &&
+        lstrcmpiA(reinterpret_cast<LPCSTR>(message.lParam), "ImmersiveColorSet") == 0) {
+        ReadAppMode();
+    }
     if (message.msg == WM_COPYDATA) {
         // A command another Wallvane.exe was started with. It runs after the sender has its
         // answer, as a menu item's WM_COMMAND: a modal dialog or a long change must not hold
@@ -166,6 +171,12 @@ void TMainWnd::Dispatch(Message& message) {
     Form::Dispatch(message);
 }
 
+void TMainWnd::ReadAppMode() {
+    appsUseLightTheme_ = AppsUseLightTheme();
+    controller_->AppModeChanged(appsUseLightTheme_ ? std::optional<bool>(*appsUseLightTheme_ != 0)
+                                                   : std::nullopt);
+}
+
 void TMainWnd::ShowTip(const std::string& tip) { trayIcon_.SetTip(tip); }
 
 void TMainWnd::ShowLabel(const std::string& label) { options_->SetRemainingCaption(label); }
@@ -191,8 +202,8 @@ void TMainWnd::TrayIconMessage(Message& message) {
         GetCursorPos(&point);
         SetForegroundWindow(Handle());
         UpdateMenu();
-        // Read again each time, so that the menu follows the user's choice of mode at once.
-        TrayMenu.SetDark(DarkMenuWanted());
+        // High contrast is asked at each opening; the app mode is the one last read.
+        TrayMenu.SetDark(DarkMenuWanted(appsUseLightTheme_));
         const UINT chosen = TrayMenu.Popup(Handle(), point);
         // Lets the menu close properly when the user clicks elsewhere.
         PostMessageA(Handle(), WM_NULL, 0, 0);

@@ -15,6 +15,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -93,8 +94,9 @@ protected:
     // any other answers FALSE; a WM_HOTKEY of a registered hot key runs its command; WM_ENDSESSION
     // that ends the session (or closes the program) exits as TMExitClick does; WM_DISPLAYCHANGE
     // tells the controller, as do a session unlock (WM_WTSSESSION_CHANGE, WTS_SESSION_UNLOCK)
-    // and a resume (WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC); everything else to the form
-    // base.
+    // and a resume (WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC); a WM_SETTINGCHANGE of
+    // "ImmersiveColorSet" (the user chose another app mode) reads the app mode again for the
+    // menu and tells the controller; everything else to the form base.
     void Dispatch(Message& message) override;
 
 private:
@@ -105,6 +107,11 @@ private:
     OptionsDialog* options_ = nullptr;
     TrayIcon trayIcon_;
     IconHandle icon_;
+    // Reads AppsUseLightTheme for the menu's next opening and hands it to the controller.
+    void ReadAppMode();
+
+    // AppsUseLightTheme as last read.
+    std::optional<DWORD> appsUseLightTheme_;
     // The window is registered for WTS session notifications (until FormClose).
     bool sessionNotices_ = false;
     // For each row of HotKeyRows: the setting last tried, and whether it is registered.
