@@ -27,6 +27,11 @@ std::string DefaultTempBitmapPath(SettingsEnvironment& environment) {
     return folder.empty() ? kFallbackTempBitmap : folder + "\\wallpaper.bmp";
 }
 
+std::string DefaultLockScreenFolder(SettingsEnvironment& environment) {
+    const std::string folder = WallvaneDataFolder(environment);
+    return folder.empty() ? std::string() : folder + "\\Lock screen";
+}
+
 namespace {
 
 std::string CurrentDirectory(SettingsEnvironment& environment) {
@@ -63,6 +68,8 @@ const SettingRow kSettingRows[] = {
     {"HotKeyNextDisplay", &Settings::HotKeyNextDisplay, 0, nullptr, kAnyNumber},
     {"ChangeOnReturn", &Settings::ChangeOnReturn, false, nullptr, kBool},
     {"BlurredBars", &Settings::BlurredBars, false, nullptr, kBool},
+    {"LockScreenCopies", &Settings::LockScreenCopies, false, nullptr, kBool},
+    {"LockScreenFolder", &Settings::LockScreenFolder, 0, DefaultLockScreenFolder, kAnyNumber},
     {"BackgroundPathTime",
      &Settings::BackgroundPathTime,
      static_cast<int32_t>(FolderTime::Always),

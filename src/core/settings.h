@@ -71,6 +71,10 @@ struct Settings {
     // With Centre or Fit, what a display's picture leaves free shows the same picture, scaled to
     // Fill, blurred and darkened, instead of the desktop colour.
     bool BlurredBars;
+    // After each change the pictures shown are copied, as they are, into LockScreenFolder, for
+    // the lock screen's slideshow to show.
+    bool LockScreenCopies;
+    std::string LockScreenFolder;
     // The mark of BackgroundPath, and those of MoreFolders in its order as the words of
     // FolderTimeWord ("Day", "Night", "Always"); a folder past the end is Always.
     FolderTime BackgroundPathTime;
@@ -121,6 +125,10 @@ std::span<const SettingRow> SettingRows();
 
 // <local app data>\Wallvane, created when missing; "" when it cannot be had.
 std::string WallvaneDataFolder(SettingsEnvironment& environment);
+
+// The default folder of the lock screen's copies: <local app data>\Wallvane\Lock screen (only
+// Wallvane's folder is created here); "" when Wallvane's folder cannot be had.
+std::string DefaultLockScreenFolder(SettingsEnvironment& environment);
 
 // The default temporary bitmap: <local app data>\Wallvane\wallpaper.bmp, the
 // folder created when missing; kFallbackTempBitmap when that cannot be had.

@@ -32,25 +32,6 @@ constexpr int kMoreOptionsX = 353, kMoreOptionsY = 8;
 constexpr int kMoreFoldersX = 353, kMoreFoldersY = 260;
 constexpr int kEachDisplayX = 8, kEachDisplayY = 396;
 
-struct ControlSpec {
-    int id;
-    const char* name;
-    const char* className;
-    const char* text;
-    DWORD style;
-    DWORD exStyle;
-    int originX, originY; // the group box holding the control, or 0, 0
-    int x, y, width, height;
-};
-
-constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
-// Labels never wrap: they are sized to their text once it is set.
-constexpr DWORD kLabel = kChild | SS_LEFTNOWORDWRAP;
-constexpr DWORD kEdit = kChild | WS_TABSTOP | WS_GROUP | ES_LEFT | ES_AUTOHSCROLL;
-constexpr DWORD kButton = kChild | WS_TABSTOP | WS_GROUP | BS_PUSHBUTTON;
-constexpr DWORD kCheckBox = kChild | WS_TABSTOP | WS_GROUP | BS_AUTOCHECKBOX;
-constexpr DWORD kGroupBox = kChild | WS_GROUP | BS_GROUPBOX;
-
 // Creation order is z-order is tab order: each group box's contents in their
 // tab order, then the dialog's own controls in theirs (OK 4, Cancel 5, Random
 // 6, Cycled 7). A label with an accelerator comes right before its focus
@@ -157,6 +138,10 @@ const ControlSpec kControls[] = {
     // On one display too: the picture then suits the primary display's shape.
     {IDC_OMATCHSHAPE, "OMatchShape", "BUTTON", "Match pictures to each display's &shape", kCheckBox,
      0, kMoreOptionsX, kMoreOptionsY, 16, 214, 216, 17},
+    // Opens the second page of options; beside Bring all back, where the column has room, and
+    // last of the column in the tab order.
+    {IDC_ADVANCED, "Advanced", "BUTTON", "Ad&vanced...", kButton, 0, kMoreOptionsX, kMoreOptionsY,
+     149, 76, 75, 25},
 
     {IDC_MOREFOLDERS, "MoreFolders", "BUTTON", "More picture folders", kGroupBox, 0, 0, 0, 353, 260,
      240, 97},
@@ -199,6 +184,9 @@ const ControlSpec kControls[] = {
      kChild | BS_AUTORADIOBUTTON, 0, 0, 0, 361, 377, 200, 17},
 };
 
+const DialogLayout kOptionsDialog = {kCaption,  kClientWidth, kClientHeight,
+                                     kControls, IDC_LWEBSITE, IDC_LABEL3};
+
 // Labels are sized to their text: the right-aligned one keeps its right edge, the others
 // their left edge.
 bool IsLabel(const ControlSpec& spec) { return std::strcmp(spec.className, "STATIC") == 0; }
@@ -206,19 +194,10 @@ bool KeepsRightEdge(const ControlSpec& spec) {
     return IsLabel(spec) && (spec.style & SS_TYPEMASK) == SS_RIGHT;
 }
 
-const ControlSpec& Spec(int id) {
-    for (const ControlSpec& spec : kControls) {
-        if (spec.id == id) {
-            return spec;
-        }
-    }
-    throw Error("Unknown control");
-}
-
 // Builds an empty dialog template (the controls are made by hand, in pixels): a
 // fixed dialog frame with caption and close box only. Strings in a template are
 // always UTF-16.
-std::vector<DWORD> MakeDialogTemplate() {
+std::vector<DWORD> MakeDialogTemplate(const char* caption) {
     std::vector<WORD> words;
     auto pushDword = [&](DWORD value) {
         words.push_back(LOWORD(value));
@@ -232,7 +211,7 @@ std::vector<DWORD> MakeDialogTemplate() {
     }
     words.push_back(0); // no menu
     words.push_back(0); // the predefined dialog class
-    for (const char* c = kCaption; *c != '\0'; ++c) {
+    for (const char* c = caption; *c != '\0'; ++c) {
         words.push_back(static_cast<unsigned char>(*c));
     }
     words.push_back(0);
@@ -272,21 +251,36 @@ LRESULT CALLBACK InertLabelProc(HWND window, UINT msg, WPARAM wParam, LPARAM lPa
 
 } // namespace
 
+const DialogLayout& OptionsDialogLayout() { return kOptionsDialog; }
+
+std::vector<OptionsControlLayout> ControlsOf(const DialogLayout& layout) {
+    std::vector<OptionsControlLayout> result;
+    for (const ControlSpec& spec : layout.controls) {
+        result.push_back({spec.id, spec.name, spec.originX + spec.x, spec.originY + spec.y,
+                          spec.width, spec.height, IsLabel(spec), KeepsRightEdge(spec)});
+    }
+    return result;
+}
+
 const std::vector<OptionsControlLayout>& OptionsLayout() {
-    static const std::vector<OptionsControlLayout> layout = [] {
-        std::vector<OptionsControlLayout> result;
-        for (const ControlSpec& spec : kControls) {
-            result.push_back({spec.id, spec.name, spec.originX + spec.x, spec.originY + spec.y,
-                              spec.width, spec.height, IsLabel(spec), KeepsRightEdge(spec)});
-        }
-        return result;
-    }();
+    static const std::vector<OptionsControlLayout> layout = ControlsOf(kOptionsDialog);
     return layout;
 }
 
-std::vector<DWORD> OptionsControls::DialogTemplate() { return MakeDialogTemplate(); }
+std::vector<DWORD> OptionsControls::DialogTemplate(const DialogLayout& layout) {
+    return MakeDialogTemplate(layout.caption);
+}
 
 int OptionsControls::Scale(int pixels) const { return MulDiv(pixels, dpi_, 96); }
+
+const ControlSpec& OptionsControls::Spec(int id) const {
+    for (const ControlSpec& spec : layout_.controls) {
+        if (spec.id == id) {
+            return spec;
+        }
+    }
+    throw Error("Unknown control");
+}
 
 void OptionsControls::Build(HWND dialog) {
     INITCOMMONCONTROLSEX classes = {sizeof classes,
@@ -302,14 +296,14 @@ void OptionsControls::Build(HWND dialog) {
                                 DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "Tahoma"));
     SendMessageA(dialog, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
 
-    RECT frame = {0, 0, Scale(kClientWidth), Scale(kClientHeight)};
+    RECT frame = {0, 0, Scale(layout_.clientWidth), Scale(layout_.clientHeight)};
     AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrA(dialog, GWL_STYLE)), FALSE,
                        static_cast<DWORD>(GetWindowLongPtrA(dialog, GWL_EXSTYLE)));
     SetWindowPos(dialog, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 
     HINSTANCE instance = GetModuleHandleA(nullptr);
-    for (const ControlSpec& spec : kControls) {
+    for (const ControlSpec& spec : layout_.controls) {
         HWND control = CreateWindowExA(
             spec.exStyle, spec.className, spec.text, spec.style, Scale(spec.originX + spec.x),
             Scale(spec.originY + spec.y), Scale(spec.width), Scale(spec.height), dialog,
@@ -317,10 +311,13 @@ void OptionsControls::Build(HWND dialog) {
         if (control == nullptr) {
             throw Error(std::string("Cannot create control ") + spec.name);
         }
-        HFONT font = spec.id == IDC_LWEBSITE ? linkFont_.Get() : font_.Get();
+        HFONT font =
+            layout_.linkId != 0 && spec.id == layout_.linkId ? linkFont_.Get() : font_.Get();
         SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     }
-    SetWindowSubclass(GetDlgItem(dialog, IDC_LABEL3), InertLabelProc, 0, 0);
+    if (layout_.inertLabelId != 0) {
+        SetWindowSubclass(GetDlgItem(dialog, layout_.inertLabelId), InertLabelProc, 0, 0);
+    }
 }
 
 void OptionsControls::Place(HWND dialog, int id) const {
@@ -331,7 +328,7 @@ void OptionsControls::Place(HWND dialog, int id) const {
 }
 
 void OptionsControls::FitLabels(HWND dialog) const {
-    for (const ControlSpec& spec : kControls) {
+    for (const ControlSpec& spec : layout_.controls) {
         if (IsLabel(spec)) {
             FitLabel(dialog, spec.id);
         }

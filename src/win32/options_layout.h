@@ -1,11 +1,13 @@
 #pragma once
-// The options dialog's layout: its controls as placed at 96 dpi, the empty dialog template the
-// window is made from, and the controls made in the window at its DPI with their fonts, each
-// label sized to its text.
+// The dialogs' layouts: their controls as placed at 96 dpi in a table, the empty dialog template
+// a window is made from, and the controls made in the window at its DPI with their fonts, each
+// label sized to its text. The options dialog's table is here; the advanced options' is in
+// advanced_options_layout.h.
 #include "handles.h"
 
 #include <windows.h>
 
+#include <span>
 #include <vector>
 
 namespace wv {
@@ -65,9 +67,44 @@ enum OptionsControlId : int {
     IDC_LBARS,
     IDC_BARSCOLOUR,
     IDC_BARSBLURRED,
+    IDC_ADVANCED,
 };
 
-// One control of the dialog as laid out at 96 dpi: the rectangle is relative to
+// One row of a dialog's table: a control as made at 96 dpi, placed relative to the group box
+// holding it (its origin), or to the client area for an origin of 0, 0.
+struct ControlSpec {
+    int id;
+    const char* name;
+    const char* className;
+    const char* text;
+    DWORD style;
+    DWORD exStyle;
+    int originX, originY; // the group box holding the control, or 0, 0
+    int x, y, width, height;
+};
+
+// The styles the tables use.
+constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
+// Labels never wrap: they are sized to their text once it is set.
+constexpr DWORD kLabel = kChild | SS_LEFTNOWORDWRAP;
+constexpr DWORD kEdit = kChild | WS_TABSTOP | WS_GROUP | ES_LEFT | ES_AUTOHSCROLL;
+constexpr DWORD kButton = kChild | WS_TABSTOP | WS_GROUP | BS_PUSHBUTTON;
+constexpr DWORD kCheckBox = kChild | WS_TABSTOP | WS_GROUP | BS_AUTOCHECKBOX;
+constexpr DWORD kGroupBox = kChild | WS_GROUP | BS_GROUPBOX;
+
+// One dialog: its caption, its client area at 96 dpi and its table. Creation order is z-order
+// is tab order. linkId, when not 0, is drawn in the underlined font of a link; inertLabelId,
+// when not 0, is a label whose accelerator is shown but moves the focus nowhere.
+struct DialogLayout {
+    const char* caption;
+    int clientWidth, clientHeight;
+    std::span<const ControlSpec> controls;
+    int linkId = 0;
+    int inertLabelId = 0;
+};
+const DialogLayout& OptionsDialogLayout();
+
+// One control of a dialog as laid out at 96 dpi: the rectangle is relative to
 // the client area of the dialog (group-box positions already added). The order
 // of the table is the z-order, and with it the tab order.
 struct OptionsControlLayout {
@@ -78,14 +115,19 @@ struct OptionsControlLayout {
     bool sizedToText;
     bool keepsRightEdge;
 };
+// The placed controls of layout; of the options dialog's (OptionsLayout).
+std::vector<OptionsControlLayout> ControlsOf(const DialogLayout& layout);
 const std::vector<OptionsControlLayout>& OptionsLayout();
 
-// The dialog's controls in its window: made, placed and sized for the window's DPI.
+// A dialog's controls in its window: made, placed and sized for the window's DPI.
 class OptionsControls {
 public:
-    // An empty dialog template: a fixed frame with caption and close box, no controls (Build
-    // makes them, in pixels).
-    static std::vector<DWORD> DialogTemplate();
+    // layout must outlive the object.
+    explicit OptionsControls(const DialogLayout& layout = OptionsDialogLayout())
+        : layout_(layout) {}
+    // An empty dialog template: a fixed frame with layout's caption and a close box, no
+    // controls (Build makes them, in pixels).
+    static std::vector<DWORD> DialogTemplate(const DialogLayout& layout = OptionsDialogLayout());
     // Sizes the client area of dialog for its DPI and makes every control of the layout in it,
     // with its font. Throws Error naming a control that cannot be made.
     void Build(HWND dialog);
@@ -101,6 +143,10 @@ public:
 private:
     using FontHandle = UniqueHandle<HFONT, CloseGdiObject>;
     int Scale(int pixels) const;
+    // The row of id; throws Error for an id the layout does not have.
+    const ControlSpec& Spec(int id) const;
+
+    const DialogLayout& layout_;
 
     FontHandle font_;
     FontHandle linkFont_;

@@ -9,6 +9,7 @@
 #include "hot_key_name.h"
 #include "interval_text.h"
 #include "sign_in_entry.h"
+#include "system_dialog.h"
 #include "version.h"
 #include "web_page.h"
 
@@ -352,7 +353,13 @@ void TOptionsWnd::RefreshRemaining() {
     RedrawWindow(Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
 }
 
+void TOptionsWnd::AdvancedClick() {
+    advancedWnd_.SetOwner(Handle());
+    advancedWnd_.ShowModal();
+}
+
 void TOptionsWnd::CloseAsCancel() {
+    advancedWnd_.CloseAsCancel();
     if (Modal()) {
         ModalResult = mrCancel;
         // Wake the modal loop should it be waiting for a message.
@@ -375,6 +382,7 @@ void TOptionsWnd::FormShow() {
 
     SetForegroundWindow(dialog);
     events_.DialogShown();
+    advanced_ = settings_;
     SetControlText(IDC_INTERVAL, std::to_string(settings_.IntervalMinutes));
     for (const auto& box : kTextBoxes)
         SetControlText(box.id, settings_.*box.setting);
@@ -439,6 +447,9 @@ bool TOptionsWnd::Command(WORD id, WORD code, HWND control) {
         case IDC_BRINGBACK:
             BringBackClick();
             return true;
+        case IDC_ADVANCED:
+            AdvancedClick();
+            return true;
         case IDC_OMULTIMON:
             UpdatePictureSizeEnabled();
             return true;
@@ -474,6 +485,7 @@ bool TOptionsWnd::Command(WORD id, WORD code, HWND control) {
 
 void TOptionsWnd::ButtonOKClick() {
     Settings entered = settings_;
+    TAdvancedOptionsWnd::CopyChoices(advanced_, entered);
     for (const auto& box : kTextBoxes)
         entered.*box.setting = ControlText(box.id);
     for (const auto& box : kCheckBoxes)
@@ -518,21 +530,6 @@ void TOptionsWnd::ShowCheckBoxes() {
         SetChecked(box.id, settings_.*box.setting);
 }
 
-HWND TOptionsWnd::SystemDialogOwner() {
-    Form* main = App().MainForm();
-    return main != nullptr && main != this && main->HandleAllocated() ? main->Handle() : nullptr;
-}
-
-template <typename Body> void TOptionsWnd::RunSystemDialog(Body&& body) {
-    {
-        DisabledWindows disabled;
-        body(SystemDialogOwner());
-    }
-    if (Visible()) {
-        SetForegroundWindow(Handle());
-    }
-}
-
 int32_t TOptionsWnd::HotKeySetting(int id) {
     return static_cast<int32_t>(LOWORD(SendMessageA(Control(id), HKM_GETHOTKEY, 0, 0)));
 }
@@ -555,7 +552,7 @@ bool TOptionsWnd::HotKeysDiffer() {
             if (!SameHotKey(earlier, key)) {
                 continue;
             }
-            RunSystemDialog([&](HWND) {
+            RunSystemDialog(*this, [&](HWND) {
                 App().ShowMessageBox(std::string(rows[first].label) + " and " + rows[second].label +
                                          " cannot both have the hot key " + HotKeyName(earlier) +
                                          ": choose another for one of them.",
@@ -656,30 +653,11 @@ void TOptionsWnd::UpdateRemoveEnabled() {
 }
 
 std::optional<std::string> TOptionsWnd::BrowseForFolder() {
-    ComApartment com;
-    std::optional<std::string> chosen;
-    RunSystemDialog([&](HWND owner) {
-        BROWSEINFOW info = {};
-        info.hwndOwner = owner;
-        info.pidlRoot = nullptr;
-        wchar_t displayName[MAX_PATH] = {};
-        info.pszDisplayName = displayName;
-        info.lpszTitle = L"Select background path";
-        info.ulFlags = BIF_RETURNONLYFSDIRS;
-        PIDLIST_ABSOLUTE folder = SHBrowseForFolderW(&info);
-        if (folder == nullptr) {
-            return;
-        }
-        wchar_t path[MAX_PATH] = {};
-        bool ok = SHGetPathFromIDListW(folder, path) != FALSE;
-        CoTaskMemFree(folder);
-        chosen = ok ? AnsiPath(path) : std::nullopt;
-    });
-    return chosen;
+    return wv::BrowseForFolder(*this, L"Select background path");
 }
 
 void TOptionsWnd::TBPathBrowserClick() {
-    RunSystemDialog([&](HWND owner) {
+    RunSystemDialog(*this, [&](HWND owner) {
         // Room for long paths; the edit's text is cut to fit.
         std::wstring file = WideFromAnsi(ControlText(IDC_TEMPORARYBITMAP));
         file.resize(32768, L'\0');

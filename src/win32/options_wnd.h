@@ -11,6 +11,7 @@
 // deletes the entry when the box was changed; Cancel (also Esc, the close box, Alt+F4) closes
 // without writing. The Remaining label can be written at any time: its text is kept while there is
 // no window and shown from the moment the window is made.
+#include "advanced_options_wnd.h"
 #include "display_settings.h"
 #include "form.h"
 #include "handles.h"
@@ -50,7 +51,8 @@ public:
     // busy.
     void RefreshRemaining() override;
 
-    // Closes the dialog as if cancelled when it is open; nothing is saved.
+    // Closes the dialog, and the advanced options over it, as if cancelled when it is open;
+    // nothing is saved.
     void CloseAsCancel() override;
 
     // The form's own answers, as the main window asks them.
@@ -78,6 +80,9 @@ public:
     void LWebsiteClick();
     // Brings every excluded picture back at once (not only on OK) and shows the new count.
     void BringBackClick();
+    // Shows the advanced options over the dialog; what its OK keeps is applied with this
+    // dialog's OK.
+    void AdvancedClick();
     void OpenWebPage(const std::string& url);
 
 protected:
@@ -142,10 +147,6 @@ private:
     // The folder chosen in the system's folder browser; none when cancelled, or when no form
     // of the chosen path can be held.
     std::optional<std::string> BrowseForFolder();
-    // Disables the program's visible windows while a system dialog owned by the
-    // main window runs, and brings this dialog back to the front afterwards.
-    template <typename Body> void RunSystemDialog(Body&& body);
-    HWND SystemDialogOwner();
 
     std::vector<DWORD> template_; // the empty dialog template, kept while the window exists
     OptionsControls controls_;
@@ -164,6 +165,10 @@ private:
     // What the "Start with Windows" box showed when the dialog opened.
     bool signInShown_ = false;
     std::string remainingCaption_ = "Time remaining: 0:00 ";
+    // The advanced options' choices: the settings as each showing loads them, then as the
+    // advanced options' OK leaves them; OK applies their part (CopyChoices).
+    Settings advanced_;
+    TAdvancedOptionsWnd advancedWnd_{advanced_};
 };
 
 } // namespace wv

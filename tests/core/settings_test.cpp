@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <type_traits>
@@ -195,8 +196,8 @@ TEST(Settings, LoadingNothingGivesEachRowsDefault) {
 }
 
 // No repeats, the two hot keys, the shape rule, the other formats, the hot key of the display
-// under the pointer, the change on return and the blurred bars: DWORDs at the end of the store's
-// order, all off by default but the other formats.
+// under the pointer, the change on return, the blurred bars and the lock screen's copies: DWORDs
+// after the earlier settings, in this order, all off by default but the other formats.
 TEST(Settings, TheLaterSettingsAreDwordsWithTheirDefaults) {
     const struct {
         const char* name;
@@ -236,6 +237,10 @@ TEST(Settings, TheLaterSettingsAreDwordsWithTheirDefaults) {
          [](Settings& s) { s.BlurredBars = true; },
          [](const Settings& s) { return !s.BlurredBars; },
          {1, 0, 0, 0}},
+        {"LockScreenCopies",
+         [](Settings& s) { s.LockScreenCopies = true; },
+         [](const Settings& s) { return !s.LockScreenCopies; },
+         {1, 0, 0, 0}},
         {"BackgroundPathTime",
          [](Settings& s) { s.BackgroundPathTime = FolderTime::Night; },
          [](const Settings& s) { return s.BackgroundPathTime == FolderTime::Always; },
@@ -262,11 +267,20 @@ TEST(Settings, TheLaterSettingsAreDwordsWithTheirDefaults) {
          {0x10, 0xC2, 0x96, 0xFB}},
     };
     const auto rows = SettingRows();
-    ASSERT_GE(rows.size(), 3u);
+    const auto rowOf = [&](const char* name) {
+        return std::find_if(rows.begin(), rows.end(), [&](const SettingRow& row) {
+            return row.valueName == std::string(name);
+        });
+    };
+    auto previous = rowOf("PauseOnBattery");
+    ASSERT_NE(previous, rows.end());
     for (size_t i = 0; i < std::size(cases); ++i) {
         const auto& c = cases[i];
         SCOPED_TRACE(c.name);
-        EXPECT_STREQ(rows[rows.size() - std::size(cases) + i].valueName, c.name);
+        const auto row = rowOf(c.name);
+        ASSERT_NE(row, rows.end());
+        EXPECT_GT(row, previous) << "in the store's order";
+        previous = row;
         MemoryRegistry registry;
         FakeSettingsEnvironment environment;
         Settings settings;
@@ -282,6 +296,42 @@ TEST(Settings, TheLaterSettingsAreDwordsWithTheirDefaults) {
         Settings loaded;
         LoadSettings(loaded, registry, environment);
         EXPECT_FALSE(c.isDefault(loaded));
+    }
+}
+
+// The lock screen's folder: a string, by default "Lock screen" inside Wallvane's folder, of which
+// only Wallvane's folder is made; none when Wallvane has no folder. A stored folder is kept.
+TEST(Settings, TheLockScreenFolderLivesInWallvanesFolderUnlessStored) {
+    const struct {
+        const char* label;
+        std::string appData;
+        bool canCreate;
+        std::string expected;
+    } cases[] = {
+        {"app data", "C:\\Local", true, "C:\\Local\\Wallvane\\Lock screen"},
+        {"no app data", "", true, ""},
+        {"no Wallvane folder", "C:\\Local", false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        MemoryRegistry registry;
+        FakeSettingsEnvironment environment;
+        environment.localAppDataFolder = c.appData;
+        environment.canCreateFolders = c.canCreate;
+        Settings settings;
+        LoadSettings(settings, registry, environment);
+        EXPECT_EQ(settings.LockScreenFolder, c.expected);
+        EXPECT_FALSE(environment.FolderExists(c.expected));
+
+        settings.LockScreenFolder = "D:\\Slides";
+        SaveSettings(settings, registry);
+        RegistryValue value;
+        ASSERT_TRUE(registry.Open(RootKey::CurrentUser, kSettingsKey, false)
+                        ->Query("LockScreenFolder", value));
+        EXPECT_EQ(value.type, kRegSz);
+        Settings loaded;
+        LoadSettings(loaded, registry, environment);
+        EXPECT_EQ(loaded.LockScreenFolder, "D:\\Slides");
     }
 }
 

@@ -1,5 +1,6 @@
 // The options dialog, driven through its real controls inside its real modal
 // loop.
+#include "advanced_options_wnd.h"
 #include "application.h"
 #include "display_settings.h"
 #include "fake_tray.h"
@@ -187,9 +188,18 @@ void CALLBACK RunPendingActions(HWND, UINT, UINT_PTR id, DWORD) {
     }
 }
 
+// The advanced options while they show; null when they do not.
+HWND AdvancedDialog() {
+    HWND dialog = FindWindowA("#32770", "Advanced options");
+    return dialog != nullptr && IsWindowVisible(dialog) ? dialog : nullptr;
+}
+
 void CALLBACK CancelStuckDialog(HWND, UINT, UINT_PTR id, DWORD) {
     KillTimer(nullptr, id);
     ADD_FAILURE() << "the dialog did not close";
+    if (HWND advanced = AdvancedDialog()) {
+        PostMessageA(advanced, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    }
     modalDialog->ModalResult = wv::mrCancel;
 }
 
@@ -1400,10 +1410,12 @@ TEST_F(OptionsWndTest, FrameCaptionAndSizeAreThoseOfAFixedDialog) {
     });
 }
 
-TEST_F(OptionsWndTest, EveryControlSitsWhereTheLayoutPutsIt) {
-    for (const wv::OptionsControlLayout& control : wv::OptionsLayout()) {
+// Every control of layout in dialog sits where the layout puts it, at the display's DPI.
+void ExpectControlsWhereTheLayoutPutsThem(HWND dialog,
+                                          const std::vector<wv::OptionsControlLayout>& layout) {
+    for (const wv::OptionsControlLayout& control : layout) {
         SCOPED_TRACE(control.name);
-        HWND window = C(control.id);
+        HWND window = GetDlgItem(dialog, control.id);
         ASSERT_NE(window, nullptr);
         EXPECT_TRUE(GetWindowLongA(window, GWL_STYLE) & WS_VISIBLE);
         RECT rect = ClientRectOf(window);
@@ -1423,7 +1435,7 @@ TEST_F(OptionsWndTest, EveryControlSitsWhereTheLayoutPutsIt) {
         if (control.sizedToText) {
             EXPECT_GT(width, 0);
             // Every label shows its whole text on one line.
-            HWND label = C(control.id);
+            HWND label = window;
             HDC dc = GetDC(label);
             SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(label, WM_GETFONT, 0, 0)));
             std::string text = Text(label);
@@ -1435,6 +1447,10 @@ TEST_F(OptionsWndTest, EveryControlSitsWhereTheLayoutPutsIt) {
             EXPECT_EQ(width, Scaled(control.width));
         }
     }
+}
+
+TEST_F(OptionsWndTest, EveryControlSitsWhereTheLayoutPutsIt) {
+    ExpectControlsWhereTheLayoutPutsThem(wnd.Handle(), wv::OptionsLayout());
 }
 
 // A label's accelerator "&" takes no room: a label measured with it would reach into the
@@ -1509,15 +1525,17 @@ int CaptionWidthNeeded(HWND control) {
     }
 }
 
-// Every caption shows whole, and every control lies inside the dialog and inside the frame of
-// the group box it stands in. Run at 96 dpi here and at 120 and 144 dpi by
-// tests/e2e/options_dialog_dpi.sh.
-TEST_F(OptionsWndTest, EveryCaptionFitsItsControlAndEveryControlItsGroupBox) {
+// Every caption of layout in dialog shows whole, and every control lies inside the dialog and
+// inside the frame of the group box it stands in; returns the number of group boxes. Run at 96
+// dpi here and at 120 and 144 dpi by tests/e2e/options_dialog_dpi.sh.
+size_t
+ExpectCaptionsFitAndControlsInTheirGroupBoxes(HWND dialog,
+                                              const std::vector<wv::OptionsControlLayout>& layout) {
     RECT client = {};
-    GetClientRect(wnd.Handle(), &client);
+    GetClientRect(dialog, &client);
     std::vector<std::pair<const wv::OptionsControlLayout*, RECT>> groups;
-    for (const wv::OptionsControlLayout& control : wv::OptionsLayout()) {
-        HWND window = C(control.id);
+    for (const wv::OptionsControlLayout& control : layout) {
+        HWND window = GetDlgItem(dialog, control.id);
         char className[16] = {};
         GetClassNameA(window, className, sizeof className);
         if (std::string(className) == "Button" &&
@@ -1525,12 +1543,11 @@ TEST_F(OptionsWndTest, EveryCaptionFitsItsControlAndEveryControlItsGroupBox) {
             groups.emplace_back(&control, ClientRectOf(window));
         }
     }
-    ASSERT_EQ(groups.size(), 7u) << "the layout's group boxes";
     // The etched frame is two pixels wide; the caption takes the top.
     const int frame = 2;
-    for (const wv::OptionsControlLayout& control : wv::OptionsLayout()) {
+    for (const wv::OptionsControlLayout& control : layout) {
         SCOPED_TRACE(control.name);
-        HWND window = C(control.id);
+        HWND window = GetDlgItem(dialog, control.id);
         const RECT rect = ClientRectOf(window);
         const int width = rect.right - rect.left;
         EXPECT_GE(width, CaptionWidthNeeded(window)) << "\"" << ShownText(window) << "\" is cut";
@@ -1550,6 +1567,12 @@ TEST_F(OptionsWndTest, EveryCaptionFitsItsControlAndEveryControlItsGroupBox) {
             EXPECT_LE(rect.bottom, box.bottom - frame);
         }
     }
+    return groups.size();
+}
+
+TEST_F(OptionsWndTest, EveryCaptionFitsItsControlAndEveryControlItsGroupBox) {
+    EXPECT_EQ(ExpectCaptionsFitAndControlsInTheirGroupBoxes(wnd.Handle(), wv::OptionsLayout()), 7u)
+        << "the layout's group boxes";
 }
 
 TEST_F(OptionsWndTest, CreditLinesFitTheirPlaces) {
@@ -1621,8 +1644,9 @@ TEST(OptionsWndCaption, RemainingCaptionSetBeforeTheWindowExistsIsShown) {
 
 TEST_F(OptionsWndTest, TabVisitsTheControlsInTheTableOrder) {
     WriteDword(kSettingsKey, "OrderRandom", 0);
-    // From OK: Cancel, the radio button that is on, the hot keys and the shape box (no repeats
-    // is disabled in cycled order, the button with nothing excluded), the list of further
+    // From OK: Cancel, the radio button that is on, the hot keys, the shape box and the advanced
+    // options' button (no repeats is disabled in cycled order, the button with nothing
+    // excluded), the list of further
     // folders and its Add button (Remove is disabled with nothing selected), the hot key of the
     // display under the pointer, then round to the first group box.
     const std::vector<int> expected = {IDCANCEL,
@@ -1630,6 +1654,7 @@ TEST_F(OptionsWndTest, TabVisitsTheControlsInTheTableOrder) {
                                        wv::IDC_HOTKEYNEXT,
                                        wv::IDC_HOTKEYPREVIOUS,
                                        wv::IDC_OMATCHSHAPE,
+                                       wv::IDC_ADVANCED,
                                        wv::IDC_BGMOREFOLDERS,
                                        wv::IDC_BGADD,
                                        wv::IDC_HOTKEYNEXTDISPLAY,
@@ -1840,6 +1865,176 @@ TEST_F(OptionsWndTest, ScreenshotShowsTheLinkBlueAndUnderlined) {
         EXPECT_GE(longestBlueRow, (link.right - link.left) * 3 / 4) << "underline";
         Click(C(IDCANCEL));
     });
+}
+
+// ------------------------------------------------------------------ the
+// advanced options
+
+// Inside the options dialog's modal loop: presses its Advanced button and runs actions on the
+// advanced options inside their own modal loop once they show; the actions close them (or the
+// guard of RunModal does). Returns when they have closed.
+const std::function<void(HWND)>* advancedActions = nullptr;
+
+void CALLBACK RunAdvancedActions(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    HWND advanced = AdvancedDialog();
+    if (advanced == nullptr) {
+        ADD_FAILURE() << "the advanced options do not show";
+        return;
+    }
+    (*advancedActions)(advanced);
+}
+
+void InAdvancedOptions(TOptionsWnd& wnd, const std::function<void(HWND)>& actions) {
+    advancedActions = &actions;
+    UINT_PTR start = SetTimer(nullptr, 0, 1, RunAdvancedActions);
+    Click(wnd.Control(wv::IDC_ADVANCED));
+    KillTimer(nullptr, start);
+    EXPECT_EQ(AdvancedDialog(), nullptr) << "closed";
+}
+
+// What the advanced options show of the lock screen's copies.
+struct LockScreenShown {
+    bool copies;
+    std::string folder;
+    bool operator==(const LockScreenShown&) const = default;
+};
+
+LockScreenShown ShownLockScreen(HWND advanced) {
+    return {IsChecked(GetDlgItem(advanced, wv::IDC_OLOCKSCREENCOPIES)),
+            Text(GetDlgItem(advanced, wv::IDC_LOCKSCREENFOLDER))};
+}
+
+// A choice made there is stored only with their OK and then the options dialog's OK; a Cancel
+// of either drops it. The folder box and its button follow the box.
+TEST_F(OptionsWndTest, AChoiceOfTheAdvancedOptionsIsStoredWithTheirOkAndThenTheOptionsOk) {
+    const struct {
+        const char* label;
+        int advancedButton;
+        int optionsButton;
+        bool stored;
+    } cases[] = {
+        {"both OK", IDOK, IDOK, true},
+        {"advanced options cancelled", IDCANCEL, IDOK, false},
+        {"options cancelled", IDOK, IDCANCEL, false},
+        {"both cancelled", IDCANCEL, IDCANCEL, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        DeleteKey(kSettingsKey);
+        std::string defaultFolder;
+        RunModal(wnd, [&] {
+            defaultFolder = keeper.settings.LockScreenFolder;
+            InAdvancedOptions(wnd, [&](HWND advanced) {
+                EXPECT_EQ(ShownLockScreen(advanced), (LockScreenShown{false, defaultFolder}));
+                HWND folder = GetDlgItem(advanced, wv::IDC_LOCKSCREENFOLDER);
+                HWND browse = GetDlgItem(advanced, wv::IDC_LOCKSCREENBROWSE);
+                EXPECT_FALSE(IsWindowEnabled(folder));
+                EXPECT_FALSE(IsWindowEnabled(browse));
+                Click(GetDlgItem(advanced, wv::IDC_OLOCKSCREENCOPIES));
+                EXPECT_TRUE(IsWindowEnabled(folder));
+                EXPECT_TRUE(IsWindowEnabled(browse));
+                SetWindowTextA(folder, "C:\\Slides");
+                Click(GetDlgItem(advanced, c.advancedButton));
+            });
+            EXPECT_TRUE(IsWindowEnabled(wnd.Handle())) << "the options dialog takes input again";
+            Click(C(c.optionsButton));
+        });
+        EXPECT_NE(defaultFolder, "C:\\Slides");
+        EXPECT_EQ(ReadDword(kSettingsKey, "LockScreenCopies").value_or(0), c.stored ? 1u : 0u);
+        EXPECT_EQ(ReadString(kSettingsKey, "LockScreenFolder").value_or("") == "C:\\Slides",
+                  c.stored);
+        EXPECT_EQ(keeper.settings.LockScreenCopies, c.stored);
+    }
+}
+
+// Within one showing of the options dialog, the advanced options show again what their last OK
+// kept, and a later Cancel (or closing the options dialog as cancelled while they show) keeps
+// nothing of what was changed since; the next showing starts from what is stored.
+TEST_F(OptionsWndTest, TheAdvancedOptionsShowWhatTheirLastOkKept) {
+    WriteDword(kSettingsKey, "LockScreenCopies", 1);
+    WriteString(kSettingsKey, "LockScreenFolder", "C:\\Stored");
+    RunModal(wnd, [&] {
+        InAdvancedOptions(wnd, [&](HWND advanced) {
+            EXPECT_EQ(ShownLockScreen(advanced), (LockScreenShown{true, "C:\\Stored"}));
+            SetWindowTextA(GetDlgItem(advanced, wv::IDC_LOCKSCREENFOLDER), "C:\\Kept");
+            Click(GetDlgItem(advanced, IDOK));
+        });
+        InAdvancedOptions(wnd, [&](HWND advanced) {
+            EXPECT_EQ(ShownLockScreen(advanced), (LockScreenShown{true, "C:\\Kept"}));
+            Click(GetDlgItem(advanced, wv::IDC_OLOCKSCREENCOPIES));
+            SetWindowTextA(GetDlgItem(advanced, wv::IDC_LOCKSCREENFOLDER), "C:\\Dropped");
+            PostMessageA(advanced, WM_SYSCOMMAND, SC_CLOSE, 0);
+        });
+        InAdvancedOptions(wnd, [&](HWND advanced) {
+            EXPECT_EQ(ShownLockScreen(advanced), (LockScreenShown{true, "C:\\Kept"}));
+            Click(GetDlgItem(advanced, wv::IDC_OLOCKSCREENCOPIES));
+            wnd.CloseAsCancel();
+        });
+    });
+    EXPECT_FALSE(wnd.Visible());
+    EXPECT_EQ(ReadString(kSettingsKey, "LockScreenFolder"), "C:\\Stored");
+    EXPECT_EQ(ReadDword(kSettingsKey, "LockScreenCopies"), 1u);
+
+    RunModal(wnd, [&] {
+        InAdvancedOptions(wnd, [&](HWND advanced) {
+            EXPECT_EQ(ShownLockScreen(advanced), (LockScreenShown{true, "C:\\Stored"}));
+            SetWindowTextA(GetDlgItem(advanced, wv::IDC_LOCKSCREENFOLDER), "C:\\Kept");
+            Click(GetDlgItem(advanced, IDOK));
+        });
+        Click(C(IDOK));
+    });
+    EXPECT_EQ(ReadString(kSettingsKey, "LockScreenFolder"), "C:\\Kept");
+    EXPECT_EQ(ReadDword(kSettingsKey, "LockScreenCopies"), 1u);
+}
+
+// Alt+V in the options dialog opens the advanced options, as the button does.
+TEST_F(OptionsWndTest, AltVOpensTheAdvancedOptions) {
+    bool shown = false;
+    RunModal(wnd, [&] {
+        const std::function<void(HWND)> close = [&](HWND advanced) {
+            shown = true;
+            Click(GetDlgItem(advanced, IDCANCEL));
+        };
+        advancedActions = &close;
+        UINT_PTR start = SetTimer(nullptr, 0, 1, RunAdvancedActions);
+        MSG msg = {GetFocus(), WM_SYSCHAR, static_cast<WPARAM>('v'), 1 << 29};
+        IsDialogMessageA(wnd.Handle(), &msg);
+        KillTimer(nullptr, start);
+        Click(C(IDCANCEL));
+    });
+    EXPECT_TRUE(shown);
+}
+
+class OptionsWndAdvanced : public ::testing::Test {
+protected:
+    void SetUp() override { advanced.Create(); }
+
+    wv::Settings choices;
+    wv::TAdvancedOptionsWnd advanced{choices};
+};
+
+TEST_F(OptionsWndAdvanced, FrameCaptionAndSizeAreThoseOfAFixedDialog) {
+    HWND dialog = advanced.Handle();
+    EXPECT_EQ(Text(dialog), "Advanced options");
+    LONG style = GetWindowLongA(dialog, GWL_STYLE);
+    EXPECT_EQ(style & (WS_CAPTION | WS_SYSMENU), WS_CAPTION | WS_SYSMENU);
+    EXPECT_EQ(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME), 0);
+    RECT client = {};
+    GetClientRect(dialog, &client);
+    EXPECT_EQ(client.right, Scaled(601));
+    EXPECT_EQ(client.bottom, Scaled(456));
+    LOGFONTA font = {};
+    GetObjectA(reinterpret_cast<HFONT>(SendMessageA(advanced.Control(IDOK), WM_GETFONT, 0, 0)),
+               sizeof font, &font);
+    EXPECT_STREQ(font.lfFaceName, "Tahoma");
+    EXPECT_EQ(font.lfHeight, -MulDiv(8, Dpi(), 72));
+}
+
+// Run at 96 dpi here and at 120 and 144 dpi by tests/e2e/options_dialog_dpi.sh.
+TEST_F(OptionsWndAdvanced, EveryControlSitsWhereTheLayoutPutsItAndEveryCaptionFits) {
+    ExpectControlsWhereTheLayoutPutsThem(advanced.Handle(), wv::AdvancedOptionsLayout());
+    ExpectCaptionsFitAndControlsInTheirGroupBoxes(advanced.Handle(), wv::AdvancedOptionsLayout());
 }
 
 } // namespace

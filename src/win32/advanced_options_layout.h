@@ -1,0 +1,22 @@
+#pragma once
+// The advanced options dialog's layout: its controls as placed at 96 dpi (options_layout.h makes
+// them). Its client area holds one group box per feature, each in a fixed band, and OK and
+// Cancel at the bottom right.
+#include "options_layout.h"
+
+namespace wv {
+
+// Control identifiers, apart from the options dialog's; OK and Cancel use IDOK and IDCANCEL so
+// that Enter and Esc reach them.
+enum AdvancedControlId : int {
+    IDC_LOCKSCREEN = 300,
+    IDC_OLOCKSCREENCOPIES,
+    IDC_LOCKSCREENFOLDER,
+    IDC_LOCKSCREENBROWSE,
+};
+
+const DialogLayout& AdvancedOptionsDialogLayout();
+// The placed controls of the dialog (ControlsOf).
+const std::vector<OptionsControlLayout>& AdvancedOptionsLayout();
+
+} // namespace wv

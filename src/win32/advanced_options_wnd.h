@@ -1,0 +1,60 @@
+#pragma once
+// TAdvancedOptionsWnd: the options dialog's second page, "Advanced options", over the choices the
+// options dialog carries.
+//
+// It is shown modally from the options dialog and shows the options dialog's choices of the
+// settings it holds; its OK writes what its controls hold into those choices (nothing is saved:
+// the options dialog's OK applies them, its Cancel drops them), its Cancel (also Esc, the close
+// box, Alt+F4) leaves them as they were. Its window exists only while it shows.
+#include "advanced_options_layout.h"
+#include "form.h"
+#include "settings.h"
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace wv {
+
+class TAdvancedOptionsWnd : public Form {
+public:
+    // choices must outlive the window.
+    explicit TAdvancedOptionsWnd(Settings& choices);
+    ~TAdvancedOptionsWnd() override;
+
+    // Every setting the dialog holds, copied from from into into; the others of into stay.
+    static void CopyChoices(const Settings& from, Settings& into);
+
+    // The window the dialog stands over and is owned by; set before it is shown.
+    void SetOwner(HWND owner) { owner_ = owner; }
+    // Closes the open dialog as if cancelled: the choices stay as they were.
+    void CloseAsCancel();
+
+    // The window of one control (null before the window exists).
+    HWND Control(int id);
+
+    void ButtonOKClick();
+    // Shows the folder chosen in the folder browser as the lock screen's folder.
+    void LockScreenBrowseClick();
+
+protected:
+    void CreateParams(FormParams& params) override;
+    void FormShow() override;
+    void FormDestroy() override;
+    bool Command(WORD id, WORD code, HWND control) override;
+    void Dispatch(Message& message) override;
+
+private:
+    std::string ControlText(int id);
+    bool Checked(int id);
+    // The lock screen's folder and its button are enabled while its box is ticked.
+    void UpdateLockScreenEnabled();
+
+    std::vector<DWORD> template_;
+    OptionsControls controls_;
+    Settings& choices_;
+    HWND owner_ = nullptr;
+};
+
+} // namespace wv
