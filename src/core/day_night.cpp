@@ -207,6 +207,81 @@ std::vector<std::string> MarksFollowingFolders(const Settings& shown,
     return marks;
 }
 
+namespace {
+
+// text without the spaces around it.
+std::string Trimmed(const std::string& text) {
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+} // namespace
+
+std::string TextOfMinutes(int32_t minutes) {
+    const int32_t m = ((minutes % kMinutesPerDay) + kMinutesPerDay) % kMinutesPerDay;
+    const char text[] = {
+        static_cast<char>('0' + m / 600),     static_cast<char>('0' + m / 60 % 10), ':',
+        static_cast<char>('0' + m % 60 / 10), static_cast<char>('0' + m % 10),      '\0'};
+    return text;
+}
+
+std::optional<int32_t> MinutesOfText(const std::string& typed) {
+    const std::string text = Trimmed(typed);
+    const size_t colon = text.find(':');
+    if (colon == std::string::npos || colon < 1 || colon > 2 || text.size() != colon + 3 ||
+        !std::all_of(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(colon), IsDigit) ||
+        !IsDigit(text[colon + 1]) || !IsDigit(text[colon + 2]))
+        return std::nullopt;
+    const int32_t hours = std::stoi(text.substr(0, colon));
+    const int32_t minutes = (text[colon + 1] - '0') * 10 + (text[colon + 2] - '0');
+    if (hours > 23 || minutes > 59)
+        return std::nullopt;
+    return hours * 60 + minutes;
+}
+
+std::string TextOfMicrodegrees(int32_t microdegrees) {
+    const int64_t value = microdegrees;
+    const int64_t magnitude = value < 0 ? -value : value;
+    std::string fraction = std::to_string(magnitude % kMicrodegrees);
+    fraction.insert(0, 6 - fraction.size(), '0');
+    while (!fraction.empty() && fraction.back() == '0')
+        fraction.pop_back();
+    std::string text = (value < 0 ? "-" : "") + std::to_string(magnitude / kMicrodegrees);
+    return fraction.empty() ? text : text + "." + fraction;
+}
+
+std::optional<int32_t> MicrodegreesOfText(const std::string& typed, int32_t limit) {
+    const std::string text = Trimmed(typed);
+    size_t i = 0;
+    const bool negative = i < text.size() && text[i] == '-';
+    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+        ++i;
+    int64_t whole = 0;
+    size_t digits = 0;
+    for (; i < text.size() && IsDigit(text[i]) && digits < 4; ++i, ++digits)
+        whole = whole * 10 + (text[i] - '0');
+    if (digits == 0)
+        return std::nullopt;
+    int64_t fraction = 0;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        // Millionths kept, further digits dropped.
+        int64_t scale = kMicrodegrees / 10;
+        for (; i < text.size() && IsDigit(text[i]); ++i, scale /= 10)
+            fraction += (text[i] - '0') * scale;
+    }
+    if (i != text.size())
+        return std::nullopt;
+    const int64_t value = whole * kMicrodegrees + fraction;
+    if (value > static_cast<int64_t>(limit) * kMicrodegrees)
+        return std::nullopt;
+    return static_cast<int32_t>(negative ? -value : value);
+}
+
 SunDay SunOnDay(int64_t day, double latitude, double longitude) {
     const double noonGuess =
         static_cast<double>(day) * kSecondsPerDay + (720.0 - 4.0 * longitude) * 60.0;

@@ -81,6 +81,14 @@ struct DayPartNow {
 };
 DayPartNow DayPartAt(const Settings& settings, CalendarTime now, std::optional<bool> lightAppMode);
 
+// The texts of the dialog's times and place. A time is "H:MM" or "HH:MM" (00:00 to 23:59); a
+// place is degrees with an optional sign and decimals ("59.9139", "-74.006"), up to limit
+// degrees either way. Nothing for any other text (spaces around are allowed).
+std::string TextOfMinutes(int32_t minutes);
+std::optional<int32_t> MinutesOfText(const std::string& text);
+std::string TextOfMicrodegrees(int32_t microdegrees);
+std::optional<int32_t> MicrodegreesOfText(const std::string& text, int32_t limit);
+
 // Minutes after midnight accepted for DayStarts and NightStarts.
 constexpr int32_t kMinutesPerDay = 1440;
 // Latitude and Longitude are stored in millionths of a degree.

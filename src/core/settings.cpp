@@ -153,7 +153,6 @@ Settings AcceptDialogEntries(const Settings& shown, Settings entered,
         for (const PictureFormat& format : formats)
             entered.*FormatSetting(format.id) = true;
     }
-    entered.MoreFoldersTimes = MarksFollowingFolders(shown, entered.MoreFolders);
     return entered;
 }
 

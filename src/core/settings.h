@@ -137,8 +137,7 @@ std::string DefaultTempBitmapPath(SettingsEnvironment& environment);
 // What OK in the options dialog keeps of what the user entered over the
 // settings the dialog showed: a typed interval that is no number in its row's
 // range gives back the one shown; with no picture type ticked, every type is
-// ticked; the marks of the more folders follow their folders through the list's
-// changes (MarksFollowingFolders). Everything else is taken as entered.
+// ticked. Everything else is taken as entered.
 Settings AcceptDialogEntries(const Settings& shown, Settings entered,
                              const std::string& typedInterval);
 

@@ -130,10 +130,6 @@ TEST(DayNightFolders, MarksFollowTheirFoldersThroughTheListsChanges) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(MarksFollowingFolders(shown, c.entered), c.marks);
-        Settings entered = shown;
-        entered.MoreFolders = c.entered;
-        entered.MoreFoldersTimes = {};
-        EXPECT_EQ(AcceptDialogEntries(shown, entered, "10").MoreFoldersTimes, c.marks);
     }
 }
 
@@ -267,6 +263,55 @@ TEST(DayNightRule, FixedTimesAndTheAppMode) {
         const DayPartNow got = DayPartAt(settings, now, c.light);
         EXPECT_EQ(got.part, c.part);
         EXPECT_EQ(got.untilSwitch, c.until);
+    }
+}
+
+TEST(DayNightTexts, TimesAndPlacesAsTypedAndShown) {
+    const struct {
+        const char* typed;
+        std::optional<int32_t> minutes;
+    } times[] = {
+        {"07:00", 420}, {"7:00", 420}, {" 19:30 ", 1170}, {"00:00", 0},   {"23:59", 1439},
+        {"24:00", {}},  {"12:60", {}}, {"12", {}},        {"1:5", {}},    {"123:00", {}},
+        {"ab:cd", {}},  {"", {}},      {"-1:00", {}},     {"12:005", {}},
+    };
+    for (const auto& t : times) {
+        SCOPED_TRACE(t.typed);
+        EXPECT_EQ(MinutesOfText(t.typed), t.minutes);
+        if (t.minutes)
+            EXPECT_EQ(MinutesOfText(TextOfMinutes(*t.minutes)), t.minutes);
+    }
+    EXPECT_EQ(TextOfMinutes(420), "07:00");
+    EXPECT_EQ(TextOfMinutes(1439), "23:59");
+    EXPECT_EQ(TextOfMinutes(1440 + 61), "01:01");
+
+    const struct {
+        const char* typed;
+        int32_t limit;
+        std::optional<int32_t> microdegrees;
+        const char* shown;
+    } places[] = {
+        {"59.9139", 90, 59913900, "59.9139"},
+        {"-74.006", 180, -74006000, "-74.006"},
+        {"+10", 180, 10000000, "10"},
+        {" 0.5 ", 90, 500000, "0.5"},
+        {"-0.000001", 90, -1, "-0.000001"},
+        {"69.6492047", 90, 69649204, "69.649204"},
+        {"90", 90, 90000000, "90"},
+        {"-180", 180, -180000000, "-180"},
+        {"90.000001", 90, {}, nullptr},
+        {"181", 180, {}, nullptr},
+        {"59,9", 90, {}, nullptr},
+        {"N59", 90, {}, nullptr},
+        {"", 90, {}, nullptr},
+        {"-", 90, {}, nullptr},
+        {"99999", 180, {}, nullptr},
+    };
+    for (const auto& p : places) {
+        SCOPED_TRACE(p.typed);
+        EXPECT_EQ(MicrodegreesOfText(p.typed, p.limit), p.microdegrees);
+        if (p.microdegrees)
+            EXPECT_EQ(TextOfMicrodegrees(*p.microdegrees), p.shown);
     }
 }
 
