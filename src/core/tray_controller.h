@@ -35,13 +35,12 @@ public:
     // time: a tick only reads the clock). With a folder marked Day or Night, a switch between
     // day and night since the last tick (DayPartAt with the platform's calendar) makes the
     // changer's catalogue that of the new part and, when every guard allows it, changes at
-    // once to new pictures of it as a run-out does (the count starts over). Shows the
-    // counting label, and the counting tip when
-    // it matters (see below); when the count ran out and every guard allows it, shows the
-    // changing texts and changes (as ChangeNow does) at the idle priority class; then arms the
-    // next tick. An
-    // exception from the change reaches the caller after the priority is normal again and the
-    // count has started over. Nothing while paused.
+    // once to new pictures of it as a run-out does (the count starts over). Shows the counting
+    // label, and the counting tip when it matters (see below); when the count ran out and every
+    // guard allows it, shows the changing texts and changes (as ChangeNow does) at the idle
+    // priority class; then arms the next tick. An exception from the change reaches the caller
+    // after the priority is normal again and the count has started over. Nothing while paused
+    // (but the catalogue follows the part of the day).
     //
     // The tip goes to the shell, a call into another process, only when somebody may read it:
     // at each tick while the pointer rests on the icon and for kHoverTipMs after its last move

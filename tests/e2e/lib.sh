@@ -279,7 +279,8 @@ wv_reg_add() {
 # wv_settings NAME=VALUE...: stores the program's settings, replacing the whole key. Numbers and
 # booleans (Interval, RecurseDirs, ImageTypeBMP, ImageTypeJPEG, OrderRandom, MultiMon,
 # PictureSize, the hot keys HotKeyNext and HotKeyPrevious, NoRepeats, MatchOrientation, ChangeOnReturn, BlurredBars,
-# the day and night rule's BackgroundPathTime, DayNightRule, DayStarts, NightStarts) go in as
+# the day and night rule's BackgroundPathTime, DayNightRule, DayStarts, NightStarts, Latitude,
+# Longitude) go in as
 # REG_DWORD, the paths (BackgroundPath, TempBitmap) as REG_SZ, the further picture folders
 # (MoreFolders, separated by "\0") and their marks (MoreFoldersTimes) as REG_MULTI_SZ.
 wv_settings() {
@@ -293,7 +294,7 @@ wv_settings() {
             MoreFolders | MoreFoldersTimes) type=REG_MULTI_SZ ;;
             Interval | RecurseDirs | ImageTypeBMP | ImageTypeJPEG | OrderRandom | MultiMon | PictureSize | \
                 HotKeyNext | HotKeyPrevious | NoRepeats | MatchOrientation | ChangeOnReturn | BlurredBars | \
-                BackgroundPathTime | DayNightRule | DayStarts | NightStarts)
+                BackgroundPathTime | DayNightRule | DayStarts | NightStarts | Latitude | Longitude)
                 type=REG_DWORD ;;
             *) wv_fail "wv_settings: unknown setting $name" ;;
         esac
