@@ -245,13 +245,27 @@ std::optional<int32_t> MinutesOfText(const std::string& typed) {
 
 std::string TextOfMicrodegrees(int32_t microdegrees) {
     const int64_t value = microdegrees;
-    const int64_t magnitude = value < 0 ? -value : value;
-    std::string fraction = std::to_string(magnitude % kMicrodegrees);
-    fraction.insert(0, 6 - fraction.size(), '0');
-    while (!fraction.empty() && fraction.back() == '0')
-        fraction.pop_back();
-    std::string text = (value < 0 ? "-" : "") + std::to_string(magnitude / kMicrodegrees);
-    return fraction.empty() ? text : text + "." + fraction;
+    int64_t magnitude = value < 0 ? -value : value;
+    // The digits from the last: six of the fraction, then the whole degrees.
+    char digits[24];
+    size_t count = 0;
+    for (int place = 0; place < 6 || magnitude != 0 || place == 6; ++place) {
+        if (place == 6)
+            digits[count++] = '.';
+        digits[count++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    }
+    std::string text;
+    if (value < 0)
+        text.push_back('-');
+    while (count > 0)
+        text.push_back(digits[--count]);
+    // No zeros after the last digit of the fraction, and no point without one.
+    while (text.back() == '0')
+        text.pop_back();
+    if (text.back() == '.')
+        text.pop_back();
+    return text;
 }
 
 std::optional<int32_t> MicrodegreesOfText(const std::string& typed, int32_t limit) {

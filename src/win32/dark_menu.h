@@ -16,11 +16,11 @@ constexpr DWORD kFirstDarkModeBuild = 17763;
 // its colours are the system's to draw.
 bool DarkMenuFor(DWORD windowsBuild, std::optional<DWORD> appsUseLightTheme, bool highContrast);
 
-// The user's AppsUseLightTheme under HKCU\Software\Microsoft\Windows\CurrentVersion\Themes\
-// Personalize: 0 for the dark app mode; nullopt where the value does not exist (Windows before
-// 10) or is no REG_DWORD. The one place that reads it: the menu and the day and night rule
-// both take it from the main window, which reads it at start and at each WM_SETTINGCHANGE of
-// "ImmersiveColorSet".
+// The user's AppsUseLightTheme, under the key
+// HKCU\Software\Microsoft\Windows\CurrentVersion\Themes\Personalize: 0 for the dark app
+// mode; nullopt where the value does not exist (Windows before 10) or is no REG_DWORD. The one
+// place that reads it: the menu and the day and night rule both take it from the main window,
+// which reads it at start and at each WM_SETTINGCHANGE of "ImmersiveColorSet".
 std::optional<DWORD> AppsUseLightTheme();
 
 // DarkMenuFor for this system now (RtlGetVersion, SPI_GETHIGHCONTRAST) with appsUseLightTheme
