@@ -53,7 +53,7 @@ int Compose(wv::PictureSizing sizing, bool blurredBars, uint32_t displayWidth,
     for (int i = 0; i < count; ++i) {
         catalogue.Add(names[i]);
     }
-    engine.LastIndex = count - 1;
+    engine.Picker().LastIndex = count - 1;
     try {
         engine.BuildMultiMonitorWallpaper(catalogue);
     } catch (const wv::Error& error) {

@@ -152,7 +152,7 @@ int ScanFolders(const std::string& root, const char* outPath, bool together) {
     std::string out;
     const auto list = [&](const wv::Catalogue& catalogue) {
         for (size_t i = 0; i < catalogue.Count(); ++i) {
-            out += engine.PathOf(catalogue, i);
+            out += wv::PathOf(catalogue, i, rig.settings.BackgroundPath);
             out += '\n';
         }
     };
@@ -191,9 +191,9 @@ int Scan(const std::string& root, const char* outPath, Pick pick, Other other = 
     wv::Catalogue catalogue(text);
     engine.ScanDirectory(settings.BackgroundPath, catalogue);
     if (pick == Pick::Cycled)
-        engine.LastIndex = 0;
+        engine.Picker().LastIndex = 0;
     if (pick != Pick::None)
-        return engine.PickImageFor(catalogue, {1080, 1920}).empty() ? 1 : 0;
+        return engine.Picker().PickImageFor(catalogue, {1080, 1920}).empty() ? 1 : 0;
     std::string out;
     for (size_t i = 0; i < catalogue.Count(); ++i) {
         out += catalogue[i];

@@ -18,33 +18,12 @@ usage="usage: build-libspng.sh x86_64|i686|i386|fuzz DEPS_DIR [C_COMPILER C_FLAG
 arch=${1:?$usage}
 deps=${2:?$usage}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-case $arch in
-    fuzz)
-        cc=${3:?$usage}
-        ar=ar
-        cflags="-O1 ${4:-}"
-        wanted="$cc ${4:-}"
-        ;;
-    x86_64 | i686)
-        cc=$arch-w64-mingw32-gcc-posix
-        ar=$arch-w64-mingw32-gcc-ar-posix
-        cflags=-O2
-        # libspng's SSE filter code assumes SSE2, which the 32-bit product does not require of
-        # the processor: there it uses its plain C code.
-        [[ $arch == i686 ]] && cflags+=" -DSPNG_DISABLE_OPT=1"
-        wanted=done
-        ;;
-    i386)
-        # For the native32 build: static 32-bit Linux, plain C filters as on i686.
-        cc="gcc -m32"
-        ar=ar
-        cflags="-O2 -DSPNG_DISABLE_OPT=1"
-        wanted=done
-        ;;
-    *) echo "build-libspng: unknown architecture '$arch'" >&2; exit 2 ;;
-esac
-
 source "$here/debian-source.sh"
+[[ $arch != fuzz ]] || : "${3:?$usage}"
+c_compiler "$arch" "${3:-}" "${4:-}" || { echo "build-libspng: unknown architecture '$arch'" >&2; exit 2; }
+# libspng's SSE filter code assumes SSE2, which the 32-bit product does not require of the
+# processor: there, and in the native32 build alike, it uses its plain C code.
+[[ $arch == i686 || $arch == i386 ]] && cflags+=" -DSPNG_DISABLE_OPT=1"
 build_once "$deps" libspng "$arch" "$wanted"
 
 # source_dir PACKAGE DEV_PACKAGE: the unpacked source of the version that built DEV_PACKAGE here.

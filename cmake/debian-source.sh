@@ -1,6 +1,36 @@
 # Fetching and unpacking Debian source packages, for the scripts that build third-party libraries
 # from them. Sourced, not run.
 
+# c_compiler ARCH [C_COMPILER C_FLAGS]: sets cc, ar and cflags for compiling a library's C files
+# directly, and wanted, what its build's mark holds:
+# - x86_64, i686: the mingw-w64 cross compilers, static libraries for the Windows builds;
+# - i386: the host's gcc in 32-bit mode, for the native32 build;
+# - fuzz: the fuzz build's compiler and flags (the mark names them, so a change rebuilds).
+# Returns non-zero for an unknown ARCH.
+c_compiler() {
+    case $1 in
+        fuzz)
+            cc=${2:?c_compiler fuzz needs the compiler}
+            ar=ar
+            cflags="-O1 ${3:-}"
+            wanted="$cc ${3:-}"
+            ;;
+        x86_64 | i686)
+            cc=$1-w64-mingw32-gcc-posix
+            ar=$1-w64-mingw32-gcc-ar-posix
+            cflags=-O2
+            wanted=done
+            ;;
+        i386)
+            cc="gcc -m32"
+            ar=ar
+            cflags=-O2
+            wanted=done
+            ;;
+        *) return 1 ;;
+    esac
+}
+
 # build_once DEPS LIBRARY ARCH WANTED: the library's folder DEPS/LIBRARY-ARCH becomes $prefix, its
 # mark $stamp (which the caller writes WANTED into once the build is complete). Ends the calling
 # script at once when the folder already holds a build as WANTED. Otherwise waits for any other

@@ -5,22 +5,8 @@
 add_library(wallvane_spng INTERFACE)
 add_library(wallvane::spng ALIAS wallvane_spng)
 if(WIN32 OR WALLVANE_FUZZ OR CMAKE_SYSTEM_PROCESSOR STREQUAL "i386")
-  set(WALLVANE_DEPS_DIR "${CMAKE_SOURCE_DIR}/build/deps" CACHE PATH
-      "Cache of the third-party libraries built from source")
-  if(WIN32 OR CMAKE_SYSTEM_PROCESSOR STREQUAL "i386")
-    set(_wallvane_spng_args ${CMAKE_SYSTEM_PROCESSOR} "${WALLVANE_DEPS_DIR}")
-    set(_wallvane_spng_prefix "${WALLVANE_DEPS_DIR}/libspng-${CMAKE_SYSTEM_PROCESSOR}")
-  else()
-    set(_wallvane_spng_args fuzz "${WALLVANE_DEPS_DIR}" "${CMAKE_C_COMPILER}" "${CMAKE_C_FLAGS}")
-    set(_wallvane_spng_prefix "${WALLVANE_DEPS_DIR}/libspng-fuzz")
-  endif()
-  # The script returns at once when its build is there already.
-  execute_process(
-    COMMAND bash "${CMAKE_CURRENT_LIST_DIR}/build-libspng.sh" ${_wallvane_spng_args}
-    RESULT_VARIABLE _wallvane_spng_result)
-  if(NOT _wallvane_spng_result EQUAL 0)
-    message(FATAL_ERROR "building libspng failed (${_wallvane_spng_result})")
-  endif()
+  include(${CMAKE_CURRENT_LIST_DIR}/deps-library.cmake)
+  wallvane_build_from_source(libspng _wallvane_spng_prefix)
   target_include_directories(wallvane_spng SYSTEM INTERFACE "${_wallvane_spng_prefix}/include")
   target_compile_definitions(wallvane_spng INTERFACE SPNG_STATIC)
   target_link_libraries(wallvane_spng INTERFACE

@@ -64,6 +64,20 @@ if(TARGET win32_tests)
     TIMEOUT 900)
 endif()
 
+# The fetcher against a local https server (python3, openssl), which the wrapper starts before the
+# tests and ends after them.
+if(TARGET fetcher_tests)
+  add_test(NAME fetcher_tests
+    COMMAND ${_wallvane_wine_guard} bash "${CMAKE_SOURCE_DIR}/tests/win32/net/run_with_server.sh"
+            "${CMAKE_BINARY_DIR}/fetch-server" ${WALLVANE_WINE} $<TARGET_FILE:fetcher_tests>)
+  set_tests_properties(fetcher_tests PROPERTIES
+    FIXTURES_REQUIRED wineprefix
+    RESOURCE_LOCK wine
+    ENVIRONMENT "${_wallvane_wine_env}"
+    SKIP_RETURN_CODE 77
+    TIMEOUT 300)
+endif()
+
 # Every tests/e2e/NAME.sh is the test NAME, run with bash in the build folder; lib.sh is the
 # functions they share, not a test.
 wallvane_glob(_wallvane_e2e_scripts "tests/e2e/*.sh")

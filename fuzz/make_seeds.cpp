@@ -231,6 +231,45 @@ void TextSeeds() {
 }
 
 // One registry record: name byte, type byte, 16-bit length, data.
+// The online pictures' readers: feeds of each kind, the picture of the day's document, side
+// records and the remembered state.
+void OnlineSeeds() {
+    WriteText("picture_feed", "rss",
+              "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><ttl>720</ttl><item>"
+              "<title>Dawn</title><link>https://s.example/dawn</link><author>Ann</author>"
+              "<enclosure url=\"https://s.example/dawn.jpg\" type=\"image/jpeg\"/></item>"
+              "</channel></rss>");
+    WriteText("picture_feed", "media",
+              "<rss xmlns:media=\"http://search.yahoo.com/mrss/\" "
+              "xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><channel><item><dc:creator>B"
+              "</dc:creator><media:group><media:content url=\"https://m.example/l\" "
+              "medium=\"image\" width=\"40\" height=\"20\"/></media:group><media:title>H"
+              "</media:title><media:license>CC0</media:license></item></channel></rss>");
+    WriteText("picture_feed", "atom",
+              "<feed xmlns=\"http://www.w3.org/2005/Atom\"><entry><title>Hills</title>"
+              "<author><name>Dee</name></author><rights>CC0</rights>"
+              "<link href=\"https://a.example/h\"/><link rel=\"enclosure\" type=\"image/png\" "
+              "href=\"https://a.example/h.png\"/></entry></feed>");
+    WriteText("picture_feed", "entities",
+              "<!DOCTYPE rss [<!ENTITY a \"aa\"><!ENTITY b \"&a;&a;\">]><rss><channel><item>"
+              "<title>&b;</title></item></channel></rss>");
+    WriteText("picture_of_the_day", "day",
+              "{\"image\": {\"title\": \"File:Day.jpg\", \"file_page\": "
+              "\"https://c.example/Day\", \"image\": {\"source\": \"https://u.example/d.jpg\", "
+              "\"width\": 6000, \"height\": 4000}, \"thumbnail\": {\"source\": "
+              "\"https://u.example/t.jpg\", \"width\": 640, \"height\": 427}, \"artist\": "
+              "{\"text\": \"Eve\"}, \"license\": {\"type\": \"CC BY-SA 4.0\"}}}");
+    WriteText("picture_of_the_day", "none", "{\"tfa\": {\"title\": \"x\"}, \"image\": null}");
+    WriteText(
+        "side_record", "record",
+        "Title: Dawn\r\nAuthor: Ann\r\nLicence: CC BY 4.0\r\nSource: https://s.example/d\r\n");
+    WriteText("side_record", "state",
+              "source\tpicture of the day\t1799020800\t1799020800\t0\t0\t1\t\n"
+              "source\thttps://f.example/rss\t1799020800\t0\t2\t720\t0\tHTTP 404\n"
+              "picture\t0123456789abcdef.jpg\t1000\t1799020800\t0\n"
+              "picture\tfedcba9876543210.png\t2000\t1799000000\t1\n");
+}
+
 void Record(std::vector<uint8_t>& out, uint8_t name, uint8_t type,
             const std::vector<uint8_t>& data) {
     out.push_back(name);
@@ -303,5 +342,6 @@ int main(int argc, char** argv) {
     ShapeSeeds();
     TextSeeds();
     RegistrySeeds();
+    OnlineSeeds();
     return 0;
 }

@@ -15,7 +15,7 @@ case $machine in
 esac
 
 # DLLs every supported Windows has; api-ms-win-* are the API sets of newer systems.
-allowed='^(kernel32|user32|gdi32|advapi32|shell32|comctl32|comdlg32|ole32|oleaut32|msvcrt|shlwapi|uxtheme|wtsapi32|api-ms-win-.*)\.dll$'
+allowed='^(kernel32|user32|gdi32|advapi32|shell32|comctl32|comdlg32|ole32|oleaut32|msvcrt|shlwapi|uxtheme|wtsapi32|winhttp|api-ms-win-.*)\.dll$'
 
 if [[ ! -f $exe ]]; then
     echo "check-pe: $exe does not exist" >&2

@@ -34,7 +34,8 @@ wallvane_start_xvfb() {
     local n
     for n in $(seq 93 140); do
         [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
-        Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+        # Room for a Wine desktop of 1920 x 1080 (Wine offers no mode larger than the screen).
+        Xvfb ":$n" -screen 0 1920x1200x24 -nolisten tcp >/dev/null 2>&1 &
         WALLVANE_XVFB_PID=$!
         local tries
         for tries in $(seq 50); do

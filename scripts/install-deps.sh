@@ -7,16 +7,19 @@ set -euo pipefail
 # recommendations, so that a machine whose apt installs none builds and tests the same as one whose
 # apt installs them all: whatever the build or the tests use is named here, also when another
 # package of the list merely recommends it (Wine's fonts: without them Wine substitutes a wider face
-# and the options dialog's label widths change).
+# and the options dialog's label widths change; GnuTLS, which Wine's TLS needs for each loader's
+# architecture and which Wine only recommends).
 WALLVANE_PACKAGES="
     g++ cmake ninja-build nasm python3 dpkg-dev
     g++-mingw-w64-i686 g++-mingw-w64-x86-64 mingw-w64-tools
     wine wine64 fonts-wine fonts-liberation
     wine32:i386 libwine:i386
+    libgnutls30 libgnutls30:i386 openssl
     xvfb xauth x11-utils xdotool imagemagick
     libjpeg62-turbo-dev libjpeg-turbo-progs
     g++-multilib qemu-user-static
     libspng-dev zlib1g-dev libpng-dev netpbm
+    libexpat1-dev nlohmann-json3-dev
     googletest libgtest-dev libbenchmark-dev
     clang llvm libclang-rt-14-dev clang-format
     wixl msitools

@@ -74,4 +74,13 @@ void Catalogue::Settle() const {
     sorted_ = entries.size();
 }
 
+std::string PathIn(const std::string& folder, const std::string& name) {
+    return folder + "\\" + name;
+}
+
+std::string PathOf(const Catalogue& catalogue, size_t index, const std::string& imageFolder) {
+    const std::string& folder = catalogue.FolderOf(index);
+    return PathIn(folder.empty() ? imageFolder : folder, catalogue[index]);
+}
+
 } // namespace wv

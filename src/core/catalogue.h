@@ -66,4 +66,10 @@ private:
     mutable size_t sorted_ = 0;
 };
 
+// The full path of the entry name of folder: folder\name.
+std::string PathIn(const std::string& folder, const std::string& name);
+// The full path of the catalogue's entry at index (below Count()): PathIn its folder, where
+// the entries of no folder are imageFolder's.
+std::string PathOf(const Catalogue& catalogue, size_t index, const std::string& imageFolder);
+
 } // namespace wv

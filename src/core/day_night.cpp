@@ -151,7 +151,8 @@ FolderTime FolderTimeAt(const Settings& settings, size_t index) {
         const FolderTime time = settings.BackgroundPathTime;
         return time == FolderTime::Day || time == FolderTime::Night ? time : FolderTime::Always;
     }
-    return index - 1 < settings.MoreFoldersTimes.size()
+    // Past the list's folders (the fetched pictures' folder) nothing is marked.
+    return index - 1 < settings.MoreFolders.size() && index - 1 < settings.MoreFoldersTimes.size()
                ? FolderTimeOfWord(settings.MoreFoldersTimes[index - 1])
                : FolderTime::Always;
 }

@@ -31,7 +31,7 @@ std::string FolderTimeWord(FolderTime time);
 FolderTime FolderTimeOfWord(const std::string& word);
 
 // The mark of the folder at index of PictureFolders (0: BackgroundPath); a folder past the end
-// of MoreFoldersTimes, or with a word that names no mark, is Always.
+// of MoreFoldersTimes or of MoreFolders, or with a word that names no mark, is Always.
 FolderTime FolderTimeAt(const Settings& settings, size_t index);
 // Sets the mark of the folder at index, growing MoreFoldersTimes with "Always" as needed.
 void SetFolderTimeAt(Settings& settings, size_t index, FolderTime time);

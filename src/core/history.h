@@ -25,10 +25,16 @@ struct DisplayPlace {
 struct HistoryEntry {
     std::vector<std::string> paths;
     std::vector<DisplayPlace> layout;
+    // The index of the last picture in the catalogue it was picked from, -1 when not known: held
+    // in memory only (the file has none), so that showing the entry again can spare a scan
+    // while the picture is still there. No part of what the entry shows, so not compared.
+    int32_t lastIndex = -1;
 
     bool Empty() const { return paths.empty(); }
     bool Composed() const { return !layout.empty(); }
-    bool operator==(const HistoryEntry&) const = default;
+    bool operator==(const HistoryEntry& other) const {
+        return paths == other.paths && layout == other.layout;
+    }
 };
 
 class History {

@@ -111,70 +111,6 @@ std::vector<std::string> WallpaperEngine::ComposedFolders() {
     return assigned;
 }
 
-std::string WallpaperEngine::PickForDisplay(const Catalogue& catalogue, const DisplayPlace& place,
-                                            const std::vector<std::string>& folders, size_t ordinal,
-                                            const std::string& showing) {
-    const PictureExtent extent = {place.width, place.height};
-    const std::string folder = ordinal < folders.size() ? folders[ordinal] : std::string();
-    if (std::all_of(folders.begin(), folders.end(), [](const std::string& f) { return f.empty(); }))
-        return PickImageFor(catalogue, extent, showing);
-    if (!folder.empty()) {
-        std::string path = PickInFolder(catalogue, folder, extent, showing);
-        if (!path.empty())
-            return path;
-    }
-    // Every folder's pictures, cycled through beside the folders of the other displays.
-    const auto last = folderLastIndex_.find(std::string());
-    if (last != folderLastIndex_.end())
-        LastIndex = last->second;
-    std::string path = PickImageFor(catalogue, extent, showing);
-    folderLastIndex_[std::string()] = LastIndex;
-    return path;
-}
-
-std::string WallpaperEngine::PickInFolder(const Catalogue& catalogue, const std::string& folder,
-                                          PictureExtent display, const std::string& showing) {
-    Catalogue own(platform_.text);
-    own.BeginFolder(folder);
-    std::map<std::string, size_t> indices;
-    // The folder's pictures up to the latest pick: where a folder without a place of its own
-    // yet starts, so that it goes on after that pick.
-    int32_t upToLast = 0;
-    for (size_t i = 0; i < catalogue.Count(); ++i) {
-        std::string path = PathOf(catalogue, i);
-        const std::string name = NameInFolder(path, folder);
-        if (name != path) {
-            own.Add(name);
-            indices.emplace(std::move(path), i);
-            if (LastIndex >= 0 && i <= static_cast<size_t>(LastIndex))
-                ++upToLast;
-        }
-    }
-    if (own.Count() == 0)
-        return {};
-    // The pick sees only this folder's part of the round; the rest waits meanwhile.
-    std::vector<std::string> waiting;
-    if (settings_.NoRepeats) {
-        for (const std::string& path : ShownInRound.Lines()) {
-            if (NameInFolder(path, folder) == path)
-                waiting.push_back(path);
-        }
-        ShownInRound.RemoveIf(
-            [&](const std::string& path) { return NameInFolder(path, folder) == path; });
-    }
-    const auto last = folderLastIndex_.find(folder);
-    if (last != folderLastIndex_.end())
-        LastIndex = last->second;
-    else if (LastIndex != -1)
-        LastIndex = (upToLast > 0 ? upToLast : static_cast<int32_t>(own.Count())) - 1;
-    std::string path = PickImageFor(own, display, showing);
-    folderLastIndex_[folder] = LastIndex;
-    LastIndex = static_cast<int32_t>(indices.at(path));
-    for (const std::string& other : waiting)
-        ShownInRound.Add(other);
-    return path;
-}
-
 std::vector<DisplayPlace> WallpaperEngine::ComposedPlaces(const VirtualScreen& screen) {
     if (settings_.PictureSize != PictureSizing::Span)
         return DisplayPlaces();
@@ -192,7 +128,7 @@ bool WallpaperEngine::Recompose(const HistoryEntry& entry) {
             ComposedPlaces(platform_.displays.GetVirtualScreen());
         if (places.empty() || places == entry.layout)
             return false;
-        Shown = HistoryEntry();
+        shown_ = HistoryEntry();
         // Scanned only when a display that is new, or had no picture, needs one.
         std::unique_ptr<Catalogue> catalogue;
         std::vector<std::string> folders;
@@ -200,13 +136,21 @@ bool WallpaperEngine::Recompose(const HistoryEntry& entry) {
             if (ordinal < entry.paths.size() && !entry.paths[ordinal].empty())
                 return entry.paths[ordinal];
             if (!catalogue) {
+                latest_.reset();
                 catalogue = std::make_unique<Catalogue>(platform_.text);
                 ScanFolders(*catalogue);
                 folders = ComposedFolders();
             }
-            return catalogue->Count() == 0 ? std::string()
-                                           : PickForDisplay(*catalogue, place, folders, ordinal);
+            return catalogue->Count() == 0
+                       ? std::string()
+                       : picker_.PickForDisplay(*catalogue, place, folders, ordinal);
         });
+        if (catalogue) {
+            shown_.lastIndex = picker_.LastIndex;
+            latest_ = std::move(catalogue);
+        } else {
+            shown_.lastIndex = entry.lastIndex;
+        }
         return true;
     });
 }
@@ -225,33 +169,40 @@ bool WallpaperEngine::ChangeDisplayUnderPointer(const HistoryEntry& entry) {
         if (under == places.end())
             return false;
         const size_t chosen = static_cast<size_t>(under - places.begin());
-        Catalogue catalogue(platform_.text);
-        ScanFolders(catalogue);
+        latest_.reset();
+        auto scanned = std::make_unique<Catalogue>(platform_.text);
+        const Catalogue& catalogue = *scanned;
+        ScanFolders(*scanned);
         if (catalogue.Count() == 0)
             return false;
         const std::vector<std::string> folders = ComposedFolders();
-        Shown = HistoryEntry();
-        composing_ = entry.paths;
+        shown_ = HistoryEntry();
+        picker_.BeginComposition(entry.paths);
         Compose([&](size_t ordinal, const DisplayPlace& place) {
             if (ordinal == chosen)
-                return PickForDisplay(catalogue, place, folders, ordinal,
-                                      ordinal < entry.paths.size() ? entry.paths[ordinal] : "");
+                return picker_.PickForDisplay(catalogue, place, folders, ordinal,
+                                              ordinal < entry.paths.size() ? entry.paths[ordinal]
+                                                                           : "");
             const auto same = std::find(entry.layout.begin(), entry.layout.end(), place);
             return same != entry.layout.end() ? entry.paths[same - entry.layout.begin()]
                                               : entry.paths[ordinal % entry.paths.size()];
         });
+        shown_.lastIndex = picker_.LastIndex;
+        latest_ = std::move(scanned);
         return true;
     });
 }
 
 void WallpaperEngine::BuildMultiMonitorWallpaper(const Catalogue& catalogue) {
-    composing_.clear();
+    picker_.BeginComposition({});
     const std::vector<std::string> folders = ComposedFolders();
     Compose([&](size_t ordinal, const DisplayPlace& place) {
-        composing_.push_back(
-            PickForDisplay(catalogue, place, folders, ordinal, ShowingOn(ordinal, &place)));
-        return composing_.back();
+        std::string path =
+            picker_.PickForDisplay(catalogue, place, folders, ordinal, ShowingOn(ordinal, &place));
+        picker_.AddToComposition(path);
+        return path;
     });
+    shown_.lastIndex = picker_.LastIndex;
 }
 
 void WallpaperEngine::Compose(
@@ -311,8 +262,8 @@ void WallpaperEngine::Compose(
         TSafeRegistry(platform_.registry, kSettingsKey, true).SafeWriteBool(kResetTileValue, true);
 
     platform_.desktop.SetWallpaper(settings_.TempBitmapPath);
-    Shown = std::move(composed);
-    onDesktop_ = Shown;
+    shown_ = std::move(composed);
+    onDesktop_ = shown_;
 }
 
 void WallpaperEngine::DrawDisplays(
@@ -428,41 +379,46 @@ void WallpaperEngine::DrawDisplay(Composite& composite, const VirtualScreen& scr
     const PictureExtent display = {place.width, place.height};
     // Where the picture may leave part of its display free, that part shows the picture
     // itself, blurred, when the user chose so: a reduced copy is taken from the picture's rows on
-    // their way to the area, and drawn into what the picture left free once it is done.
+    // their way to the area and blurred as they come, and each row of the display goes to the
+    // area once, its bars beside the picture.
     const bool blurredBars = !path.empty() && settings_.BlurredBars &&
                              (sizing == PictureSizing::Centre || sizing == PictureSizing::Fit);
-    BackdropSink reducedCopy;
-    Resampler reduced(reducedCopy, PictureSizing::Fill, BackdropExtent(display));
+    const uint8_t fallback[3] = {static_cast<uint8_t>(desktopColor >> 16),
+                                 static_cast<uint8_t>(desktopColor >> 8),
+                                 static_cast<uint8_t>(desktopColor)};
+    std::optional<BarredPicture> barred;
+    std::optional<Resampler> reduced;
     std::optional<BackdropTap> tap;
-    // The decoder's rows reach the placing sink, made below, through the tap.
-    const auto placed = [&](ImageSink& placing) -> ImageSink& {
+    if (blurredBars) {
+        barred.emplace(*area, display, fallback, [&](const PictureWindow& part) {
+            return composite.DisplayArea(left + part.left, top + part.top, part.right - part.left,
+                                         part.bottom - part.top);
+        });
+        reduced.emplace(barred->Copy(), PictureSizing::Fill, BackdropExtent(display));
+    }
+    ImageSink& placing = barred ? barred->Picture() : *area;
+    // The decoder's rows reach the sink that scales or centres them through the tap.
+    const auto placed = [&](ImageSink& picture) -> ImageSink& {
         if (!blurredBars) {
-            return placing;
+            return picture;
         }
-        tap.emplace(placing, reduced, BackdropExtent(display));
+        tap.emplace(picture, *reduced, BackdropExtent(display));
         return *tap;
     };
     bool drawn = false;
     if (path.empty()) {
         // No picture for this display: the folder had none.
     } else if (sizing == PictureSizing::Centre) {
-        CentredPicture centred(*area, display);
+        CentredPicture centred(placing, display);
         drawn = DrawPicture(path, false, desktopColor, placed(centred));
     } else {
         // Scaled in full colour whatever the screen: the composite
         // maps the result to its palette.
-        Resampler scaled(*area, sizing, display);
+        Resampler scaled(placing, sizing, display);
         drawn = DrawPicture(path, true, desktopColor, placed(scaled));
     }
-    if (drawn && tap) {
-        Backdrop backdrop = reducedCopy.Take();
-        BlurBackdrop(backdrop);
-        for (const PictureWindow& part :
-             FreeParts(display, PlacePicture(sizing, tap->Picture(), display))) {
-            const std::unique_ptr<ImageSink> bar = composite.DisplayArea(
-                left + part.left, top + part.top, part.right - part.left, part.bottom - part.top);
-            DrawBackdrop(backdrop, display, part, *bar);
-        }
+    if (drawn && barred) {
+        barred->Finish();
     }
     if (!drawn) {
         // The composition goes on; the pick stays made.

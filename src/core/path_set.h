@@ -1,7 +1,7 @@
 #pragma once
 // A set of picture paths that the program remembers between runs: the pictures never to show
-// again, and those shown in the round of no repeats. Paths are compared exactly: a picture
-// renamed or moved is another picture.
+// again, the favourites, and those shown in the round of no repeats. Paths are compared exactly: a
+// picture renamed or moved is another picture.
 #include <cstddef>
 #include <functional>
 #include <set>
@@ -13,6 +13,7 @@ namespace wv {
 class PathSet {
 public:
     void Add(const std::string& path) { paths_.insert(path); }
+    void Remove(const std::string& path) { paths_.erase(path); }
     bool Contains(const std::string& path) const { return paths_.count(path) != 0; }
     size_t Count() const { return paths_.size(); }
     void Clear() { paths_.clear(); }
@@ -33,5 +34,7 @@ constexpr const char* kExclusionsFileName = "excluded.txt";
 constexpr const char* kExclusionsHeader = "Wallvane excluded pictures 1";
 constexpr const char* kRoundFileName = "round.txt";
 constexpr const char* kRoundHeader = "Wallvane pictures shown in this round 1";
+constexpr const char* kFavouritesFileName = "favourites.txt";
+constexpr const char* kFavouritesHeader = "Wallvane favourite pictures 1";
 
 } // namespace wv

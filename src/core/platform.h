@@ -135,6 +135,10 @@ public:
     // else in the folder is touched, nothing happens for a path without a folder part, and
     // nothing is thrown.
     virtual void RemoveLeftovers(const std::string& path) = 0;
+    // Removes the file at path; true when it was there and is gone. False, nothing changed, when
+    // there is no file there, or it is open, read-only or otherwise cannot be removed. Throws
+    // nothing.
+    virtual bool Remove(const std::string& path) = 0;
 };
 
 // --------------------------------------------------------------- desktop

@@ -5,6 +5,7 @@
 #include "registry.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <type_traits>
 
@@ -30,6 +31,11 @@ std::string DefaultTempBitmapPath(SettingsEnvironment& environment) {
 std::string DefaultLockScreenFolder(SettingsEnvironment& environment) {
     const std::string folder = WallvaneDataFolder(environment);
     return folder.empty() ? std::string() : folder + "\\Lock screen";
+}
+
+std::string DefaultOnlineFolder(SettingsEnvironment& environment) {
+    const std::string folder = WallvaneDataFolder(environment);
+    return folder.empty() ? std::string() : folder + "\\Online pictures";
 }
 
 namespace {
@@ -70,6 +76,17 @@ const SettingRow kSettingRows[] = {
     {"BlurredBars", &Settings::BlurredBars, false, nullptr, kBool},
     {"LockScreenCopies", &Settings::LockScreenCopies, false, nullptr, kBool},
     {"LockScreenFolder", &Settings::LockScreenFolder, 0, DefaultLockScreenFolder, kAnyNumber},
+    {"OnlinePictures", &Settings::OnlinePictures, false, nullptr, kBool},
+    {"PictureOfTheDay", &Settings::PictureOfTheDay, true, nullptr, kBool},
+    {"Feeds", &Settings::Feeds, 0, nullptr, kAnyNumber},
+    {"OnlineQuota", &Settings::OnlineQuota, kDefaultOnlineQuota, nullptr, kOnlineQuotaRange},
+    {"OnlineFolder", &Settings::OnlineFolder, 0, DefaultOnlineFolder, kAnyNumber},
+    {"FavouritesPick",
+     &Settings::FavouritesPick,
+     static_cast<int32_t>(FavouritesPreference::AsAnyOther),
+     nullptr,
+     {static_cast<int32_t>(FavouritesPreference::AsAnyOther),
+      static_cast<int32_t>(FavouritesPreference::Only)}},
     {"BackgroundPathTime",
      &Settings::BackgroundPathTime,
      static_cast<int32_t>(FolderTime::Always),
@@ -117,11 +134,33 @@ void SetDefaults(Settings& settings, SettingsEnvironment* environment) {
 
 Settings::Settings() { SetDefaults(*this, nullptr); }
 
+FavouritesPreference FavouritesPreferenceFromNumber(int32_t number) {
+    switch (number) {
+    case static_cast<int32_t>(FavouritesPreference::MoreOften):
+        return FavouritesPreference::MoreOften;
+    case static_cast<int32_t>(FavouritesPreference::Only):
+        return FavouritesPreference::Only;
+    default:
+        return FavouritesPreference::AsAnyOther;
+    }
+}
+
 std::span<const SettingRow> SettingRows() { return kSettingRows; }
 
 std::vector<std::string> PictureFolders(const Settings& settings) {
     std::vector<std::string> folders = {settings.BackgroundPath};
     folders.insert(folders.end(), settings.MoreFolders.begin(), settings.MoreFolders.end());
+    if (settings.OnlinePictures && !settings.OnlineFolder.empty()) {
+        const auto same = [&](const std::string& folder) {
+            return std::equal(folder.begin(), folder.end(), settings.OnlineFolder.begin(),
+                              settings.OnlineFolder.end(), [](char a, char b) {
+                                  return std::tolower(static_cast<unsigned char>(a)) ==
+                                         std::tolower(static_cast<unsigned char>(b));
+                              });
+        };
+        if (std::none_of(folders.begin(), folders.end(), same))
+            folders.push_back(settings.OnlineFolder);
+    }
     return folders;
 }
 
@@ -174,6 +213,9 @@ void LoadSettings(Settings& settings, Registry& registry, SettingsEnvironment& e
                 field = reg.SafeReadBool(r.valueName, field);
             else if constexpr (std::is_same_v<Field, PictureSizing>)
                 field = PictureSizingFromNumber(
+                    reg.SafeReadInteger(r.valueName, static_cast<int32_t>(field)));
+            else if constexpr (std::is_same_v<Field, FavouritesPreference>)
+                field = FavouritesPreferenceFromNumber(
                     reg.SafeReadInteger(r.valueName, static_cast<int32_t>(field)));
             else if constexpr (std::is_enum_v<Field>) {
                 const int32_t number = reg.SafeReadInteger(r.valueName, r.defaultNumber);

@@ -31,6 +31,19 @@ public:
 
 constexpr int32_t kDefaultIntervalMinutes = 10;
 
+// How the pick treats the favourites (the stored numbers of FavouritesPick).
+enum class FavouritesPreference : int32_t {
+    AsAnyOther = 0,
+    // Three times as likely as another picture in random order; one after every two others in
+    // cycled order.
+    MoreOften = 1,
+    // Only the favourites, while the folders hold one.
+    Only = 2,
+};
+
+// The preference a stored number names; AsAnyOther for any number that names none.
+FavouritesPreference FavouritesPreferenceFromNumber(int32_t number);
+
 // The defaults live in the settings table (SettingRows) alone: a Settings starts with every
 // number, flag and choice at its row's default and the strings empty (their defaults come from
 // the machine); LoadSettings sets every field from the table. Every member has its row.
@@ -75,6 +88,19 @@ struct Settings {
     // the lock screen's slideshow to show.
     bool LockScreenCopies;
     std::string LockScreenFolder;
+    // Pictures fetched from the network into OnlineFolder; while off nothing is fetched and no
+    // connection is made.
+    bool OnlinePictures;
+    // With OnlinePictures, Wikimedia Commons' picture of the day is one source.
+    bool PictureOfTheDay;
+    // The addresses of the picture feeds (RSS 2.0, Media RSS, Atom) the user added.
+    std::vector<std::string> Feeds;
+    // The most the fetched pictures in OnlineFolder may take, in MB.
+    int32_t OnlineQuota;
+    // Where the fetched pictures and their side records are kept.
+    std::string OnlineFolder;
+    // How the pick treats the pictures marked as favourites.
+    FavouritesPreference FavouritesPick;
     // The mark of BackgroundPath, and those of MoreFolders in its order as the words of
     // FolderTimeWord ("Day", "Night", "Always"); a folder past the end is Always.
     FolderTime BackgroundPathTime;
@@ -88,7 +114,8 @@ struct Settings {
     int32_t Longitude;
 };
 
-// Every picture folder in the list's order: BackgroundPath, then MoreFolders.
+// Every picture folder in the list's order: BackgroundPath, then MoreFolders, and last, while
+// OnlinePictures is on, OnlineFolder (unless the list names it already, in any case).
 std::vector<std::string> PictureFolders(const Settings& settings);
 
 // The setting that includes a picture format in the scan.
@@ -103,6 +130,9 @@ struct SettingRange {
 // The interval in minutes that the options dialog accepts. A stored interval
 // is read unchecked; the count-down counts one below the range as its minimum.
 constexpr SettingRange kIntervalRange = {1, 1440};
+// The quota of the fetched pictures in MB that the options accept.
+constexpr SettingRange kOnlineQuotaRange = {10, 100000};
+constexpr int32_t kDefaultOnlineQuota = 500;
 
 // One stored setting. The member's type decides how it is stored: a string as
 // REG_SZ, a list of strings as REG_MULTI_SZ, a bool (0 or 1), a number or an
@@ -113,7 +143,7 @@ struct SettingRow {
     const char* valueName;
     std::variant<std::string Settings::*, int32_t Settings::*, bool Settings::*,
                  PictureSizing Settings::*, std::vector<std::string> Settings::*,
-                 FolderTime Settings::*, DayRule Settings::*>
+                 FavouritesPreference Settings::*, FolderTime Settings::*, DayRule Settings::*>
         member;
     int32_t defaultNumber;
     std::string (*defaultText)(SettingsEnvironment&);
@@ -133,6 +163,10 @@ std::string DefaultLockScreenFolder(SettingsEnvironment& environment);
 // The default temporary bitmap: <local app data>\Wallvane\wallpaper.bmp, the
 // folder created when missing; kFallbackTempBitmap when that cannot be had.
 std::string DefaultTempBitmapPath(SettingsEnvironment& environment);
+
+// <local app data>\Wallvane\Online pictures (not created here); "" when the data folder
+// cannot be had.
+std::string DefaultOnlineFolder(SettingsEnvironment& environment);
 
 // What OK in the options dialog keeps of what the user entered over the
 // settings the dialog showed: a typed interval that is no number in its row's

@@ -24,6 +24,7 @@ enum class TrayCommand : uint32_t {
     Resume,    // resumes; nothing when not paused
     // With one picture per display, a new picture for the display under the pointer alone.
     NextOnDisplay,
+    Favourite, // the picture showing becomes a favourite, or one no more
 };
 
 // One command: how the tray menu shows it, what the controller does for it and when that does
@@ -43,10 +44,13 @@ struct CommandRow {
     void (*run)(TrayController& controller, size_t display);
     // Whether it does anything now, so that its item can be greyed; nullptr: the windows decide.
     bool (*available)(TrayController& controller);
+    // Whether its item (with perDisplay, the item of display) shows a check mark; nullptr: the
+    // windows decide.
+    bool (*checked)(const TrayController& controller, size_t display);
 };
 
 // The last value: CommandOfId's range ends here.
-constexpr TrayCommand kLastTrayCommand = TrayCommand::NextOnDisplay;
+constexpr TrayCommand kLastTrayCommand = TrayCommand::Favourite;
 
 // A command's menu item id: kept clear of the small ids that dialog controls use (IDOK,
 // IDCANCEL, ...), so a WM_COMMAND says by its id alone whether it names a command.
@@ -64,7 +68,7 @@ constexpr std::optional<TrayCommand> CommandOfId(uint32_t id) {
 }
 
 // The items of a command that acts on one display's picture (OpenPicture, ShowInFolder,
-// NeverShow) when each display has its own: a submenu with one item per display, its id
+// NeverShow, Favourite) when each display has its own: a submenu with one item per display, its id
 // PictureItemId. Above every command id, and as clear of the dialog's ids.
 constexpr uint32_t kFirstPictureItemId = 0x6100;
 // Displays a submenu names at most; any further display's picture is not offered.
@@ -87,7 +91,7 @@ constexpr std::optional<PictureItem> PictureItemOfId(uint32_t id) {
     const uint32_t command = (id - kFirstPictureItemId) / kPictureItemDisplays;
     const TrayCommand named = static_cast<TrayCommand>(command);
     if (named != TrayCommand::OpenPicture && named != TrayCommand::ShowInFolder &&
-        named != TrayCommand::NeverShow)
+        named != TrayCommand::NeverShow && named != TrayCommand::Favourite)
         return std::nullopt;
     return PictureItem{named, (id - kFirstPictureItemId) % kPictureItemDisplays};
 }

@@ -54,6 +54,7 @@ TrayController::TrayController(TrayPlatform platform, Settings& settings, CRando
 
 void TrayController::Start(uint32_t now) {
     LoadSettings(settings_, platform_.registry, platform_.environment);
+    ConfigureOnline();
     part_ = PartNow().part;
     platform_.changer.UseDayPart(part_);
     started_ = true;
@@ -64,9 +65,11 @@ void TrayController::Start(uint32_t now) {
     read(historyFile_, History::kFileName, History::kHeader);
     read(excludedFile_, kExclusionsFileName, kExclusionsHeader);
     read(roundFile_, kRoundFileName, kRoundHeader);
+    read(favouritesFile_, kFavouritesFileName, kFavouritesHeader);
     history_ = History::FromLines(historyFile_.lines);
     platform_.changer.Excluded() = PathSet::FromLines(excludedFile_.lines);
     platform_.changer.ShownInRound() = PathSet::FromLines(roundFile_.lines);
+    platform_.changer.Favourites() = PathSet::FromLines(favouritesFile_.lines);
     // Beside the temporary bitmap as the settings name it, before the first change starts
     // new files there.
     platform_.changer.RemoveLeftovers();
@@ -93,6 +96,7 @@ void TrayController::Tick() {
     if (paused_) {
         return;
     }
+    PollOnline();
     const int64_t now = Now();
     if (switched && !changing_ && ChangeAllowed()) {
         TimedChange(true);
@@ -199,6 +203,7 @@ void TrayController::Remember() {
     write(historyFile_, History::kHeader, history_.Lines());
     write(excludedFile_, kExclusionsHeader, platform_.changer.Excluded().Lines());
     write(roundFile_, kRoundHeader, platform_.changer.ShownInRound().Lines());
+    write(favouritesFile_, kFavouritesHeader, platform_.changer.Favourites().Lines());
 }
 
 bool TrayController::Hovering(int64_t now) const {
@@ -263,7 +268,28 @@ int64_t TrayController::NextWake() const {
     if (everySecond) {
         wake = std::min(wake, countdown_.UntilNextSecond(now));
     }
-    return std::min(wake, std::max<int64_t>(sentAt_ + kTipRefreshMs - now, 0));
+    wake = std::min(wake, std::max<int64_t>(sentAt_ + kTipRefreshMs - now, 0));
+    if (online_ != nullptr && settings_.OnlinePictures) {
+        const int64_t online = online_->MillisecondsToDue();
+        if (online != kNoWake)
+            wake = std::min(wake, online);
+    }
+    return wake;
+}
+
+void TrayController::ConfigureOnline() {
+    if (online_ != nullptr)
+        online_->Configure(OnlineSourcesOf(settings_));
+}
+
+void TrayController::PollOnline() {
+    if (online_ == nullptr || !settings_.OnlinePictures || online_->MillisecondsToDue() != 0)
+        return;
+    ChangeGuards& guards = platform_.guards;
+    const bool allowed = !(settings_.PauseOnBattery && guards.OnBattery()) &&
+                         !guards.RemoteSession() && !guards.UserBusy();
+    const std::vector<std::string> showing = ShowingPictures();
+    online_->Poll(allowed, std::set<std::string>(showing.begin(), showing.end()), {});
 }
 
 void TrayController::Arm() { platform_.view.WakeAfter(NextWake()); }
@@ -398,6 +424,25 @@ void TrayController::NeverShow(size_t display) {
     ChangeNow();
 }
 
+void TrayController::ToggleFavourite(size_t display) {
+    const std::string path = ShowingPicture(display);
+    if (path.empty() || changing_) {
+        return;
+    }
+    PathSet& favourites = platform_.changer.Favourites();
+    if (favourites.Contains(path)) {
+        favourites.Remove(path);
+    } else {
+        favourites.Add(path);
+    }
+    Remember();
+}
+
+bool TrayController::IsFavourite(size_t display) const {
+    const std::string path = ShowingPicture(display);
+    return !path.empty() && platform_.changer.Favourites().Contains(path);
+}
+
 size_t TrayController::ExcludedCount() const { return platform_.changer.Excluded().Count(); }
 
 void TrayController::BringAllBack() {
@@ -408,33 +453,37 @@ void TrayController::BringAllBack() {
 std::span<const CommandRow> TrayController::Commands() {
     using C = TrayController;
     static const CommandRow rows[] = {
-        {TrayCommand::Options, "&Options...", false, false, nullptr, nullptr},
+        {TrayCommand::Options, "&Options...", false, false, nullptr, nullptr, nullptr},
         {TrayCommand::ChangeNow, "&Change Now", true, false, [](C& c, size_t) { c.ChangeNow(); },
-         [](C& c) { return !c.changing_; }},
+         [](C& c) { return !c.changing_; }, nullptr},
         {TrayCommand::PreviousPicture, "Pre&vious Picture", false, false,
          [](C& c, size_t) { c.PreviousPicture(); },
-         [](C& c) { return !c.changing_ && c.EarlierEntry().has_value(); }},
+         [](C& c) { return !c.changing_ && c.EarlierEntry().has_value(); }, nullptr},
         {TrayCommand::NextOnDisplay, "Next on This &Display", false, false,
          [](C& c, size_t) { c.NextOnDisplay(); },
-         [](C& c) { return !c.changing_ && c.OneEachShowing(); }},
-        {TrayCommand::Pause, "&Pause", false, false, [](C& c, size_t) { c.TogglePause(); },
+         [](C& c) { return !c.changing_ && c.OneEachShowing(); }, nullptr},
+        {TrayCommand::Pause, "&Pause", false, false, [](C& c, size_t) { c.TogglePause(); }, nullptr,
          nullptr},
         {TrayCommand::ResetTimer, "&Reset Timer", false, false,
-         [](C& c, size_t) { c.ResetTimer(); }, nullptr},
+         [](C& c, size_t) { c.ResetTimer(); }, nullptr, nullptr},
         {TrayCommand::OpenPicture, "Open P&icture", true, true,
          [](C& c, size_t display) { c.OpenPicture(display); },
-         [](C& c) { return c.history_.Showing() != nullptr; }},
+         [](C& c) { return c.history_.Showing() != nullptr; }, nullptr},
         {TrayCommand::ShowInFolder, "Show in &Folder", false, true,
          [](C& c, size_t display) { c.ShowInFolder(display); },
-         [](C& c) { return c.history_.Showing() != nullptr; }},
+         [](C& c) { return c.history_.Showing() != nullptr; }, nullptr},
         {TrayCommand::NeverShow, "&Never Show This Picture", false, true,
          [](C& c, size_t display) { c.NeverShow(display); },
-         [](C& c) { return !c.changing_ && c.history_.Showing() != nullptr; }},
-        {TrayCommand::Exit, "E&xit", true, false, nullptr, nullptr},
+         [](C& c) { return !c.changing_ && c.history_.Showing() != nullptr; }, nullptr},
+        {TrayCommand::Favourite, "Favo&urite", false, true,
+         [](C& c, size_t display) { c.ToggleFavourite(display); },
+         [](C& c) { return !c.changing_ && c.history_.Showing() != nullptr; },
+         [](const C& c, size_t display) { return c.IsFavourite(display); }},
+        {TrayCommand::Exit, "E&xit", true, false, nullptr, nullptr, nullptr},
         {TrayCommand::Suspend, nullptr, false, false, [](C& c, size_t) { c.Suspend(); },
-         [](C& c) { return !c.paused_; }},
+         [](C& c) { return !c.paused_; }, nullptr},
         {TrayCommand::Resume, nullptr, false, false, [](C& c, size_t) { c.Resume(); },
-         [](C& c) { return c.paused_; }},
+         [](C& c) { return c.paused_; }, nullptr},
     };
     return rows;
 }
@@ -460,6 +509,11 @@ void TrayController::Run(TrayCommand command, size_t display) {
 bool TrayController::Available(TrayCommand command) {
     const CommandRow* row = RowOf(command);
     return !row || !row->available || row->available(*this);
+}
+
+bool TrayController::Checked(TrayCommand command, size_t display) const {
+    const CommandRow* row = RowOf(command);
+    return row && row->checked && row->checked(*this, display);
 }
 
 void TrayController::TogglePause() {
@@ -513,6 +567,7 @@ void TrayController::DialogShown() {
 
 void TrayController::DialogConfirmed() {
     SaveSettings(settings_, platform_.registry);
+    ConfigureOnline();
     // New marks or a new rule take effect with the next change.
     FollowDayPart();
     Arm();

@@ -5,6 +5,7 @@
 #include "countdown.h"
 #include "crandom.h"
 #include "history.h"
+#include "online_service.h"
 #include "options_events.h"
 #include "settings.h"
 #include "tray_commands.h"
@@ -26,9 +27,9 @@ public:
     TrayController(TrayPlatform platform, Settings& settings, CRandom& random);
 
     // The main window and its icon exist: loads the settings and what was remembered (the
-    // history, the excluded pictures, the round of no repeats), has the leftovers of cut-off
-    // changes removed from beside the temporary bitmap, seeds the generator with now (the
-    // calendar time in seconds) and starts counting, the first change due a second later.
+    // history, the excluded pictures, the favourites, the round of no repeats), has the leftovers
+    // of cut-off changes removed from beside the temporary bitmap, seeds the generator with now
+    // (the calendar time in seconds) and starts counting, the first change due a second later.
     void Start(uint32_t now);
 
     // A tick: the time the platform's view was asked to wake the controller has come (or any
@@ -73,6 +74,12 @@ public:
     // Excludes the picture showing on display from every later catalogue and changes at once
     // as ChangeNow; nothing for a display that shows none, or while a change runs.
     void NeverShow(size_t display);
+    // Makes the picture showing on display a favourite, or one no more when it is, and saves
+    // the favourites at once; nothing for a display that shows none, or while a change runs.
+    void ToggleFavourite(size_t display);
+    // Whether the picture showing on display is a favourite; false for a display that shows
+    // none.
+    bool IsFavourite(size_t display) const;
     // Pauses (the paused tip and label from the count as it stands; no ticks) or resumes (the
     // paused texts stay until the next second's tick).
     void TogglePause();
@@ -120,6 +127,10 @@ public:
     // picture shows, PreviousPicture only with an earlier entry to show and no change running,
     // Suspend only when not paused, Resume only when paused; every other command always.
     bool Available(TrayCommand command);
+    // Whether command's item (with perDisplay, the item of display) shows a check mark: Favourite
+    // while the picture showing there is a favourite; false for every command whose mark the
+    // windows set themselves (Pause).
+    bool Checked(TrayCommand command, size_t display = 0) const;
     // The paths of the pictures showing: one, or one for each display in the order of the
     // displays; none before the first change.
     std::vector<std::string> ShowingPictures() const;
@@ -130,6 +141,10 @@ public:
     // The number of excluded pictures, and bringing them all back (at once, saved).
     size_t ExcludedCount() const override;
     void BringAllBack() override;
+
+    // The online pictures' service the ticks drive (nullptr: none), attached before Start. While
+    // OnlinePictures is off it is given no source, asked nothing and wakes nothing.
+    void AttachOnline(OnlinePictures* online) { online_ = online; }
 
     // The program's settings as last loaded or confirmed.
     const Settings& CurrentSettings() const { return settings_; }
@@ -189,8 +204,14 @@ private:
     void SendTip(const std::string& tip, bool stale);
     // Arms the view for NextWake().
     void Arm();
+    // Hands the online pictures' service the sources the settings name.
+    void ConfigureOnline();
+    // Lets the online pictures' service start a fetch that is due: the guards are asked only
+    // then (the battery, a remote session, a busy user; the display does not matter).
+    void PollOnline();
 
     TrayPlatform platform_;
+    OnlinePictures* online_ = nullptr;
     Settings& settings_;
     CRandom& random_;
     Countdown countdown_;
@@ -226,7 +247,7 @@ private:
         std::string path;
         std::vector<std::string> lines;
     };
-    RememberedFile historyFile_, excludedFile_, roundFile_;
+    RememberedFile historyFile_, excludedFile_, roundFile_, favouritesFile_;
 };
 
 } // namespace wv

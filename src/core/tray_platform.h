@@ -92,13 +92,16 @@ public:
     // The catalogue of later picks is made of the folders of part (FoldersOfDayPart).
     virtual void UseDayPart(DayPart part) = 0;
     // What the latest ChangeBackground or ShowAgain showed; empty when it showed nothing.
-    virtual HistoryEntry Shown() const = 0;
+    virtual const HistoryEntry& Shown() const = 0;
     // True when a file is at path.
     virtual bool PictureExists(const std::string& path) = 0;
     // The pictures no change picks, and those of the round of no repeats: the controller
     // loads and saves them, the changer reads and updates them.
     virtual PathSet& Excluded() = 0;
     virtual PathSet& ShownInRound() = 0;
+    // The favourites, which the pick prefers as FavouritesPick says: the controller loads,
+    // saves and changes them, the changer reads them and drops those proven gone.
+    virtual PathSet& Favourites() = 0;
     // Catalogue name of the latest pick; empty before the first.
     virtual std::string CurrentImage() const = 0;
     // True when path's own extension is one of the picture formats' (PictureFormatTable::ByName).

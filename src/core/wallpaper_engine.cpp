@@ -79,7 +79,11 @@ private:
 WallpaperEngine::WallpaperEngine(EnginePlatform platform, const Settings& settings, CRandom& random,
                                  int screenBitsAtStart)
     : platform_(platform), settings_(settings), random_(random),
-      screenBitsAtStart_(screenBitsAtStart) {}
+      screenBitsAtStart_(screenBitsAtStart),
+      picker_(settings, random, platform.text,
+              [this](const std::string& path, PictureExtent display) {
+                  return Suits(path, display);
+              }) {}
 
 void WallpaperEngine::ChangeBackground() {
     // Memory that cannot be had anywhere on the way (the catalogue, a decoder, the scaling, the
@@ -88,9 +92,12 @@ void WallpaperEngine::ChangeBackground() {
 }
 
 void WallpaperEngine::Change() {
-    Shown = HistoryEntry();
-    Catalogue catalogue(platform_.text);
-    const std::vector<std::string> present = ScanFolders(catalogue);
+    shown_ = HistoryEntry();
+    // Never two catalogues at once: a large library's would double the change's memory.
+    latest_.reset();
+    auto scanned = std::make_unique<Catalogue>(platform_.text);
+    const Catalogue& catalogue = *scanned;
+    const std::vector<std::string> present = ScanFolders(*scanned);
     // What is remembered of a folder that is away (a drive, a share not there now) stays until
     // it is back; a path of a folder that is there, or of a folder no longer in the list, goes
     // once its own folder is there without it (ProvenGone).
@@ -102,35 +109,48 @@ void WallpaperEngine::Change() {
         return std::any_of(listed.begin(), listed.end(), holds) &&
                std::none_of(present.begin(), present.end(), holds);
     };
-    Excluded.RemoveIf(
+    excluded_.RemoveIf(
         [&](const std::string& path) { return !ofFolderAway(path) && ProvenGone(path); });
+    PathSet& round = picker_.ShownInRound;
+    PathSet& favourites = picker_.Favourites;
+    std::set<std::string> catalogued;
+    if ((settings_.NoRepeats && round.Count() != 0) || favourites.Count() != 0) {
+        for (size_t i = 0; i < catalogue.Count(); ++i)
+            catalogued.insert(PathOf(catalogue, i, settings_.BackgroundPath));
+    }
+    // A favourite in the catalogue is there, which spares most of them a search.
+    favourites.RemoveIf([&](const std::string& path) {
+        return catalogued.count(path) == 0 && !ofFolderAway(path) && ProvenGone(path);
+    });
     // Folders that show nothing leave the round as it stands.
     if (catalogue.Count() == 0)
         return;
-    if (settings_.NoRepeats && ShownInRound.Count() != 0) {
-        std::set<std::string> shown;
-        for (size_t i = 0; i < catalogue.Count(); ++i)
-            shown.insert(PathOf(catalogue, i));
-        ShownInRound.RemoveIf(
-            [&](const std::string& path) { return shown.count(path) == 0 && !ofFolderAway(path); });
+    if (settings_.NoRepeats && round.Count() != 0) {
+        round.RemoveIf([&](const std::string& path) {
+            return catalogued.count(path) == 0 && !ofFolderAway(path);
+        });
     }
     if (settings_.MultiMon) {
         BuildMultiMonitorWallpaper(catalogue);
+        latest_ = std::move(scanned);
         return;
     }
     RestoreTileSetting();
     const std::string showing = ShowingOn(0, nullptr);
     const std::string path = settings_.MatchOrientation
-                                 ? PickImageFor(catalogue, PrimaryDisplaySize(), showing)
-                                 : PickImage(catalogue, showing);
+                                 ? picker_.PickImageFor(catalogue, PrimaryDisplaySize(), showing)
+                                 : picker_.PickImage(catalogue, showing);
+    const int32_t index = picker_.LastIndex;
+    latest_ = std::move(scanned);
     SetWallpaper(path);
-    Shown.paths = {path};
-    onDesktop_ = Shown;
+    shown_.paths = {path};
+    shown_.lastIndex = index;
+    onDesktop_ = shown_;
 }
 
 void WallpaperEngine::ShowAgain(const HistoryEntry& entry) {
     ResourceFailuresAsError([&] {
-        Shown = HistoryEntry();
+        shown_ = HistoryEntry();
         if (entry.Composed()) {
             Compose([&](size_t ordinal, const DisplayPlace& place) {
                 const auto same = std::find(entry.layout.begin(), entry.layout.end(), place);
@@ -140,14 +160,15 @@ void WallpaperEngine::ShowAgain(const HistoryEntry& entry) {
         } else {
             RestoreTileSetting();
             SetWallpaper(entry.paths.front());
-            Shown = entry;
-            onDesktop_ = Shown;
+            shown_ = entry;
+            onDesktop_ = shown_;
         }
+        shown_.lastIndex = entry.lastIndex;
         // The names follow the last display that has a picture.
         const auto last = std::find_if(entry.paths.rbegin(), entry.paths.rend(),
                                        [](const std::string& path) { return !path.empty(); });
         if (last != entry.paths.rend())
-            Follow(*last);
+            Follow(*last, entry.lastIndex);
     });
 }
 
@@ -170,16 +191,26 @@ bool WallpaperEngine::ProvenGone(const std::string& path) {
     return folderThere;
 }
 
-void WallpaperEngine::Follow(const std::string& path) {
+void WallpaperEngine::Follow(const std::string& path, int32_t index) {
     const std::vector<std::string> folders = PictureFolders(settings_);
-    CurrentImage = NameInFolders(path, folders);
-    if (CurrentImage == path)
+    picker_.CurrentImage = NameInFolders(path, folders);
+    if (picker_.CurrentImage == path)
         return;
-    Catalogue catalogue(platform_.text);
-    ScanFolders(catalogue);
-    for (size_t i = 0; i < catalogue.Count(); ++i) {
-        if (PathOf(catalogue, i) == path) {
-            LastIndex = static_cast<int32_t>(i);
+    const auto holds = [&](const Catalogue& catalogue, size_t i) {
+        return PathOf(catalogue, i, settings_.BackgroundPath) == path;
+    };
+    if (latest_ && index >= 0 && static_cast<size_t>(index) < latest_->Count() &&
+        holds(*latest_, static_cast<size_t>(index))) {
+        picker_.LastIndex = index;
+        return;
+    }
+    latest_.reset();
+    auto scanned = std::make_unique<Catalogue>(platform_.text);
+    ScanFolders(*scanned);
+    latest_ = std::move(scanned);
+    for (size_t i = 0; i < latest_->Count(); ++i) {
+        if (holds(*latest_, i)) {
+            picker_.LastIndex = static_cast<int32_t>(i);
             return;
         }
     }
@@ -241,11 +272,6 @@ bool WallpaperEngine::ScannedBefore(const std::string& path, FolderId identity) 
     return false;
 }
 
-std::string WallpaperEngine::PathOf(const Catalogue& catalogue, size_t index) const {
-    const std::string& folder = catalogue.FolderOf(index);
-    return (folder.empty() ? settings_.BackgroundPath : folder) + "\\" + catalogue[index];
-}
-
 void WallpaperEngine::ScanTree(const std::string& root, const std::string& path,
                                Catalogue& catalogue) {
     // The prefix is counted in bytes, exactly: for a root given with a final
@@ -280,7 +306,7 @@ void WallpaperEngine::ScanTree(const std::string& root, const std::string& path,
     }
     const auto add = [&](const FoundFile& entry) {
         std::string name = prefix + entry.name;
-        if (Excluded.Count() == 0 || !Excluded.Contains(root + "\\" + name))
+        if (excluded_.Count() == 0 || !excluded_.Contains(PathIn(root, name)))
             catalogue.Add(std::move(name));
     };
     for (const PictureFormat& format : Formats().Formats()) {
@@ -308,34 +334,6 @@ const PictureFormat* WallpaperEngine::FormatOfName(const std::string& path) {
     return FormatNamedBy(Formats(), path, platform_.text);
 }
 
-std::string WallpaperEngine::PickImage(const Catalogue& catalogue, const std::string& showing) {
-    if (settings_.NoRepeats && settings_.OrderRandom) {
-        LastIndex = PickUnshown(catalogue);
-    } else if (settings_.OrderRandom) {
-        size_t index = DrawIndex(catalogue);
-        for (int draw = 1; draw < kRepeatDraws && Repeats(catalogue, index, showing); ++draw)
-            index = DrawIndex(catalogue);
-        LastIndex = static_cast<int32_t>(index);
-    } else if (LastIndex == -1) {
-        LastIndex = RandomIndex(random_, catalogue.Count());
-    } else {
-        LastIndex = LastIndex + 1;
-    }
-    LastIndex = static_cast<int32_t>(LastIndex % static_cast<int64_t>(catalogue.Count()));
-    CurrentImage = catalogue[static_cast<size_t>(LastIndex)];
-    return PathOf(catalogue, static_cast<size_t>(LastIndex));
-}
-
-size_t WallpaperEngine::DrawIndex(const Catalogue& catalogue) {
-    return static_cast<size_t>(RandomIndex(random_, catalogue.Count()) %
-                               static_cast<int64_t>(catalogue.Count()));
-}
-
-bool WallpaperEngine::Repeats(const Catalogue& catalogue, size_t index,
-                              const std::string& showing) const {
-    return !showing.empty() && catalogue.Count() > 1 && PathOf(catalogue, index) == showing;
-}
-
 std::string WallpaperEngine::ShowingOn(size_t ordinal, const DisplayPlace* place) const {
     if (!onDesktop_.Composed())
         return ordinal == 0 && !onDesktop_.Empty() ? onDesktop_.paths.front() : std::string();
@@ -357,9 +355,8 @@ PictureExtent WallpaperEngine::PrimaryDisplaySize() {
             static_cast<uint32_t>(std::max(screen.height, 0))};
 }
 
-bool WallpaperEngine::Suits(const Catalogue& catalogue, size_t index, PictureExtent display) {
+bool WallpaperEngine::Suits(const std::string& path, PictureExtent display) {
     try {
-        const std::string path = PathOf(catalogue, index);
         const std::unique_ptr<InputFile> file = platform_.files.OpenRead(path);
         if (!file)
             return false;
@@ -377,82 +374,6 @@ bool WallpaperEngine::Suits(const Catalogue& catalogue, size_t index, PictureExt
     } catch (const Error&) {
         return false; // unreadable now: the change that shows it says why
     }
-}
-
-std::string WallpaperEngine::PickImageFor(const Catalogue& catalogue, PictureExtent display,
-                                          const std::string& showing) {
-    if (!settings_.MatchOrientation)
-        return PickImage(catalogue, showing);
-    const auto suits = [&](size_t index) { return Suits(catalogue, index, display); };
-    if (settings_.OrderRandom && settings_.NoRepeats) {
-        LastIndex = PickUnshown(catalogue, suits);
-    } else if (settings_.OrderRandom || LastIndex == -1) {
-        // The first draw that suits but is the picture showing, taken when no other suits.
-        std::optional<size_t> repeat;
-        bool found = false;
-        for (int draw = 0; draw < kShapeDraws && !found; ++draw) {
-            const size_t index = DrawIndex(catalogue);
-            LastIndex = static_cast<int32_t>(index);
-            if (!suits(index))
-                continue;
-            if (settings_.OrderRandom && Repeats(catalogue, index, showing)) {
-                repeat = repeat.value_or(index);
-                continue;
-            }
-            found = true;
-        }
-        if (!found && repeat)
-            LastIndex = static_cast<int32_t>(*repeat);
-    } else {
-        const size_t count = catalogue.Count();
-        const size_t last = static_cast<size_t>(LastIndex) % count;
-        size_t pick = (last + 1) % count;
-        // As far as random order draws: every header of a large folder at every change would
-        // hold the program for minutes on a share.
-        const size_t reach = std::min(count, static_cast<size_t>(kShapeDraws));
-        for (size_t step = 1; step <= reach; ++step) {
-            if (suits((last + step) % count)) {
-                pick = (last + step) % count;
-                break;
-            }
-        }
-        LastIndex = static_cast<int32_t>(pick);
-    }
-    CurrentImage = catalogue[static_cast<size_t>(LastIndex)];
-    return PathOf(catalogue, static_cast<size_t>(LastIndex));
-}
-
-int32_t WallpaperEngine::PickUnshown(const Catalogue& catalogue,
-                                     const std::function<bool(size_t)>& suits) {
-    const auto unshown = [&] {
-        std::vector<size_t> indices;
-        for (size_t i = 0; i < catalogue.Count(); ++i) {
-            if (!ShownInRound.Contains(PathOf(catalogue, i)))
-                indices.push_back(i);
-        }
-        return indices;
-    };
-    std::vector<size_t> candidates = unshown();
-    if (candidates.empty()) {
-        ShownInRound.Clear();
-        for (const std::string& path : composing_)
-            ShownInRound.Add(path);
-        candidates = unshown();
-    }
-    // More displays than pictures: a picture appears twice in this composition.
-    if (candidates.empty()) {
-        ShownInRound.Clear();
-        candidates = unshown();
-    }
-    const auto draw = [&] {
-        return candidates[static_cast<size_t>(RandomIndex(random_, candidates.size()) %
-                                              static_cast<int64_t>(candidates.size()))];
-    };
-    size_t index = draw();
-    for (int drawn = 1; suits && drawn < kShapeDraws && !suits(index); ++drawn)
-        index = draw();
-    ShownInRound.Add(PathOf(catalogue, index));
-    return static_cast<int32_t>(index);
 }
 
 void WallpaperEngine::SetWallpaper(const std::string& path) {

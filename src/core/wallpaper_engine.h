@@ -1,6 +1,7 @@
 #pragma once
 // One wallpaper change: scan, pick, decode, write the temporary bitmap, set
 // the wallpaper; with several displays, the composition of one picture each.
+#include "catalogue.h"
 #include "crandom.h"
 #include "display_settings.h"
 #include "history.h"
@@ -8,13 +9,15 @@
 #include "path_set.h"
 #include "picture_codecs.h"
 #include "picture_format.h"
+#include "picture_picker.h"
 #include "platform.h"
 #include "settings.h"
 #include "threads.h"
+#include "tray_platform.h"
 
 #include <cstdint>
 #include <functional>
-#include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -22,7 +25,6 @@
 
 namespace wv {
 
-class Catalogue;
 class Composite;
 
 struct EnginePlatform {
@@ -37,22 +39,26 @@ struct EnginePlatform {
     PictureCodecs& codecs;
 };
 
-class WallpaperEngine {
+// The changer the tray controller drives, over the real platform or a test's.
+class WallpaperEngine : public BackgroundChanger {
 public:
     // settings is read at each use (it is the live copy the dialog edits);
     // screenBitsAtStart is the screen depth read once at start-up.
     WallpaperEngine(EnginePlatform platform, const Settings& settings, CRandom& random,
                     int screenBitsAtStart);
+    // The picker asks the engine of each picture's shape, so the engine stays where it is.
+    WallpaperEngine(const WallpaperEngine&) = delete;
+    WallpaperEngine& operator=(const WallpaperEngine&) = delete;
 
     // Scans, picks and shows new pictures; Shown tells what it showed.
-    void ChangeBackground();
+    void ChangeBackground() override;
     // Shows what entry holds again, decoded afresh from its files: its picture, or the
     // composition of its pictures over the displays as they are now (each display the
     // picture of the entry's display in its place, else of the entry's display in its order).
     // LastIndex and CurrentImage follow its last picture (of the last display that has one);
     // the round of no repeats is untouched.
     // May throw Error as ChangeBackground.
-    void ShowAgain(const HistoryEntry& entry);
+    void ShowAgain(const HistoryEntry& entry) override;
     // The displays have changed: composes again, for the displays as they are now, with the
     // pictures of entry (a composition), no new pick but for a display that is new (the display
     // at each ordinal keeps the picture of that ordinal; one past entry's displays, or one that
@@ -61,18 +67,18 @@ public:
     // with no display or when the layout is the one entry was composed for; one display is
     // composed again too, since the desktop tiles the composite and would not fit it to a new
     // size. May throw Error as a change does.
-    bool Recompose(const HistoryEntry& entry);
+    bool Recompose(const HistoryEntry& entry) override;
     // BackgroundChanger::ChangeDisplayUnderPointer: the other displays keep entry's pictures
     // (by place, else by order, as ShowAgain), the one under the pointer gets the pick a change
     // would give it. The round of no repeats counts entry's pictures as shown.
-    bool ChangeDisplayUnderPointer(const HistoryEntry& entry);
+    bool ChangeDisplayUnderPointer(const HistoryEntry& entry) override;
     // True when a file or folder is at path.
-    bool PictureExists(const std::string& path);
+    bool PictureExists(const std::string& path) override;
     // True when path's own extension is one of the picture formats' (FormatNamedBy).
-    bool NamesPicture(const std::string& path) { return FormatOfName(path) != nullptr; }
+    bool NamesPicture(const std::string& path) override { return FormatOfName(path) != nullptr; }
     // Removes the leftovers of cut-off changes beside the temporary bitmap
     // (FileSystem::RemoveLeftovers). Never throws.
-    void RemoveLeftovers();
+    void RemoveLeftovers() override;
     // Adds the pictures of the folder tree at root to the catalogue as one folder of it
     // (Catalogue::BeginFolder): names relative to root, root's sub-folders with RecurseDirs.
     void ScanDirectory(std::string root, Catalogue& catalogue);
@@ -84,27 +90,6 @@ public:
     // simply adds nothing, and one of the other part is kept as one away is (what is
     // remembered of it stays).
     std::vector<std::string> ScanFolders(Catalogue& catalogue);
-    // The full path of the catalogue's entry at index: its folder\entry, where entries of no
-    // folder are the image folder's.
-    std::string PathOf(const Catalogue& catalogue, size_t index) const;
-    // Needs a catalogue with at least one entry. Returns PathOf the pick. With NoRepeats
-    // in random order, only among the pictures not in ShownInRound (the round starts over
-    // when none is left), adding the one picked. Otherwise, in random order, a draw that gives
-    // showing (the path of the picture the display shows now, "" for none) is drawn again, up
-    // to kRepeatDraws draws, while the catalogue has another entry: a change changes.
-    std::string PickImage(const Catalogue& catalogue, const std::string& showing = "");
-    // PickImage for a display of the given size: with MatchOrientation, a picture of the
-    // display's shape (SuitsShape) where the catalogue has one. In cycled order the next entry
-    // of that shape among the kShapeDraws entries after LastIndex (wrapping, each once), or the
-    // plain next when none of them has it; in
-    // random order up to kShapeDraws draws until one has it and is not showing (as for
-    // PickImage), else the first draw that has it, else the last draw. A picture whose header
-    // cannot be read has no shape.
-    std::string PickImageFor(const Catalogue& catalogue, PictureExtent display,
-                             const std::string& showing = "");
-    static constexpr int kShapeDraws = 64;
-    // With two entries, 64 draws all giving the picture showing happen once in 2^64 changes.
-    static constexpr int kRepeatDraws = 64;
     void SetWallpaper(const std::string& path);
     void RestoreTileSetting();
     void BuildMultiMonitorWallpaper(const Catalogue& catalogue);
@@ -119,18 +104,21 @@ public:
     static size_t DefaultPicturesAtOnce(unsigned processors);
     size_t PicturesAtOnce = DefaultPicturesAtOnce(ProcessorCount());
 
-    int32_t LastIndex = -1;
+    // What the latest change, picture shown again or composition showed; empty when it showed
+    // nothing. Its lastIndex is the catalogue index of its last pick, as far as it had one.
+    const HistoryEntry& Shown() const override { return shown_; }
     // The part of the day whose folders make the catalogue; only marked folders tell.
     DayPart Part = DayPart::Day;
-    std::string CurrentImage;
-    // What the latest ChangeBackground or ShowAgain showed; empty when it showed nothing.
-    HistoryEntry Shown;
+    void UseDayPart(DayPart part) override { Part = part; }
     // Pictures no scan takes in; a path where nothing is any more while its folder is there
     // leaves at the next change (a folder away, as a USB disk or a share can be, keeps them).
-    PathSet Excluded;
-    // With NoRepeats: the pictures of the round shown so far; a change forgets those that are
-    // no longer in its catalogue.
-    PathSet ShownInRound;
+    PathSet& Excluded() override { return excluded_; }
+    PathSet& ShownInRound() override { return picker_.ShownInRound; }
+    // Favourites proven gone leave at the next change, as the excluded pictures do.
+    PathSet& Favourites() override { return picker_.Favourites; }
+    std::string CurrentImage() const override { return picker_.CurrentImage; }
+    // Which picture each change shows, and where cycled order stands.
+    PicturePicker& Picker() { return picker_; }
 
 private:
     // ChangeBackground, with failures to allocate as they come.
@@ -146,36 +134,13 @@ private:
     // their order, "" for every folder; none at all (every place every folder) with Span or
     // with one folder in the list.
     std::vector<std::string> ComposedFolders();
-    // The picture of the display at ordinal of a new composition, whose folders are those of
-    // ComposedFolders: PickImageFor as ever while no display has a folder of its own; else
-    // among the pictures of the display's folder (PickInFolder), or where it has none (or its
-    // folder shows no picture now: away, or empty) among every folder's, in a cycle of their
-    // own beside the folders'. showing is what the display shows now, as for PickImage.
-    std::string PickForDisplay(const Catalogue& catalogue, const DisplayPlace& place,
-                               const std::vector<std::string>& folders, size_t ordinal,
-                               const std::string& showing = "");
-    // PickImageFor over the catalogue's pictures inside folder: they are cycled through in
-    // their own order from where the folder's last pick left off (the first time, from the
-    // latest pick on), and the round of no repeats starts over for them alone; LastIndex ends
-    // at the pick's index in catalogue. Empty when no picture lies inside folder.
-    std::string PickInFolder(const Catalogue& catalogue, const std::string& folder,
-                             PictureExtent display, const std::string& showing = "");
     // The places a composition draws a picture into: each display's, or with Span the one
     // rectangle that holds them all (screen).
     std::vector<DisplayPlace> ComposedPlaces(const VirtualScreen& screen);
-    // The picture of one display of a new composition; the round of no repeats starts over
-    // with the pictures of the composition made so far.
-    // suits, when given, is asked of each draw as PickImageFor says.
-    int32_t PickUnshown(const Catalogue& catalogue,
-                        const std::function<bool(size_t)>& suits = nullptr);
     // The picture the display at ordinal and place shows as far as onDesktop_ tells (the one
     // of its place in a composition, else of its ordinal; one picture for ordinal 0); "" when
     // none.
     std::string ShowingOn(size_t ordinal, const DisplayPlace* place) const;
-    // Whether the entry at index is the picture showing, while the catalogue has another one.
-    bool Repeats(const Catalogue& catalogue, size_t index, const std::string& showing) const;
-    // One draw of the generator as an index into catalogue.
-    size_t DrawIndex(const Catalogue& catalogue);
     // The primary display's size (the display at the desktop's origin), else the virtual
     // screen's: what one picture on the desktop is shaped for.
     PictureExtent PrimaryDisplaySize();
@@ -183,12 +148,14 @@ private:
     const PictureFormatTable& Formats();
     // The format that the name of path names; nullptr when none.
     const PictureFormat* FormatOfName(const std::string& path);
-    // Whether the picture at index has display's shape.
-    bool Suits(const Catalogue& catalogue, size_t index, PictureExtent display);
+    // Whether the picture at path has display's shape.
+    bool Suits(const std::string& path, PictureExtent display);
     // Nothing is at path while its folder is there and can be listed.
     bool ProvenGone(const std::string& path);
-    // LastIndex and CurrentImage as after the pick of path.
-    void Follow(const std::string& path);
+    // LastIndex and CurrentImage as after the pick of path, whose index in the catalogue of
+    // its pick was index (-1: not known): taken without a scan while latest_ still holds path
+    // there, else searched for in a new scan, which latest_ then holds.
+    void Follow(const std::string& path, int32_t index);
     // What a decoder of format needs for this change; fullColour asks for
     // 24-bit colour whatever the screen's depth at start-up.
     DecodeOptions DecodeOptionsFor(const PictureFormat& format, bool fullColour);
@@ -236,14 +203,15 @@ private:
     };
     std::optional<ScannedFolders> scannedBefore_;
     ScannedFolders scannedNow_;
-    // The pictures of the composition being made.
-    std::vector<std::string> composing_;
     // What the desktop shows as far as this engine knows: what its latest change, picture
     // shown again or composition that succeeded showed; empty before the first.
     HistoryEntry onDesktop_;
-    // Where cycled order stands in each folder that a display takes its pictures from: the
-    // index of its last pick among that folder's pictures.
-    std::map<std::string, int32_t> folderLastIndex_;
+    HistoryEntry shown_;
+    PathSet excluded_;
+    PicturePicker picker_;
+    // The catalogue of the latest scan (null before the first, and while a new one is made),
+    // against which an entry shown again has its index checked.
+    std::unique_ptr<Catalogue> latest_;
     std::optional<PictureFormatTable> formats_;
 };
 

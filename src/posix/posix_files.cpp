@@ -203,4 +203,10 @@ void PosixFileSystem::RemoveLeftovers(const std::string& path) {
     }
 }
 
+bool PosixFileSystem::Remove(const std::string& path) {
+    struct stat info;
+    const std::string file = SystemPath(path);
+    return lstat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) && unlink(file.c_str()) == 0;
+}
+
 } // namespace wv

@@ -17,6 +17,8 @@ public:
     // Removes the hidden names CreateReplacing gives (".wallvane-" and 6 characters) that no
     // process holds an flock on.
     void RemoveLeftovers(const std::string& path) override;
+    // unlink(2) of a regular file; root may remove a read-only one.
+    bool Remove(const std::string& path) override;
 };
 
 } // namespace wv

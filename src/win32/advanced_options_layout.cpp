@@ -10,6 +10,7 @@ constexpr int kClientHeight = 456;
 // Each feature's group box has a band of its own, from the top: the lock screen (8, 60 high),
 // the favourites (76, 44 high), day and night (128, 130 high), online pictures (266, 150 high).
 constexpr int kLockScreenX = 8, kLockScreenY = 8;
+constexpr int kFavouritesX = 8, kFavouritesY = 76;
 constexpr int kDayNightX = 8, kDayNightY = 128;
 
 // Creation order is z-order is tab order: each group box's contents in their tab order, then OK
@@ -26,6 +27,13 @@ const ControlSpec kControls[] = {
     {IDC_LOCKSCREENBROWSE, "LockScreenBrowse", "BUTTON", "Browse...", kButton, 0, kLockScreenX,
      kLockScreenY, 502, 30, 75, 25},
 
+    {IDC_FAVOURITES, "Favourites", "BUTTON", "Favourites", kGroupBox, 0, 0, 0, 8, 76, 585, 44},
+    {IDC_LFAVOURITESPICK, "LFavouritesPick", "STATIC", "Favourites:", kLabel | WS_GROUP, 0,
+     kFavouritesX, kFavouritesY, 16, 21, 66, 13},
+    // The height is that of the open list.
+    {IDC_OFAVOURITESPICK, "OFavouritesPick", "COMBOBOX", "",
+     kChild | WS_TABSTOP | WS_GROUP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, kFavouritesX, kFavouritesY,
+     96, 17, 160, 80},
     {IDC_DAYNIGHT, "DayNight", "BUTTON", "Day and night", kGroupBox, 0, 0, 0, 8, 128, 585, 130},
     // The folders of the options dialog's list with their marks; the drop-down below marks the
     // one selected.

@@ -25,6 +25,8 @@ const struct {
     {IDC_LOCKSCREENFOLDER, &Settings::LockScreenFolder},
 };
 
+// The choices of the favourites' drop-down, in the order of their numbers in the settings.
+const char* const kFavouritesPicks[] = {"as any other", "shown more often", "only favourites"};
 // The drop-down's items, in the order of FolderTime's numbers; each list item starts with one.
 const char* const kFolderTimeItems[] = {"Always", "By day", "At night"};
 
@@ -53,6 +55,7 @@ void TAdvancedOptionsWnd::CopyChoices(const Settings& from, Settings& into) {
         into.*box.setting = from.*box.setting;
     for (const auto& box : kTextBoxes)
         into.*box.setting = from.*box.setting;
+    into.FavouritesPick = from.FavouritesPick;
     into.BackgroundPathTime = from.BackgroundPathTime;
     into.MoreFoldersTimes = from.MoreFoldersTimes;
     into.DayNightRule = from.DayNightRule;
@@ -67,6 +70,8 @@ void TAdvancedOptionsWnd::CreateParams(FormParams& params) {
     params.owner = owner_;
     params.dialogKeys = true;
     params.destroyedWhenHidden = true;
+    // Follows its display's DPI as the options dialog does (OptionsControls).
+    params.perMonitorDpi = true;
 }
 
 void TAdvancedOptionsWnd::FormDestroy() { controls_.ReleaseFonts(); }
@@ -93,6 +98,9 @@ void TAdvancedOptionsWnd::Dispatch(Message& message) {
     case WM_INITDIALOG:
         controls_.Build(Handle());
         controls_.FitLabels(Handle());
+        for (const char* pick : kFavouritesPicks)
+            SendMessageA(Control(IDC_OFAVOURITESPICK), CB_ADDSTRING, 0,
+                         reinterpret_cast<LPARAM>(pick));
         for (const char* item : kFolderTimeItems)
             SendMessageA(Control(IDC_FOLDERTIME), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
         message.result = FALSE; // FormShow decides where the focus goes
@@ -137,9 +145,13 @@ void TAdvancedOptionsWnd::FormShow() {
                      choices_.*box.setting ? BST_CHECKED : BST_UNCHECKED, 0);
     for (const auto& box : kTextBoxes)
         SetWindowTextA(Control(box.id), (choices_.*box.setting).c_str());
+    SendMessageA(Control(IDC_OFAVOURITESPICK), CB_SETCURSEL,
+                 static_cast<WPARAM>(choices_.FavouritesPick), 0);
     UpdateLockScreenEnabled();
 
-    folders_ = PictureFolders(choices_);
+    // The folders of the list; the fetched pictures' folder is for always.
+    folders_ = {choices_.BackgroundPath};
+    folders_.insert(folders_.end(), choices_.MoreFolders.begin(), choices_.MoreFolders.end());
     marks_.clear();
     for (size_t i = 0; i < folders_.size(); ++i)
         marks_.push_back(FolderTimeAt(choices_, i));
@@ -201,6 +213,8 @@ void TAdvancedOptionsWnd::ButtonOKClick() {
         choices_.*box.setting = Checked(box.id);
     for (const auto& box : kTextBoxes)
         choices_.*box.setting = ControlText(box.id);
+    choices_.FavouritesPick = FavouritesPreferenceFromNumber(
+        static_cast<int32_t>(SendMessageA(Control(IDC_OFAVOURITESPICK), CB_GETCURSEL, 0, 0)));
     choices_.MoreFoldersTimes.clear();
     for (size_t i = 0; i < marks_.size(); ++i)
         SetFolderTimeAt(choices_, i, marks_[i]);

@@ -63,7 +63,7 @@ private:
     OptionsControls controls_;
     Settings& choices_;
     HWND owner_ = nullptr;
-    // The picture folders of the choices (PictureFolders) and the marks shown for them.
+    // The picture folders of the choices' list and the marks shown for them.
     std::vector<std::string> folders_;
     std::vector<FolderTime> marks_;
 };

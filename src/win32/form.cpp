@@ -4,6 +4,7 @@
 #include "error.h"
 #include "handles.h"
 #include "scope_exit.h"
+#include "system_functions.h"
 
 #include <set>
 #include <vector>
@@ -71,6 +72,8 @@ void Form::CreateHandle() {
     CreateParams(params);
     dialogKeys_ = params.dialogKeys;
     destroyedWhenHidden_ = params.destroyedWhenHidden;
+    const PerMonitorDpiScope awareness(params.perMonitorDpi ? DynSetThreadDpiAwarenessContext()
+                                                            : nullptr);
     if (params.dialogTemplate != nullptr || params.dialogResource != nullptr) {
         isDialog_ = true;
         HWND window =

@@ -34,6 +34,11 @@ struct FormParams {
     // (CreateDialogIndirectParamA / CreateDialogParamA); style, size and caption come from it.
     const DLGTEMPLATE* dialogTemplate = nullptr;
     LPCSTR dialogResource = nullptr;
+    // The window is made per-monitor DPI aware (PerMonitorDpiScope), whatever the process is:
+    // the system no longer scales it on a display of another DPI, so it must follow
+    // WM_DPICHANGED itself. Its procedure runs in that context, and so does every window made
+    // there. Where Windows has no thread context the window has the process's awareness.
+    bool perMonitorDpi = false;
     // The message loops pass keyboard messages for this window through IsDialogMessage
     // (Tab, Enter = IDOK, Esc = IDCANCEL).
     bool dialogKeys = false;

@@ -256,6 +256,8 @@ void TMainWnd::UpdateMenu() {
         if (!item || !row.run)
             continue;
         item->SetEnabled(controller_->Available(row.command));
+        if (row.checked)
+            item->SetChecked(names.size() <= 1 && controller_->Checked(row.command));
         if (!row.perDisplay)
             continue;
         std::vector<std::pair<UINT, std::string>> entries;
@@ -266,6 +268,8 @@ void TMainWnd::UpdateMenu() {
             }
         }
         item->SetSubmenu(entries);
+        for (uint32_t display = 0; row.checked && display < entries.size(); ++display)
+            item->SetSubmenuChecked(display, controller_->Checked(row.command, display));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "options_layout.h"
 
+#include "application.h"
 #include "error.h"
 #include "system_functions.h"
 #include "version.h"
@@ -8,6 +9,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace wv {
 
@@ -249,6 +251,29 @@ LRESULT CALLBACK InertLabelProc(HWND window, UINT msg, WPARAM wParam, LPARAM lPa
     return DefSubclassProc(window, msg, wParam, lParam);
 }
 
+HFONT MakeFont(int dpi, bool underlined) {
+    return CreateFontA(-MulDiv(kFontPoints, dpi, 72), 0, 0, 0, FW_NORMAL, FALSE, underlined, FALSE,
+                       DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                       DEFAULT_PITCH | FF_DONTCARE, "Tahoma");
+}
+
+// The dialog's part in following its display's DPI: the new DPI is the one the message carries,
+// as documented (GetDpiForWindow may not follow it everywhere), and the window is not passed on
+// to the dialog manager, which would scale it a second time.
+LRESULT CALLBACK FollowDpiProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                               DWORD_PTR data) {
+    if (msg == WM_DPICHANGED) {
+        auto* controls = reinterpret_cast<OptionsControls*>(data);
+        const RECT suggested = *reinterpret_cast<const RECT*>(lParam);
+        ExceptionBoundary([&] { controls->ChangeDpi(window, HIWORD(wParam), suggested); });
+        return 0;
+    }
+    if (msg == WM_NCDESTROY) {
+        RemoveWindowSubclass(window, FollowDpiProc, id);
+    }
+    return DefSubclassProc(window, msg, wParam, lParam);
+}
+
 } // namespace
 
 const DialogLayout& OptionsDialogLayout() { return kOptionsDialog; }
@@ -288,14 +313,6 @@ void OptionsControls::Build(HWND dialog) {
     InitCommonControlsEx(&classes);
     dpi_ = WindowDpi(dialog);
 
-    font_.Reset(CreateFontA(-MulDiv(kFontPoints, dpi_, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                            DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                            DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "Tahoma"));
-    linkFont_.Reset(CreateFontA(-MulDiv(kFontPoints, dpi_, 72), 0, 0, 0, FW_NORMAL, FALSE, TRUE,
-                                FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                                DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "Tahoma"));
-    SendMessageA(dialog, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
-
     RECT frame = {0, 0, Scale(layout_.clientWidth), Scale(layout_.clientHeight)};
     AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrA(dialog, GWL_STYLE)), FALSE,
                        static_cast<DWORD>(GetWindowLongPtrA(dialog, GWL_EXSTYLE)));
@@ -311,16 +328,49 @@ void OptionsControls::Build(HWND dialog) {
         if (control == nullptr) {
             throw Error(std::string("Cannot create control ") + spec.name);
         }
-        HFONT font =
-            layout_.linkId != 0 && spec.id == layout_.linkId ? linkFont_.Get() : font_.Get();
-        SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     }
+    SetFonts(dialog);
     if (layout_.inertLabelId != 0) {
         SetWindowSubclass(GetDlgItem(dialog, layout_.inertLabelId), InertLabelProc, 0, 0);
     }
+
+    // Where Windows lacks the function (before 10 1703) its dialog manager scales nothing.
+    if (const SetDialogDpiChangeBehaviorFn setBehaviour = DynSetDialogDpiChangeBehavior();
+        setBehaviour != nullptr) {
+        setBehaviour(dialog, DDC_DISABLE_ALL, DDC_DISABLE_ALL);
+    }
+    SetWindowSubclass(dialog, FollowDpiProc, 0, reinterpret_cast<DWORD_PTR>(this));
+}
+
+void OptionsControls::SetFonts(HWND dialog) {
+    FontHandle font(MakeFont(dpi_, false));
+    FontHandle linkFont(MakeFont(dpi_, true));
+    SendMessageA(dialog, WM_SETFONT, reinterpret_cast<WPARAM>(font.Get()), FALSE);
+    for (const ControlSpec& spec : layout_.controls) {
+        HFONT chosen =
+            layout_.linkId != 0 && spec.id == layout_.linkId ? linkFont.Get() : font.Get();
+        SendMessageA(GetDlgItem(dialog, spec.id), WM_SETFONT, reinterpret_cast<WPARAM>(chosen),
+                     FALSE);
+    }
+    font_ = std::move(font);
+    linkFont_ = std::move(linkFont);
+}
+
+void OptionsControls::ChangeDpi(HWND dialog, int dpi, const RECT& suggested) {
+    dpi_ = dpi > 0 ? dpi : 96;
+    SetFonts(dialog);
+    SetWindowPos(dialog, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    for (const ControlSpec& spec : layout_.controls) {
+        Place(dialog, spec.id);
+    }
+    // After every control has its font: a label is measured with its own.
+    FitLabels(dialog);
+    RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 void OptionsControls::Place(HWND dialog, int id) const {
+    const WindowDpiScope asTheDialog(dialog);
     const ControlSpec& spec = Spec(id);
     SetWindowPos(GetDlgItem(dialog, id), nullptr, Scale(spec.originX + spec.x),
                  Scale(spec.originY + spec.y), Scale(spec.width), Scale(spec.height),
@@ -340,6 +390,7 @@ void OptionsControls::FitLabel(HWND dialog, int id) const {
     if (label == nullptr) {
         return;
     }
+    const WindowDpiScope asTheDialog(dialog);
     const ControlSpec& spec = Spec(id);
     const int length = GetWindowTextLengthA(label);
     std::string text(static_cast<size_t>(length > 0 ? length : 0) + 1, '\0');

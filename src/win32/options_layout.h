@@ -119,19 +119,34 @@ struct OptionsControlLayout {
 std::vector<OptionsControlLayout> ControlsOf(const DialogLayout& layout);
 const std::vector<OptionsControlLayout>& OptionsLayout();
 
-// A dialog's controls in its window: made, placed and sized for the window's DPI.
+// A dialog's controls in its window: made, placed and sized for the window's DPI, and laid out
+// again whenever that DPI changes. The object must stay where it is while the window it built
+// lives: the window refers to it.
 class OptionsControls {
 public:
     // layout must outlive the object.
     explicit OptionsControls(const DialogLayout& layout = OptionsDialogLayout())
         : layout_(layout) {}
+    OptionsControls(const OptionsControls&) = delete;
+    OptionsControls& operator=(const OptionsControls&) = delete;
+
     // An empty dialog template: a fixed frame with layout's caption and a close box, no
     // controls (Build makes them, in pixels).
     static std::vector<DWORD> DialogTemplate(const DialogLayout& layout = OptionsDialogLayout());
     // Sizes the client area of dialog for its DPI and makes every control of the layout in it,
-    // with its font. Throws Error naming a control that cannot be made.
+    // with its font. From then on the dialog follows WM_DPICHANGED (ChangeDpi with the DPI and
+    // the rectangle the message gives), and the dialog manager is told to leave that to it.
+    // Throws Error naming a control that cannot be made.
     void Build(HWND dialog);
+    // Lays the built dialog out again at dpi: the window takes the rectangle suggested (the
+    // system's, scaled for dpi), the fonts are made again at dpi and every control of the
+    // layout is placed, sized and, for a label, fitted to its text as Build does at that DPI.
+    void ChangeDpi(HWND dialog, int dpi, const RECT& suggested);
+    // The DPI the controls are laid out for.
+    int Dpi() const { return dpi_; }
     // Puts the control id where the layout says, for a control that picks a size of its own.
+    // This and FitLabel may be called from any window's handler: they place in the dialog's
+    // own DPI awareness (WindowDpiScope).
     void Place(HWND dialog, int id) const;
     // Sizes the label id to its text, keeping its left edge, or its right edge where the layout
     // says so; every label of the layout (FitLabels).
@@ -145,6 +160,9 @@ private:
     int Scale(int pixels) const;
     // The row of id; throws Error for an id the layout does not have.
     const ControlSpec& Spec(int id) const;
+    // Makes the fonts for dpi_ and gives them to the dialog and each control of the layout;
+    // the ones they had before are released after.
+    void SetFonts(HWND dialog);
 
     const DialogLayout& layout_;
 

@@ -100,6 +100,9 @@ void TOptionsWnd::CreateParams(FormParams& params) {
     params.dialogTemplate = reinterpret_cast<const DLGTEMPLATE*>(template_.data());
     params.dialogKeys = true;
     params.destroyedWhenHidden = true;
+    // On a display of another scaling the dialog is drawn sharp at that display's DPI, not
+    // stretched by the system: its controls follow WM_DPICHANGED (OptionsControls).
+    params.perMonitorDpi = true;
 }
 
 void TOptionsWnd::FormDestroy() { controls_.ReleaseFonts(); }

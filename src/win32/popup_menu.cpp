@@ -29,6 +29,11 @@ void MenuItem::SetChecked(bool checked) {
     CheckMenuItem(menu_.Handle(), id_, MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
 }
 
+void MenuItem::SetSubmenuChecked(UINT position, bool checked) {
+    if (submenu_ != nullptr)
+        CheckMenuItem(submenu_, position, MF_BYPOSITION | (checked ? MF_CHECKED : MF_UNCHECKED));
+}
+
 void MenuItem::SetSubmenu(const std::vector<std::pair<UINT, std::string>>& items) {
     HMENU submenu = nullptr;
     std::vector<std::string> captions;

@@ -26,6 +26,8 @@ public:
     // had; with none, the item is a plain item again, chosen by its own id.
     void SetSubmenu(const std::vector<std::pair<UINT, std::string>>& items);
     bool HasSubmenu() const { return submenu_ != nullptr; }
+    // Checks or unchecks the submenu's item at position; nothing without a submenu.
+    void SetSubmenuChecked(UINT position, bool checked);
 
 private:
     friend class PopupMenu;

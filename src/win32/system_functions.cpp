@@ -34,6 +34,12 @@ SetThreadDpiAwarenessContextFn DynSetThreadDpiAwarenessContext() {
     return function;
 }
 
+SetDialogDpiChangeBehaviorFn DynSetDialogDpiChangeBehavior() {
+    static const auto function = Lookup<SetDialogDpiChangeBehaviorFn>(
+        GetModuleHandleA("user32.dll"), "SetDialogDpiChangeBehavior");
+    return function;
+}
+
 PerMonitorDpiScope::PerMonitorDpiScope(SetThreadDpiAwarenessContextFn set) : set_(set) {
     if (set_ == nullptr)
         return;
@@ -47,6 +53,26 @@ PerMonitorDpiScope::PerMonitorDpiScope(SetThreadDpiAwarenessContextFn set) : set
 PerMonitorDpiScope::~PerMonitorDpiScope() {
     if (previous_ != nullptr)
         set_(previous_);
+}
+
+GetWindowDpiAwarenessContextFn DynGetWindowDpiAwarenessContext() {
+    static const auto function = Lookup<GetWindowDpiAwarenessContextFn>(
+        GetModuleHandleA("user32.dll"), "GetWindowDpiAwarenessContext");
+    return function;
+}
+
+WindowDpiScope::WindowDpiScope(HWND window) {
+    const SetThreadDpiAwarenessContextFn set = DynSetThreadDpiAwarenessContext();
+    const GetWindowDpiAwarenessContextFn get = DynGetWindowDpiAwarenessContext();
+    if (set == nullptr || get == nullptr || window == nullptr)
+        return;
+    if (const DPI_AWARENESS_CONTEXT context = get(window); context != nullptr)
+        previous_ = set(context);
+}
+
+WindowDpiScope::~WindowDpiScope() {
+    if (previous_ != nullptr)
+        DynSetThreadDpiAwarenessContext()(previous_);
 }
 
 RtlGetVersionFn DynRtlGetVersion() {

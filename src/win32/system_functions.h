@@ -22,6 +22,12 @@ GetDpiForWindowFn DynGetDpiForWindow();
 using SetThreadDpiAwarenessContextFn = DPI_AWARENESS_CONTEXT(WINAPI*)(DPI_AWARENESS_CONTEXT);
 SetThreadDpiAwarenessContextFn DynSetThreadDpiAwarenessContext();
 
+// user32, Windows 10 version 1703: what the dialog manager itself does for a per-monitor v2
+// dialog when its DPI changes.
+using SetDialogDpiChangeBehaviorFn = BOOL(WINAPI*)(HWND, DIALOG_DPI_CHANGE_BEHAVIORS,
+                                                   DIALOG_DPI_CHANGE_BEHAVIORS);
+SetDialogDpiChangeBehaviorFn DynSetDialogDpiChangeBehavior();
+
 // While it lives, the calling thread is per-monitor DPI aware (version 2 where Windows has it,
 // else version 1), so that the coordinates and sizes the system reports to it are physical
 // pixels, not scaled to the system DPI as a system-aware thread gets them on a display of
@@ -36,6 +42,26 @@ public:
 
 private:
     SetThreadDpiAwarenessContextFn set_;
+    DPI_AWARENESS_CONTEXT previous_ = nullptr;
+};
+
+// user32, Windows 10 version 1607: the DPI awareness context a window was made in.
+using GetWindowDpiAwarenessContextFn = DPI_AWARENESS_CONTEXT(WINAPI*)(HWND);
+GetWindowDpiAwarenessContextFn DynGetWindowDpiAwarenessContext();
+
+// While it lives, the calling thread has the DPI awareness of window, so that the coordinates it
+// gives the window and its children mean what they mean to the window itself: a thread of other
+// awareness has them scaled by the system between the two. Then the thread's context is what it
+// was. Nothing changes where Windows has no thread context (before 10 1607) or window is null.
+// Construct and destroy it on one thread.
+class WindowDpiScope {
+public:
+    explicit WindowDpiScope(HWND window);
+    ~WindowDpiScope();
+    WindowDpiScope(const WindowDpiScope&) = delete;
+    WindowDpiScope& operator=(const WindowDpiScope&) = delete;
+
+private:
     DPI_AWARENESS_CONTEXT previous_ = nullptr;
 };
 

@@ -202,4 +202,10 @@ void Win32FileSystem::RemoveLeftovers(const std::string& path) {
         DeleteFileA((prefix + name).c_str());
 }
 
+bool Win32FileSystem::Remove(const std::string& path) {
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+           DeleteFileA(path.c_str()) != 0;
+}
+
 } // namespace wv

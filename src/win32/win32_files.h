@@ -20,6 +20,8 @@ public:
     // it is closed, also when the process ends.
     std::unique_ptr<OutputFile> CreateScratch(const std::string& path) override;
     void RemoveLeftovers(const std::string& path) override;
+    // DeleteFile, which fails for a read-only file and one open with no delete sharing.
+    bool Remove(const std::string& path) override;
 
 private:
     // A new file of CreateReplacing's naming beside path, made with flags

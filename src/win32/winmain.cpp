@@ -3,7 +3,6 @@
 #include "application.h"
 #include "change_guards.h"
 #include "command_line.h"
-#include "engine_changer.h"
 #include "handles.h"
 #include "main_wnd.h"
 #include "main_wnd_services.h"
@@ -12,6 +11,7 @@
 #include "running_instance.h"
 #include "system_functions.h"
 #include "tray_controller.h"
+#include "wallpaper_engine.h"
 #include "wic_decoder.h"
 #include "win32_desktop.h"
 #include "win32_displays.h"
@@ -76,8 +76,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         // them.
         wv::Settings settings;
         wv::CRandom random;
-        wv::EngineChanger engine({registry, search, text, files, desktop, displays, codecs},
-                                 settings, random, displays.BitsPerPixel());
+        wv::WallpaperEngine engine({registry, search, text, files, desktop, displays, codecs},
+                                   settings, random, displays.BitsPerPixel());
 
         wv::TMainWnd mainWnd(services);
         wv::TrayController controller({mainWnd, guards, priority, engine, services, registry,

@@ -292,3 +292,24 @@ TEST_P(FilesContract, AReadOnlyTargetCannotBeReplaced) {
     EXPECT_EQ(Get(path), kOld);
     EXPECT_EQ(env_->List(folder_), std::vector<std::string>{"wallpaper.bmp"});
 }
+
+// The quota of the fetched pictures removes files one by one; a file it cannot remove stays.
+TEST_P(FilesContract, RemoveTakesOneFileAndReportsWhetherItWent) {
+    const std::string path = PathOf("a.jpg");
+    Put(path, kOld);
+    Put(PathOf("b.jpg"), kOld);
+    EXPECT_TRUE(Files().Remove(path));
+    EXPECT_EQ(env_->List(folder_), std::vector<std::string>{"b.jpg"});
+    EXPECT_FALSE(Files().Remove(path));
+    EXPECT_FALSE(Files().Remove(PathOf("missing\\a.jpg")));
+    // A file another program holds open stays where open files are held exclusively.
+    if (env_->OpenIsExclusive()) {
+        std::shared_ptr<void> holder = env_->HoldOpen(PathOf("b.jpg"));
+        EXPECT_FALSE(Files().Remove(PathOf("b.jpg")));
+        EXPECT_EQ(env_->List(folder_), std::vector<std::string>{"b.jpg"});
+    }
+    if (env_->MakeReadOnly(PathOf("b.jpg"))) {
+        EXPECT_FALSE(Files().Remove(PathOf("b.jpg")));
+        EXPECT_EQ(env_->List(folder_), std::vector<std::string>{"b.jpg"});
+    }
+}

@@ -76,7 +76,7 @@ struct World : MemoryEngine {
         settings.BackgroundPath = kFirstFolder;
         Add(kFirstFolder, "first-a.jpg", ColorJpeg(6, 5));
         Add(kFirstFolder, "first-b.jpg", ColorJpeg(5, 4));
-        engine.LastIndex = 0;
+        engine.Picker().LastIndex = 0;
         const std::string message = ChangeMessage();
         if (!message.empty() || !files.Content(kTempBitmap))
             ADD_FAILURE() << "the first change failed: " << message;
@@ -290,8 +290,8 @@ TEST_P(BadPictures, ThroughAWholeChange) {
         SCOPED_TRACE(screenBits);
         World world(screenBits);
         ASSERT_EQ(world.desktop.wallpapers, std::vector<std::string>{kTempBitmap});
-        ASSERT_EQ(world.engine.CurrentImage, "first-b.jpg");
-        ASSERT_EQ(world.engine.LastIndex, 1);
+        ASSERT_EQ(world.engine.CurrentImage(), "first-b.jpg");
+        ASSERT_EQ(world.engine.Picker().LastIndex, 1);
         const std::string path = std::string(kPictures) + "\\" + c.name;
         switch (c.put) {
         case Put::File:
@@ -316,8 +316,8 @@ TEST_P(BadPictures, ThroughAWholeChange) {
         EXPECT_EQ(world.ChangeMessage(), expected);
 
         // The one entry was picked, whatever came of it.
-        EXPECT_EQ(world.engine.CurrentImage, c.name);
-        EXPECT_EQ(world.engine.LastIndex, 0);
+        EXPECT_EQ(world.engine.CurrentImage(), c.name);
+        EXPECT_EQ(world.engine.Picker().LastIndex, 0);
         if (expected.empty())
             world.ExpectNewBitmap(c.width, c.height, screenBits > 8 ? 24 : c.bitsOn8BitScreen);
         else
@@ -420,8 +420,8 @@ TEST(FullDisk, SingleDisplayJpeg) {
 
             EXPECT_EQ(world.ChangeMessage(), "Stream write error");
 
-            EXPECT_EQ(world.engine.CurrentImage, "big.jpg");
-            EXPECT_EQ(world.engine.LastIndex, 0);
+            EXPECT_EQ(world.engine.CurrentImage(), "big.jpg");
+            EXPECT_EQ(world.engine.Picker().LastIndex, 0);
             world.ExpectNothingChanged();
         }
         SCOPED_TRACE("screen " + std::to_string(screenBits) + ", room for the whole file");
@@ -463,8 +463,8 @@ TEST(FullDisk, MultiDisplayComposite) {
             const std::string message = world.ChangeMessage();
 
             // Both displays took their pick: a.jpg, then b.bmp.
-            EXPECT_EQ(world.engine.LastIndex, 1);
-            EXPECT_EQ(world.engine.CurrentImage, "b.bmp");
+            EXPECT_EQ(world.engine.Picker().LastIndex, 1);
+            EXPECT_EQ(world.engine.CurrentImage(), "b.bmp");
             if (limit < size) {
                 EXPECT_EQ(message, "Stream write error");
                 world.ExpectNothingChanged();

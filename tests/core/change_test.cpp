@@ -165,10 +165,10 @@ TEST_F(ChangeTest, HiddenAndSystemFilesAndMatchingFoldersAreCatalogued) {
 
     // Picking the folder fails when it is to be opened; the pick is made.
     settings.OrderRandom = false;
-    engine.LastIndex = 0;
+    engine.Picker().LastIndex = 0;
     EXPECT_EQ(ChangeMessage(), "Cannot open file C:\\Pics\\Shots.jpg");
-    EXPECT_EQ(engine.LastIndex, 1);
-    EXPECT_EQ(engine.CurrentImage, "Shots.jpg");
+    EXPECT_EQ(engine.Picker().LastIndex, 1);
+    EXPECT_EQ(engine.CurrentImage(), "Shots.jpg");
     EXPECT_TRUE(desktop.wallpapers.empty());
     EXPECT_EQ(files.OpenFiles(), 0);
 }
@@ -298,11 +298,11 @@ TEST_F(ChangeTest, CycledPicksGoOnByPosition) {
         Catalogue catalogue(text);
         for (int i = 0; i < c.entries; ++i)
             catalogue.Add(std::string(1, static_cast<char>('a' + i)) + ".jpg");
-        engine.LastIndex = c.lastIndex;
-        const std::string path = engine.PickImage(catalogue);
-        EXPECT_EQ(engine.LastIndex, c.expected) << c.entries << " " << c.lastIndex;
-        EXPECT_EQ(engine.CurrentImage, catalogue[static_cast<size_t>(c.expected)]);
-        EXPECT_EQ(path, std::string(kRoot) + "\\" + engine.CurrentImage);
+        engine.Picker().LastIndex = c.lastIndex;
+        const std::string path = engine.Picker().PickImage(catalogue);
+        EXPECT_EQ(engine.Picker().LastIndex, c.expected) << c.entries << " " << c.lastIndex;
+        EXPECT_EQ(engine.CurrentImage(), catalogue[static_cast<size_t>(c.expected)]);
+        EXPECT_EQ(path, std::string(kRoot) + "\\" + engine.CurrentImage());
     }
 }
 
@@ -313,16 +313,16 @@ TEST_F(ChangeTest, FirstPickAfterStartIsRandomInEitherOrder) {
     for (const bool orderRandom : {false, true}) {
         settings.OrderRandom = orderRandom;
         random.Seed(1);
-        engine.LastIndex = -1;
-        engine.PickImage(catalogue);
-        EXPECT_EQ(engine.LastIndex, 30) << orderRandom; // 130 modulo 100
-        EXPECT_EQ(engine.CurrentImage, "p1030.jpg");
+        engine.Picker().LastIndex = -1;
+        engine.Picker().PickImage(catalogue);
+        EXPECT_EQ(engine.Picker().LastIndex, 30) << orderRandom; // 130 modulo 100
+        EXPECT_EQ(engine.CurrentImage(), "p1030.jpg");
         CRandom same;
         same.Seed(1);
         same.Next();
         const int32_t secondDraw = same.Next();
-        engine.PickImage(catalogue);
-        EXPECT_EQ(engine.LastIndex, orderRandom ? secondDraw % 100 : 31);
+        engine.Picker().PickImage(catalogue);
+        EXPECT_EQ(engine.Picker().LastIndex, orderRandom ? secondDraw % 100 : 31);
     }
 }
 
@@ -350,9 +350,10 @@ TEST_F(ChangeTest, RandomPicksReachEveryEntryOnBothSidesOf32768) {
             int64_t expected = same.Next();
             if (c.twoDraws)
                 expected = (expected << 15) | same.Next();
-            engine.PickImage(catalogue);
-            ASSERT_EQ(engine.LastIndex, expected % c.entries) << c.entries << " pick " << i;
-            above += engine.LastIndex > 32767;
+            engine.Picker().PickImage(catalogue);
+            ASSERT_EQ(engine.Picker().LastIndex, expected % c.entries)
+                << c.entries << " pick " << i;
+            above += engine.Picker().LastIndex > 32767;
         }
         if (c.twoDraws) {
             // The share of picks beyond 32767 is that of those entries.
@@ -376,12 +377,12 @@ TEST_F(ChangeTest, DriveRootKeepsItsSeparator) {
     EXPECT_EQ(search.searches[2], "D:\\\\Sub\\*.bmp 63");
     EXPECT_EQ(search.searches.back(), "D:\\\\*.png 63");
 
-    engine.LastIndex = 1;
+    engine.Picker().LastIndex = 1;
     EXPECT_EQ(ChangeMessage(), "");
-    EXPECT_EQ(engine.CurrentImage, "Sub\\y.jpg");
+    EXPECT_EQ(engine.CurrentImage(), "Sub\\y.jpg");
     EXPECT_EQ(desktop.wallpapers, (std::vector<std::string>{kTempBitmap}));
     EXPECT_EQ(ChangeMessage(), kNoJpegMessage);
-    EXPECT_EQ(engine.CurrentImage, "x.jpg");
+    EXPECT_EQ(engine.CurrentImage(), "x.jpg");
 }
 
 TEST_F(ChangeTest, NothingToPickChangesNothing) {
@@ -392,13 +393,13 @@ TEST_F(ChangeTest, NothingToPickChangesNothing) {
         if (setup == Setup::NoTypes)
             AddPicture("a.jpg");
         SetMarker(kRegDword, {1, 0, 0, 0});
-        engine.LastIndex = 5;
-        engine.CurrentImage = "old.jpg";
+        engine.Picker().LastIndex = 5;
+        engine.Picker().CurrentImage = "old.jpg";
 
         EXPECT_EQ(ChangeMessage(), "");
         EXPECT_TRUE(desktop.wallpapers.empty());
-        EXPECT_EQ(engine.LastIndex, 5);
-        EXPECT_EQ(engine.CurrentImage, "old.jpg");
+        EXPECT_EQ(engine.Picker().LastIndex, 5);
+        EXPECT_EQ(engine.CurrentImage(), "old.jpg");
         EXPECT_TRUE(Value(kSettingsKey, kResetTileValue).has_value());
         EXPECT_FALSE(Value(kDesktopKey, "TileWallpaper").has_value());
     }
@@ -442,7 +443,7 @@ TEST_F(ChangeTest, ResetTileHappensBeforeAFailingPick) {
     EXPECT_EQ(ChangeMessage(), kNoJpegMessage);
     EXPECT_FALSE(Value(kSettingsKey, kResetTileValue).has_value());
     EXPECT_EQ(Value(kDesktopKey, "TileWallpaper")->data, Bytes(std::string("0", 2)));
-    EXPECT_EQ(engine.CurrentImage, "broken.jpg");
+    EXPECT_EQ(engine.CurrentImage(), "broken.jpg");
     EXPECT_TRUE(desktop.wallpapers.empty());
 }
 
@@ -471,9 +472,9 @@ TEST_F(ChangeTest, TempBitmapInAMissingFolder) {
     settings.OrderRandom = false;
     AddPicture("a.jpg");
     AddPicture("b.bmp", Bytes("BM"));
-    engine.LastIndex = 1; // next: a.jpg
+    engine.Picker().LastIndex = 1; // next: a.jpg
     EXPECT_EQ(ChangeMessage(), "Cannot create file C:\\Missing\\wallpaper.bmp");
-    EXPECT_EQ(engine.CurrentImage, "a.jpg");
+    EXPECT_EQ(engine.CurrentImage(), "a.jpg");
     EXPECT_TRUE(desktop.wallpapers.empty());
     EXPECT_EQ(ChangeMessage(), "");
     EXPECT_EQ(desktop.wallpapers, (std::vector<std::string>{"C:\\Pics\\b.bmp"}));

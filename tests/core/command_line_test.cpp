@@ -155,8 +155,8 @@ TEST(TrayCommands, IdsNameCommandsAndEachDisplaysPictureItems) {
         EXPECT_EQ(CommandOfId(CommandId(command)), command);
     }
     EXPECT_EQ(CommandOfId(CommandId(kLastTrayCommand) + 1), std::nullopt);
-    for (const TrayCommand command :
-         {TrayCommand::OpenPicture, TrayCommand::ShowInFolder, TrayCommand::NeverShow}) {
+    for (const TrayCommand command : {TrayCommand::OpenPicture, TrayCommand::ShowInFolder,
+                                      TrayCommand::NeverShow, TrayCommand::Favourite}) {
         for (const uint32_t display : {0u, 1u, kPictureItemDisplays - 1}) {
             const auto item = PictureItemOfId(PictureItemId(command, display));
             ASSERT_TRUE(item);

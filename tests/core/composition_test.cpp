@@ -172,7 +172,7 @@ struct World : MemoryEngine {
     }
     // Cycled order from the first entry on.
     void Run() {
-        engine.LastIndex = static_cast<int32_t>(catalogue.Count()) - 1;
+        engine.Picker().LastIndex = static_cast<int32_t>(catalogue.Count()) - 1;
         engine.BuildMultiMonitorWallpaper(catalogue);
     }
     Output Result() {
@@ -315,7 +315,7 @@ TEST(Composition, PlacesEveryPictureOnItsDisplay) {
             }
         }
         EXPECT_EQ(world.displays.virtualScreenReads, 1);
-        EXPECT_EQ(world.engine.LastIndex, int32_t(c.displays.size()) - 1);
+        EXPECT_EQ(world.engine.Picker().LastIndex, int32_t(c.displays.size()) - 1);
         EXPECT_EQ(world.desktop.wallpapers, std::vector<std::string>{kTempBitmap});
     }
 }
@@ -629,8 +629,8 @@ TEST(Composition, DevicesThatTakePartAndTheirModes) {
     device("leftBehind", kDisplayAttachedToDesktop).leftOnFailure = DisplayMode{20, 2, 8, 6};
     world.Run();
 
-    EXPECT_EQ(world.engine.LastIndex, 3); // four picks: a, b, c, d
-    EXPECT_EQ(world.engine.CurrentImage, "d.bmp");
+    EXPECT_EQ(world.engine.Picker().LastIndex, 3); // four picks: a, b, c, d
+    EXPECT_EQ(world.engine.CurrentImage(), "d.bmp");
     const std::vector<std::pair<std::string, int32_t>> calls = {
         {"registryOnly", kEnumCurrentSettings}, {"registryOnly", kEnumRegistrySettings},
         {"primary", kEnumCurrentSettings},      {"noMode", kEnumCurrentSettings},
@@ -662,7 +662,7 @@ TEST(Composition, SpanFillsOnePictureOverAllDisplays) {
     world.AddPicture("a.jpg", FramedPicture(false, 1000, 1000, {200, 400, 800, 600}));
     world.AddPicture("b.jpg", FramedPicture(false, 1000, 1000, {0, 0, 1000, 1000}));
     world.Run();
-    EXPECT_EQ(world.engine.Shown.paths,
+    EXPECT_EQ(world.engine.Shown().paths,
               std::vector<std::string>{std::string(kPictures) + "\\a.jpg"});
     const Output out = world.Result();
     ASSERT_EQ(out.width, 960u);
@@ -688,7 +688,7 @@ TEST(Composition, SpanFillsOnePictureOverAllDisplays) {
     EXPECT_EQ(wrong, 0u);
     // The next change picks one picture again, the next in the cycle.
     world.engine.BuildMultiMonitorWallpaper(world.catalogue);
-    EXPECT_EQ(world.engine.Shown.paths,
+    EXPECT_EQ(world.engine.Shown().paths,
               std::vector<std::string>{std::string(kPictures) + "\\b.jpg"});
     EXPECT_TRUE(Near(world.Result().At(0, 0), 0x00C800, 12));
 }
@@ -793,8 +793,8 @@ TEST(Composition, ADisplayChangeComposesThePicturesShowingAgain) {
             world.displays.AddDisplay(place.x, place.y, place.width, place.height);
         world.displays.FitVirtualScreen();
         world.Run();
-        const HistoryEntry showing = world.engine.Shown;
-        const int32_t lastIndex = world.engine.LastIndex;
+        const HistoryEntry showing = world.engine.Shown();
+        const int32_t lastIndex = world.engine.Picker().LastIndex;
         const auto before = world.files.Content(kTempBitmap);
 
         world.displays = FakeDisplays();
@@ -810,17 +810,17 @@ TEST(Composition, ADisplayChangeComposesThePicturesShowingAgain) {
         std::vector<std::string> expected;
         for (const char* name : c.shown)
             expected.push_back(std::string(kPictures) + "\\" + name);
-        EXPECT_EQ(world.engine.Shown.paths, expected);
+        EXPECT_EQ(world.engine.Shown().paths, expected);
         const Output out = world.Result();
         EXPECT_EQ(out.width, static_cast<uint32_t>(world.displays.screen.width));
         if (c.sizing == PictureSizing::Span) {
-            EXPECT_EQ(world.engine.LastIndex, lastIndex) << "no new pick";
+            EXPECT_EQ(world.engine.Picker().LastIndex, lastIndex) << "no new pick";
         } else {
-            EXPECT_EQ(world.engine.Shown.layout, c.after);
+            EXPECT_EQ(world.engine.Shown().layout, c.after);
             // A pick only for each display that is new.
             const size_t newPicks =
                 c.after.size() > c.before.size() ? c.after.size() - c.before.size() : 0;
-            EXPECT_EQ(world.engine.LastIndex, lastIndex + static_cast<int32_t>(newPicks));
+            EXPECT_EQ(world.engine.Picker().LastIndex, lastIndex + static_cast<int32_t>(newPicks));
         }
     }
 }
@@ -836,13 +836,13 @@ TEST(Composition, ADisplayThatCameWhileTheFolderWasAwayGetsAPictureLater) {
     world.displays.AddDisplay(0, 0, 4, 4);
     world.displays.FitVirtualScreen();
     world.Run();
-    const HistoryEntry one = world.engine.Shown;
+    const HistoryEntry one = world.engine.Shown();
 
     world.RemoveFile(kPictures);
     world.displays = FakeDisplays();
     world.TwoDisplays(4);
     ASSERT_TRUE(world.engine.Recompose(one));
-    const HistoryEntry two = world.engine.Shown;
+    const HistoryEntry two = world.engine.Shown();
     EXPECT_EQ(two.paths, (std::vector<std::string>{a, ""}));
     const Output out = world.Result();
     EXPECT_EQ(out.At(5, 1), kDesktop);
@@ -854,8 +854,8 @@ TEST(Composition, ADisplayThatCameWhileTheFolderWasAwayGetsAPictureLater) {
     world.displays.AddDisplay(4, 0, 8, 8);
     world.displays.FitVirtualScreen();
     ASSERT_TRUE(world.engine.Recompose(two));
-    EXPECT_EQ(world.engine.Shown.paths.front(), a);
-    EXPECT_FALSE(world.engine.Shown.paths.back().empty());
+    EXPECT_EQ(world.engine.Shown().paths.front(), a);
+    EXPECT_FALSE(world.engine.Shown().paths.back().empty());
 }
 
 TEST(Composition, ThreeDisplaysCycleThroughTwoPictures) {
@@ -867,10 +867,10 @@ TEST(Composition, ThreeDisplaysCycleThroughTwoPictures) {
         world.displays.AddDisplay(i * 4, 0, 4, 4);
     }
     world.displays.FitVirtualScreen();
-    world.engine.LastIndex = 1;
+    world.engine.Picker().LastIndex = 1;
     world.engine.BuildMultiMonitorWallpaper(world.catalogue);
-    EXPECT_EQ(world.engine.LastIndex, 0);
-    EXPECT_EQ(world.engine.CurrentImage, "first.bmp");
+    EXPECT_EQ(world.engine.Picker().LastIndex, 0);
+    EXPECT_EQ(world.engine.CurrentImage(), "first.bmp");
     const Output out = world.Result();
     EXPECT_EQ(out.At(1, 1), first.At(1, 1));
     EXPECT_EQ(out.At(5, 1), second.At(1, 1));
@@ -881,11 +881,11 @@ TEST(Composition, NoDisplayStillSetsAPlainTiledWallpaper) {
     World world;
     world.AddPicture("a.bmp", Picture{4, 4, 1}.Bmp());
     world.displays.screen = {0, 0, 6, 5};
-    world.engine.LastIndex = 5;
-    world.engine.CurrentImage = "before.jpg";
+    world.engine.Picker().LastIndex = 5;
+    world.engine.Picker().CurrentImage = "before.jpg";
     world.engine.BuildMultiMonitorWallpaper(world.catalogue);
-    EXPECT_EQ(world.engine.LastIndex, 5);
-    EXPECT_EQ(world.engine.CurrentImage, "before.jpg");
+    EXPECT_EQ(world.engine.Picker().LastIndex, 5);
+    EXPECT_EQ(world.engine.CurrentImage(), "before.jpg");
     const Output out = world.Result();
     EXPECT_EQ(out.rgb, std::vector<Rgb>(30, kDesktop));
     EXPECT_EQ(world.Value(kDesktopKey, "TileWallpaper")->data, Sz("1"));
@@ -945,7 +945,7 @@ TEST(Composition, PictureContentDecidesHowItIsRead) {
         } else {
             EXPECT_EQ(out.At(2, 3), bmp.At(0, 0));
         }
-        EXPECT_EQ(world.engine.CurrentImage, "z.bmp");
+        EXPECT_EQ(world.engine.CurrentImage(), "z.bmp");
         EXPECT_EQ(world.desktop.wallpapers.size(), 1u);
     }
 }
@@ -1106,8 +1106,8 @@ TEST(Composition, AnUnreadablePickNotNamedJpegLeavesItsDisplayInTheDesktopColour
                     EXPECT_EQ(out.At(4 + x, y), second.At(x, y)) << x << "," << y;
                 }
             }
-            EXPECT_EQ(world.engine.LastIndex, 1);
-            EXPECT_EQ(world.engine.CurrentImage, "b.bmp");
+            EXPECT_EQ(world.engine.Picker().LastIndex, 1);
+            EXPECT_EQ(world.engine.CurrentImage(), "b.bmp");
             EXPECT_EQ(world.files.OpenFiles(), 0);
             EXPECT_EQ(world.Value(kDesktopKey, "TileWallpaper")->data, Sz("1"));
             EXPECT_EQ(world.desktop.wallpapers, std::vector<std::string>{kTempBitmap});
@@ -1209,7 +1209,7 @@ TEST(Composition, FailuresLeaveEverythingAsItWas) {
                 }
                 world.files.SetReadOnly(kTempBitmap, false);
                 // Two at once: the second display is picked while the first is drawn.
-                EXPECT_EQ(world.engine.LastIndex, atOnce == 1 ? c.lastIndex : 1);
+                EXPECT_EQ(world.engine.Picker().LastIndex, atOnce == 1 ? c.lastIndex : 1);
                 EXPECT_EQ(world.files.Content(kTempBitmap), previous);
                 EXPECT_EQ(world.files.OpenFiles(), 0);
                 EXPECT_EQ(world.Value(kDesktopKey, "TileWallpaper")->data, Sz("0"));
@@ -1335,7 +1335,9 @@ std::vector<double> ReferenceBars(const Picture& picture, PictureExtent display)
 }
 
 // With blurred bars, what a picture leaves of its display is the blurred, darkened picture
-// within one level of the reference, around the picture itself; off, the desktop colour.
+// within one level of the reference, around the picture itself; off, the desktop colour. Either
+// way each byte of the new bitmap is written once: the bars go to the file with the picture in
+// its rows.
 TEST(Composition, BlurredBarsAreABlurOfThePicture) {
     const struct {
         const char* name;
@@ -1345,6 +1347,7 @@ TEST(Composition, BlurredBarsAreABlurOfThePicture) {
     } cases[] = {
         {"centred, bars on every side", PictureSizing::Centre, 960, 540, {300, 200, 3}},
         {"centred, cropped across", PictureSizing::Centre, 400, 300, {500, 120, 4}},
+        {"centred, cropped down, bars across", PictureSizing::Centre, 640, 200, {300, 500, 2}},
         {"fit, bars left and right", PictureSizing::Fit, 960, 540, {400, 400, 5}},
         {"fit, a large picture sampled every tenth pixel",
          PictureSizing::Fit,
@@ -1363,7 +1366,11 @@ TEST(Composition, BlurredBarsAreABlurOfThePicture) {
             world.displays.AddDisplay(0, 0, c.displayWidth, c.displayHeight);
             world.displays.FitVirtualScreen();
             world.AddPicture("p.bmp", c.picture.Bmp());
+            const uint64_t before = world.files.BytesWritten();
             world.Run();
+            const auto content = world.files.Content(kTempBitmap);
+            ASSERT_TRUE(content.has_value());
+            EXPECT_EQ(world.files.BytesWritten() - before, content->size());
             const Output out = world.Result();
             ASSERT_EQ(out.width, c.displayWidth);
             ASSERT_EQ(out.height, c.displayHeight);
@@ -1406,6 +1413,157 @@ TEST(Composition, BlurredBarsAreABlurOfThePicture) {
                 }
             }
             EXPECT_GT(bars, 0u);
+        }
+    }
+}
+
+// What BarredPicture hands on for one picture, gathered into the display's pixels: the rows
+// that reach the area, in their order, and the parts drawn later.
+struct BarredDrawing {
+    struct Canvas : ImageSink {
+        BarredDrawing& drawing;
+        PictureWindow part;
+        bool area;
+        Canvas(BarredDrawing& d, PictureWindow p, bool a) : drawing(d), part(p), area(a) {}
+        void Begin(const ImageFormat& format) override {
+            EXPECT_EQ(format.width, part.right - part.left);
+            EXPECT_EQ(format.height, part.bottom - part.top);
+        }
+        void Row(uint32_t y, const uint8_t* pixels) override {
+            if (area) {
+                drawing.rows.push_back(y);
+                drawing.fedAt.push_back(drawing.fed);
+            }
+            std::copy_n(pixels, size_t{part.right - part.left} * 3,
+                        &drawing.bgr[(size_t{part.top + y} * drawing.width + part.left) * 3]);
+        }
+    };
+    uint32_t width = 0;
+    std::vector<uint8_t> bgr;
+    std::vector<uint32_t> rows;
+    // How many of the picture's rows had been given when each of those rows came.
+    uint32_t fed = 0;
+    std::vector<uint32_t> fedAt;
+    std::vector<PictureWindow> patches;
+};
+
+// A decoder that gives up after falseRows rows of falseStart may come before the one that draws
+// picture, sharing the sinks.
+BarredDrawing DrawBarred(PictureSizing sizing, PictureExtent display, const Picture& picture,
+                         size_t holdBytes, const Picture* falseStart = nullptr,
+                         uint32_t falseRows = 0) {
+    BarredDrawing drawing;
+    drawing.width = display.width;
+    drawing.bgr.assign(size_t{display.width} * display.height * 3, 0x11);
+    BarredDrawing::Canvas area(drawing, {0, 0, display.width, display.height}, true);
+    const uint8_t fallback[3] = {1, 2, 3};
+    BarredPicture barred(
+        area, display, fallback,
+        [&](const PictureWindow& part) -> std::unique_ptr<ImageSink> {
+            drawing.patches.push_back(part);
+            return std::make_unique<BarredDrawing::Canvas>(drawing, part, false);
+        },
+        holdBytes);
+    Resampler reduced(barred.Copy(), PictureSizing::Fill, BackdropExtent(display));
+    Resampler scaled(barred.Picture(), sizing, display);
+    ImageSink& placing = sizing == PictureSizing::Centre ? barred.Picture() : scaled;
+    BackdropTap tap(placing, reduced, BackdropExtent(display));
+    const auto give = [&](const Picture& given, uint32_t rows) {
+        ImageFormat format;
+        format.width = given.width;
+        format.height = given.height;
+        tap.Begin(format);
+        std::vector<uint8_t> row(size_t{given.width} * 3);
+        for (uint32_t y = 0; y < rows; ++y) {
+            for (uint32_t x = 0; x < given.width; ++x) {
+                const Rgb rgb = given.At(x, y);
+                row[x * 3] = rgb & 0xFF;
+                row[x * 3 + 1] = rgb >> 8 & 0xFF;
+                row[x * 3 + 2] = rgb >> 16 & 0xFF;
+            }
+            drawing.fed = y + 1;
+            tap.Row(y, row.data());
+        }
+    };
+    if (falseStart != nullptr) {
+        give(*falseStart, falseRows);
+        drawing.rows.clear();
+        drawing.fedAt.clear();
+    }
+    give(picture, picture.height);
+    tap.End();
+    barred.Finish();
+    return drawing;
+}
+
+// Each display row reaches the area once, top down, its bars beside the picture; when the rows
+// waiting for their backdrop would hold more than allowed, the first ones go on early and their
+// bars are drawn once the backdrop is whole, to the same pixels.
+TEST(BarredPicture, RowsGoOnceWholeAndEarlyRowsGetTheSameBars) {
+    const struct {
+        const char* name;
+        PictureSizing sizing;
+        PictureExtent display;
+        Picture picture;
+    } cases[] = {
+        {"fit, bars left and right", PictureSizing::Fit, {960, 540}, {400, 400, 5}},
+        {"fit, bars above and below", PictureSizing::Fit, {540, 960}, {400, 300, 6}},
+        {"centred, bars on every side", PictureSizing::Centre, {960, 540}, {300, 200, 3}},
+        {"centred, cropped across", PictureSizing::Centre, {400, 300}, {500, 120, 4}},
+        {"centred, cropped on both axes: no bars",
+         PictureSizing::Centre,
+         {300, 200},
+         {400, 260, 7}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool bars = c.picture.width < c.display.width || c.picture.height < c.display.height;
+        const BarredDrawing whole =
+            DrawBarred(c.sizing, c.display, c.picture, BarredPicture::kDefaultHoldBytes);
+        std::vector<uint32_t> inOrder(c.display.height);
+        for (uint32_t y = 0; y < c.display.height; ++y) {
+            inOrder[y] = y;
+        }
+        EXPECT_EQ(whole.rows, inOrder);
+        EXPECT_TRUE(whole.patches.empty());
+        if (!bars) {
+            // Each row goes on with the picture's row, waiting for no backdrop.
+            const int64_t skipped = PlaceAxis(c.picture.height, c.display.height).sourceFrom;
+            for (uint32_t y = 0; y < whole.fedAt.size(); ++y) {
+                EXPECT_EQ(whole.fedAt[y], y + skipped + 1) << "row " << y;
+            }
+        }
+        // The bars are the backdrop: no pixel kept the canvas's filling or took the fallback.
+        for (size_t at = 0; at + 3 <= whole.bgr.size(); at += 3) {
+            const uint8_t* pixel = &whole.bgr[at];
+            if ((pixel[0] == 0x11 && pixel[1] == 0x11 && pixel[2] == 0x11) ||
+                (pixel[0] == 1 && pixel[1] == 2 && pixel[2] == 3)) {
+                ADD_FAILURE() << "pixel " << at / 3 << " was not drawn";
+                break;
+            }
+        }
+        for (const size_t heldRows : {1, 7}) {
+            SCOPED_TRACE(std::to_string(heldRows) + " rows held at most");
+            const BarredDrawing early =
+                DrawBarred(c.sizing, c.display, c.picture, heldRows * c.display.width * 3);
+            // Rows without bars wait for nothing and are never held.
+            EXPECT_EQ(early.patches.empty(), !bars);
+            EXPECT_EQ(early.bgr, whole.bgr);
+            std::vector<uint32_t> sorted = early.rows;
+            std::sort(sorted.begin(), sorted.end());
+            EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
+        }
+        // A decoder that gave up part way, with other pixels, leaves nothing of its own.
+        const Picture other = {c.picture.width, c.picture.height, c.picture.seed + 1};
+        for (const size_t heldRows : {size_t{7}, c.display.height + size_t{1}}) {
+            SCOPED_TRACE(std::to_string(heldRows) + " rows held at most, after a false start");
+            const BarredDrawing again =
+                DrawBarred(c.sizing, c.display, c.picture, heldRows * c.display.width * 3, &other,
+                           c.picture.height / 2);
+            EXPECT_EQ(again.bgr, whole.bgr);
+            if (heldRows > c.display.height) {
+                EXPECT_EQ(again.rows, inOrder);
+            }
         }
     }
 }
@@ -1699,7 +1857,7 @@ TEST(Composition, PicturesDrawnAtOnceMakeTheFileOneAtATimeMakes) {
             result.failure = error.what();
         }
         result.file = world.files.Content(kTempBitmap);
-        result.lastIndex = world.engine.LastIndex;
+        result.lastIndex = world.engine.Picker().LastIndex;
         EXPECT_EQ(world.files.OpenFiles(), 0);
         return result;
     };
@@ -1783,7 +1941,7 @@ TEST(Composition, AWriteFailingAnywhereLeavesThePreviousBitmap) {
             } catch (const Error& error) {
                 EXPECT_EQ(std::string(error.what()), "Stream write error");
             }
-            failedOnTheSecondDisplay |= world.engine.CurrentImage == "b.bmp";
+            failedOnTheSecondDisplay |= world.engine.CurrentImage() == "b.bmp";
             EXPECT_EQ(world.files.Content(kTempBitmap), previous);
             EXPECT_EQ(world.files.OpenFiles(), 0);
             EXPECT_EQ(world.Value(kDesktopKey, "TileWallpaper")->data, Sz("0"));

@@ -165,9 +165,9 @@ protected:
         std::vector<std::set<std::string>> shown;
         for (int i = 0; i < changes; ++i) {
             engine.ChangeBackground();
-            shown.resize(engine.Shown.paths.size());
-            for (size_t d = 0; d < engine.Shown.paths.size(); ++d) {
-                const std::string& path = engine.Shown.paths[d];
+            shown.resize(engine.Shown().paths.size());
+            for (size_t d = 0; d < engine.Shown().paths.size(); ++d) {
+                const std::string& path = engine.Shown().paths[d];
                 shown[d].insert(path.substr(0, path.rfind('\\')));
             }
         }
@@ -234,7 +234,7 @@ TEST_F(DisplayFoldersTest, CycledOrderGoesThroughEachFolderOnItsOwn) {
     settings.OrderRandom = false;
     Attach({"MON-A", "MON-B"});
     Assign("MON-B", "D:\\B");
-    engine.LastIndex = 0; // no random first pick
+    engine.Picker().LastIndex = 0; // no random first pick
     const std::vector<Texts> expected = {
         {"C:\\A\\a2.bmp", "D:\\B\\b1.bmp"}, {"D:\\B\\b1.bmp", "D:\\B\\b2.bmp"},
         {"D:\\B\\b2.bmp", "D:\\B\\b3.bmp"}, {"D:\\B\\b3.bmp", "D:\\B\\b1.bmp"},
@@ -242,9 +242,9 @@ TEST_F(DisplayFoldersTest, CycledOrderGoesThroughEachFolderOnItsOwn) {
     };
     for (const Texts& paths : expected) {
         engine.ChangeBackground();
-        EXPECT_EQ(engine.Shown.paths, paths);
+        EXPECT_EQ(engine.Shown().paths, paths);
     }
-    EXPECT_EQ(engine.CurrentImage, "b2.bmp") << "named within its folder";
+    EXPECT_EQ(engine.CurrentImage(), "b2.bmp") << "named within its folder";
 }
 
 // With no repeats the round goes through a display's folder on its own: its pictures come once
@@ -253,17 +253,18 @@ TEST_F(DisplayFoldersTest, TheRoundOfNoRepeatsWorksPerFolder) {
     settings.NoRepeats = true;
     Attach({"MON-B"});
     Assign("MON-B", "D:\\B");
-    engine.ShownInRound = PathSet::FromLines({"C:\\A\\a1.bmp"});
+    engine.ShownInRound() = PathSet::FromLines({"C:\\A\\a1.bmp"});
     std::set<std::string> round;
     for (int i = 0; i < 3; ++i) {
         engine.ChangeBackground();
-        round.insert(engine.Shown.paths.at(0));
+        round.insert(engine.Shown().paths.at(0));
     }
     EXPECT_EQ(round, (std::set<std::string>{"D:\\B\\b1.bmp", "D:\\B\\b2.bmp", "D:\\B\\b3.bmp"}));
     engine.ChangeBackground();
-    EXPECT_EQ(engine.Shown.paths.at(0).rfind("D:\\B\\", 0), 0u);
-    EXPECT_TRUE(engine.ShownInRound.Contains("C:\\A\\a1.bmp")) << "the other folder's round stays";
-    EXPECT_EQ(engine.ShownInRound.Count(), 2u);
+    EXPECT_EQ(engine.Shown().paths.at(0).rfind("D:\\B\\", 0), 0u);
+    EXPECT_TRUE(engine.ShownInRound().Contains("C:\\A\\a1.bmp"))
+        << "the other folder's round stays";
+    EXPECT_EQ(engine.ShownInRound().Count(), 2u);
 }
 
 // Next on This Display: the display under the pointer gets the pick a change would give it
@@ -273,9 +274,9 @@ TEST_F(DisplayFoldersTest, TheDisplayUnderThePointerAloneGetsANewPicture) {
     Attach({"MON-A", "MON-B", "MON-C"});
     Assign("MON-B", "D:\\B");
     settings.OrderRandom = false;
-    engine.LastIndex = 0;
+    engine.Picker().LastIndex = 0;
     engine.ChangeBackground();
-    const HistoryEntry first = engine.Shown;
+    const HistoryEntry first = engine.Shown();
     ASSERT_EQ(first.paths.size(), 3u);
     const struct {
         const char* label;
@@ -292,22 +293,22 @@ TEST_F(DisplayFoldersTest, TheDisplayUnderThePointerAloneGetsANewPicture) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         displays.pointer = c.pointer;
-        engine.Shown = first;
+        engine.ShowAgain(first);
         const bool changed = engine.ChangeDisplayUnderPointer(first);
         EXPECT_EQ(changed, c.changed >= 0);
         if (!changed) {
-            EXPECT_EQ(engine.Shown, first) << "nothing done";
+            EXPECT_EQ(engine.Shown(), first) << "nothing done";
             continue;
         }
-        EXPECT_EQ(engine.Shown.layout, first.layout);
+        EXPECT_EQ(engine.Shown().layout, first.layout);
         for (size_t d = 0; d < 3; ++d) {
             if (static_cast<int>(d) == c.changed)
-                EXPECT_NE(engine.Shown.paths[d], first.paths[d]) << d;
+                EXPECT_NE(engine.Shown().paths[d], first.paths[d]) << d;
             else
-                EXPECT_EQ(engine.Shown.paths[d], first.paths[d]) << d;
+                EXPECT_EQ(engine.Shown().paths[d], first.paths[d]) << d;
         }
         if (c.changed == 1)
-            EXPECT_EQ(engine.Shown.paths[1].rfind("D:\\B\\", 0), 0u) << "from its folder";
+            EXPECT_EQ(engine.Shown().paths[1].rfind("D:\\B\\", 0), 0u) << "from its folder";
     }
     displays.pointer = std::make_pair(15, 3);
     EXPECT_FALSE(engine.ChangeDisplayUnderPointer(HistoryEntry{{"C:\\A\\a1.bmp"}, {}}))

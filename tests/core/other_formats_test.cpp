@@ -155,7 +155,7 @@ TEST_F(OtherFormatsTest, TheirShapeComesFromTheirDecoderTurnedByTheTag) {
     engine.ScanDirectory(kRoot, catalogue);
     ASSERT_EQ(catalogue.Count(), 3u);
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(engine.PickImageFor(catalogue, {1080, 1920}), "C:\\Pics\\b-turned.tif");
+        EXPECT_EQ(engine.Picker().PickImageFor(catalogue, {1080, 1920}), "C:\\Pics\\b-turned.tif");
 }
 
 } // namespace

@@ -38,14 +38,43 @@ protected:
         engine.ScanFolders(catalogue);
         Texts paths;
         for (size_t i = 0; i < catalogue.Count(); ++i)
-            paths.push_back(engine.PathOf(catalogue, i));
+            paths.push_back(PathOf(catalogue, i, settings.BackgroundPath));
         return paths;
     }
     std::string Change() {
         engine.ChangeBackground();
-        return engine.Shown.paths.empty() ? std::string() : engine.Shown.paths.front();
+        return engine.Shown().paths.empty() ? std::string() : engine.Shown().paths.front();
     }
 };
+
+// The fetched pictures' folder is the last of the list while the online pictures are on, and
+// not part of it while they are off; a folder the user listed already is not listed twice.
+TEST_F(PictureFoldersTest, TheOnlineFolderEndsTheListWhileOnlinePicturesAreOn) {
+    for (const char* path : {"C:\\A\\a.bmp", "C:\\Online\\0123456789abcdef.jpg"})
+        AddPicture(path);
+    const struct {
+        const char* label;
+        bool on;
+        Texts listed;
+        Texts folders;
+    } cases[] = {
+        {"off", false, {"C:\\A"}, {"C:\\A"}},
+        {"on", true, {"C:\\A"}, {"C:\\A", "C:\\Online"}},
+        {"on, listed already", true, {"c:\\online", "C:\\A"}, {"c:\\online", "C:\\A"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        UseFolders(c.listed);
+        settings.OnlinePictures = c.on;
+        settings.OnlineFolder = "C:\\Online";
+        EXPECT_EQ(PictureFolders(settings), c.folders);
+    }
+    settings.OnlineFolder.clear();
+    EXPECT_EQ(PictureFolders(settings), (Texts{"c:\\online", "C:\\A"}));
+    UseFolders({"C:\\A"});
+    settings.OnlineFolder = "C:\\Online";
+    EXPECT_EQ(Catalogued(), (Texts{"C:\\A\\a.bmp", "C:\\Online\\0123456789abcdef.jpg"}));
+}
 
 // Each folder sorted within itself, the folders in the list's order, a picture that two folders
 // of the list reach taken once, with the first of them; a folder that is away adds nothing.
@@ -134,7 +163,7 @@ TEST_F(PictureFoldersTest, CycledOrderGoesThroughTheFoldersInTurn) {
         AddPicture(path);
     UseFolders({"C:\\A", "D:\\B"});
     settings.OrderRandom = false;
-    engine.LastIndex = 0;
+    engine.Picker().LastIndex = 0;
     const struct {
         const char* shown;
         const char* tip;
@@ -144,11 +173,11 @@ TEST_F(PictureFoldersTest, CycledOrderGoesThroughTheFoldersInTurn) {
                     {"C:\\A\\b.bmp", "b.bmp"}};
     for (const auto& e : expected) {
         EXPECT_EQ(Change(), e.shown);
-        EXPECT_EQ(engine.CurrentImage, e.tip);
+        EXPECT_EQ(engine.CurrentImage(), e.tip);
     }
     engine.ShowAgain(HistoryEntry{{"D:\\B\\c.bmp"}, {}});
-    EXPECT_EQ(engine.CurrentImage, "c.bmp");
-    EXPECT_EQ(engine.LastIndex, 2);
+    EXPECT_EQ(engine.CurrentImage(), "c.bmp");
+    EXPECT_EQ(engine.Picker().LastIndex, 2);
     EXPECT_EQ(Change(), "C:\\A\\a.bmp");
 }
 
@@ -166,7 +195,7 @@ TEST_F(PictureFoldersTest, RandomOrderDrawsOverEveryFolder) {
     EXPECT_EQ(seen, std::set<std::string>(all.begin(), all.end()));
 
     settings.NoRepeats = true;
-    engine.ShownInRound.Clear();
+    engine.ShownInRound().Clear();
     std::set<std::string> round;
     for (size_t i = 0; i < all.size(); ++i)
         round.insert(Change());
@@ -174,8 +203,9 @@ TEST_F(PictureFoldersTest, RandomOrderDrawsOverEveryFolder) {
 }
 
 // A folder that is away (a disk unplugged) is simply absent from the change: the pictures of the
-// round and the pictures never to show that lie in it stay remembered for when it is back. In a
-// folder that is there, a picture that is gone leaves both, and a new one joins the catalogue.
+// round, the favourites and the pictures never to show that lie in it stay remembered for when it
+// is back. In a folder that is there, a picture that is gone leaves both, and a new one joins the
+// catalogue.
 TEST_F(PictureFoldersTest, AFolderAwayKeepsWhatIsRememberedOfIt) {
     for (const char* path : {"C:\\A\\a.bmp", "C:\\A\\b.bmp", "C:\\A\\gone.bmp", "E:\\USB\\c.bmp",
                              "E:\\USB\\d.bmp", "E:\\USB\\never.bmp"})
@@ -184,17 +214,20 @@ TEST_F(PictureFoldersTest, AFolderAwayKeepsWhatIsRememberedOfIt) {
         SCOPED_TRACE(usbFirst ? "the away folder first" : "the away folder second");
         UseFolders(usbFirst ? Texts{"E:\\USB", "C:\\A"} : Texts{"C:\\A", "E:\\USB"});
         settings.NoRepeats = true;
-        engine.Excluded = PathSet::FromLines({"C:\\A\\gone.bmp", "E:\\USB\\never.bmp"});
-        engine.ShownInRound = PathSet::FromLines({"C:\\A\\gone.bmp", "E:\\USB\\c.bmp"});
+        engine.Excluded() = PathSet::FromLines({"C:\\A\\gone.bmp", "E:\\USB\\never.bmp"});
+        engine.ShownInRound() = PathSet::FromLines({"C:\\A\\gone.bmp", "E:\\USB\\c.bmp"});
+        engine.Favourites() =
+            PathSet::FromLines({"C:\\A\\a.bmp", "C:\\A\\gone.bmp", "E:\\USB\\d.bmp"});
 
         folders.Remove("E:\\USB");
         RemoveFile("C:\\A\\gone.bmp");
         AddPicture("C:\\A\\new.bmp");
         EXPECT_EQ(Catalogued(), (Texts{"C:\\A\\a.bmp", "C:\\A\\b.bmp", "C:\\A\\new.bmp"}));
         Change();
-        EXPECT_EQ(engine.Excluded.Lines(), Texts{"E:\\USB\\never.bmp"});
-        EXPECT_TRUE(engine.ShownInRound.Contains("E:\\USB\\c.bmp"));
-        EXPECT_FALSE(engine.ShownInRound.Contains("C:\\A\\gone.bmp"));
+        EXPECT_EQ(engine.Excluded().Lines(), Texts{"E:\\USB\\never.bmp"});
+        EXPECT_TRUE(engine.ShownInRound().Contains("E:\\USB\\c.bmp"));
+        EXPECT_FALSE(engine.ShownInRound().Contains("C:\\A\\gone.bmp"));
+        EXPECT_EQ(engine.Favourites().Lines(), (Texts{"C:\\A\\a.bmp", "E:\\USB\\d.bmp"}));
 
         // Back: what it remembered still holds.
         for (const char* path : {"E:\\USB\\c.bmp", "E:\\USB\\d.bmp", "E:\\USB\\never.bmp"})
@@ -205,7 +238,7 @@ TEST_F(PictureFoldersTest, AFolderAwayKeepsWhatIsRememberedOfIt) {
             shown.insert(Change());
         EXPECT_EQ(shown.count("E:\\USB\\never.bmp"), 0u);
         EXPECT_EQ(shown.size(), 4u);
-        EXPECT_EQ(engine.Excluded.Lines(), Texts{"E:\\USB\\never.bmp"});
+        EXPECT_EQ(engine.Excluded().Lines(), Texts{"E:\\USB\\never.bmp"});
         AddPicture("C:\\A\\gone.bmp");
     }
 }
@@ -225,15 +258,15 @@ TEST_F(PictureFoldersTest, TheCatalogueIsTheFoldersOfThePartOfTheDay) {
     engine.Part = DayPart::Night;
     EXPECT_EQ(Catalogued(), (Texts{"C:\\All\\a.bmp", "N:\\Night\\n.bmp", "N:\\Night\\o.bmp"}));
 
-    engine.Excluded = PathSet::FromLines({"D:\\Day\\e.bmp"});
-    engine.ShownInRound = PathSet::FromLines({"D:\\Day\\d.bmp"});
+    engine.Excluded() = PathSet::FromLines({"D:\\Day\\e.bmp"});
+    engine.ShownInRound() = PathSet::FromLines({"D:\\Day\\d.bmp"});
     // The night's round, short of its end (which starts every round over).
     std::set<std::string> shown = {Change(), Change()};
     EXPECT_EQ(shown.size(), 2u);
     for (const std::string& path : shown)
         EXPECT_NE(path.rfind("D:\\", 0), 0u) << path;
-    EXPECT_EQ(engine.Excluded.Lines(), Texts{"D:\\Day\\e.bmp"});
-    EXPECT_TRUE(engine.ShownInRound.Contains("D:\\Day\\d.bmp"));
+    EXPECT_EQ(engine.Excluded().Lines(), Texts{"D:\\Day\\e.bmp"});
+    EXPECT_TRUE(engine.ShownInRound().Contains("D:\\Day\\d.bmp"));
     // Random order, many draws: only the night's pictures and those for always.
     settings.NoRepeats = false;
     for (int i = 0; i < 12; ++i)
@@ -243,17 +276,20 @@ TEST_F(PictureFoldersTest, TheCatalogueIsTheFoldersOfThePartOfTheDay) {
 }
 
 // A picture that no folder of the list holds any more (its folder taken off the list) is
-// forgotten as a gone picture is: once its folder is there without it.
+// forgotten as a gone picture is: once its folder is there without it (a favourite that is
+// still there stays).
 TEST_F(PictureFoldersTest, AFolderTakenOffTheListIsForgottenWhenItsPicturesAreGone) {
     AddPicture("C:\\A\\a.bmp");
     AddPicture("E:\\Old\\other.bmp");
     UseFolders({"C:\\A"});
     settings.NoRepeats = true;
-    engine.Excluded = PathSet::FromLines({"E:\\Old\\x.bmp"});
-    engine.ShownInRound = PathSet::FromLines({"E:\\Old\\y.bmp"});
+    engine.Excluded() = PathSet::FromLines({"E:\\Old\\x.bmp"});
+    engine.ShownInRound() = PathSet::FromLines({"E:\\Old\\y.bmp"});
+    engine.Favourites() = PathSet::FromLines({"E:\\Old\\z.bmp", "E:\\Old\\other.bmp"});
     Change();
-    EXPECT_EQ(engine.Excluded.Count(), 0u);
-    EXPECT_FALSE(engine.ShownInRound.Contains("E:\\Old\\y.bmp"));
+    EXPECT_EQ(engine.Excluded().Count(), 0u);
+    EXPECT_EQ(engine.Favourites().Lines(), Texts{"E:\\Old\\other.bmp"}) << "still there";
+    EXPECT_FALSE(engine.ShownInRound().Contains("E:\\Old\\y.bmp"));
 }
 
 TEST(NameInFolders, NamesAPictureWithinTheFirstFolderThatHoldsIt) {

@@ -128,19 +128,19 @@ TEST(PictureShape, ThePickSuitsTheDisplay) {
         rig.Add("b.jpg", 16, 32);
         rig.Add("c.jpg", 32, 16);
         rig.Add("d.jpg", 16, 32);
-        rig.engine.LastIndex = 1;
-        EXPECT_EQ(rig.engine.PickImageFor(rig.catalogue, portrait), "C:\\Pics\\d.jpg");
-        EXPECT_EQ(rig.engine.PickImageFor(rig.catalogue, portrait), "C:\\Pics\\b.jpg");
-        EXPECT_EQ(rig.engine.PickImageFor(rig.catalogue, {1920, 1080}), "C:\\Pics\\c.jpg");
+        rig.engine.Picker().LastIndex = 1;
+        EXPECT_EQ(rig.engine.Picker().PickImageFor(rig.catalogue, portrait), "C:\\Pics\\d.jpg");
+        EXPECT_EQ(rig.engine.Picker().PickImageFor(rig.catalogue, portrait), "C:\\Pics\\b.jpg");
+        EXPECT_EQ(rig.engine.Picker().PickImageFor(rig.catalogue, {1920, 1080}), "C:\\Pics\\c.jpg");
         rig.settings.MatchOrientation = false;
-        EXPECT_EQ(rig.engine.PickImageFor(rig.catalogue, portrait), "C:\\Pics\\d.jpg");
+        EXPECT_EQ(rig.engine.Picker().PickImageFor(rig.catalogue, portrait), "C:\\Pics\\d.jpg");
     }
     {
         Rig rig(false);
         rig.Add("a.jpg", 32, 16);
         rig.Add("b.jpg", 32, 16);
-        rig.engine.LastIndex = 0;
-        EXPECT_EQ(rig.engine.PickImageFor(rig.catalogue, portrait), "C:\\Pics\\b.jpg")
+        rig.engine.Picker().LastIndex = 0;
+        EXPECT_EQ(rig.engine.Picker().PickImageFor(rig.catalogue, portrait), "C:\\Pics\\b.jpg")
             << "none suits: the plain next";
     }
     {
@@ -150,15 +150,17 @@ TEST(PictureShape, ThePickSuitsTheDisplay) {
         rig.Add("tall.jpg", 16, 32);
         rig.random.Seed(7);
         for (int i = 0; i < 5; ++i)
-            EXPECT_EQ(rig.engine.PickImageFor(rig.catalogue, portrait), "C:\\Pics\\tall.jpg");
+            EXPECT_EQ(rig.engine.Picker().PickImageFor(rig.catalogue, portrait),
+                      "C:\\Pics\\tall.jpg");
         // The one picture of the shape stays the pick while it shows; with a second one of the
         // shape, the pick is the other.
-        EXPECT_EQ(rig.engine.PickImageFor(rig.catalogue, portrait, "C:\\Pics\\tall.jpg"),
+        EXPECT_EQ(rig.engine.Picker().PickImageFor(rig.catalogue, portrait, "C:\\Pics\\tall.jpg"),
                   "C:\\Pics\\tall.jpg");
         rig.Add("tall2.jpg", 16, 32);
         std::string showing = "C:\\Pics\\tall.jpg";
         for (int i = 0; i < 6; ++i) {
-            const std::string pick = rig.engine.PickImageFor(rig.catalogue, portrait, showing);
+            const std::string pick =
+                rig.engine.Picker().PickImageFor(rig.catalogue, portrait, showing);
             EXPECT_NE(pick, showing) << i;
             EXPECT_EQ(pick.rfind("C:\\Pics\\tall", 0), 0u) << pick;
             showing = pick;
@@ -178,6 +180,7 @@ public:
         return inner_.CreateReplacing(path);
     }
     void RemoveLeftovers(const std::string& path) override { inner_.RemoveLeftovers(path); }
+    bool Remove(const std::string& path) override { return inner_.Remove(path); }
 
     int opens = 0;
 
@@ -190,7 +193,7 @@ private:
 // landscapes must not read every header of it at every change.
 TEST(PictureShape, ACycledPickReadsAtMostAsManyHeadersAsRandomDraws) {
     constexpr int kPictures = 300;
-    const int bound = WallpaperEngine::kShapeDraws;
+    const int bound = PicturePicker::kShapeDraws;
     const struct {
         const char* name;
         std::optional<int> portraitAt; // steps after the last pick
@@ -223,8 +226,8 @@ TEST(PictureShape, ACycledPickReadsAtMostAsManyHeadersAsRandomDraws) {
                              c.portraitAt && i == 10 + *c.portraitAt ? portrait : landscape);
             catalogue.Add(name(i));
         }
-        rig.engine.LastIndex = 10;
-        EXPECT_EQ(rig.engine.PickImageFor(catalogue, {1080, 1920}),
+        rig.engine.Picker().LastIndex = 10;
+        EXPECT_EQ(rig.engine.Picker().PickImageFor(catalogue, {1080, 1920}),
                   "C:\\Pics\\" + name(10 + c.picked));
         EXPECT_EQ(counted.opens, c.opens);
     }

@@ -74,7 +74,7 @@ TEST_F(PosixChangeTest, ScanFollowsLinksButNeverRoundInACircle) {
 TEST_F(PosixChangeTest, JpegBecomesTheTemporaryBitmap) {
     Write("Holiday/beach.jpg", MakeJpeg(5, 4, JpegColor::Color, TestPicture(5, 4, 3)));
     rig.engine.ChangeBackground();
-    EXPECT_EQ(rig.engine.CurrentImage, "Holiday\\beach.jpg");
+    EXPECT_EQ(rig.engine.CurrentImage(), "Holiday\\beach.jpg");
     EXPECT_EQ(desktop.Wallpaper(), rig.settings.TempBitmapPath);
     // 24 bits, rows of 16 bytes.
     EXPECT_EQ(fs::file_size(rig.settings.TempBitmapPath), 54u + 4u * 16u);

@@ -2,6 +2,7 @@
 // machine: the default temporary bitmap and partly failing stores.
 #include "fake_settings_environment.h"
 #include "memory_registry.h"
+#include "registry.h"
 #include "settings.h"
 
 #include <gtest/gtest.h>
@@ -241,6 +242,10 @@ TEST(Settings, TheLaterSettingsAreDwordsWithTheirDefaults) {
          [](Settings& s) { s.LockScreenCopies = true; },
          [](const Settings& s) { return !s.LockScreenCopies; },
          {1, 0, 0, 0}},
+        {"FavouritesPick",
+         [](Settings& s) { s.FavouritesPick = FavouritesPreference::Only; },
+         [](const Settings& s) { return s.FavouritesPick == FavouritesPreference::AsAnyOther; },
+         {2, 0, 0, 0}},
         {"BackgroundPathTime",
          [](Settings& s) { s.BackgroundPathTime = FolderTime::Night; },
          [](const Settings& s) { return s.BackgroundPathTime == FolderTime::Always; },
@@ -332,6 +337,87 @@ TEST(Settings, TheLockScreenFolderLivesInWallvanesFolderUnlessStored) {
         Settings loaded;
         LoadSettings(loaded, registry, environment);
         EXPECT_EQ(loaded.LockScreenFolder, "D:\\Slides");
+    }
+}
+
+// The online pictures' settings: off until the user chooses them, the picture of the day on
+// once they are, no feed, a quota of 500 MB, and a folder of their own in Wallvane's data
+// folder.
+TEST(Settings, TheOnlinePicturesSettingsKeepTheirTypesAndDefaults) {
+    MemoryRegistry registry;
+    FakeSettingsEnvironment environment;
+    Settings settings;
+    LoadSettings(settings, registry, environment);
+    EXPECT_FALSE(settings.OnlinePictures);
+    EXPECT_TRUE(settings.PictureOfTheDay);
+    EXPECT_TRUE(settings.Feeds.empty());
+    EXPECT_EQ(settings.OnlineQuota, 500);
+    EXPECT_EQ(settings.OnlineFolder,
+              "C:\\Users\\tester\\AppData\\Local\\Wallvane\\Online pictures");
+    environment.localAppDataFolder.clear();
+    LoadSettings(settings, registry, environment);
+    EXPECT_EQ(settings.OnlineFolder, "");
+
+    settings.OnlinePictures = true;
+    settings.PictureOfTheDay = false;
+    settings.Feeds = {"https://a.example/feed.xml", "https://b.example/atom"};
+    settings.OnlineQuota = 2000;
+    settings.OnlineFolder = "D:\\Fetched";
+    SaveSettings(settings, registry);
+    const struct {
+        const char* name;
+        uint32_t type;
+        std::vector<uint8_t> data;
+    } stored[] = {
+        {"OnlinePictures", kRegDword, {1, 0, 0, 0}},
+        {"PictureOfTheDay", kRegDword, {0, 0, 0, 0}},
+        {"OnlineQuota", kRegDword, {0xD0, 0x07, 0, 0}},
+    };
+    auto key = registry.Open(RootKey::CurrentUser, kSettingsKey, false);
+    ASSERT_NE(key, nullptr);
+    for (const auto& c : stored) {
+        SCOPED_TRACE(c.name);
+        RegistryValue value;
+        ASSERT_TRUE(key->Query(c.name, value));
+        EXPECT_EQ(value.type, c.type);
+        EXPECT_EQ(value.data, c.data);
+    }
+    RegistryValue feeds, folder;
+    ASSERT_TRUE(key->Query("Feeds", feeds));
+    EXPECT_EQ(feeds.type, kRegMultiSz);
+    ASSERT_TRUE(key->Query("OnlineFolder", folder));
+    EXPECT_EQ(folder.type, kRegSz);
+    Settings loaded;
+    LoadSettings(loaded, registry, environment);
+    EXPECT_TRUE(loaded.OnlinePictures);
+    EXPECT_FALSE(loaded.PictureOfTheDay);
+    EXPECT_EQ(loaded.Feeds, settings.Feeds);
+    EXPECT_EQ(loaded.OnlineQuota, 2000);
+    EXPECT_EQ(loaded.OnlineFolder, "D:\\Fetched");
+}
+
+// A stored FavouritesPick that names no choice (a hand-edited value) reads as the default.
+TEST(Settings, FavouritesPickReadsOnlyTheNumbersItNames) {
+    const struct {
+        uint32_t stored;
+        FavouritesPreference read;
+    } cases[] = {
+        {0, FavouritesPreference::AsAnyOther},
+        {1, FavouritesPreference::MoreOften},
+        {2, FavouritesPreference::Only},
+        {3, FavouritesPreference::AsAnyOther},
+        {0xFFFFFFFF, FavouritesPreference::AsAnyOther},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        MemoryRegistry registry;
+        FakeSettingsEnvironment environment;
+        TSafeRegistry(registry, kSettingsKey, true)
+            .SafeWriteInteger("FavouritesPick", static_cast<int32_t>(c.stored));
+        Settings settings;
+        settings.FavouritesPick = FavouritesPreference::MoreOften;
+        LoadSettings(settings, registry, environment);
+        EXPECT_EQ(settings.FavouritesPick, c.read);
     }
 }
 

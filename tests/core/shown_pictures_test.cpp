@@ -52,7 +52,7 @@ protected:
     // The pictures of one change.
     Texts Change() {
         engine.ChangeBackground();
-        return engine.Shown.paths;
+        return engine.Shown().paths;
     }
 };
 
@@ -62,45 +62,93 @@ TEST_F(ShownPicturesTest, AChangeRecordsWhatItShowed) {
     AddPictures(3);
     settings.OrderRandom = false;
     const Texts one = Change();
-    EXPECT_EQ(one, Texts{PathOf(engine.CurrentImage)});
-    EXPECT_FALSE(engine.Shown.Composed());
+    EXPECT_EQ(one, Texts{PathOf(engine.CurrentImage())});
+    EXPECT_FALSE(engine.Shown().Composed());
 
     displays.AddDisplay(-1280, 0, 1280, 1024);
     displays.AddDisplay(0, 0, 1920, 1080);
     displays.FitVirtualScreen();
     settings.MultiMon = true;
-    engine.LastIndex = 2;
+    engine.Picker().LastIndex = 2;
     Change();
-    EXPECT_EQ(engine.Shown.paths, (Texts{PathOf("a.bmp"), PathOf("b.bmp")}));
-    EXPECT_EQ(engine.Shown.layout,
+    EXPECT_EQ(engine.Shown().paths, (Texts{PathOf("a.bmp"), PathOf("b.bmp")}));
+    EXPECT_EQ(engine.Shown().layout,
               (std::vector<DisplayPlace>{{-1280, 0, 1280, 1024}, {0, 0, 1920, 1080}}));
 
     // A change that fails shows nothing.
     files.SetCreateFails(true);
     EXPECT_NE(ChangeMessage(), "");
-    EXPECT_TRUE(engine.Shown.Empty());
+    EXPECT_TRUE(engine.Shown().Empty());
 }
 
 TEST_F(ShownPicturesTest, AnEntryShownAgainIsDecodedAfreshAndTheNamesFollowIt) {
     AddPictures(4);
     settings.OrderRandom = false;
-    engine.LastIndex = -1;
+    engine.Picker().LastIndex = -1;
     for (int i = 0; i < 3; ++i)
         Change();
 
     engine.ShowAgain({{PathOf("b.bmp")}, {}});
     EXPECT_EQ(desktop.wallpapers.back(), PathOf("b.bmp"));
-    EXPECT_EQ(engine.CurrentImage, "b.bmp");
-    EXPECT_EQ(engine.LastIndex, 1);
-    EXPECT_EQ(engine.Shown, (HistoryEntry{{PathOf("b.bmp")}, {}}));
+    EXPECT_EQ(engine.CurrentImage(), "b.bmp");
+    EXPECT_EQ(engine.Picker().LastIndex, 1);
+    EXPECT_EQ(engine.Shown(), (HistoryEntry{{PathOf("b.bmp")}, {}}));
     // The sorted order goes on from the picture shown.
     EXPECT_EQ(Change(), Texts{PathOf("c.bmp")});
 
     // A picture outside the folder is named by its path; the order stays where it stood.
     AddFile("D:\\Old\\x.bmp", MakeBmp({}, {0}));
     engine.ShowAgain({{"D:\\Old\\x.bmp"}, {}});
-    EXPECT_EQ(engine.CurrentImage, "D:\\Old\\x.bmp");
-    EXPECT_EQ(engine.LastIndex, 2);
+    EXPECT_EQ(engine.CurrentImage(), "D:\\Old\\x.bmp");
+    EXPECT_EQ(engine.Picker().LastIndex, 2);
+}
+
+// Going forward through the history to an entry of this run's changes takes its picture's index
+// as its change left it, without scanning the folder again; an index that does not name the
+// picture there (an entry read from the file has none) sends the engine back to the scan.
+TEST_F(ShownPicturesTest, AnEntryShownAgainKeepsItsIndexWithoutAScan) {
+    AddPictures(4);
+    settings.OrderRandom = false;
+    engine.Picker().LastIndex = 0;
+    Change();
+    const HistoryEntry second = engine.Shown(); // b.bmp
+    Change();
+    Change(); // d.bmp
+    ASSERT_EQ(second.paths, Texts{PathOf("b.bmp")});
+    const auto withIndex = [&](int32_t index) {
+        HistoryEntry entry = second;
+        entry.lastIndex = index;
+        return entry;
+    };
+    const struct {
+        const char* label;
+        HistoryEntry entry;
+        bool scans;
+    } cases[] = {
+        {"as its change recorded it", second, false},
+        {"read from the file", HistoryEntry{second.paths, {}}, true},
+        {"an index of another picture", withIndex(2), true},
+        {"an index past the catalogue", withIndex(40), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        engine.Picker().LastIndex = 3;
+        search.searches.clear();
+        engine.ShowAgain(c.entry);
+        EXPECT_EQ(engine.Picker().LastIndex, 1);
+        EXPECT_EQ(engine.CurrentImage(), "b.bmp");
+        EXPECT_EQ(search.searches.empty(), !c.scans);
+    }
+    // A composition's entry names the index of its last display's picture.
+    AddDisplays(2);
+    engine.Picker().LastIndex = 1;
+    Change(); // c.bmp, d.bmp
+    const HistoryEntry composed = engine.Shown();
+    Change();
+    search.searches.clear();
+    engine.ShowAgain(composed);
+    EXPECT_EQ(engine.Picker().LastIndex, 3);
+    EXPECT_TRUE(search.searches.empty());
 }
 
 TEST_F(ShownPicturesTest, ACompositionShownAgainGivesEachDisplayItsPicture) {
@@ -131,32 +179,32 @@ TEST_F(ShownPicturesTest, ACompositionShownAgainGivesEachDisplayItsPicture) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         engine.ShowAgain(c.entry);
-        EXPECT_EQ(engine.Shown.paths, c.shown);
-        EXPECT_EQ(engine.Shown.layout.size(), 3u);
+        EXPECT_EQ(engine.Shown().paths, c.shown);
+        EXPECT_EQ(engine.Shown().layout.size(), 3u);
         EXPECT_EQ(desktop.wallpapers.back(), kTempBitmap);
         const std::string last =
             c.entry.paths.back().empty() ? c.entry.paths[1] : c.entry.paths.back();
-        EXPECT_EQ(engine.CurrentImage, last.substr(8)) << "the last display with a picture";
+        EXPECT_EQ(engine.CurrentImage(), last.substr(8)) << "the last display with a picture";
     }
 }
 
 TEST_F(ShownPicturesTest, ExcludedPicturesAreLeftOutUntilTheirFileIsGone) {
     AddPictures(3);
-    engine.Excluded.Add(PathOf("b.bmp"));
-    engine.Excluded.Add("D:\\Elsewhere\\z.bmp");
+    engine.Excluded().Add(PathOf("b.bmp"));
+    engine.Excluded().Add("D:\\Elsewhere\\z.bmp");
     AddFile("D:\\Elsewhere\\z.bmp", MakeBmp({}, {0}));
     EXPECT_EQ(Scan(), (Texts{"a.bmp", "c.bmp"}));
     for (int i = 0; i < 10; ++i)
         EXPECT_NE(Change(), Texts{PathOf("b.bmp")});
-    EXPECT_EQ(engine.Excluded.Count(), 2u);
+    EXPECT_EQ(engine.Excluded().Count(), 2u);
 
     // Renamed: another picture, in the catalogue; the excluded path has gone and leaves the list.
     RemoveFile(PathOf("b.bmp"));
     AddFile(PathOf("b2.bmp"), MakeBmp({}, {0}));
     EXPECT_EQ(Scan(), (Texts{"a.bmp", "b2.bmp", "c.bmp"}));
-    EXPECT_EQ(engine.Excluded.Count(), 2u) << "dropped at a change, not at any scan";
+    EXPECT_EQ(engine.Excluded().Count(), 2u) << "dropped at a change, not at any scan";
     Change();
-    EXPECT_EQ(engine.Excluded.Lines(), Texts{"D:\\Elsewhere\\z.bmp"});
+    EXPECT_EQ(engine.Excluded().Lines(), Texts{"D:\\Elsewhere\\z.bmp"});
 }
 
 // A folder that is not there for a change (a USB disk, a share not reachable yet) proves none of
@@ -188,21 +236,21 @@ TEST_F(ShownPicturesTest, ExcludedPicturesOutliveAChangeWhileTheirFolderIsAway) 
             world.AddFile(sub + "\\t.bmp", MakeBmp({}, {0}));
         };
         present();
-        world.engine.Excluded.Add(inRoot);
-        world.engine.Excluded.Add(inSub);
+        world.engine.Excluded().Add(inRoot);
+        world.engine.Excluded().Add(inSub);
         for (const std::string& path : c.away)
             world.RemoveFile(path);
         world.engine.ChangeBackground();
-        EXPECT_EQ(world.engine.Excluded.Lines(), c.kept);
+        EXPECT_EQ(world.engine.Excluded().Lines(), c.kept);
 
         // Back again: what stayed excluded is not shown.
         present();
         for (int i = 0; i < 10; ++i) {
             world.engine.ChangeBackground();
             for (const std::string& path : c.kept)
-                EXPECT_NE(world.engine.Shown.paths, Texts{path}) << i;
+                EXPECT_NE(world.engine.Shown().paths, Texts{path}) << i;
         }
-        EXPECT_EQ(world.engine.Excluded.Lines(), c.kept);
+        EXPECT_EQ(world.engine.Excluded().Lines(), c.kept);
     }
 }
 
@@ -215,7 +263,7 @@ TEST_F(ShownPicturesTest, TheRoundOfNoRepeats) {
     for (int i = 0; i < 3; ++i)
         round.insert(Change().front());
     EXPECT_EQ(round.size(), 3u);
-    EXPECT_EQ(engine.ShownInRound.Count(), 3u);
+    EXPECT_EQ(engine.ShownInRound().Count(), 3u);
 
     // A new picture joins the round; a shown picture that goes leaves it; the rest follow.
     AddPictures(1, 'f');
@@ -226,21 +274,21 @@ TEST_F(ShownPicturesTest, TheRoundOfNoRepeats) {
         round.insert(Change().front());
     EXPECT_EQ(round.size(), 5u);
     EXPECT_TRUE(round.count(PathOf("f.bmp")));
-    EXPECT_FALSE(engine.ShownInRound.Contains(gone));
-    EXPECT_EQ(engine.ShownInRound.Count(), 5u);
+    EXPECT_FALSE(engine.ShownInRound().Contains(gone));
+    EXPECT_EQ(engine.ShownInRound().Count(), 5u);
 
     // A folder that is not there for a while takes nothing from the round.
     settings.BackgroundPath = "E:\\Gone";
     EXPECT_EQ(Change(), Texts{});
-    EXPECT_EQ(engine.ShownInRound.Count(), 5u);
+    EXPECT_EQ(engine.ShownInRound().Count(), 5u);
     settings.BackgroundPath = kRoot;
 
     // The next change starts a new round.
     const std::string next = Change().front();
-    EXPECT_EQ(engine.ShownInRound.Lines(), Texts{next});
+    EXPECT_EQ(engine.ShownInRound().Lines(), Texts{next});
 
     // A round remembered from an earlier run goes on.
-    engine.ShownInRound =
+    engine.ShownInRound() =
         PathSet::FromLines({PathOf("a.bmp"), PathOf("c.bmp"), PathOf("d.bmp"), PathOf("e.bmp")});
     EXPECT_EQ(Change(), Texts{PathOf("f.bmp")});
 }
@@ -255,7 +303,7 @@ TEST_F(ShownPicturesTest, WithoutNoRepeatsThePickIsUnchanged) {
         random.Seed(3);
         CRandom expected;
         expected.Seed(3);
-        engine.LastIndex = -1;
+        engine.Picker().LastIndex = -1;
         int32_t last = -1;
         for (int i = 0; i < 12; ++i) {
             Change();
@@ -268,9 +316,9 @@ TEST_F(ShownPicturesTest, WithoutNoRepeatsThePickIsUnchanged) {
             } else {
                 last = last == -1 ? RandomIndex(expected, 5) % 5 : (last + 1) % 5;
             }
-            EXPECT_EQ(engine.LastIndex, last) << i;
+            EXPECT_EQ(engine.Picker().LastIndex, last) << i;
         }
-        EXPECT_EQ(engine.ShownInRound.Count(), 0u);
+        EXPECT_EQ(engine.ShownInRound().Count(), 0u);
     }
 }
 
@@ -304,7 +352,7 @@ TEST(ChangeInRandomOrder, AChangeGivesEachDisplayAnotherPicture) {
         Texts before;
         for (int change = 0; change < 30; ++change) {
             world.engine.ChangeBackground();
-            const Texts shown = world.engine.Shown.paths;
+            const Texts shown = world.engine.Shown().paths;
             ASSERT_EQ(shown.size(), static_cast<size_t>(std::max(c.displays, 1))) << change;
             for (size_t display = 0; display < shown.size(); ++display) {
                 // The draws the engine should have made: the plain ones, a draw of the
@@ -342,7 +390,7 @@ TEST_F(ShownPicturesTest, NoPictureTwiceInOneCompositionWhileThereAreEnough) {
         wv::AddDisplays(world, c.displays);
         for (int change = 0; change < 10; ++change) {
             world.engine.ChangeBackground();
-            const Texts shown = world.engine.Shown.paths;
+            const Texts shown = world.engine.Shown().paths;
             EXPECT_EQ(std::set<std::string>(shown.begin(), shown.end()).size(),
                       static_cast<size_t>(c.displays))
                 << change;

@@ -1,6 +1,7 @@
 // The tray controller on fakes: the texts of each tick and when the tip is sent, the guards
 // and their order, pause, Change Now, Reset Timer and the dialog's events.
 #include "error.h"
+#include "fake_fetcher.h"
 #include "fake_settings_environment.h"
 #include "fake_text_rules.h"
 #include "fake_tray.h"
@@ -1316,6 +1317,51 @@ TEST_F(PictureHistoryTest, EachDisplaysPictureIsNamedAsInItsFolder) {
               (Texts{"Sub\\Tom && Jerry.jpg", "C:\\Workshop\\a.jpg", "D:\\&&.png"}));
 }
 
+// Favourite marks the picture showing on the display chosen, or unmarks it, and the menu ticks
+// the item of each display whose picture is one; the favourites are saved at once and come back
+// after a restart, and a damaged file is no favourites, without a message.
+TEST_F(PictureHistoryTest, FavouritesAreMarkedPerDisplayAndSurviveARestart) {
+    changer.onChange = [this] {
+        changer.shown.paths = {Picture(++picked), Picture(++picked)};
+        changer.shown.layout = {{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}};
+    };
+    controller.ToggleFavourite(0);
+    EXPECT_EQ(changer.favourites.Count(), 0u) << "nothing shows yet";
+    controller.ChangeNow();
+    const struct {
+        size_t display;     // the display whose item is chosen
+        bool first, second; // the ticks afterwards
+        Texts favourites;
+    } steps[] = {
+        {1, false, true, {Picture(2)}},
+        {0, true, true, {Picture(1), Picture(2)}},
+        {1, true, false, {Picture(1)}},
+        {2, true, false, {Picture(1)}}, // a display that shows nothing
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.display);
+        controller.Run(TrayCommand::Favourite, step.display);
+        EXPECT_EQ(controller.Checked(TrayCommand::Favourite, 0), step.first);
+        EXPECT_EQ(controller.Checked(TrayCommand::Favourite, 1), step.second);
+        EXPECT_EQ(changer.favourites.Lines(), step.favourites);
+    }
+    EXPECT_FALSE(controller.Checked(TrayCommand::NeverShow, 0)) << "no tick of its own";
+    EXPECT_EQ(Remembered(kFavouritesFileName),
+              "Wallvane favourite pictures 1\n" + Picture(1) + "\n");
+
+    FakeChanger fresh;
+    TrayController restarted = Over(fresh);
+    restarted.Start(2);
+    EXPECT_EQ(fresh.favourites.Lines(), Texts{Picture(1)});
+
+    files.AddFile(std::string(kDataFolder) + "\\" + kFavouritesFileName,
+                  {'W', 'a', 'l', 'l', '\n', 'C', ':', '\n'});
+    FakeChanger damaged;
+    TrayController again = Over(damaged);
+    again.Start(3);
+    EXPECT_EQ(damaged.favourites.Count(), 0u);
+}
+
 TEST_F(PictureHistoryTest, TheRoundOfNoRepeatsSurvivesARestart) {
     changer.onChange = [this] {
         ShowNew(changer);
@@ -1382,6 +1428,7 @@ TEST_F(PictureHistoryTest, EachCommandInEachState) {
         {TrayCommand::Resume, {"", "", "", "resume", "", ""}},
         // One picture on the desktop in every state here: nothing to change on one display.
         {TrayCommand::NextOnDisplay, {"", "", "", "", "", ""}},
+        {TrayCommand::Favourite, {"", "favourite", "favourite", "favourite", "favourite", ""}},
     };
     static_assert(std::size(cases) == static_cast<size_t>(kLastTrayCommand) + 1);
     for (const Case& c : cases) {
@@ -1406,7 +1453,7 @@ TEST_F(PictureHistoryTest, EachCommandInEachState) {
             const auto run = [&] {
                 const int changes = changer.changes;
                 const size_t again = changer.shownAgain.size(), excluded = changer.excluded.Count(),
-                             calls = shell.calls.size();
+                             calls = shell.calls.size(), favourites = changer.favourites.Count();
                 const bool paused = controller.Paused();
                 available = controller.Available(c.command);
                 controller.Run(c.command);
@@ -1416,6 +1463,7 @@ TEST_F(PictureHistoryTest, EachCommandInEachState) {
                     }
                 };
                 add(changer.excluded.Count() != excluded, "exclude");
+                add(changer.favourites.Count() != favourites, "favourite");
                 add(changer.changes != changes, "change");
                 add(changer.shownAgain.size() != again, "again");
                 if (shell.calls.size() != calls) {
@@ -1477,6 +1525,82 @@ TEST(TrayCommands, EveryCommandHasOneRowAndOnlyTheWindowsOwnHaveNoAction) {
         // A command without an item is reached only through a switch or a hot key.
         EXPECT_TRUE(row->caption != nullptr || !row->perDisplay);
     }
+}
+
+// The online pictures' service attached, over fakes: with OnlinePictures at 0 the controller
+// wakes, asks and changes exactly as without it, and no source is ever fetched or asked about;
+// switched on, a fetch is due within a minute and runs at the tick that finds it due.
+class OnlineCalendar : public CalendarClock {
+public:
+    int64_t Seconds() override { return now; }
+    int64_t now = 1799056800;
+};
+
+TEST_F(TrayControllerTest, OnlinePicturesStayInertWhileOffAndFetchWhenSwitchedOn) {
+    Settings stored = settings;
+    stored.PictureOfTheDay = true;
+    stored.Feeds = {"https://feeds.example/rss"};
+    stored.OnlineFolder = "C:\\Online";
+    SaveSettings(stored, registry);
+    files.AddFolder("C:\\Online");
+
+    struct Run {
+        FakeTrayView view;
+        FakeGuards guards;
+        FakeChanger changer;
+        Settings settings;
+        std::unique_ptr<TrayController> controller;
+    };
+    FakeFetcher fetcher;
+    OnlineCalendar calendar;
+    OnlinePictures online(fetcher, files, environment, calendar, "C:\\Online\\online.txt");
+    Run with, without;
+    for (Run* run : {&with, &without}) {
+        run->changer.settings = &run->settings;
+        run->controller = std::make_unique<TrayController>(
+            TrayPlatform{run->view, run->guards, priority, run->changer, clock, registry,
+                         environment, text, files, shell},
+            run->settings, random);
+    }
+    with.controller->AttachOnline(&online);
+    for (Run* run : {&with, &without})
+        run->controller->Start(1);
+    for (int second = 0; second < 3600; ++second) {
+        clock.now += 1000;
+        calendar.now += 1;
+        for (Run* run : {&with, &without})
+            run->controller->Tick();
+        ASSERT_EQ(with.view.wake, without.view.wake) << second;
+    }
+    EXPECT_EQ(with.guards.asked, without.guards.asked);
+    EXPECT_EQ(with.changer.changes, without.changer.changes);
+    with.controller->DialogConfirmed();
+    EXPECT_EQ(online.MillisecondsToDue(), kNoWake);
+    EXPECT_TRUE(fetcher.Requests().empty());
+    EXPECT_EQ(fetcher.MeteredQuestions(), 0);
+    EXPECT_FALSE(files.Content("C:\\Online\\online.txt").has_value());
+
+    // Switched on in the options: the feed is due half a minute later, and fetched then.
+    with.settings.OnlinePictures = true;
+    with.controller->DialogConfirmed();
+    EXPECT_EQ(online.MillisecondsToDue(), 30000);
+    EXPECT_LE(with.view.wake, 30000);
+    with.guards.asked.clear();
+    for (int second = 0; second < 30; ++second) {
+        clock.now += 1000;
+        calendar.now += 1;
+        with.controller->Tick();
+    }
+    online.Wait();
+    // Asked once, when the fetch was due (a timed change in between asks for itself).
+    ASSERT_GE(with.guards.asked.size(), 2u);
+    EXPECT_EQ(Texts(with.guards.asked.end() - 2, with.guards.asked.end()),
+              (Texts{"remote", "busy"}));
+    EXPECT_EQ(std::count(with.guards.asked.begin(), with.guards.asked.end(), "busy"),
+              std::count(with.guards.asked.begin(), with.guards.asked.end(), "display") + 1);
+    EXPECT_EQ(fetcher.Requests().size(), 2u);
+    EXPECT_EQ(online.Result("https://feeds.example/rss"),
+              "could not reach the feed: name not found, just now");
 }
 
 } // namespace

@@ -316,7 +316,7 @@ int Usage() {
         "                            typing goes: to the foreground window, or an open menu\n"
         "  command NAME              choose a tray-menu command: options, change-now,\n"
         "                            previous-picture, next-on-display, pause, reset-timer,\n"
-        "                            never-show, exit\n"
+        "                            never-show, favourite, exit\n"
         "                            (opens the menu with the tray callback for a right click,\n"
         "                            types the item's underlined letter)\n"
         "  msgbox TIMEOUT [dismiss]  wait for a message box captioned Wallvane, print its text,\n"
@@ -507,10 +507,11 @@ int Command(const std::string& name) {
         const char* key;
     };
     // The captions: "&Options...", "&Change Now", "Pre&vious Picture", "Next on This &Display",
-    // "&Pause", "&Reset Timer", "&Never Show This Picture", "E&xit".
+    // "&Pause", "&Reset Timer", "&Never Show This Picture", "Favo&urite", "E&xit".
     static const Entry kCommands[] = {
-        {"options", "o"}, {"change-now", "c"},  {"previous-picture", "v"}, {"next-on-display", "d"},
-        {"pause", "p"},   {"reset-timer", "r"}, {"never-show", "n"},       {"exit", "x"},
+        {"options", "o"},         {"change-now", "c"}, {"previous-picture", "v"},
+        {"next-on-display", "d"}, {"pause", "p"},      {"reset-timer", "r"},
+        {"never-show", "n"},      {"favourite", "u"},  {"exit", "x"},
     };
     const char* key = nullptr;
     for (const Entry& entry : kCommands) {

@@ -216,9 +216,9 @@ wv_begin() {
     wv_stop_wine
     rm -rf "$WV_DIR"
     mkdir -p "$WV_PICTURES"
-    # What the program remembers between runs (the pictures shown, the excluded ones, the round
-    # of no repeats) starts empty for each test.
-    rm -f "$WINEPREFIX"/drive_c/users/*/AppData/Local/Wallvane/{history,excluded,round}.txt
+    # What the program remembers between runs (the pictures shown, the excluded ones, the
+    # favourites, the round of no repeats) starts empty for each test.
+    rm -f "$WINEPREFIX"/drive_c/users/*/AppData/Local/Wallvane/{history,excluded,favourites,round}.txt
 
     wv_start_desktop
     wv_wine 30 reg delete 'HKCU\Software\Kestrow\Wallvane' /f >/dev/null 2>&1

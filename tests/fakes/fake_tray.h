@@ -92,6 +92,7 @@ public:
     std::set<std::string> gone;
     PathSet excluded;
     PathSet round;
+    PathSet favourites;
 
     void ChangeBackground() override {
         ++changes;
@@ -109,7 +110,7 @@ public:
         shown = entry;
         image = entry.paths.back();
     }
-    HistoryEntry Shown() const override { return shown; }
+    const HistoryEntry& Shown() const override { return shown; }
     // The part of the day of later picks, and each part told, in order.
     DayPart part = DayPart::Day;
     std::vector<DayPart> partsTold;
@@ -144,6 +145,7 @@ public:
     bool PictureExists(const std::string& path) override { return gone.count(path) == 0; }
     PathSet& Excluded() override { return excluded; }
     PathSet& ShownInRound() override { return round; }
+    PathSet& Favourites() override { return favourites; }
     std::string CurrentImage() const override { return image; }
     // By the table of the program's own formats, without the system's.
     bool NamesPicture(const std::string& path) override {

@@ -60,6 +60,7 @@ public:
         return inner_.CreateReplacing(path);
     }
     void RemoveLeftovers(const std::string& path) override { inner_.RemoveLeftovers(path); }
+    bool Remove(const std::string& path) override { return inner_.Remove(path); }
 
 private:
     MemoryFileSystem& inner_;

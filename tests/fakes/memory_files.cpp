@@ -46,6 +46,7 @@ struct MemoryFileSystem::State {
     // Writes to go before the one that fails.
     std::optional<uint64_t> writesBeforeFailure;
     int openWriters = 0;
+    uint64_t bytesWritten = 0;
     // Files are opened, made and closed from several threads at once (a composition's
     // pictures): what they count, and the writes before the failing one, change under it.
     Lock lock;
@@ -120,6 +121,7 @@ public:
     void WriteAt(uint64_t offset, const void* data, size_t size) override {
         {
             LockHold hold(state_->lock);
+            state_->bytesWritten += size;
             if (std::optional<uint64_t>& before = state_->writesBeforeFailure) {
                 if (*before == 0) {
                     before.reset();
@@ -219,15 +221,23 @@ void MemoryFileSystem::AddFile(const std::string& path, std::vector<uint8_t> byt
 
 void MemoryFileSystem::AddFolder(const std::string& path) { state_->AddFolders(path); }
 
-void MemoryFileSystem::Remove(const std::string& path) {
+bool MemoryFileSystem::Remove(const std::string& path) {
     const std::string key = Key(path);
+    LockHold hold(state_->lock);
+    const State::Entry* entry = state_->Find(key);
+    if (entry && !entry->folder && (entry->locked || entry->readOnly || entry->readers > 0))
+        return false;
     const std::string below = key + "\\";
+    bool removed = false;
     for (auto it = state_->entries.begin(); it != state_->entries.end();) {
-        if (it->first == key || it->first.compare(0, below.size(), below) == 0)
+        if (it->first == key || it->first.compare(0, below.size(), below) == 0) {
             it = state_->entries.erase(it);
-        else
+            removed = true;
+        } else {
             ++it;
+        }
     }
+    return removed;
 }
 
 std::optional<std::vector<uint8_t>> MemoryFileSystem::Content(const std::string& path) const {
@@ -270,6 +280,11 @@ void MemoryFileSystem::SetReadOnly(const std::string& path, bool on) {
 }
 
 void MemoryFileSystem::SetCreateFails(bool on) { state_->createFails = on; }
+
+uint64_t MemoryFileSystem::BytesWritten() const {
+    LockHold hold(state_->lock);
+    return state_->bytesWritten;
+}
 
 void MemoryFileSystem::SetWriteLimit(std::optional<uint64_t> bytes) { state_->writeLimit = bytes; }
 

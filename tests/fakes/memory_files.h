@@ -33,8 +33,9 @@ public:
     // Puts a file (replacing one there), adding the folders on its way.
     void AddFile(const std::string& path, std::vector<uint8_t> bytes);
     void AddFolder(const std::string& path);
-    // Removes the file or folder at path with everything below it.
-    void Remove(const std::string& path);
+    // As FileSystem::Remove for a file; for tests, also removes a folder with everything below
+    // it.
+    bool Remove(const std::string& path) override;
     // The bytes of the file at path; nullopt for a folder or nothing.
     std::optional<std::vector<uint8_t>> Content(const std::string& path) const;
     bool IsFolder(const std::string& path) const;
@@ -43,6 +44,8 @@ public:
     std::vector<std::string> List(const std::string& folder) const;
     // Files open now: readers not yet destroyed and uncommitted new files.
     int OpenFiles() const;
+    // The bytes handed to the writes of new files so far, each write's whole size.
+    uint64_t BytesWritten() const;
 
     // Test controls, in force until switched off again.
     // Another program holds the file open with no sharing: it cannot be

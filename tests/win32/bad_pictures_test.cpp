@@ -70,6 +70,7 @@ public:
         return std::make_unique<LimitedFile>(system_.CreateReplacing(path), limit);
     }
     void RemoveLeftovers(const std::string& path) override { system_.RemoveLeftovers(path); }
+    bool Remove(const std::string& path) override { return system_.Remove(path); }
 
     std::optional<uint64_t> limit;
 
@@ -183,8 +184,8 @@ TEST(BadPictures, FailuresKeepTheWallpaperAndItsBitmap) {
             c.message == "Cannot open file " ? c.message + path : c.message;
         EXPECT_EQ(scene.ChangeMessage(), expected);
 
-        EXPECT_EQ(scene.engine.CurrentImage, c.name);
-        EXPECT_EQ(scene.engine.LastIndex, 0);
+        EXPECT_EQ(scene.engine.CurrentImage(), c.name);
+        EXPECT_EQ(scene.engine.Picker().LastIndex, 0);
         scene.ExpectNothingChanged();
     }
 }
@@ -199,7 +200,7 @@ TEST(BadPictures, FileHeldOpenWithoutSharing) {
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
 
     EXPECT_EQ(scene.ChangeMessage(), "Cannot open file " + path);
-    EXPECT_EQ(scene.engine.CurrentImage, "busy.jpg");
+    EXPECT_EQ(scene.engine.CurrentImage(), "busy.jpg");
     scene.ExpectNothingChanged();
 
     // Once the other program lets go, the same picture is shown.
@@ -236,7 +237,7 @@ TEST(BadPictures, FullDisk) {
 
         EXPECT_EQ(scene.ChangeMessage(), "Stream write error");
 
-        EXPECT_EQ(scene.engine.CurrentImage, "big.jpg");
+        EXPECT_EQ(scene.engine.CurrentImage(), "big.jpg");
         scene.ExpectNothingChanged();
     }
     // Room for exactly the whole file.

@@ -79,7 +79,7 @@ TEST(Win32Change, JpegPickBecomesTheDesktopWallpaper) {
     rig.engine.ChangeBackground();
 
     // The hidden folder is not searched, so the one picture is picked.
-    EXPECT_EQ(rig.engine.CurrentImage, "Holiday\\Beach.JPG");
+    EXPECT_EQ(rig.engine.CurrentImage(), "Holiday\\Beach.JPG");
     const std::vector<uint8_t> bitmap = ReadFile(rig.settings.TempBitmapPath);
     ASSERT_EQ(bitmap.size(), 54u + 3u * 16u); // 24 bits, rows of 16 bytes
     EXPECT_EQ(bitmap[0], 'B');
@@ -122,7 +122,7 @@ TEST(Win32Change, PngWithAlphaBecomesTheWallpaperOnOneAndOnSeveralDisplays) {
     WallpaperEngine& engine = rig.engine;
 
     engine.ChangeBackground();
-    EXPECT_EQ(engine.CurrentImage, "Alpha.png");
+    EXPECT_EQ(engine.CurrentImage(), "Alpha.png");
     EXPECT_EQ(ReadString(kDesktopKey, "Wallpaper"), settings.TempBitmapPath);
     std::vector<uint8_t> bitmap = ReadFile(settings.TempBitmapPath);
     ASSERT_EQ(bitmap.size(), 54u + 12u);

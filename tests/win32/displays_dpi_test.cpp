@@ -2,6 +2,7 @@
 // system is a fake here that reports as Windows does: to a system-aware thread a display whose
 // DPI is not the system's is reported scaled by system DPI / display DPI; to a per-monitor
 // aware thread every display is reported in physical pixels.
+#include "dpi_awareness.h"
 #include "win32_displays.h"
 
 #include <gtest/gtest.h>
@@ -184,27 +185,23 @@ TEST(MixedScalingDisplays, TheGeometryIsInPhysicalPixelsWhereWindowsCanSayIt) {
 
 // On the system itself the thread's awareness is the same after every query as before it.
 TEST(MixedScalingDisplays, TheThreadKeepsItsAwareness) {
-    using GetThreadContextFn = DPI_AWARENESS_CONTEXT(WINAPI*)();
-    using AwarenessFn = DPI_AWARENESS(WINAPI*)(DPI_AWARENESS_CONTEXT);
-    HMODULE user32 = GetModuleHandleA("user32.dll");
-    const auto getThreadContext = reinterpret_cast<GetThreadContextFn>(
-        reinterpret_cast<void*>(GetProcAddress(user32, "GetThreadDpiAwarenessContext")));
-    const auto awareness = reinterpret_cast<AwarenessFn>(
-        reinterpret_cast<void*>(GetProcAddress(user32, "GetAwarenessFromDpiAwarenessContext")));
-    if (getThreadContext == nullptr || awareness == nullptr ||
-        DynSetThreadDpiAwarenessContext() == nullptr)
+    const DpiAwareness awareness;
+    if (!awareness.Available())
         GTEST_SKIP() << "no thread DPI awareness on this system";
 
-    const DPI_AWARENESS before = awareness(getThreadContext());
+    // System aware, as the program's threads are: the queries have something to change.
+    const SystemAwareThread systemAware;
+    const DPI_AWARENESS before = awareness.Thread();
+    ASSERT_EQ(before, DPI_AWARENESS_SYSTEM_AWARE);
     Win32Displays displays;
     const VirtualScreen screen = displays.GetVirtualScreen();
     EXPECT_GT(screen.width, 0);
-    EXPECT_EQ(awareness(getThreadContext()), before);
+    EXPECT_EQ(awareness.Thread(), before);
     DisplayDevice device;
     ASSERT_TRUE(displays.EnumDevice(0, device));
     DisplayMode mode;
     EXPECT_TRUE(displays.EnumSettings(device.name, kEnumCurrentSettings, mode));
-    EXPECT_EQ(awareness(getThreadContext()), before);
+    EXPECT_EQ(awareness.Thread(), before);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The form base and its modal loop, the timer's exception boundary, the application's
 // message box.
 #include "application.h"
+#include "dpi_awareness.h"
 #include "error.h"
 #include "form.h"
 #include "timer.h"
@@ -21,6 +22,7 @@ class ScriptedForm : public Form {
 public:
     std::vector<std::function<void(ScriptedForm&)>> steps;
     bool useDialogTemplate = false;
+    bool perMonitorDpi = false;
     bool refuseClose = false;
     int closes = 0;
     int shows = 0;
@@ -35,6 +37,7 @@ protected:
         params.style = WS_POPUP;
         params.x = params.y = 0;
         params.width = params.height = 50;
+        params.perMonitorDpi = perMonitorDpi;
         if (useDialogTemplate) {
             // An empty dialog: style, position and size, no controls.
             static const struct {
@@ -163,6 +166,53 @@ TEST_P(FormTest, ShowModalOnAVisibleFormFails) {
     form.Show();
     EXPECT_THROW(form.ShowModal(), Error);
     form.Hide();
+}
+
+// A form that asks for it is per-monitor DPI aware whatever the thread is, its handlers run so
+// (and with them every window they make), and the thread's own context is left as it was; a form
+// that does not ask has the thread's awareness. WindowDpiScope gives the thread the form's.
+TEST_P(FormTest, APerMonitorFormIsPerMonitorAwareAndTheThreadKeepsItsAwareness) {
+    const DpiAwareness awareness;
+    if (!awareness.Available()) {
+        GTEST_SKIP() << "no thread DPI awareness on this system";
+    }
+    const SystemAwareThread systemAware;
+    const DPI_AWARENESS thread = awareness.Thread();
+    ASSERT_EQ(thread, DPI_AWARENESS_SYSTEM_AWARE);
+
+    for (bool perMonitor : {false, true}) {
+        SCOPED_TRACE(perMonitor ? "per-monitor" : "as the thread");
+        const DPI_AWARENESS expected = perMonitor ? DPI_AWARENESS_PER_MONITOR_AWARE : thread;
+        ScriptedForm subject;
+        subject.useDialogTemplate = GetParam();
+        subject.perMonitorDpi = perMonitor;
+        DPI_AWARENESS inHandler = DPI_AWARENESS_INVALID;
+        DPI_AWARENESS madeInHandler = DPI_AWARENESS_INVALID;
+        subject.steps.push_back([&](ScriptedForm& f) {
+            inHandler = awareness.Thread();
+            HWND made = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                        nullptr, nullptr);
+            madeInHandler = awareness.Window(made);
+            DestroyWindow(made);
+            f.ModalResult = mrOk;
+        });
+        EXPECT_EQ(awareness.Window(subject.Handle()), expected);
+        EXPECT_EQ(awareness.Thread(), thread);
+        {
+            // What another window's handler does to this one, it can do in this one's awareness.
+            const WindowDpiScope asTheForm(subject.Handle());
+            EXPECT_EQ(awareness.Thread(), expected);
+        }
+        EXPECT_EQ(awareness.Thread(), thread);
+        subject.ShowModal();
+        EXPECT_EQ(inHandler, expected);
+        EXPECT_EQ(madeInHandler, expected);
+        EXPECT_EQ(awareness.Thread(), thread);
+    }
+    {
+        const WindowDpiScope noWindow(nullptr);
+        EXPECT_EQ(awareness.Thread(), thread);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowAndDialog, FormTest, ::testing::Bool(),

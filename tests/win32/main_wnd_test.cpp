@@ -305,6 +305,7 @@ TEST_F(MainWndTest, TheMenuHasItsItemsWithOptionsAsDefault) {
                               "Open P&icture",
                               "Show in &Folder",
                               "&Never Show This Picture",
+                              "Favo&urite",
                               "",
                               "E&xit"};
     const int count = static_cast<int>(std::size(captions));
@@ -377,6 +378,39 @@ TEST_F(MainWndTest, ThePicturesCommandsFollowWhatShows) {
     EXPECT_FALSE(mainWnd.TMOpenPicture.HasSubmenu());
     mainWnd.RunCommand(TrayCommand::PreviousPicture);
     EXPECT_EQ(changer.shownAgain.size(), 1u);
+}
+
+// Favourite ticks its item while the picture showing is a favourite; with a picture per display
+// the item of each display whose picture is one, in the submenu, and the item itself not.
+TEST_F(MainWndTest, FavouriteTicksTheFavouritesShowing) {
+    Start();
+    MenuItem& favourite = *mainWnd.TrayMenu.Find(CommandId(TrayCommand::Favourite));
+    mainWnd.UpdateMenu();
+    EXPECT_FALSE(favourite.Enabled());
+    onChange = [&] { changer.shown = {{"C:\\Pics\\a.jpg"}, {}}; };
+    mainWnd.RunCommand(TrayCommand::ChangeNow);
+    for (const bool ticked : {true, false, true}) {
+        mainWnd.RunCommand(TrayCommand::Favourite);
+        mainWnd.UpdateMenu();
+        EXPECT_TRUE(favourite.Enabled());
+        EXPECT_EQ(favourite.Checked(), ticked);
+        EXPECT_EQ(changer.favourites.Contains("C:\\Pics\\a.jpg"), ticked);
+    }
+    onChange = [&] {
+        changer.shown = {{"C:\\Pics\\a.jpg", "C:\\Pics\\b.jpg"}, {{0, 0, 8, 8}, {8, 0, 8, 8}}};
+    };
+    mainWnd.RunCommand(TrayCommand::ChangeNow);
+    mainWnd.RunCommand(TrayCommand::Favourite, 1);
+    mainWnd.RunCommand(TrayCommand::Favourite, 0);
+    mainWnd.UpdateMenu();
+    ASSERT_TRUE(favourite.HasSubmenu());
+    EXPECT_FALSE(favourite.Checked());
+    HMENU submenu = GetSubMenu(mainWnd.TrayMenu.Handle(), 11);
+    ASSERT_NE(submenu, nullptr);
+    ASSERT_EQ(GetMenuItemCount(submenu), 2);
+    EXPECT_EQ(GetMenuState(submenu, 0, MF_BYPOSITION) & MF_CHECKED, 0u) << "unmarked again";
+    EXPECT_NE(GetMenuState(submenu, 1, MF_BYPOSITION) & MF_CHECKED, 0u);
+    EXPECT_EQ(changer.favourites.Lines(), std::vector<std::string>{"C:\\Pics\\b.jpg"});
 }
 
 // A display change reaches the controller, which composes the pictures showing again once the

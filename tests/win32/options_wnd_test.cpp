@@ -3,6 +3,7 @@
 #include "advanced_options_wnd.h"
 #include "application.h"
 #include "display_settings.h"
+#include "dpi_awareness.h"
 #include "fake_tray.h"
 #include "memory_files.h"
 #include "options_wnd.h"
@@ -1361,7 +1362,9 @@ int Dpi() {
     return dpi;
 }
 
-int Scaled(int pixels) { return MulDiv(pixels, Dpi(), 96); }
+// pixels at 96 dpi, at dpi (by default the display's).
+int Scaled(int pixels, int dpi) { return MulDiv(pixels, dpi, 96); }
+int Scaled(int pixels) { return Scaled(pixels, Dpi()); }
 
 // tests/e2e/options_dialog_dpi.sh runs these tests again on a scaled display and says which
 // DPI it set, so that a setting that did not take cannot pass for a scaled run.
@@ -1399,6 +1402,11 @@ TEST_F(OptionsWndTest, FrameCaptionAndSizeAreThoseOfAFixedDialog) {
         GetWindowRect(dialog, &window);
         EXPECT_NEAR((window.left + window.right) / 2, GetSystemMetrics(SM_CXSCREEN) / 2, 1);
         EXPECT_NEAR((window.top + window.bottom) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 1);
+        // Whole on the screen: one of 1024 x 768 up to 150 %, of 1920 x 1080 at 200 %.
+        EXPECT_GE(window.left, 0);
+        EXPECT_GE(window.top, 0);
+        EXPECT_LE(window.right, GetSystemMetrics(SM_CXSCREEN));
+        EXPECT_LE(window.bottom, GetSystemMetrics(SM_CYSCREEN));
         EXPECT_EQ(GetFocus(), C(IDOK));
         EXPECT_EQ(LOWORD(SendMessageA(dialog, DM_GETDEFID, 0, 0)), IDOK);
         LOGFONTA font = {};
@@ -1410,41 +1418,42 @@ TEST_F(OptionsWndTest, FrameCaptionAndSizeAreThoseOfAFixedDialog) {
     });
 }
 
-// Every control of layout in dialog sits where the layout puts it, at the display's DPI.
+// Every control of layout in dialog sits where the layout puts it at dpi, each label as wide as
+// its text in its font.
 void ExpectControlsWhereTheLayoutPutsThem(HWND dialog,
-                                          const std::vector<wv::OptionsControlLayout>& layout) {
+                                          const std::vector<wv::OptionsControlLayout>& layout,
+                                          int dpi = Dpi()) {
     for (const wv::OptionsControlLayout& control : layout) {
         SCOPED_TRACE(control.name);
         HWND window = GetDlgItem(dialog, control.id);
         ASSERT_NE(window, nullptr);
         EXPECT_TRUE(GetWindowLongA(window, GWL_STYLE) & WS_VISIBLE);
         RECT rect = ClientRectOf(window);
-        EXPECT_EQ(rect.top, Scaled(control.y));
+        EXPECT_EQ(rect.top, Scaled(control.y, dpi));
         // A drop-down list is as high as its font makes it; the layout gives its open list.
         char className[16] = {};
         GetClassNameA(window, className, sizeof className);
         if (std::string(className) != "ComboBox") {
-            EXPECT_EQ(rect.bottom - rect.top, Scaled(control.height));
+            EXPECT_EQ(rect.bottom - rect.top, Scaled(control.height, dpi));
         }
         const int width = rect.right - rect.left;
         if (control.keepsRightEdge) {
-            EXPECT_EQ(rect.right, Scaled(control.x + control.width));
+            EXPECT_EQ(rect.right, Scaled(control.x + control.width, dpi));
         } else {
-            EXPECT_EQ(rect.left, Scaled(control.x));
+            EXPECT_EQ(rect.left, Scaled(control.x, dpi));
         }
         if (control.sizedToText) {
             EXPECT_GT(width, 0);
             // Every label shows its whole text on one line.
-            HWND label = window;
-            HDC dc = GetDC(label);
-            SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(label, WM_GETFONT, 0, 0)));
-            std::string text = Text(label);
+            HDC dc = GetDC(window);
+            SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(window, WM_GETFONT, 0, 0)));
+            std::string text = Text(window);
             RECT needed = {0, 0, 0, 0};
             DrawTextA(dc, text.c_str(), -1, &needed, DT_CALCRECT | DT_SINGLELINE);
-            ReleaseDC(label, dc);
+            ReleaseDC(window, dc);
             EXPECT_GE(width, needed.right);
         } else {
-            EXPECT_EQ(width, Scaled(control.width));
+            EXPECT_EQ(width, Scaled(control.width, dpi));
         }
     }
 }
@@ -1454,7 +1463,8 @@ TEST_F(OptionsWndTest, EveryControlSitsWhereTheLayoutPutsIt) {
 }
 
 // A label's accelerator "&" takes no room: a label measured with it would reach into the
-// edit beside it. Run at 96 dpi here and at 144 dpi by tests/e2e/options_dialog_dpi.sh.
+// edit beside it. Run at 96 dpi here and at 120, 144 and 192 dpi by
+// tests/e2e/options_dialog_dpi.sh.
 TEST_F(OptionsWndTest, NoLabelOverlapsTheControlToItsRight) {
     for (const wv::OptionsControlLayout& label : wv::OptionsLayout()) {
         if (!label.sizedToText) {
@@ -1496,7 +1506,7 @@ std::string ShownText(HWND control) {
 // for a check box or radio button the mark before it and the gap between them, for a push
 // button its frame, for a group box the indent of its caption on both sides. Nothing for a
 // control whose text is what the user typed (edits, the list, the hot keys).
-int CaptionWidthNeeded(HWND control) {
+int CaptionWidthNeeded(HWND control, int dpi) {
     char className[16] = {};
     GetClassNameA(control, className, sizeof className);
     const std::string kind = className;
@@ -1517,20 +1527,20 @@ int CaptionWidthNeeded(HWND control) {
     switch (GetWindowLongA(control, GWL_STYLE) & BS_TYPEMASK) {
     case BS_AUTOCHECKBOX:
     case BS_AUTORADIOBUTTON:
-        return GetSystemMetrics(SM_CXMENUCHECK) + Scaled(6) + extent.cx;
+        // The mark as the system draws it at dpi: its size at the display's DPI, scaled.
+        return MulDiv(GetSystemMetrics(SM_CXMENUCHECK), dpi, Dpi()) + Scaled(6, dpi) + extent.cx;
     case BS_GROUPBOX:
-        return Scaled(10) + extent.cx + Scaled(10);
+        return Scaled(10, dpi) + extent.cx + Scaled(10, dpi);
     default:
-        return Scaled(3) + extent.cx + Scaled(3);
+        return Scaled(3, dpi) + extent.cx + Scaled(3, dpi);
     }
 }
 
-// Every caption of layout in dialog shows whole, and every control lies inside the dialog and
-// inside the frame of the group box it stands in; returns the number of group boxes. Run at 96
-// dpi here and at 120 and 144 dpi by tests/e2e/options_dialog_dpi.sh.
-size_t
-ExpectCaptionsFitAndControlsInTheirGroupBoxes(HWND dialog,
-                                              const std::vector<wv::OptionsControlLayout>& layout) {
+// Every caption of layout in dialog laid out at dpi shows whole, and every control lies inside
+// the dialog and inside the frame of the group box it stands in; returns the number of group
+// boxes. Run at 96 dpi here and at 120, 144 and 192 dpi by tests/e2e/options_dialog_dpi.sh.
+size_t ExpectCaptionsFitAndControlsInTheirGroupBoxes(
+    HWND dialog, const std::vector<wv::OptionsControlLayout>& layout, int dpi = Dpi()) {
     RECT client = {};
     GetClientRect(dialog, &client);
     std::vector<std::pair<const wv::OptionsControlLayout*, RECT>> groups;
@@ -1550,7 +1560,8 @@ ExpectCaptionsFitAndControlsInTheirGroupBoxes(HWND dialog,
         HWND window = GetDlgItem(dialog, control.id);
         const RECT rect = ClientRectOf(window);
         const int width = rect.right - rect.left;
-        EXPECT_GE(width, CaptionWidthNeeded(window)) << "\"" << ShownText(window) << "\" is cut";
+        EXPECT_GE(width, CaptionWidthNeeded(window, dpi))
+            << "\"" << ShownText(window) << "\" is cut";
         EXPECT_GE(rect.left, client.left);
         EXPECT_GE(rect.top, client.top);
         EXPECT_LE(rect.right, client.right);
@@ -1563,7 +1574,7 @@ ExpectCaptionsFitAndControlsInTheirGroupBoxes(HWND dialog,
             SCOPED_TRACE(std::string("in ") + group->name);
             EXPECT_GE(rect.left, box.left + frame);
             EXPECT_LE(rect.right, box.right - frame);
-            EXPECT_GE(rect.top, box.top + Scaled(13));
+            EXPECT_GE(rect.top, box.top + Scaled(13, dpi));
             EXPECT_LE(rect.bottom, box.bottom - frame);
         }
     }
@@ -1573,6 +1584,52 @@ ExpectCaptionsFitAndControlsInTheirGroupBoxes(HWND dialog,
 TEST_F(OptionsWndTest, EveryCaptionFitsItsControlAndEveryControlItsGroupBox) {
     EXPECT_EQ(ExpectCaptionsFitAndControlsInTheirGroupBoxes(wnd.Handle(), wv::OptionsLayout()), 7u)
         << "the layout's group boxes";
+}
+
+// The open dialog moved to a display of other scaling, or its display's scaling changed: it
+// takes the place and size the system suggests and is laid out again at the DPI the message
+// gives (under Wine no window's DPI ever changes, so only the message can tell it), fonts too,
+// every caption still whole; and back again.
+TEST_F(OptionsWndTest, DpiChangeLaysTheDialogOutAgainAtTheNewDpiAndBack) {
+    HWND dialog = wnd.Handle();
+    const DWORD style = static_cast<DWORD>(GetWindowLongA(dialog, GWL_STYLE));
+    const DWORD exStyle = static_cast<DWORD>(GetWindowLongA(dialog, GWL_EXSTYLE));
+    RunModal(wnd, [&] {
+        for (int dpi : {192, 120, 144, Dpi()}) {
+            SCOPED_TRACE("at " + std::to_string(dpi) + " dpi");
+            RECT before = {};
+            GetWindowRect(dialog, &before);
+            // As the system suggests it: the frame around the client area at the new DPI, and
+            // here a little further right and down, so that taking its place shows too.
+            RECT suggested = {0, 0, Scaled(601, dpi), Scaled(476, dpi)};
+            AdjustWindowRectEx(&suggested, style, FALSE, exStyle);
+            OffsetRect(&suggested, before.left + 7 - suggested.left,
+                       before.top + 5 - suggested.top);
+            RECT sent = suggested;
+            EXPECT_EQ(SendMessageA(dialog, WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                                   reinterpret_cast<LPARAM>(&sent)),
+                      0);
+            RECT window = {};
+            GetWindowRect(dialog, &window);
+            EXPECT_TRUE(EqualRect(&window, &suggested))
+                << window.left << "," << window.top << " " << window.right - window.left << "x"
+                << window.bottom - window.top;
+            RECT client = {};
+            GetClientRect(dialog, &client);
+            EXPECT_EQ(client.right, Scaled(601, dpi));
+            EXPECT_EQ(client.bottom, Scaled(476, dpi));
+            for (int id : {IDOK, static_cast<int>(wv::IDC_LWEBSITE)}) {
+                LOGFONTA font = {};
+                GetObjectA(reinterpret_cast<HFONT>(SendMessageA(C(id), WM_GETFONT, 0, 0)),
+                           sizeof font, &font);
+                EXPECT_EQ(font.lfHeight, -MulDiv(8, dpi, 72));
+                EXPECT_EQ(font.lfUnderline != 0, id == wv::IDC_LWEBSITE);
+            }
+            ExpectControlsWhereTheLayoutPutsThem(dialog, wv::OptionsLayout(), dpi);
+            ExpectCaptionsFitAndControlsInTheirGroupBoxes(dialog, wv::OptionsLayout(), dpi);
+        }
+        Click(C(IDCANCEL));
+    });
 }
 
 TEST_F(OptionsWndTest, CreditLinesFitTheirPlaces) {
@@ -1632,6 +1689,22 @@ TEST_F(OptionsWndTest, ClosingReleasesTheWindowAndTheNextShowingHasTheLatestCapt
         Click(C(IDOK));
     });
     EXPECT_FALSE(wnd.HandleAllocated());
+}
+
+// Made from the program's system-aware thread, the dialog is per-monitor aware: it follows each
+// display's DPI itself (above) rather than being stretched by the system.
+TEST(OptionsWndAwareness, TheDialogIsPerMonitorAwareAndTheThreadStaysSystemAware) {
+    const wv::DpiAwareness awareness;
+    if (!awareness.Available()) {
+        GTEST_SKIP() << "no thread DPI awareness on this system";
+    }
+    const wv::SystemAwareThread systemAware;
+    SettingsKeeper keeper;
+    TOptionsWnd wnd(keeper.settings, keeper.controller, keeper.registry);
+    wnd.Create();
+    EXPECT_EQ(awareness.Window(wnd.Handle()), DPI_AWARENESS_PER_MONITOR_AWARE);
+    EXPECT_EQ(awareness.Window(wnd.Control(IDOK)), DPI_AWARENESS_PER_MONITOR_AWARE);
+    EXPECT_EQ(awareness.Thread(), DPI_AWARENESS_SYSTEM_AWARE);
 }
 
 TEST(OptionsWndCaption, RemainingCaptionSetBeforeTheWindowExistsIsShown) {
@@ -1986,6 +2059,45 @@ TEST_F(OptionsWndTest, TheAdvancedOptionsShowWhatTheirLastOkKept) {
     });
     EXPECT_EQ(ReadString(kSettingsKey, "LockScreenFolder"), "C:\\Kept");
     EXPECT_EQ(ReadDword(kSettingsKey, "LockScreenCopies"), 1u);
+}
+
+// The favourites' drop-down shows the stored choice among its three, and a choice is stored with
+// the advanced options' OK and then the options dialog's; their Cancel keeps the stored one.
+TEST_F(OptionsWndTest, TheFavouritesPickIsChosenInTheAdvancedOptions) {
+    const struct {
+        std::optional<DWORD> stored;
+        LRESULT shown, chosen;
+        int advancedButton;
+        DWORD kept;
+    } cases[] = {
+        {std::nullopt, 0, 1, IDOK, 1},
+        {2, 2, 0, IDOK, 0},
+        {1, 1, 2, IDCANCEL, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        DeleteKey(kSettingsKey);
+        if (c.stored)
+            WriteDword(kSettingsKey, "FavouritesPick", *c.stored);
+        RunModal(wnd, [&] {
+            InAdvancedOptions(wnd, [&](HWND advanced) {
+                HWND pick = GetDlgItem(advanced, wv::IDC_OFAVOURITESPICK);
+                ASSERT_EQ(SendMessageA(pick, CB_GETCOUNT, 0, 0), 3);
+                const char* texts[] = {"as any other", "shown more often", "only favourites"};
+                for (int i = 0; i < 3; ++i) {
+                    char text[64] = {};
+                    SendMessageA(pick, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+                    EXPECT_STREQ(text, texts[i]);
+                }
+                EXPECT_EQ(SendMessageA(pick, CB_GETCURSEL, 0, 0), c.shown);
+                SendMessageA(pick, CB_SETCURSEL, static_cast<WPARAM>(c.chosen), 0);
+                Click(GetDlgItem(advanced, c.advancedButton));
+            });
+            Click(C(IDOK));
+        });
+        EXPECT_EQ(ReadDword(kSettingsKey, "FavouritesPick"), c.kept);
+        EXPECT_EQ(static_cast<DWORD>(keeper.settings.FavouritesPick), c.kept);
+    }
 }
 
 // Alt+V in the options dialog opens the advanced options, as the button does.

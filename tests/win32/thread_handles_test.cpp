@@ -79,7 +79,7 @@ TEST(ThreadHandles, StayFlatOverManyThreadedCompositions) {
     const auto compose = [&] {
         world.settings.PictureSize = sizes[compositions % 3];
         // Three pictures in a row of the five: every picture on every display.
-        world.engine.LastIndex = compositions % 5;
+        world.engine.Picker().LastIndex = compositions % 5;
         try {
             world.engine.BuildMultiMonitorWallpaper(catalogue);
         } catch (const Error&) {
