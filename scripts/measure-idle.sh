@@ -24,9 +24,11 @@
 # time over the window: each Windows call that crosses processes (a timer message, a tip change)
 # is work of the server as well.
 #
-# usage: scripts/measure-idle.sh [BUILD [SECONDS]]
+# usage: scripts/measure-idle.sh [BUILD [SECONDS [day-night]]]
 #   BUILD     a Windows build folder holding Wallvane.exe and e2e/driver.exe (default build/win64)
 #   SECONDS   the quiet window (default 300; 120 gives a rougher figure)
+#   day-night the picture folder marked for the day and a second folder for the night, day
+#             from sunrise to sunset at Oslo: the day and night rule at work at every wake-up
 #
 # It uses the build folder's test prefix (BUILD/wineprefix) and ends every Wine process in it,
 # like the end-to-end tests: do not run it while tests run in that folder. Without DISPLAY it
@@ -41,7 +43,11 @@ build=$(cd "${1:-$root/build/win64}" 2>/dev/null && pwd) || {
 }
 window=${2:-300}
 if [[ ! $window =~ ^[0-9]+$ ]] || ((window < 10)); then
-    echo "usage: $0 [BUILD [SECONDS]]   (SECONDS at least 10)" >&2
+    echo "usage: $0 [BUILD [SECONDS [day-night]]]   (SECONDS at least 10)" >&2
+    exit 1
+fi
+if [[ -n ${3:-} && $3 != day-night ]]; then
+    echo "usage: $0 [BUILD [SECONDS [day-night]]]" >&2
     exit 1
 fi
 export WALLVANE_SOURCE=$root WALLVANE_BUILD=$build WALLVANE_EXE=$build/Wallvane.exe
@@ -55,8 +61,15 @@ goal_cpu_per_hour=0.5
 
 wv_begin
 wv_pictures sample-2-plasma.jpg
+day_night=()
+if [[ ${3:-} == day-night ]]; then
+    mkdir -p "$WV_DIR/night"
+    cp "$WV_PICTURES/sample-2-plasma.jpg" "$WV_DIR/night/"
+    day_night=(MoreFolders="$WV_DIR_WIN\\night" BackgroundPathTime=1 MoreFoldersTimes=Night
+        DayNightRule=1 Latitude=59913900 Longitude=10752200)
+fi
 wv_settings BackgroundPath="$WV_PICTURES_WIN" TempBitmap="$WV_TEMP_BITMAP_WIN" Interval=60 \
-    OrderRandom=0 MultiMon=0
+    OrderRandom=0 MultiMon=0 "${day_night[@]}"
 wv_start
 wv_poll 30 wv_wallpaper_is "$WV_TEMP_BITMAP_WIN" || wv_fail "no first change within 30 s of start"
 wv_driver 20 main-window 10 >/dev/null || wv_fail "no main window"
@@ -169,7 +182,7 @@ goal_private=$((tray_commit + goal_private_beyond_tray))
 explorer_commit=$(field "$explorer_sample" commit)
 
 {
-    echo "Wallvane.exe at rest under $("$WALLVANE_WINE" --version 2>/dev/null), quiet window ${elapsed} s"
+    echo "Wallvane.exe at rest under $("$WALLVANE_WINE" --version 2>/dev/null), quiet window ${elapsed} s${3:+, $3 folders (sunrise to sunset at Oslo)}"
     echo "  CPU time:  $program_cpu_hour s per hour (host threads; Windows threads' times: $program_cpu_hour_windows s per hour)"
     echo "  memory:    $(mb "$commit") committed private ($commit bytes; $(mb "$commit_before") at the window's start)"
     echo "             PrivateUsage as Wine reports it: $(field "$program_sample" private) bytes; host RssAnon $(mb "$program_rss")"

@@ -53,6 +53,7 @@ const SettingRow kSettingRows[] = {
     {"TempBitmap", &Settings::TempBitmapPath, 0, DefaultTempBitmapPath, kAnyNumber},
     {"BackgroundPath", &Settings::BackgroundPath, 0, CurrentDirectory, kAnyNumber},
     {"MoreFolders", &Settings::MoreFolders, 0, nullptr, kAnyNumber},
+    {"MoreFoldersTimes", &Settings::MoreFoldersTimes, 0, nullptr, kAnyNumber},
     {"RecurseDirs", &Settings::RecurseDirs, true, nullptr, kBool},
     {"ImageTypeBMP", &Settings::ImageTypeBMP, true, nullptr, kBool},
     {"ImageTypeJPEG", &Settings::ImageTypeJPEG, true, nullptr, kBool},
@@ -86,6 +87,20 @@ const SettingRow kSettingRows[] = {
      nullptr,
      {static_cast<int32_t>(FavouritesPreference::AsAnyOther),
       static_cast<int32_t>(FavouritesPreference::Only)}},
+    {"BackgroundPathTime",
+     &Settings::BackgroundPathTime,
+     static_cast<int32_t>(FolderTime::Always),
+     nullptr,
+     {static_cast<int32_t>(FolderTime::Always), static_cast<int32_t>(FolderTime::Night)}},
+    {"DayNightRule",
+     &Settings::DayNightRule,
+     static_cast<int32_t>(DayRule::FixedTimes),
+     nullptr,
+     {static_cast<int32_t>(DayRule::FixedTimes), static_cast<int32_t>(DayRule::AppMode)}},
+    {"DayStarts", &Settings::DayStarts, 7 * 60, nullptr, {0, kMinutesPerDay - 1}},
+    {"NightStarts", &Settings::NightStarts, 19 * 60, nullptr, {0, kMinutesPerDay - 1}},
+    {"Latitude", &Settings::Latitude, 0, nullptr, {-90 * kMicrodegrees, 90 * kMicrodegrees}},
+    {"Longitude", &Settings::Longitude, 0, nullptr, {-180 * kMicrodegrees, 180 * kMicrodegrees}},
 };
 
 // Calls visit(field, row) with the row's field of settings, typed.
@@ -202,7 +217,11 @@ void LoadSettings(Settings& settings, Registry& registry, SettingsEnvironment& e
             else if constexpr (std::is_same_v<Field, FavouritesPreference>)
                 field = FavouritesPreferenceFromNumber(
                     reg.SafeReadInteger(r.valueName, static_cast<int32_t>(field)));
-            else
+            else if constexpr (std::is_enum_v<Field>) {
+                const int32_t number = reg.SafeReadInteger(r.valueName, r.defaultNumber);
+                if (number >= r.range.min && number <= r.range.max)
+                    field = static_cast<Field>(number);
+            } else
                 field = reg.SafeReadInteger(r.valueName, field); // unchecked
         });
     }

@@ -1,5 +1,6 @@
 #pragma once
 // The settings and their store under HKCU\Software\Kestrow\Wallvane.
+#include "day_night.h"
 #include "picture_format.h"
 #include "picture_placement.h"
 #include "platform.h"
@@ -100,6 +101,17 @@ struct Settings {
     std::string OnlineFolder;
     // How the pick treats the pictures marked as favourites.
     FavouritesPreference FavouritesPick;
+    // The mark of BackgroundPath, and those of MoreFolders in its order as the words of
+    // FolderTimeWord ("Day", "Night", "Always"); a folder past the end is Always.
+    FolderTime BackgroundPathTime;
+    std::vector<std::string> MoreFoldersTimes;
+    // What day is for the marks, and the rules' times and place: minutes after local midnight,
+    // millionths of a degree (north and east positive).
+    DayRule DayNightRule;
+    int32_t DayStarts;
+    int32_t NightStarts;
+    int32_t Latitude;
+    int32_t Longitude;
 };
 
 // Every picture folder in the list's order: BackgroundPath, then MoreFolders, and last, while
@@ -125,12 +137,13 @@ constexpr int32_t kDefaultOnlineQuota = 500;
 // One stored setting. The member's type decides how it is stored: a string as
 // REG_SZ, a list of strings as REG_MULTI_SZ, a bool (0 or 1), a number or an
 // enumeration as REG_DWORD. A string's default comes from the machine; a list's
-// is empty; every other default is defaultNumber.
+// is empty; every other default is defaultNumber. A stored enumeration outside its range reads
+// as the default.
 struct SettingRow {
     const char* valueName;
     std::variant<std::string Settings::*, int32_t Settings::*, bool Settings::*,
                  PictureSizing Settings::*, std::vector<std::string> Settings::*,
-                 FavouritesPreference Settings::*>
+                 FavouritesPreference Settings::*, FolderTime Settings::*, DayRule Settings::*>
         member;
     int32_t defaultNumber;
     std::string (*defaultText)(SettingsEnvironment&);

@@ -55,6 +55,9 @@ TrayController::TrayController(TrayPlatform platform, Settings& settings, CRando
 void TrayController::Start(uint32_t now) {
     LoadSettings(settings_, platform_.registry, platform_.environment);
     ConfigureOnline();
+    part_ = PartNow().part;
+    platform_.changer.UseDayPart(part_);
+    started_ = true;
     const auto read = [this](RememberedFile& file, const char* name, const char* header) {
         file.path = RememberedFilePath(platform_.environment, name);
         file.lines = ReadRememberedLines(platform_.files, file.path, header);
@@ -89,11 +92,16 @@ void TrayController::Tick() {
         const ScopeExit armAfterwards([this] { Arm(); });
         ComposeForDisplays();
     }
+    const bool switched = FollowDayPart();
     if (paused_) {
         return;
     }
     PollOnline();
     const int64_t now = Now();
+    if (switched && !changing_ && ChangeAllowed()) {
+        TimedChange(true);
+        return;
+    }
     if (returnDue_ && now >= *returnDue_) {
         returnDue_.reset();
         returnChangedAt_ = now;
@@ -117,7 +125,7 @@ void TrayController::Tick() {
     TimedChange();
 }
 
-void TrayController::TimedChange() {
+void TrayController::TimedChange(bool fresh) {
     SendTip(kChangingTip, true);
     platform_.view.ShowLabel(kChangingLabel);
     platform_.view.PaintLabelNow();
@@ -128,13 +136,14 @@ void TrayController::TimedChange() {
         Arm();
     });
     IdlePriority idle(platform_.priority);
-    Forward();
+    Forward(fresh);
 }
 
-void TrayController::Forward() {
+void TrayController::Forward(bool fresh) {
     ChangeRunning running(changing_, [this] { ChangeEnded(); });
     const std::optional<size_t> later =
-        history_.Later([this](const HistoryEntry& entry) { return Usable(entry); });
+        fresh ? std::nullopt
+              : history_.Later([this](const HistoryEntry& entry) { return Usable(entry); });
     if (later) {
         // Moved on also when the entry fails to show, so that the next change goes past it.
         history_.ShowAt(*later);
@@ -145,6 +154,31 @@ void TrayController::Forward() {
     HistoryEntry shown = platform_.changer.Shown();
     if (!shown.Empty()) {
         history_.Record(std::move(shown));
+    }
+}
+
+DayPartNow TrayController::PartNow() const {
+    return DayPartAt(settings_, platform_.clock.Calendar(), lightAppMode_);
+}
+
+bool TrayController::FollowDayPart() {
+    if (!FoldersFollowDayPart(settings_)) {
+        return false;
+    }
+    const DayPart part = PartNow().part;
+    if (part == part_) {
+        return false;
+    }
+    part_ = part;
+    platform_.changer.UseDayPart(part);
+    return true;
+}
+
+void TrayController::AppModeChanged(std::optional<bool> light) {
+    lightAppMode_ = light;
+    // Before the start the settings are not loaded: Start takes the part from the mode.
+    if (started_ && settings_.DayNightRule == DayRule::AppMode) {
+        Tick();
     }
 }
 
@@ -229,6 +263,11 @@ int64_t TrayController::NextWake() const {
     int64_t wake = std::min(countdown_.UntilRunOut(now), layout.value_or(INT64_MAX));
     if (returnDue_) {
         wake = std::min(wake, std::max<int64_t>(*returnDue_ - now, 0));
+    }
+    if (FoldersFollowDayPart(settings_)) {
+        if (const std::optional<int64_t> untilSwitch = PartNow().untilSwitch) {
+            wake = std::min(wake, *untilSwitch);
+        }
     }
     const bool everySecond = tipStale_ || dialogShown_ ||
                              (pointerSeen_ && now - pointerAt_ < kHoverTipMs) ||
@@ -506,6 +545,9 @@ void TrayController::TogglePause() {
         SendTip(PausedTip(platform_.changer.CurrentImage(), left, platform_.text), true);
         platform_.view.ShowLabel(PausedLabel(left));
     } else {
+        // A switch of the day's part during the pause changes nothing: the pictures wait for
+        // the count, as everything else does.
+        FollowDayPart();
         countdown_.Resume(now);
     }
     Arm();
@@ -531,6 +573,7 @@ void TrayController::ResetTimer() {
 
 void TrayController::DialogShown() {
     LoadSettings(settings_, platform_.registry, platform_.environment);
+    FollowDayPart();
     dialogShown_ = true;
     // The label as of now: the last tick may lie a minute back.
     if (!paused_ && !tip_.empty()) {
@@ -542,6 +585,8 @@ void TrayController::DialogShown() {
 void TrayController::DialogConfirmed() {
     SaveSettings(settings_, platform_.registry);
     ConfigureOnline();
+    // New marks or a new rule take effect with the next change.
+    FollowDayPart();
     Arm();
 }
 

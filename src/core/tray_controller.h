@@ -34,12 +34,15 @@ public:
     void Start(uint32_t now);
 
     // A tick: the time the platform's view was asked to wake the controller has come (or any
-    // time: a tick only reads the clock). Shows the counting label, and the counting tip when
-    // it matters (see below); when the count ran out and every guard allows it, shows the
-    // changing texts and changes (as ChangeNow does) at the idle priority class; then arms the
-    // next tick. An
-    // exception from the change reaches the caller after the priority is normal again and the
-    // count has started over. Nothing while paused.
+    // time: a tick only reads the clock). With a folder marked Day or Night, a switch between
+    // day and night since the last tick (DayPartAt with the platform's calendar) makes the
+    // changer's catalogue that of the new part and, when every guard allows it, changes at
+    // once to new pictures of it as a run-out does (the count starts over). Shows the counting
+    // label, and the counting tip when it matters (see below); when the count ran out and every
+    // guard allows it, shows the changing texts and changes (as ChangeNow does) at the idle
+    // priority class; then arms the next tick. An exception from the change reaches the caller
+    // after the priority is normal again and the count has started over. Nothing while paused
+    // (but the catalogue follows the part of the day).
     //
     // The tip goes to the shell, a call into another process, only when somebody may read it:
     // at each tick while the pointer rests on the icon and for kHoverTipMs after its last move
@@ -102,6 +105,11 @@ public:
     // return belongs to the same burst and changes nothing. Without ChangeOnReturn, nothing.
     void UserReturned();
 
+    // Windows' app mode changed or was read: light (AppsUseLightTheme not 0), dark, or none
+    // where the value does not exist; may come before Start. With the app mode as what day is,
+    // a switch between day and night follows at once (see Tick).
+    void AppModeChanged(std::optional<bool> light);
+
     // The options dialog is shown (its label is kept current each second) and loads the
     // settings; confirmed, it saves them; hidden, its label needs no more ticks.
     void DialogShown() override;
@@ -147,7 +155,8 @@ public:
     // Milliseconds from now to the next tick the controller needs, or kNoWake: the run-out;
     // the next second's end while a tick must show a new count (the pointer on the icon or
     // within kHoverTipMs of its last move there, the dialog's label shown, a state change not
-    // yet shown, a count above a lowered interval); the tip's refresh. Nothing while paused.
+    // yet shown, a count above a lowered interval); the tip's refresh; the next switch between
+    // day and night while a folder is marked for one. Nothing while paused.
     // Each command and tick arms the platform's view with it.
     int64_t NextWake() const;
 
@@ -174,11 +183,17 @@ private:
     bool OneEachShowing() const;
     // The change of a run-out or a return: the changing texts, the idle priority, the count
     // started over from its end.
-    void TimedChange();
+    void TimedChange(bool fresh = false);
     // Composes the pictures showing again for the displays as they are now (DisplaysChanged).
     void ComposeForDisplays();
-    // The change of Tick and ChangeNow: the next entry of the history, else new pictures.
-    void Forward();
+    // The change of Tick and ChangeNow: the next entry of the history, else new pictures;
+    // always new pictures when fresh.
+    void Forward(bool fresh = false);
+    // The part of the day now by the settings' rule, the calendar and the app mode.
+    DayPartNow PartNow() const;
+    // Makes the changer's catalogue that of the part of the day now; true when a marked folder
+    // makes the part matter and it differs from the one before.
+    bool FollowDayPart();
     // An entry can be shown again: its files are there, none of them excluded.
     bool Usable(const HistoryEntry& entry);
     std::optional<size_t> EarlierEntry();
@@ -230,6 +245,10 @@ private:
     // When the latest change on return (or the start) was; returns before kReturnQuietMs
     // after it are ignored.
     int64_t returnChangedAt_ = 0;
+    // The part of the day the changer was told, and the app mode last heard of.
+    DayPart part_ = DayPart::Day;
+    std::optional<bool> lightAppMode_;
+    bool started_ = false;
     History history_;
     // The remembered files, and their lines as read or last written successfully.
     struct RememberedFile {

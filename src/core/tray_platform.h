@@ -4,6 +4,7 @@
 // Win32 implementations are the main window (src/win32/main_wnd.h), the system's guards
 // (src/win32/change_guards.h) and its services (src/win32/main_wnd_services.h);
 // tests/fakes/fake_tray.h has in-memory ones.
+#include "day_night.h"
 #include "history.h"
 #include "path_set.h"
 #include "platform.h"
@@ -40,6 +41,9 @@ public:
     // Milliseconds of a clock that only moves forward and stands still while the computer
     // sleeps; its origin is arbitrary.
     virtual int64_t Milliseconds() = 0;
+    // The calendar time now and the local time's offset from UTC now, for the rules of the
+    // time of day.
+    virtual CalendarTime Calendar() = 0;
 };
 
 // The questions asked before a timed change. The controller asks them in the order declared
@@ -85,6 +89,8 @@ public:
     // composition, the pointer is over none of its displays or no folder shows a picture. May
     // throw Error.
     virtual bool ChangeDisplayUnderPointer(const HistoryEntry& entry) = 0;
+    // The catalogue of later picks is made of the folders of part (FoldersOfDayPart).
+    virtual void UseDayPart(DayPart part) = 0;
     // What the latest ChangeBackground or ShowAgain showed; empty when it showed nothing.
     virtual const HistoryEntry& Shown() const = 0;
     // True when a file is at path.

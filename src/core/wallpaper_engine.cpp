@@ -230,7 +230,7 @@ void WallpaperEngine::ScanDirectory(std::string root, Catalogue& catalogue) {
 }
 
 std::vector<std::string> WallpaperEngine::ScanFolders(Catalogue& catalogue) {
-    const std::vector<std::string> folders = PictureFolders(settings_);
+    const std::vector<std::string> folders = FoldersOfDayPart(settings_, Part);
     std::vector<std::string> present;
     // One folder alone is scanned as it always was.
     if (folders.size() > 1)

@@ -82,11 +82,13 @@ public:
     // Adds the pictures of the folder tree at root to the catalogue as one folder of it
     // (Catalogue::BeginFolder): names relative to root, root's sub-folders with RecurseDirs.
     void ScanDirectory(std::string root, Catalogue& catalogue);
-    // Scans every picture folder (PictureFolders) in the list's order into the catalogue. A
-    // picture reached through two folders of the list is taken once, with the first: a folder
-    // (also one below another's tree) is left out when an earlier folder's scan went through it,
-    // known by its identity or, where the file system has none, by its path. Returns the
-    // folders of the list that are there now; one that is away simply adds nothing.
+    // Scans the picture folders of the part of the day (FoldersOfDayPart with Part) in the
+    // list's order into the catalogue. A picture reached through two folders of the list is
+    // taken once, with the first: a folder (also one below another's tree) is left out when an
+    // earlier folder's scan went through it, known by its identity or, where the file system
+    // has none, by its path. Returns the folders scanned that are there now; one that is away
+    // simply adds nothing, and one of the other part is kept as one away is (what is
+    // remembered of it stays).
     std::vector<std::string> ScanFolders(Catalogue& catalogue);
     void SetWallpaper(const std::string& path);
     void RestoreTileSetting();
@@ -105,6 +107,9 @@ public:
     // What the latest change, picture shown again or composition showed; empty when it showed
     // nothing. Its lastIndex is the catalogue index of its last pick, as far as it had one.
     const HistoryEntry& Shown() const override { return shown_; }
+    // The part of the day whose folders make the catalogue; only marked folders tell.
+    DayPart Part = DayPart::Day;
+    void UseDayPart(DayPart part) override { Part = part; }
     // Pictures no scan takes in; a path where nothing is any more while its folder is there
     // leaves at the next change (a folder away, as a USB disk or a share can be, keeps them).
     PathSet& Excluded() override { return excluded_; }

@@ -11,6 +11,7 @@ constexpr int kClientHeight = 456;
 // the favourites (76, 44 high), day and night (128, 130 high), online pictures (266, 150 high).
 constexpr int kLockScreenX = 8, kLockScreenY = 8;
 constexpr int kFavouritesX = 8, kFavouritesY = 76;
+constexpr int kDayNightX = 8, kDayNightY = 128;
 
 // Creation order is z-order is tab order: each group box's contents in their tab order, then OK
 // and Cancel.
@@ -33,6 +34,43 @@ const ControlSpec kControls[] = {
     {IDC_OFAVOURITESPICK, "OFavouritesPick", "COMBOBOX", "",
      kChild | WS_TABSTOP | WS_GROUP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, kFavouritesX, kFavouritesY,
      96, 17, 160, 80},
+    {IDC_DAYNIGHT, "DayNight", "BUTTON", "Day and night", kGroupBox, 0, 0, 0, 8, 128, 585, 130},
+    // The folders of the options dialog's list with their marks; the drop-down below marks the
+    // one selected.
+    {IDC_LDAYNIGHTFOLDERS, "LDayNightFolders", "STATIC", "&Folders:", kLabel | WS_GROUP, 0,
+     kDayNightX, kDayNightY, 8, 16, 60, 13},
+    {IDC_DAYNIGHTFOLDERS, "DayNightFolders", "LISTBOX", "",
+     kChild | WS_TABSTOP | WS_GROUP | WS_VSCROLL | WS_HSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
+     WS_EX_CLIENTEDGE, kDayNightX, kDayNightY, 8, 31, 292, 66},
+    {IDC_LFOLDERTIME, "LFolderTime", "STATIC", "Selected folder sho&ws:", kLabel | WS_GROUP, 0,
+     kDayNightX, kDayNightY, 8, 106, 130, 13},
+    {IDC_FOLDERTIME, "FolderTime", "COMBOBOX", "",
+     kChild | WS_TABSTOP | WS_GROUP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, kDayNightX, kDayNightY, 160,
+     102, 140, 80},
+    // What day is: one of three (one group of radio buttons, so made one after the other), each
+    // with its times or place beside it.
+    {IDC_DAYFIXED, "DayFixed", "BUTTON", "Day f&rom",
+     kChild | WS_GROUP | WS_TABSTOP | BS_AUTORADIOBUTTON, 0, kDayNightX, kDayNightY, 308, 19, 140,
+     17},
+    {IDC_DAYSUN, "DaySun", "BUTTON", "&Sunrise to sunset at", kChild | BS_AUTORADIOBUTTON, 0,
+     kDayNightX, kDayNightY, 308, 47, 140, 17},
+    // Greyed where Windows has no app mode.
+    {IDC_DAYAPPMODE, "DayAppMode", "BUTTON", "While Windows' apps are in light &mode",
+     kChild | BS_AUTORADIOBUTTON, 0, kDayNightX, kDayNightY, 308, 90, 269, 17},
+    {IDC_DAYSTARTS, "DayStarts", "EDIT", "", kEdit, WS_EX_CLIENTEDGE, kDayNightX, kDayNightY, 453,
+     17, 50, 21},
+    {IDC_LDAYTO, "LDayTo", "STATIC", "to", kLabel | SS_NOPREFIX, 0, kDayNightX, kDayNightY, 509, 21,
+     12, 13},
+    {IDC_NIGHTSTARTS, "NightStarts", "EDIT", "", kEdit, WS_EX_CLIENTEDGE, kDayNightX, kDayNightY,
+     527, 17, 50, 21},
+    {IDC_LATITUDE, "Latitude", "EDIT", "", kEdit, WS_EX_CLIENTEDGE, kDayNightX, kDayNightY, 453, 45,
+     60, 21},
+    {IDC_LONGITUDE, "Longitude", "EDIT", "", kEdit, WS_EX_CLIENTEDGE, kDayNightX, kDayNightY, 517,
+     45, 60, 21},
+    {IDC_LLATITUDE, "LLatitude", "STATIC", "latitude", kLabel | SS_NOPREFIX, 0, kDayNightX,
+     kDayNightY, 453, 68, 60, 13},
+    {IDC_LLONGITUDE, "LLongitude", "STATIC", "longitude", kLabel | SS_NOPREFIX, 0, kDayNightX,
+     kDayNightY, 517, 68, 60, 13},
 
     {IDOK, "ButtonOK", "BUTTON", "OK", kButton | BS_DEFPUSHBUTTON, 0, 0, 0, 438, 424, 75, 25},
     {IDCANCEL, "ButtonCancel", "BUTTON", "Cancel", kButton, 0, 0, 0, 518, 424, 75, 25},

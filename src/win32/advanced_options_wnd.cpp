@@ -1,5 +1,6 @@
 #include "advanced_options_wnd.h"
 
+#include "dark_menu.h"
 #include "system_dialog.h"
 
 #include <algorithm>
@@ -26,6 +27,15 @@ const struct {
 
 // The choices of the favourites' drop-down, in the order of their numbers in the settings.
 const char* const kFavouritesPicks[] = {"as any other", "shown more often", "only favourites"};
+// The drop-down's items, in the order of FolderTime's numbers; each list item starts with one.
+const char* const kFolderTimeItems[] = {"Always", "By day", "At night"};
+
+// What day is: the radio buttons in the order of DayRule's numbers.
+const int kDayRuleButtons[] = {IDC_DAYFIXED, IDC_DAYSUN, IDC_DAYAPPMODE};
+
+std::string FolderItem(FolderTime time, const std::string& folder) {
+    return std::string(kFolderTimeItems[static_cast<int>(time)]) + ": " + folder;
+}
 
 } // namespace
 
@@ -46,6 +56,13 @@ void TAdvancedOptionsWnd::CopyChoices(const Settings& from, Settings& into) {
     for (const auto& box : kTextBoxes)
         into.*box.setting = from.*box.setting;
     into.FavouritesPick = from.FavouritesPick;
+    into.BackgroundPathTime = from.BackgroundPathTime;
+    into.MoreFoldersTimes = from.MoreFoldersTimes;
+    into.DayNightRule = from.DayNightRule;
+    into.DayStarts = from.DayStarts;
+    into.NightStarts = from.NightStarts;
+    into.Latitude = from.Latitude;
+    into.Longitude = from.Longitude;
 }
 
 void TAdvancedOptionsWnd::CreateParams(FormParams& params) {
@@ -84,6 +101,8 @@ void TAdvancedOptionsWnd::Dispatch(Message& message) {
         for (const char* pick : kFavouritesPicks)
             SendMessageA(Control(IDC_OFAVOURITESPICK), CB_ADDSTRING, 0,
                          reinterpret_cast<LPARAM>(pick));
+        for (const char* item : kFolderTimeItems)
+            SendMessageA(Control(IDC_FOLDERTIME), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
         message.result = FALSE; // FormShow decides where the focus goes
         return;
     case WM_CTLCOLORSTATIC:
@@ -129,6 +148,28 @@ void TAdvancedOptionsWnd::FormShow() {
     SendMessageA(Control(IDC_OFAVOURITESPICK), CB_SETCURSEL,
                  static_cast<WPARAM>(choices_.FavouritesPick), 0);
     UpdateLockScreenEnabled();
+
+    // The folders of the list; the fetched pictures' folder is for always.
+    folders_ = {choices_.BackgroundPath};
+    folders_.insert(folders_.end(), choices_.MoreFolders.begin(), choices_.MoreFolders.end());
+    marks_.clear();
+    for (size_t i = 0; i < folders_.size(); ++i)
+        marks_.push_back(FolderTimeAt(choices_, i));
+    ShowFolderMarks();
+    SendMessageA(Control(IDC_DAYNIGHTFOLDERS), LB_SETCURSEL, 0, 0);
+    ShowSelectedMark();
+    // An unknown stored rule reads as the fixed times, as the rule takes it.
+    const auto rule = static_cast<size_t>(choices_.DayNightRule);
+    for (size_t i = 0; i < std::size(kDayRuleButtons); ++i)
+        SendMessageA(
+            Control(kDayRuleButtons[i]), BM_SETCHECK,
+            i == (rule < std::size(kDayRuleButtons) ? rule : 0) ? BST_CHECKED : BST_UNCHECKED, 0);
+    EnableWindow(Control(IDC_DAYAPPMODE), AppsUseLightTheme().has_value() ? TRUE : FALSE);
+    SetWindowTextA(Control(IDC_DAYSTARTS), TextOfMinutes(choices_.DayStarts).c_str());
+    SetWindowTextA(Control(IDC_NIGHTSTARTS), TextOfMinutes(choices_.NightStarts).c_str());
+    SetWindowTextA(Control(IDC_LATITUDE), TextOfMicrodegrees(choices_.Latitude).c_str());
+    SetWindowTextA(Control(IDC_LONGITUDE), TextOfMicrodegrees(choices_.Longitude).c_str());
+    UpdateDayNightEnabled();
     SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Control(IDOK)), TRUE);
 }
 
@@ -147,9 +188,22 @@ bool TAdvancedOptionsWnd::Command(WORD id, WORD code, HWND control) {
         case IDC_LOCKSCREENBROWSE:
             LockScreenBrowseClick();
             return true;
+        case IDC_DAYFIXED:
+        case IDC_DAYSUN:
+        case IDC_DAYAPPMODE:
+            UpdateDayNightEnabled();
+            return true;
         default:
             break;
         }
+    }
+    if (id == IDC_DAYNIGHTFOLDERS && code == LBN_SELCHANGE) {
+        ShowSelectedMark();
+        return true;
+    }
+    if (id == IDC_FOLDERTIME && code == CBN_SELCHANGE) {
+        FolderTimeChange();
+        return true;
     }
     return Form::Command(id, code, control);
 }
@@ -161,6 +215,63 @@ void TAdvancedOptionsWnd::ButtonOKClick() {
         choices_.*box.setting = ControlText(box.id);
     choices_.FavouritesPick = FavouritesPreferenceFromNumber(
         static_cast<int32_t>(SendMessageA(Control(IDC_OFAVOURITESPICK), CB_GETCURSEL, 0, 0)));
+    choices_.MoreFoldersTimes.clear();
+    for (size_t i = 0; i < marks_.size(); ++i)
+        SetFolderTimeAt(choices_, i, marks_[i]);
+    // Trailing "Always" marks say nothing: a shorter list means the same.
+    while (!choices_.MoreFoldersTimes.empty() &&
+           FolderTimeOfWord(choices_.MoreFoldersTimes.back()) == FolderTime::Always)
+        choices_.MoreFoldersTimes.pop_back();
+    for (size_t i = 0; i < std::size(kDayRuleButtons); ++i) {
+        if (Checked(kDayRuleButtons[i]))
+            choices_.DayNightRule = static_cast<DayRule>(i);
+    }
+    // What is no time or place keeps what was shown.
+    choices_.DayStarts = MinutesOfText(ControlText(IDC_DAYSTARTS)).value_or(choices_.DayStarts);
+    choices_.NightStarts =
+        MinutesOfText(ControlText(IDC_NIGHTSTARTS)).value_or(choices_.NightStarts);
+    choices_.Latitude =
+        MicrodegreesOfText(ControlText(IDC_LATITUDE), 90).value_or(choices_.Latitude);
+    choices_.Longitude =
+        MicrodegreesOfText(ControlText(IDC_LONGITUDE), 180).value_or(choices_.Longitude);
+}
+
+void TAdvancedOptionsWnd::ShowFolderMarks() {
+    HWND list = Control(IDC_DAYNIGHTFOLDERS);
+    const LRESULT selected = SendMessageA(list, LB_GETCURSEL, 0, 0);
+    SendMessageA(list, LB_RESETCONTENT, 0, 0);
+    for (size_t i = 0; i < folders_.size(); ++i)
+        SendMessageA(list, LB_ADDSTRING, 0,
+                     reinterpret_cast<LPARAM>(FolderItem(marks_[i], folders_[i]).c_str()));
+    if (selected != LB_ERR)
+        SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(selected), 0);
+}
+
+void TAdvancedOptionsWnd::ShowSelectedMark() {
+    const LRESULT selected = SendMessageA(Control(IDC_DAYNIGHTFOLDERS), LB_GETCURSEL, 0, 0);
+    const bool any = selected >= 0 && static_cast<size_t>(selected) < marks_.size();
+    SendMessageA(Control(IDC_FOLDERTIME), CB_SETCURSEL,
+                 any ? static_cast<WPARAM>(marks_[static_cast<size_t>(selected)]) : 0, 0);
+    EnableWindow(Control(IDC_FOLDERTIME), any ? TRUE : FALSE);
+}
+
+void TAdvancedOptionsWnd::FolderTimeChange() {
+    const LRESULT selected = SendMessageA(Control(IDC_DAYNIGHTFOLDERS), LB_GETCURSEL, 0, 0);
+    const LRESULT mark = SendMessageA(Control(IDC_FOLDERTIME), CB_GETCURSEL, 0, 0);
+    if (selected < 0 || static_cast<size_t>(selected) >= marks_.size() || mark < 0 ||
+        static_cast<size_t>(mark) >= std::size(kFolderTimeItems))
+        return;
+    marks_[static_cast<size_t>(selected)] = static_cast<FolderTime>(mark);
+    ShowFolderMarks();
+}
+
+void TAdvancedOptionsWnd::UpdateDayNightEnabled() {
+    const BOOL fixed = Checked(IDC_DAYFIXED) ? TRUE : FALSE;
+    const BOOL sun = Checked(IDC_DAYSUN) ? TRUE : FALSE;
+    for (const int id : {IDC_DAYSTARTS, IDC_LDAYTO, IDC_NIGHTSTARTS})
+        EnableWindow(Control(id), fixed);
+    for (const int id : {IDC_LATITUDE, IDC_LONGITUDE, IDC_LLATITUDE, IDC_LLONGITUDE})
+        EnableWindow(Control(id), sun);
 }
 
 void TAdvancedOptionsWnd::LockScreenBrowseClick() {

@@ -37,6 +37,8 @@ public:
     void ButtonOKClick();
     // Shows the folder chosen in the folder browser as the lock screen's folder.
     void LockScreenBrowseClick();
+    // The drop-down's mark for the folder selected in the day and night list.
+    void FolderTimeChange();
 
 protected:
     void CreateParams(FormParams& params) override;
@@ -50,11 +52,20 @@ private:
     bool Checked(int id);
     // The lock screen's folder and its button are enabled while its box is ticked.
     void UpdateLockScreenEnabled();
+    // The list of folders with their marks, the selected one kept; the drop-down shows the mark
+    // of the one selected.
+    void ShowFolderMarks();
+    void ShowSelectedMark();
+    // The times are enabled with the fixed times, the place with the sun.
+    void UpdateDayNightEnabled();
 
     std::vector<DWORD> template_;
     OptionsControls controls_;
     Settings& choices_;
     HWND owner_ = nullptr;
+    // The picture folders of the choices' list and the marks shown for them.
+    std::vector<std::string> folders_;
+    std::vector<FolderTime> marks_;
 };
 
 } // namespace wv

@@ -47,7 +47,22 @@ bool DarkMenuFor(DWORD windowsBuild, std::optional<DWORD> appsUseLightTheme, boo
            *appsUseLightTheme == 0;
 }
 
-bool DarkMenuWanted() {
+std::optional<DWORD> AppsUseLightTheme() {
+    HKEY opened = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER,
+                      "Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize", 0,
+                      KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS)
+        return std::nullopt;
+    const RegistryKeyHandle key(opened);
+    DWORD type = 0, value = 0, size = sizeof value;
+    if (RegQueryValueExA(key.Get(), "AppsUseLightTheme", nullptr, &type,
+                         reinterpret_cast<BYTE*>(&value), &size) == ERROR_SUCCESS &&
+        type == REG_DWORD && size == sizeof value)
+        return value;
+    return std::nullopt;
+}
+
+bool DarkMenuWanted(std::optional<DWORD> appsUseLightTheme) {
     DWORD build = 0;
     if (const RtlGetVersionFn getVersion = DynRtlGetVersion()) {
         OSVERSIONINFOW version = {};
@@ -55,24 +70,12 @@ bool DarkMenuWanted() {
         if (getVersion(&version) == 0 && version.dwMajorVersion >= 10)
             build = version.dwBuildNumber;
     }
-    std::optional<DWORD> light;
-    HKEY opened = nullptr;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER,
-                      "Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize", 0,
-                      KEY_QUERY_VALUE, &opened) == ERROR_SUCCESS) {
-        const RegistryKeyHandle key(opened);
-        DWORD type = 0, value = 0, size = sizeof value;
-        if (RegQueryValueExA(key.Get(), "AppsUseLightTheme", nullptr, &type,
-                             reinterpret_cast<BYTE*>(&value), &size) == ERROR_SUCCESS &&
-            type == REG_DWORD && size == sizeof value)
-            light = value;
-    }
     HIGHCONTRASTA contrast = {};
     contrast.cbSize = sizeof contrast;
     const bool highContrast =
         SystemParametersInfoA(SPI_GETHIGHCONTRAST, sizeof contrast, &contrast, 0) &&
         (contrast.dwFlags & HCF_HIGHCONTRASTON) != 0;
-    return DarkMenuFor(build, light, highContrast);
+    return DarkMenuFor(build, appsUseLightTheme, highContrast);
 }
 
 const DarkMenuColors& DarkColors() {

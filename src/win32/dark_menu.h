@@ -16,9 +16,16 @@ constexpr DWORD kFirstDarkModeBuild = 17763;
 // its colours are the system's to draw.
 bool DarkMenuFor(DWORD windowsBuild, std::optional<DWORD> appsUseLightTheme, bool highContrast);
 
-// DarkMenuFor for this system and user now: RtlGetVersion, AppsUseLightTheme under
-// HKCU\Software\Microsoft\Windows\CurrentVersion\Themes\Personalize, SPI_GETHIGHCONTRAST.
-bool DarkMenuWanted();
+// The user's AppsUseLightTheme, under the key
+// HKCU\Software\Microsoft\Windows\CurrentVersion\Themes\Personalize: 0 for the dark app
+// mode; nullopt where the value does not exist (Windows before 10) or is no REG_DWORD. The one
+// place that reads it: the menu and the day and night rule both take it from the main window,
+// which reads it at start and at each WM_SETTINGCHANGE of "ImmersiveColorSet".
+std::optional<DWORD> AppsUseLightTheme();
+
+// DarkMenuFor for this system now (RtlGetVersion, SPI_GETHIGHCONTRAST) with appsUseLightTheme
+// as AppsUseLightTheme read it.
+bool DarkMenuWanted(std::optional<DWORD> appsUseLightTheme);
 
 // The dark menu's colours (COLORREF).
 struct DarkMenuColors {

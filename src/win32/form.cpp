@@ -262,6 +262,12 @@ void Form::Dispatch(Message& message) {
             return;
         }
         break;
+    case WM_SETTINGCHANGE:
+        if (SettingChange(lParam != 0 ? reinterpret_cast<const char*>(lParam) : "")) {
+            message.result = 0;
+            return;
+        }
+        break;
     case WM_COPYDATA:
         message.result = CopyData(*reinterpret_cast<const COPYDATASTRUCT*>(lParam)) ? TRUE : FALSE;
         return;

@@ -151,6 +151,12 @@ protected:
         (void)event;
         return false;
     }
+    // WM_SETTINGCHANGE: a system-wide setting changed; area names it ("ImmersiveColorSet" for the
+    // app mode), empty where the message names none. Handled, it answers 0.
+    virtual bool SettingChange(const char* area) {
+        (void)area;
+        return false;
+    }
     // WM_COPYDATA from another program: the answer it gets, true when the data was taken
     // (false, the default, refuses it).
     virtual bool CopyData(const COPYDATASTRUCT& data) {

@@ -81,6 +81,7 @@ void TMainWnd::FormCreate() {
         icon_ ? icon_.Get() : LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_APPLICATION));
     trayIcon_.Setup(Handle(), kTrayIconId, kTrayIconMessage, icon, kLoadingTip);
     trayIcon_.Add();
+    ReadAppMode();
     controller_->Start(services_.Now());
     RegisterHotKeys();
     // Without it (no session service) an unlock is not heard; a resume still is.
@@ -144,6 +145,14 @@ bool TMainWnd::CopyData(const COPYDATASTRUCT& data) {
     return command.has_value();
 }
 
+bool TMainWnd::SettingChange(const char* area) {
+    if (lstrcmpiA(area, "ImmersiveColorSet") != 0) {
+        return false;
+    }
+    ReadAppMode();
+    return true;
+}
+
 bool TMainWnd::HotKey(int id) {
     if (std::optional<TrayCommand> command = CommandOfHotKey(id)) {
         RunCommand(*command);
@@ -171,6 +180,12 @@ bool TMainWnd::PrivateMessage(Message& message) {
     return false;
 }
 
+void TMainWnd::ReadAppMode() {
+    appsUseLightTheme_ = AppsUseLightTheme();
+    controller_->AppModeChanged(appsUseLightTheme_ ? std::optional<bool>(*appsUseLightTheme_ != 0)
+                                                   : std::nullopt);
+}
+
 void TMainWnd::ShowTip(const std::string& tip) { trayIcon_.SetTip(tip); }
 
 void TMainWnd::ShowLabel(const std::string& label) { options_->SetRemainingCaption(label); }
@@ -196,8 +211,8 @@ void TMainWnd::TrayIconMessage(UINT mouseMessage) {
         GetCursorPos(&point);
         SetForegroundWindow(Handle());
         UpdateMenu();
-        // Read again each time, so that the menu follows the user's choice of mode at once.
-        TrayMenu.SetDark(DarkMenuWanted());
+        // High contrast is asked at each opening; the app mode is the one last read.
+        TrayMenu.SetDark(DarkMenuWanted(appsUseLightTheme_));
         const UINT chosen = TrayMenu.Popup(Handle(), point);
         // Lets the menu close properly when the user clicks elsewhere.
         PostMessageA(Handle(), WM_NULL, 0, 0);

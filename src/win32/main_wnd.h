@@ -15,6 +15,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,8 @@ protected:
     // Data naming a command (CommandOfCopyData) runs it after the sender has its answer,
     // true; any other data is refused.
     bool CopyData(const COPYDATASTRUCT& data) override;
+    // The user chose another app mode ("ImmersiveColorSet"): the menu and the controller follow.
+    bool SettingChange(const char* area) override;
     // A registered hot key runs its command.
     bool HotKey(int id) override;
     // The tray menu's owner-drawn (dark) items.
@@ -119,6 +122,11 @@ private:
     OptionsDialog* options_ = nullptr;
     TrayIcon trayIcon_;
     IconHandle icon_;
+    // Reads AppsUseLightTheme for the menu's next opening and hands it to the controller.
+    void ReadAppMode();
+
+    // AppsUseLightTheme as last read.
+    std::optional<DWORD> appsUseLightTheme_;
     // The window is registered for WTS session notifications (until FormClose).
     bool sessionNotices_ = false;
     // For each row of HotKeyRows: the setting last tried, and whether it is registered.

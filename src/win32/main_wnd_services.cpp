@@ -26,4 +26,20 @@ int64_t SystemMainWndServices::Milliseconds() {
     return static_cast<int64_t>(hundredsOfNanoseconds / 10000);
 }
 
+CalendarTime SystemMainWndServices::Calendar() {
+    // 100-nanosecond units since 1601-01-01, and the 1970 epoch in them.
+    constexpr int64_t kUnixEpoch = 116444736000000000LL;
+    const auto value = [](const FILETIME& time) {
+        return static_cast<int64_t>((static_cast<uint64_t>(time.dwHighDateTime) << 32) |
+                                    time.dwLowDateTime);
+    };
+    FILETIME utc = {}, local = {};
+    GetSystemTimeAsFileTime(&utc);
+    CalendarTime now;
+    now.utcMilliseconds = (value(utc) - kUnixEpoch) / 10000;
+    if (FileTimeToLocalFileTime(&utc, &local))
+        now.utcOffsetMinutes = static_cast<int32_t>((value(local) - value(utc)) / 600000000);
+    return now;
+}
+
 } // namespace wv

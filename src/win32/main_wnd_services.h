@@ -35,6 +35,8 @@ public:
     uint32_t Now() override;
     // QueryUnbiasedInterruptTime: it stands still while the computer sleeps or hibernates.
     int64_t Milliseconds() override;
+    // GetSystemTimeAsFileTime, and the offset FileTimeToLocalFileTime applies to it now.
+    CalendarTime Calendar() override;
 };
 
 } // namespace wv

@@ -333,6 +333,12 @@ void TOptionsWnd::RefreshRemaining() {
 }
 
 void TOptionsWnd::AdvancedClick() {
+    // The day and night marks are shown for the folders as the dialog holds them now, each
+    // keeping its mark through the list's changes.
+    const std::vector<std::string> listed = ListedFolders();
+    advanced_.MoreFoldersTimes = MarksFollowingFolders(advanced_, listed);
+    advanced_.MoreFolders = listed;
+    advanced_.BackgroundPath = ControlText(IDC_BGPATH);
     advancedWnd_.SetOwner(Handle());
     advancedWnd_.ShowModal();
 }
@@ -470,6 +476,8 @@ void TOptionsWnd::ButtonOKClick() {
     ForEachBound<bool Settings::*>([&](int id, auto member) { entered.*member = Checked(id); });
     entered.OrderRandom = Checked(IDC_DORANDOM);
     entered.MoreFolders = ListedFolders();
+    // The marks as the advanced options last had them, following their folders since.
+    entered.MoreFoldersTimes = MarksFollowingFolders(advanced_, entered.MoreFolders);
     entered.BlurredBars = Checked(IDC_BARSBLURRED);
     entered.HotKeyNext = HotKeySetting(IDC_HOTKEYNEXT);
     entered.HotKeyPrevious = HotKeySetting(IDC_HOTKEYPREVIOUS);

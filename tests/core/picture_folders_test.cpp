@@ -243,6 +243,38 @@ TEST_F(PictureFoldersTest, AFolderAwayKeepsWhatIsRememberedOfIt) {
     }
 }
 
+// The catalogue of each part of the day: its own folders and those for always. What is
+// remembered of the other part's pictures stays while their folders are not scanned.
+TEST_F(PictureFoldersTest, TheCatalogueIsTheFoldersOfThePartOfTheDay) {
+    for (const char* path : {"C:\\All\\a.bmp", "D:\\Day\\d.bmp", "D:\\Day\\e.bmp",
+                             "N:\\Night\\n.bmp", "N:\\Night\\o.bmp"})
+        AddPicture(path);
+    UseFolders({"D:\\Day", "C:\\All", "N:\\Night"});
+    settings.BackgroundPathTime = FolderTime::Day;
+    settings.MoreFoldersTimes = {"Always", "Night"};
+    settings.NoRepeats = true;
+    engine.Part = DayPart::Day;
+    EXPECT_EQ(Catalogued(), (Texts{"D:\\Day\\d.bmp", "D:\\Day\\e.bmp", "C:\\All\\a.bmp"}));
+    engine.Part = DayPart::Night;
+    EXPECT_EQ(Catalogued(), (Texts{"C:\\All\\a.bmp", "N:\\Night\\n.bmp", "N:\\Night\\o.bmp"}));
+
+    engine.Excluded() = PathSet::FromLines({"D:\\Day\\e.bmp"});
+    engine.ShownInRound() = PathSet::FromLines({"D:\\Day\\d.bmp"});
+    // The night's round, short of its end (which starts every round over).
+    std::set<std::string> shown = {Change(), Change()};
+    EXPECT_EQ(shown.size(), 2u);
+    for (const std::string& path : shown)
+        EXPECT_NE(path.rfind("D:\\", 0), 0u) << path;
+    EXPECT_EQ(engine.Excluded().Lines(), Texts{"D:\\Day\\e.bmp"});
+    EXPECT_TRUE(engine.ShownInRound().Contains("D:\\Day\\d.bmp"));
+    // Random order, many draws: only the night's pictures and those for always.
+    settings.NoRepeats = false;
+    for (int i = 0; i < 12; ++i)
+        shown.insert(Change());
+    EXPECT_EQ(shown,
+              (std::set<std::string>{"C:\\All\\a.bmp", "N:\\Night\\n.bmp", "N:\\Night\\o.bmp"}));
+}
+
 // A picture that no folder of the list holds any more (its folder taken off the list) is
 // forgotten as a gone picture is: once its folder is there without it (a favourite that is
 // still there stays).

@@ -638,6 +638,172 @@ TEST_F(TrayControllerTest, AChangeOnReturnComesOncePerBurstWhenTheGuardsAllowIt)
     }
 }
 
+// Day from 07:00 to 19:00 local time; the run starts at 18:58:30 and lasts ten minutes, the
+// controller woken only when it asks (or by the events). A switch with a marked folder changes
+// at once to a new pick of the night's folders, and the count starts over.
+TEST_F(TrayControllerTest, ASwitchBetweenDayAndNightChangesAtOnce) {
+    struct Event {
+        int64_t at;
+        char what; // 'b' a guard changes its answer, 'p' pause, 'd' app mode dark, 'l' light
+    };
+    struct Case {
+        const char* name;
+        DayRule rule;
+        bool marked;
+        std::vector<Event> events;
+        std::vector<int64_t> changesAt;
+        std::vector<DayPart> partsTold;
+    };
+    // The switch at 19:00 comes 90 s after the start.
+    const Case cases[] = {
+        {"no folder marked: nothing changes at the switch",
+         DayRule::FixedTimes,
+         false,
+         {},
+         {1000},
+         {DayPart::Day}},
+        {"marked: the switch changes at once",
+         DayRule::FixedTimes,
+         true,
+         {},
+         {1000, 90000},
+         {DayPart::Day, DayPart::Night}},
+        {"a guard says no at the switch",
+         DayRule::FixedTimes,
+         true,
+         {{60000, 'b'}, {120000, 'b'}},
+         {1000},
+         {DayPart::Day, DayPart::Night}},
+        {"paused over the switch",
+         DayRule::FixedTimes,
+         true,
+         {{60000, 'p'}, {120000, 'p'}},
+         {1000},
+         {DayPart::Day, DayPart::Night}},
+        {"the app mode turns dark, then light",
+         DayRule::AppMode,
+         true,
+         {{200000, 'd'}, {300000, 'd'}, {400000, 'l'}},
+         {1000, 200000, 400000},
+         {DayPart::Day, DayPart::Night, DayPart::Day}},
+    };
+    constexpr int64_t kEnd = 600000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Settings stored = settings;
+        stored.BackgroundPath = "C:\Day";
+        stored.MoreFolders = {"C:\Night"};
+        stored.BackgroundPathTime = c.marked ? FolderTime::Day : FolderTime::Always;
+        stored.MoreFoldersTimes = {c.marked ? "Night" : "Always"};
+        stored.DayNightRule = c.rule;
+        SaveSettings(stored, registry);
+        guards.userBusy = false;
+        controller.AppModeChanged(true);
+        const int64_t start = clock.now;
+        // 18:58:30 on 2027-01-03 at UTC + 1 h.
+        clock.utcOffsetMinutes = 60;
+        clock.calendarAtZero = (int64_t{20821} * 1440 + 17 * 60 + 58) * 60000 + 30000 - start;
+        changer.partsTold.clear();
+        controller.Start(12345);
+        std::vector<int64_t> changesAt;
+        std::vector<DayPart> partsAtChange;
+        changer.onChange = [&] {
+            changesAt.push_back(clock.now - start);
+            partsAtChange.push_back(changer.part);
+        };
+        size_t next = 0;
+        // When the controller asked last to be woken, as of its asking.
+        const auto due = [&] { return view.wake == kNoWake ? INT64_MAX : clock.now + view.wake; };
+        int64_t tickAt = due();
+        while (clock.now - start < kEnd) {
+            if (next < c.events.size() && start + c.events[next].at <= tickAt) {
+                clock.now = start + c.events[next].at;
+                switch (c.events[next++].what) {
+                case 'p':
+                    controller.TogglePause();
+                    tickAt = due();
+                    break;
+                case 'd':
+                case 'l':
+                    controller.AppModeChanged(c.events[next - 1].what == 'l');
+                    tickAt = due();
+                    break;
+                default:
+                    guards.userBusy = !guards.userBusy;
+                    break;
+                }
+                continue;
+            }
+            ASSERT_NE(tickAt, INT64_MAX);
+            if (tickAt - start >= kEnd) {
+                break;
+            }
+            clock.now = tickAt;
+            const size_t before = changesAt.size();
+            controller.Tick();
+            tickAt = due();
+            if (changesAt.size() > before) {
+                EXPECT_EQ(controller.SecondsLeft(), 600) << "the count starts over";
+            }
+        }
+        EXPECT_EQ(changesAt, c.changesAt);
+        EXPECT_EQ(changer.partsTold, c.partsTold);
+        // Each change after the first picks from the part it switched to.
+        for (size_t i = 1; i < partsAtChange.size() && i < c.partsTold.size(); ++i) {
+            EXPECT_EQ(partsAtChange[i], c.partsTold[i]);
+        }
+        changer.onChange = nullptr;
+        if (controller.Paused()) {
+            controller.TogglePause();
+        }
+        changer.part = DayPart::Day;
+    }
+}
+
+// The rule costs no wake-ups of its own but those of its switches: over 23 quiet hours with the
+// sunrise, the sunset, and the fixed times all inside it, the controller wakes as often with a
+// marked folder as without, but for each switch its own wake and the one a second later that
+// names the new picture.
+TEST_F(TrayControllerTest, TheDayAndNightRuleWakesOnlyForTheSwitch) {
+    struct Run {
+        int wakes, changes;
+    };
+    const auto overADay = [&](bool marked, DayRule rule) {
+        Settings stored = settings;
+        stored.IntervalMinutes = 1440;
+        stored.BackgroundPathTime = marked ? FolderTime::Night : FolderTime::Always;
+        stored.DayNightRule = rule;
+        // Oslo.
+        stored.Latitude = 59913900;
+        stored.Longitude = 10752200;
+        SaveSettings(stored, registry);
+        const int64_t start = clock.now;
+        // 2027-01-03 00:00 UTC.
+        clock.calendarAtZero = int64_t{20821} * 86400000 - start;
+        clock.utcOffsetMinutes = 0;
+        controller.Start(1);
+        const int changesBefore = changer.changes;
+        Run run = {0, 0};
+        while (clock.now - start < 23 * 3600000) {
+            EXPECT_NE(view.wake, kNoWake);
+            clock.now += view.wake;
+            controller.Tick();
+            ++run.wakes;
+        }
+        run.changes = changer.changes - changesBefore;
+        return run;
+    };
+    const Run without = overADay(false, DayRule::FixedTimes);
+    EXPECT_EQ(without.changes, 1);
+    for (const DayRule rule : {DayRule::FixedTimes, DayRule::Sun, DayRule::AppMode}) {
+        SCOPED_TRACE(static_cast<int>(rule));
+        const int switches = rule == DayRule::AppMode ? 0 : 2;
+        const Run with = overADay(true, rule);
+        EXPECT_EQ(with.changes, 1 + switches);
+        EXPECT_LE(with.wakes, without.wakes + 2 * switches);
+    }
+}
+
 TEST_F(TrayControllerTest, TheCountRunsOnTheClock) {
     changer.image = "sea.jpg";
     // The first change takes 20 s: the interval runs from its end.

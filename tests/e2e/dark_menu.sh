@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The tray menu in the dark mode for apps: with Wallvane.exe taken for Windows 10 and
 # AppsUseLightTheme 0, a right click opens a menu of light text on a dark background, whose
-# check-mark column is empty until Pause is chosen and then shows the mark; with the value 1 the
-# next opening shows the system's light menu.
+# check-mark column is empty until Pause is chosen and then shows the mark; with the value 1,
+# announced as Windows announces it (WM_SETTINGCHANGE, "ImmersiveColorSet"), the next opening
+# shows the system's light menu.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 wv_begin
 
@@ -63,8 +64,10 @@ below 0.8 "$checked" || wv_fail "no check mark beside Pause: lightest grey $chec
 wv_ok "after Pause the check-mark column shows the mark (lightest grey $checked)"
 
 wv_reg_add "$mode_key" AppsUseLightTheme REG_DWORD 1 || wv_fail "could not choose the light mode"
+# As Windows does when the user chooses another mode.
+wv_driver 30 setting-change ImmersiveColorSet || wv_fail "could not broadcast the setting change"
 menu_shot light
 mean=$(measure "$shot" "$geometry" '%[fx:mean]')
 below 0.6 "$mean" || wv_fail "in light mode the menu is still dark: mean grey $mean"
-wv_ok "light mode: the next opening shows the system's light menu (mean grey $mean)"
+wv_ok "light mode, announced: the next opening shows the system's light menu (mean grey $mean)"
 wv_end

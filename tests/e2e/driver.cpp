@@ -309,6 +309,8 @@ int Usage() {
         "  tray left|right           post the tray callback with WM_LBUTTONUP / WM_RBUTTONUP\n"
         "  come-back unlock|resume   post a session unlock (WM_WTSSESSION_CHANGE) or a resume\n"
         "                            from sleep (WM_POWERBROADCAST) to the main window\n"
+        "  setting-change AREA       broadcast WM_SETTINGCHANGE naming AREA (ImmersiveColorSet:\n"
+        "                            the app mode changed)\n"
         "  key KEY...                press and release keys as keyboard input (a letter or digit,\n"
         "                            escape, return, up, down); they go where a person's\n"
         "                            typing goes: to the foreground window, or an open menu\n"
@@ -441,6 +443,15 @@ int ComeBack(const std::string& how) {
     if (how == "resume")
         return Post(WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0);
     return Usage();
+}
+
+// Windows' own way of telling every top-level window that a setting changed: a broadcast of
+// WM_SETTINGCHANGE naming the area (the app mode's is "ImmersiveColorSet").
+int SettingChange(const std::string& area) {
+    DWORD_PTR result = 0;
+    SendMessageTimeoutA(HWND_BROADCAST, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(area.c_str()),
+                        SMTO_ABORTIFHUNG, 5000, &result);
+    return 0;
 }
 
 int Tray(const std::string& button) {
@@ -1158,6 +1169,8 @@ int main(int argc, char** argv) {
         return Tray(args[1]);
     if (command == "come-back" && n == 1)
         return ComeBack(args[1]);
+    if (command == "setting-change" && n == 1)
+        return SettingChange(args[1]);
     if (command == "key" && n >= 1)
         return Keys({args.begin() + 1, args.end()});
     if (command == "command" && n == 1)

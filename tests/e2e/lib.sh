@@ -281,8 +281,10 @@ wv_reg_add() {
 # wv_settings NAME=VALUE...: stores the program's settings, replacing the whole key. Numbers and
 # booleans (Interval, RecurseDirs, ImageTypeBMP, ImageTypeJPEG, OrderRandom, MultiMon,
 # PictureSize, the hot keys HotKeyNext and HotKeyPrevious, NoRepeats, MatchOrientation, ChangeOnReturn, BlurredBars,
-# LockScreenCopies) go in as REG_DWORD, the paths (BackgroundPath, TempBitmap, LockScreenFolder) as REG_SZ,
-# the further picture folders (MoreFolders, separated by "\0") as REG_MULTI_SZ.
+# LockScreenCopies, the day and night rule's BackgroundPathTime, DayNightRule, DayStarts,
+# NightStarts, Latitude, Longitude) go in as REG_DWORD, the paths (BackgroundPath, TempBitmap,
+# LockScreenFolder) as REG_SZ, the further picture folders (MoreFolders, separated by "\0") and
+# their marks (MoreFoldersTimes) as REG_MULTI_SZ.
 wv_settings() {
     local key='HKCU\Software\Kestrow\Wallvane' pair name value type
     wv_wine 30 reg delete "$key" /f >/dev/null 2>&1
@@ -291,10 +293,11 @@ wv_settings() {
         value=${pair#*=}
         case $name in
             BackgroundPath | TempBitmap | LockScreenFolder) type=REG_SZ ;;
-            MoreFolders) type=REG_MULTI_SZ ;;
+            MoreFolders | MoreFoldersTimes) type=REG_MULTI_SZ ;;
             Interval | RecurseDirs | ImageTypeBMP | ImageTypeJPEG | OrderRandom | MultiMon | PictureSize | \
                 HotKeyNext | HotKeyPrevious | NoRepeats | MatchOrientation | ChangeOnReturn | BlurredBars | \
-                LockScreenCopies)
+                LockScreenCopies | BackgroundPathTime | DayNightRule | DayStarts | NightStarts | Latitude | \
+                Longitude)
                 type=REG_DWORD ;;
             *) wv_fail "wv_settings: unknown setting $name" ;;
         esac

@@ -38,6 +38,10 @@ class FakeClock : public Clock {
 public:
     int64_t now = 0;
     int64_t Milliseconds() override { return now; }
+    // The calendar moves with now: calendarAtZero is the UTC time at now 0.
+    int64_t calendarAtZero = 0;
+    int32_t utcOffsetMinutes = 0;
+    CalendarTime Calendar() override { return {calendarAtZero + now, utcOffsetMinutes}; }
 };
 
 class FakeGuards : public ChangeGuards {
@@ -107,6 +111,13 @@ public:
         image = entry.paths.back();
     }
     const HistoryEntry& Shown() const override { return shown; }
+    // The part of the day of later picks, and each part told, in order.
+    DayPart part = DayPart::Day;
+    std::vector<DayPart> partsTold;
+    void UseDayPart(DayPart value) override {
+        part = value;
+        partsTold.push_back(value);
+    }
     // Every entry composed again, in order; recomposeResult is what each returns, and when true
     // shown becomes recomposed.
     std::vector<HistoryEntry> recomposed;

@@ -91,7 +91,8 @@ TEST(DarkMenu, FollowsTheUsersModeForApps) {
                                       {std::nullopt, false},
                                       {0u, darkMenus}}) {
         const AppsMode mode(value);
-        EXPECT_EQ(DarkMenuWanted(), dark)
+        EXPECT_EQ(AppsUseLightTheme(), value);
+        EXPECT_EQ(DarkMenuWanted(AppsUseLightTheme()), dark)
             << (value ? static_cast<long>(*value) : -1L) << " on build " << version.dwBuildNumber;
     }
 }

@@ -299,6 +299,7 @@ protected:
         return Record("data " + std::to_string(data.dwData) + " of " + std::to_string(data.cbData));
     }
     bool HotKey(int id) override { return Record("hot key " + std::to_string(id)); }
+    bool SettingChange(const char* area) override { return Record(std::string("setting ") + area); }
     bool MeasureItem(MEASUREITEMSTRUCT& item) override {
         item.itemWidth = 77;
         return Record("measure " + std::to_string(item.itemID));
@@ -347,6 +348,9 @@ TEST(FormMessages, EachMessageReachesItsHandlerAndAnUnhandledOneIsWindowsOwn) {
         {WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0, "power 18", TRUE},
         {WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), "data 7 of 3", TRUE},
         {WM_HOTKEY, 5, MAKELPARAM(MOD_CONTROL, 'N'), "hot key 5", 0},
+        {WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>("ImmersiveColorSet"),
+         "setting ImmersiveColorSet", 0},
+        {WM_SETTINGCHANGE, SPI_SETWORKAREA, 0, "setting ", 0},
         {WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&measure), "measure 24577", TRUE},
         {WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&draw), "draw 24578", TRUE},
         {WM_MENUCHAR, MAKEWPARAM('x', MF_POPUP), 0, "letter x", MAKELRESULT(3, MNC_EXECUTE)},

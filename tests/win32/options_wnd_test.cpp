@@ -2199,6 +2199,139 @@ TEST_F(OptionsWndTest, AltVOpensTheAdvancedOptions) {
     EXPECT_TRUE(shown);
 }
 
+void WriteStrings(const char* path, const char* name, const std::vector<std::string>& values) {
+    std::string data;
+    for (const std::string& value : values)
+        data += value + '\0';
+    data += '\0';
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                              nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExA(key, name, 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(data.data()),
+                   static_cast<DWORD>(data.size()));
+    RegCloseKey(key);
+}
+
+// Chooses item index of the advanced options' drop-down id as the user does.
+void ChooseIn(HWND dialog, int id, WPARAM index) {
+    SendMessageA(GetDlgItem(dialog, id), CB_SETCURSEL, index, 0);
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
+
+void SelectFolder(HWND dialog, WPARAM index) {
+    HWND list = GetDlgItem(dialog, wv::IDC_DAYNIGHTFOLDERS);
+    SendMessageA(list, LB_SETCURSEL, index, 0);
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(wv::IDC_DAYNIGHTFOLDERS, LBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(list));
+}
+
+// The folders of the options dialog, as it holds them when the advanced options open, with
+// their marks; each folder's drop-down choice shows in the list, the choice of what day is
+// enables its times or place, and what their OK keeps is stored with the options' OK: a time or
+// place that is none keeps what was shown.
+TEST_F(OptionsWndTest, TheDayAndNightChoicesAreStoredWithBothOks) {
+    DeleteKey(kSettingsKey);
+    WriteString(kSettingsKey, "BackgroundPath", "C:\\Day");
+    WriteStrings(kSettingsKey, "MoreFolders", {"C:\\Gone", "C:\\Both", "C:\\Night"});
+    WriteDword(kSettingsKey, "BackgroundPathTime", 1);
+    WriteStrings(kSettingsKey, "MoreFoldersTimes", {"Night", "Always", "Night"});
+    WriteDword(kSettingsKey, "DayStarts", 6 * 60 + 30);
+    RunModal(wnd, [&] {
+        // The first of the more folders leaves the list before the advanced options open.
+        HWND more = C(wv::IDC_BGMOREFOLDERS);
+        SendMessageA(more, LB_SETCURSEL, 0, 0);
+        SendMessageA(wnd.Handle(), WM_COMMAND, MAKEWPARAM(wv::IDC_BGMOREFOLDERS, LBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(more));
+        Click(C(wv::IDC_BGREMOVE));
+        InAdvancedOptions(wnd, [&](HWND advanced) {
+            HWND list = GetDlgItem(advanced, wv::IDC_DAYNIGHTFOLDERS);
+            EXPECT_EQ(ListTexts(list),
+                      (std::vector<std::string>{"By day: C:\\Day", "Always: C:\\Both",
+                                                "At night: C:\\Night"}));
+            EXPECT_EQ(ComboTexts(GetDlgItem(advanced, wv::IDC_FOLDERTIME)),
+                      (std::vector<std::string>{"Always", "By day", "At night"}));
+            EXPECT_EQ(SendMessageA(GetDlgItem(advanced, wv::IDC_FOLDERTIME), CB_GETCURSEL, 0, 0),
+                      1);
+            SelectFolder(advanced, 1);
+            ChooseIn(advanced, wv::IDC_FOLDERTIME, 2);
+            SelectFolder(advanced, 2);
+            ChooseIn(advanced, wv::IDC_FOLDERTIME, 0);
+            EXPECT_EQ(ListTexts(list),
+                      (std::vector<std::string>{"By day: C:\\Day", "At night: C:\\Both",
+                                                "Always: C:\\Night"}));
+            EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), 2) << "the selection stays";
+
+            EXPECT_TRUE(IsChecked(GetDlgItem(advanced, wv::IDC_DAYFIXED)));
+            EXPECT_EQ(Text(GetDlgItem(advanced, wv::IDC_DAYSTARTS)), "06:30");
+            EXPECT_EQ(Text(GetDlgItem(advanced, wv::IDC_NIGHTSTARTS)), "19:00");
+            EXPECT_TRUE(IsWindowEnabled(GetDlgItem(advanced, wv::IDC_DAYSTARTS)));
+            EXPECT_FALSE(IsWindowEnabled(GetDlgItem(advanced, wv::IDC_LATITUDE)));
+            Click(GetDlgItem(advanced, wv::IDC_DAYSUN));
+            EXPECT_FALSE(IsWindowEnabled(GetDlgItem(advanced, wv::IDC_DAYSTARTS)));
+            EXPECT_TRUE(IsWindowEnabled(GetDlgItem(advanced, wv::IDC_LATITUDE)));
+            EXPECT_TRUE(IsWindowEnabled(GetDlgItem(advanced, wv::IDC_LONGITUDE)));
+            SetWindowTextA(GetDlgItem(advanced, wv::IDC_LATITUDE), "69.6492");
+            SetWindowTextA(GetDlgItem(advanced, wv::IDC_LONGITUDE), "east");
+            SetWindowTextA(GetDlgItem(advanced, wv::IDC_NIGHTSTARTS), "21:15");
+            SetWindowTextA(GetDlgItem(advanced, wv::IDC_DAYSTARTS), "25:00");
+            Click(GetDlgItem(advanced, IDOK));
+        });
+        Click(C(IDOK));
+    });
+    EXPECT_EQ(ReadDword(kSettingsKey, "BackgroundPathTime"), 1u);
+    const auto marks = ReadValue(kSettingsKey, "MoreFoldersTimes");
+    ASSERT_TRUE(marks);
+    EXPECT_EQ(marks->first, static_cast<DWORD>(REG_MULTI_SZ));
+    EXPECT_EQ(std::string(marks->second.begin(), marks->second.end()),
+              std::string("Night") + std::string(2, '\0'));
+    EXPECT_EQ(ReadDword(kSettingsKey, "DayNightRule"), 1u);
+    EXPECT_EQ(ReadDword(kSettingsKey, "Latitude"), 69649200u);
+    EXPECT_EQ(ReadDword(kSettingsKey, "Longitude"), 0u) << "not a place: as shown";
+    EXPECT_EQ(ReadDword(kSettingsKey, "DayStarts"), 6u * 60 + 30) << "not a time: as shown";
+    EXPECT_EQ(ReadDword(kSettingsKey, "NightStarts"), 21u * 60 + 15);
+}
+
+// Where Windows has no app mode (no AppsUseLightTheme, as on Windows 7) its choice is greyed;
+// where it has one, it can be chosen.
+TEST_F(OptionsWndTest, TheAppModeCanBeChosenOnlyWhereWindowsHasOne) {
+    constexpr const char* kPersonalize =
+        "Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
+    const std::optional<DWORD> before = ReadDword(kPersonalize, "AppsUseLightTheme");
+    const wv::ScopeExit restore([&] {
+        HKEY key = nullptr;
+        if (RegOpenKeyExA(HKEY_CURRENT_USER, kPersonalize, 0, KEY_SET_VALUE, &key) ==
+            ERROR_SUCCESS) {
+            RegDeleteValueA(key, "AppsUseLightTheme");
+            RegCloseKey(key);
+        }
+        if (before)
+            WriteDword(kPersonalize, "AppsUseLightTheme", *before);
+    });
+    for (const bool present : {false, true}) {
+        SCOPED_TRACE(present ? "present" : "absent");
+        if (present) {
+            WriteDword(kPersonalize, "AppsUseLightTheme", 0);
+        } else {
+            HKEY key = nullptr;
+            if (RegOpenKeyExA(HKEY_CURRENT_USER, kPersonalize, 0, KEY_SET_VALUE, &key) ==
+                ERROR_SUCCESS) {
+                RegDeleteValueA(key, "AppsUseLightTheme");
+                RegCloseKey(key);
+            }
+        }
+        RunModal(wnd, [&] {
+            InAdvancedOptions(wnd, [&](HWND advanced) {
+                HWND mode = GetDlgItem(advanced, wv::IDC_DAYAPPMODE);
+                EXPECT_EQ(IsWindowEnabled(mode) != FALSE, present);
+                Click(GetDlgItem(advanced, IDCANCEL));
+            });
+            Click(C(IDCANCEL));
+        });
+    }
+}
+
 class OptionsWndAdvanced : public ::testing::Test {
 protected:
     void SetUp() override { advanced.Create(); }
@@ -2228,6 +2361,24 @@ TEST_F(OptionsWndAdvanced, FrameCaptionAndSizeAreThoseOfAFixedDialog) {
 TEST_F(OptionsWndAdvanced, EveryControlSitsWhereTheLayoutPutsItAndEveryCaptionFits) {
     ExpectControlsWhereTheLayoutPutsThem(advanced.Handle(), wv::AdvancedOptionsLayout());
     ExpectCaptionsFitAndControlsInTheirGroupBoxes(advanced.Handle(), wv::AdvancedOptionsLayout());
+    // Each item of a drop-down shows whole in its box, beside the button.
+    for (const int id : {wv::IDC_FOLDERTIME}) {
+        HWND combo = advanced.Control(id);
+        COMBOBOXINFO info = {};
+        info.cbSize = sizeof info;
+        ASSERT_TRUE(GetComboBoxInfo(combo, &info));
+        const int room = info.rcItem.right - info.rcItem.left;
+        HDC dc = GetDC(combo);
+        HGDIOBJ previous =
+            SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(combo, WM_GETFONT, 0, 0)));
+        for (const std::string& item : ComboTexts(combo)) {
+            SIZE extent = {};
+            GetTextExtentPoint32A(dc, item.c_str(), static_cast<int>(item.size()), &extent);
+            EXPECT_LE(extent.cx, room) << "\"" << item << "\" is cut";
+        }
+        SelectObject(dc, previous);
+        ReleaseDC(combo, dc);
+    }
 }
 
 } // namespace
