@@ -257,7 +257,9 @@ void TrayController::PollOnline() {
     const bool allowed = !(settings_.PauseOnBattery && guards.OnBattery()) &&
                          !guards.RemoteSession() && !guards.UserBusy();
     const std::vector<std::string> showing = ShowingPictures();
-    online_->Poll(allowed, std::set<std::string>(showing.begin(), showing.end()), {});
+    const std::vector<std::string> favourites = platform_.changer.Favourites().Lines();
+    online_->Poll(allowed, std::set<std::string>(showing.begin(), showing.end()),
+                  std::set<std::string>(favourites.begin(), favourites.end()));
 }
 
 void TrayController::Arm() { platform_.view.WakeAfter(NextWake()); }

@@ -5,8 +5,10 @@
 #include "fake_settings_environment.h"
 #include "fake_text_rules.h"
 #include "fake_tray.h"
+#include "jpeg_fixtures.h"
 #include "memory_files.h"
 #include "memory_registry.h"
+#include "online_rules.h"
 #include "tray_controller.h"
 
 #include <gtest/gtest.h>
@@ -1464,6 +1466,64 @@ TEST_F(TrayControllerTest, OnlinePicturesStayInertWhileOffAndFetchWhenSwitchedOn
     EXPECT_EQ(fetcher.Requests().size(), 2u);
     EXPECT_EQ(online.Result("https://feeds.example/rss"),
               "could not reach the feed: name not found, just now");
+}
+
+// The quota keeps the user's favourites among the fetched pictures: the controller hands the
+// engine's favourites to the service.
+TEST_F(TrayControllerTest, TheOnlineQuotaKeepsAFavouriteFetchedPicture) {
+    constexpr const char* kFeed = "https://feeds.example/rss";
+    constexpr const char* kFirst = "https://p.example/first.jpg";
+    constexpr const char* kSecond = "https://p.example/second.jpg";
+    settings.PictureOfTheDay = false;
+    settings.Feeds = {kFeed};
+    settings.OnlineFolder = "C:\\Online";
+    settings.OnlineQuota = kOnlineQuotaRange.min;
+    files.AddFolder("C:\\Online");
+    // Pictures of 6 MB each (what follows the end of a JPEG is not read): two are over the quota.
+    auto picture = [](uint32_t seed) {
+        const std::vector<uint8_t> jpeg =
+            MakeJpeg(8, 8, JpegColor::Color, TestPicture(8, 8, 3, seed));
+        std::string bytes(jpeg.begin(), jpeg.end());
+        bytes.resize(6u << 20);
+        return bytes;
+    };
+    auto feed = [](const std::vector<std::string>& addresses) {
+        std::string text = "<rss version=\"2.0\"><channel>";
+        for (const std::string& address : addresses)
+            text += "<item><enclosure url=\"" + address + "\" type=\"image/jpeg\"/></item>";
+        return text + "</channel></rss>";
+    };
+    FakeFetcher fetcher;
+    fetcher.Serve(kFirst, picture(1));
+    fetcher.Serve(kSecond, picture(2));
+    OnlineCalendar calendar;
+    OnlinePictures online(fetcher, files, environment, calendar, "C:\\Online\\online.txt");
+    controller.AttachOnline(&online);
+    const std::string first = "C:\\Online\\" + FetchedName(kFirst, PictureFormatId::Jpeg);
+    const std::string second = "C:\\Online\\" + FetchedName(kSecond, PictureFormatId::Jpeg);
+
+    // Each fetch is due a few hours after the one before; a tick a minute finds it.
+    auto fetchOnce = [&] {
+        const size_t asked = fetcher.Requests().size();
+        for (int minute = 0; minute < 6 * 60 && fetcher.Requests().size() == asked; ++minute) {
+            clock.now += 60'000;
+            calendar.now += 60;
+            controller.Tick();
+            online.Wait();
+        }
+        controller.Tick();
+    };
+    fetcher.Serve(kFeed, feed({kFirst}));
+    settings.OnlinePictures = true;
+    controller.DialogConfirmed();
+    fetchOnce();
+    ASSERT_TRUE(files.Content(first).has_value());
+    changer.favourites.Add(first);
+
+    fetcher.Serve(kFeed, feed({kSecond, kFirst}));
+    fetchOnce();
+    EXPECT_TRUE(files.Content(first).has_value()) << "the favourite went for the quota";
+    EXPECT_FALSE(files.Content(second).has_value());
 }
 
 // A command's row alone says whether it has an item per display: the ids of those items name
