@@ -2,6 +2,7 @@
 
 #include "ansi_text.h"
 #include "files.h"
+#include "scope_exit.h"
 #include "system_functions.h"
 #include "version.h"
 
@@ -364,15 +365,10 @@ FetchResult WinHttpFetcher::Run(const std::string& url, uint64_t maxBytes, const
         }
         running_.push_back(cancelled.Get());
     }
-    struct Unlisted {
-        WinHttpFetcher& fetcher;
-        HANDLE event;
-        ~Unlisted() {
-            LockHold hold(fetcher.cancelLock_);
-            auto& running = fetcher.running_;
-            running.erase(std::find(running.begin(), running.end(), event));
-        }
-    } unlisted{*this, cancelled.Get()};
+    const ScopeExit unlisted([this, event = cancelled.Get()] {
+        LockHold hold(cancelLock_);
+        running_.erase(std::find(running_.begin(), running_.end(), event));
+    });
     if (!session_)
         return Failed(Outcome::Unreachable, sessionProblem_);
 
