@@ -12,6 +12,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,14 @@ public:
     void ButtonOKClick();
     // Shows the folder chosen in the folder browser as the lock screen's folder.
     void LockScreenBrowseClick();
+    // Adds the address in the feed's edit (less white space around it) to the list once and
+    // chooses it; one that is not https stays in the edit, the result line saying why.
+    void FeedAddClick();
+    // Removes the feed chosen in the list.
+    void FeedRemoveClick();
+
+    // A source's last result, for a feed's address or kPictureOfTheDayKey; unset, none shows.
+    std::function<std::string(const std::string& key)> SourceResult;
 
 protected:
     void CreateParams(FormParams& params) override;
@@ -50,6 +59,11 @@ private:
     bool Checked(int id);
     // The lock screen's folder and its button are enabled while its box is ticked.
     void UpdateLockScreenEnabled();
+    // The sources are enabled while the online pictures' box is ticked.
+    void UpdateOnlineEnabled();
+    // Shows the result of the feed chosen in the list (none chosen: nothing).
+    void ShowFeedResult();
+    std::string Result(const std::string& key) const;
 
     std::vector<DWORD> template_;
     OptionsControls controls_;
