@@ -9,6 +9,7 @@
 #include "memory_files.h"
 #include "memory_registry.h"
 #include "online_rules.h"
+#include "side_record.h"
 #include "tray_controller.h"
 
 #include <gtest/gtest.h>
@@ -1269,6 +1270,64 @@ TEST_F(PictureHistoryTest, ARoundOfALargeLibrarySurvivesARestart) {
     EXPECT_EQ(fresh.round.Lines(), changer.round.Lines());
 }
 
+// A fetched picture's credit, from its side record in the folder of fetched pictures: the tip
+// names its title (when the code page holds it), and About This Picture shows the credit. A
+// picture without a record, one in a folder below, or one of the user's (a record beside it is
+// none of ours) keeps its path in the tip and the item greyed.
+TEST_F(PictureHistoryTest, AFetchedPictureIsNamedByItsTitleAndItsCreditShows) {
+    settings.OnlineFolder = "C:\\Online";
+    files.AddFolder("C:\\Online");
+    files.AddFolder("C:\\Online\\below");
+    files.AddFolder("C:\\Work");
+    const PictureCredit harbour{"Harbour at dawn", "A. Photographer", "CC BY 4.0",
+                                "https://example.org/harbour"};
+    const PictureCredit unheld{"Unheld", "B. Painter", "", ""};
+    const auto record = [&](const std::string& path, const PictureCredit& credit) {
+        const std::string text = WriteSideRecord(credit);
+        files.AddFile(path, std::vector<uint8_t>(text.begin(), text.end()));
+    };
+    record("C:\\Online\\harbour.txt", harbour);
+    record("C:\\Online\\unheld.txt", unheld);
+    record("C:\\Online\\below\\deeper.txt", harbour);
+    record("C:\\Work\\own.txt", harbour);
+    controller.TextOfUtf8 = [](const std::string& text) {
+        return text == "Unheld" ? std::string() : "[" + text + "]";
+    };
+    std::vector<PictureCredit> shown;
+    controller.ShowCredit = [&](const PictureCredit& credit) { shown.push_back(credit); };
+
+    const struct {
+        const char* path;
+        const char* tipName; // nullptr: the path
+        const PictureCredit* credit;
+    } cases[] = {
+        {"C:\\Online\\harbour.jpg", "[Harbour at dawn]", &harbour},
+        {"C:\\Online\\unheld.png", nullptr, &unheld},
+        {"C:\\Online\\unrecorded.jpg", nullptr, nullptr},
+        {"C:\\Online\\below\\deeper.jpg", nullptr, nullptr},
+        {"C:\\Work\\own.jpg", nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        changer.onChange = [&] {
+            changer.shown.paths = {c.path};
+            changer.image = c.path;
+        };
+        controller.ChangeNow();
+        Tick();
+        // Sent at once while the pointer rests on the icon.
+        controller.PointerOverIcon();
+        ASSERT_FALSE(view.tips.empty());
+        const std::string name = c.tipName != nullptr ? c.tipName : c.path;
+        EXPECT_EQ(view.tips.back().rfind(name + " - ", 0), 0u) << view.tips.back();
+        EXPECT_EQ(controller.Available(TrayCommand::AboutPicture), c.credit != nullptr);
+        shown.clear();
+        controller.Run(TrayCommand::AboutPicture);
+        EXPECT_EQ(shown, c.credit != nullptr ? std::vector<PictureCredit>{*c.credit}
+                                             : std::vector<PictureCredit>{});
+    }
+}
+
 // What each command does in each state, and whether the menu offers it: exactly when it does
 // something (Options and Exit are the windows' to carry out).
 TEST_F(PictureHistoryTest, EachCommandInEachState) {
@@ -1294,6 +1353,8 @@ TEST_F(PictureHistoryTest, EachCommandInEachState) {
         // One picture on the desktop in every state here: nothing to change on one display.
         {TrayCommand::NextOnDisplay, {"", "", "", "", "", ""}},
         {TrayCommand::Favourite, {"", "favourite", "favourite", "favourite", "favourite", ""}},
+        // The user's own pictures have no credit.
+        {TrayCommand::AboutPicture, {"", "", "", "", "", ""}},
     };
     static_assert(std::size(cases) == static_cast<size_t>(kLastTrayCommand) + 1);
     for (const Case& c : cases) {
