@@ -24,9 +24,11 @@
 # time over the window: each Windows call that crosses processes (a timer message, a tip change)
 # is work of the server as well.
 #
-# usage: scripts/measure-idle.sh [BUILD [SECONDS]]
+# usage: scripts/measure-idle.sh [BUILD [SECONDS [online]]]
 #   BUILD     a Windows build folder holding Wallvane.exe and e2e/driver.exe (default build/win64)
 #   SECONDS   the quiet window (default 300; 120 gives a rougher figure)
+#   online    the online pictures on, at rest: their sources fetched just now, the next fetch
+#             hours away
 #
 # It uses the build folder's test prefix (BUILD/wineprefix) and ends every Wine process in it,
 # like the end-to-end tests: do not run it while tests run in that folder. Without DISPLAY it
@@ -40,8 +42,9 @@ build=$(cd "${1:-$root/build/win64}" 2>/dev/null && pwd) || {
     exit 1
 }
 window=${2:-300}
-if [[ ! $window =~ ^[0-9]+$ ]] || ((window < 10)); then
-    echo "usage: $0 [BUILD [SECONDS]]   (SECONDS at least 10)" >&2
+online=${3:-}
+if [[ ! $window =~ ^[0-9]+$ ]] || ((window < 10)) || [[ -n $online && $online != online ]]; then
+    echo "usage: $0 [BUILD [SECONDS [online]]]   (SECONDS at least 10)" >&2
     exit 1
 fi
 export WALLVANE_SOURCE=$root WALLVANE_BUILD=$build WALLVANE_EXE=$build/Wallvane.exe
@@ -55,8 +58,22 @@ goal_cpu_per_hour=0.5
 
 wv_begin
 wv_pictures sample-2-plasma.jpg
-wv_settings BackgroundPath="$WV_PICTURES_WIN" TempBitmap="$WV_TEMP_BITMAP_WIN" Interval=60 \
-    OrderRandom=0 MultiMon=0
+if [[ $online == online ]]; then
+    # At rest: the picture of the day and one feed, which the online pictures' state says were
+    # fetched just now, so that the next fetch is hours away (the feed's address is never asked).
+    wv_settings BackgroundPath="$WV_PICTURES_WIN" TempBitmap="$WV_TEMP_BITMAP_WIN" Interval=60 \
+        OrderRandom=0 MultiMon=0 OnlinePictures=1 PictureOfTheDay=1 \
+        Feeds="https://127.0.0.1:9/feed.xml"
+    now=$(date +%s)
+    for local in "$WINEPREFIX"/drive_c/users/*/AppData/Local; do
+        mkdir -p "$local/Wallvane"
+        printf 'Wallvane online pictures 1\nsource\tpicture of the day\t%s\t%s\t0\t0\t1\t\nsource\t%s\t%s\t%s\t0\t0\t1\t\n' \
+            "$now" "$now" "https://127.0.0.1:9/feed.xml" "$now" "$now" >"$local/Wallvane/online.txt"
+    done
+else
+    wv_settings BackgroundPath="$WV_PICTURES_WIN" TempBitmap="$WV_TEMP_BITMAP_WIN" Interval=60 \
+        OrderRandom=0 MultiMon=0
+fi
 wv_start
 wv_poll 30 wv_wallpaper_is "$WV_TEMP_BITMAP_WIN" || wv_fail "no first change within 30 s of start"
 wv_driver 20 main-window 10 >/dev/null || wv_fail "no main window"

@@ -5,6 +5,7 @@
 #include "change_guards.h"
 #include "command_line.h"
 #include "handles.h"
+#include "lazy_fetcher.h"
 #include "lock_screen_copies.h"
 #include "main_wnd.h"
 #include "main_wnd_services.h"
@@ -24,7 +25,6 @@
 #include "win32_registry.h"
 #include "win32_settings_environment.h"
 #include "win32_text_rules.h"
-#include "winhttp_fetcher.h"
 
 #include <windows.h>
 
@@ -95,9 +95,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
                                    settings, random, displays.BitsPerPixel());
 
         // The online pictures, attached to the controller: while OnlinePictures is 0 they make
-        // no connection, start no thread and wake nothing. Made before the controller, which
-        // holds them, and gone after it.
-        wv::WinHttpFetcher fetcher;
+        // no connection, start no thread, wake nothing and load no WinHTTP. Made before the
+        // controller, which holds them, and gone after it.
+        wv::LazyFetcher fetcher;
         SystemCalendar calendar;
         const std::string dataFolder = wv::WallvaneDataFolder(environment);
         wv::OnlinePictures online(

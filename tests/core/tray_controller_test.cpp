@@ -700,6 +700,13 @@ protected:
     static std::string Picture(int number) {
         return "C:\\Work\\p" + std::to_string(number) + ".jpg";
     }
+    // The next change shows path.
+    void NextShows(const std::string& path) {
+        changer.onChange = [this, path] {
+            changer.shown.paths = {path};
+            changer.image = path;
+        };
+    }
     void ShowNew(FakeChanger& target) {
         const std::string path = Picture(++picked);
         target.shown.paths = {path};
@@ -1099,10 +1106,7 @@ TEST_F(PictureHistoryTest, OpenPictureOpensOnlyAPictureFormatsFile) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        changer.onChange = [&] {
-            changer.shown.paths = {c.path};
-            changer.image = c.path;
-        };
+        NextShows(c.path);
         controller.ChangeNow();
         shell.calls.clear();
         controller.OpenPicture(0);
@@ -1309,10 +1313,7 @@ TEST_F(PictureHistoryTest, AFetchedPictureIsNamedByItsTitleAndItsCreditShows) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        changer.onChange = [&] {
-            changer.shown.paths = {c.path};
-            changer.image = c.path;
-        };
+        NextShows(c.path);
         controller.ChangeNow();
         Tick();
         // Sent at once while the pointer rests on the icon.

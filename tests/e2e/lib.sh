@@ -291,10 +291,10 @@ wv_settings() {
         value=${pair#*=}
         case $name in
             BackgroundPath | TempBitmap | LockScreenFolder) type=REG_SZ ;;
-            MoreFolders) type=REG_MULTI_SZ ;;
+            MoreFolders | Feeds) type=REG_MULTI_SZ ;;
             Interval | RecurseDirs | ImageTypeBMP | ImageTypeJPEG | OrderRandom | MultiMon | PictureSize | \
                 HotKeyNext | HotKeyPrevious | NoRepeats | MatchOrientation | ChangeOnReturn | BlurredBars | \
-                LockScreenCopies)
+                LockScreenCopies | OnlinePictures | PictureOfTheDay)
                 type=REG_DWORD ;;
             *) wv_fail "wv_settings: unknown setting $name" ;;
         esac

@@ -62,13 +62,15 @@ void WriteDword(const char* path, const char* name, DWORD value) {
     RegCloseKey(key);
 }
 
-void WriteString(const char* path, const char* name, const std::string& value) {
+// A REG_SZ of value, or with type REG_MULTI_SZ one whose bytes are value (its zeros included).
+void WriteString(const char* path, const char* name, const std::string& value,
+                 DWORD type = REG_SZ) {
     HKEY key = nullptr;
     ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
                               nullptr),
               ERROR_SUCCESS);
-    RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                   static_cast<DWORD>(value.size() + 1));
+    RegSetValueExA(key, name, 0, type, reinterpret_cast<const BYTE*>(value.c_str()),
+                   static_cast<DWORD>(value.size() + (type == REG_SZ ? 1 : 0)));
     RegCloseKey(key);
 }
 
@@ -2154,14 +2156,8 @@ TEST_F(OptionsWndTest, TheFavouritesPickIsChosenInTheAdvancedOptions) {
 // added once (less white space around it) and chosen, any other refused with the reason in the
 // result line, a chosen one removed; all stored with the advanced options' OK and the options'.
 TEST_F(OptionsWndTest, TheOnlineSourcesAreChosenInTheAdvancedOptions) {
-    const char stored[] = "https://stored.example/rss\0";
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, KEY_ALL_ACCESS,
-                              nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    RegSetValueExA(key, "Feeds", 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(stored),
-                   sizeof stored);
-    RegCloseKey(key);
+    WriteString(kSettingsKey, "Feeds", "https://stored.example/rss" + std::string(2, '\0'),
+                REG_MULTI_SZ);
     wnd.Advanced().SourceResult = [](const std::string& source) { return "result of " + source; };
     const struct {
         const char* typed;

@@ -4,6 +4,7 @@
 #include "ansi_text.h"
 #include "error.h"
 #include "files.h"
+#include "lazy_fetcher.h"
 #include "online_service.h"
 #include "scratch_folder.h"
 #include "test_authority.h"
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <sstream>
@@ -398,16 +400,21 @@ TEST(WinHttpFetcher, CancelEndsTheRunningFetchAndTheOnesAfterItRun) {
     EXPECT_FALSE(again.body.empty());
 }
 
+// Also through the fetcher that is made on first use, whose cancel comes before it is made.
 TEST(WinHttpFetcher, CancelBetweenFetchesEndsOnlyTheNextOneWithoutAConnection) {
-    WinHttpFetcher fetcher;
-    fetcher.Cancel();
-    const int before = Connections();
-    EXPECT_EQ(fetcher.Fetch(ServerEnvironment::Url("/files/picture.jpg"), kCap).outcome,
-              Outcome::Cancelled);
-    // Only the question itself came in between.
-    EXPECT_EQ(Connections(), before + 1);
-    EXPECT_EQ(fetcher.Fetch(ServerEnvironment::Url("/files/picture.jpg"), kCap).outcome,
-              Outcome::Done);
+    WinHttpFetcher made;
+    LazyFetcher lazy;
+    for (Fetcher* fetcher : std::initializer_list<Fetcher*>{&made, &lazy}) {
+        SCOPED_TRACE(fetcher == &made ? "WinHttpFetcher" : "LazyFetcher");
+        fetcher->Cancel();
+        const int before = Connections();
+        EXPECT_EQ(fetcher->Fetch(ServerEnvironment::Url("/files/picture.jpg"), kCap).outcome,
+                  Outcome::Cancelled);
+        // Only the question itself came in between.
+        EXPECT_EQ(Connections(), before + 1);
+        EXPECT_EQ(fetcher->Fetch(ServerEnvironment::Url("/files/picture.jpg"), kCap).outcome,
+                  Outcome::Done);
+    }
 }
 
 // A calendar the test moves on by hand.
