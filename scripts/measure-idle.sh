@@ -24,11 +24,13 @@
 # time over the window: each Windows call that crosses processes (a timer message, a tip change)
 # is work of the server as well.
 #
-# usage: scripts/measure-idle.sh [BUILD [SECONDS [day-night]]]
+# usage: scripts/measure-idle.sh [BUILD [SECONDS [day-night|online]]]
 #   BUILD     a Windows build folder holding Wallvane.exe and e2e/driver.exe (default build/win64)
 #   SECONDS   the quiet window (default 300; 120 gives a rougher figure)
 #   day-night the picture folder marked for the day and a second folder for the night, day
 #             from sunrise to sunset at Oslo: the day and night rule at work at every wake-up
+#   online    the online pictures on, at rest: their sources fetched just now, the next fetch
+#             hours away
 #
 # It uses the build folder's test prefix (BUILD/wineprefix) and ends every Wine process in it,
 # like the end-to-end tests: do not run it while tests run in that folder. Without DISPLAY it
@@ -42,12 +44,10 @@ build=$(cd "${1:-$root/build/win64}" 2>/dev/null && pwd) || {
     exit 1
 }
 window=${2:-300}
-if [[ ! $window =~ ^[0-9]+$ ]] || ((window < 10)); then
-    echo "usage: $0 [BUILD [SECONDS [day-night]]]   (SECONDS at least 10)" >&2
-    exit 1
-fi
-if [[ -n ${3:-} && $3 != day-night ]]; then
-    echo "usage: $0 [BUILD [SECONDS [day-night]]]" >&2
+mode=${3:-}
+if [[ ! $window =~ ^[0-9]+$ ]] || ((window < 10)) ||
+    [[ -n $mode && $mode != day-night && $mode != online ]]; then
+    echo "usage: $0 [BUILD [SECONDS [day-night|online]]]   (SECONDS at least 10)" >&2
     exit 1
 fi
 export WALLVANE_SOURCE=$root WALLVANE_BUILD=$build WALLVANE_EXE=$build/Wallvane.exe
@@ -61,15 +61,25 @@ goal_cpu_per_hour=0.5
 
 wv_begin
 wv_pictures sample-2-plasma.jpg
-day_night=()
-if [[ ${3:-} == day-night ]]; then
+extra=()
+if [[ $mode == day-night ]]; then
     mkdir -p "$WV_DIR/night"
     cp "$WV_PICTURES/sample-2-plasma.jpg" "$WV_DIR/night/"
-    day_night=(MoreFolders="$WV_DIR_WIN\\night" BackgroundPathTime=1 MoreFoldersTimes=Night
+    extra=(MoreFolders="$WV_DIR_WIN\\night" BackgroundPathTime=1 MoreFoldersTimes=Night
         DayNightRule=1 Latitude=59913900 Longitude=10752200)
+elif [[ $mode == online ]]; then
+    # At rest: the picture of the day and one feed, which the online pictures' state says were
+    # fetched just now, so that the next fetch is hours away (the feed's address is never asked).
+    extra=(OnlinePictures=1 PictureOfTheDay=1 Feeds="https://127.0.0.1:9/feed.xml")
+    now=$(date +%s)
+    for local in "$WINEPREFIX"/drive_c/users/*/AppData/Local; do
+        mkdir -p "$local/Wallvane"
+        printf 'Wallvane online pictures 1\nsource\tpicture of the day\t%s\t%s\t0\t0\t1\t\nsource\t%s\t%s\t%s\t0\t0\t1\t\n' \
+            "$now" "$now" "https://127.0.0.1:9/feed.xml" "$now" "$now" >"$local/Wallvane/online.txt"
+    done
 fi
 wv_settings BackgroundPath="$WV_PICTURES_WIN" TempBitmap="$WV_TEMP_BITMAP_WIN" Interval=60 \
-    OrderRandom=0 MultiMon=0 "${day_night[@]}"
+    OrderRandom=0 MultiMon=0 "${extra[@]}"
 wv_start
 wv_poll 30 wv_wallpaper_is "$WV_TEMP_BITMAP_WIN" || wv_fail "no first change within 30 s of start"
 wv_driver 20 main-window 10 >/dev/null || wv_fail "no main window"

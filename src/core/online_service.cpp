@@ -122,7 +122,7 @@ OnlinePictures::OnlinePictures(Fetcher& fetcher, FileSystem& files, SettingsEnvi
       statePath_(std::move(statePath)) {}
 
 OnlinePictures::~OnlinePictures() {
-    if (thread_.Running())
+    if (Fetching())
         fetcher_.Cancel();
     thread_.Join();
 }
@@ -141,7 +141,9 @@ void OnlinePictures::Configure(const OnlineSources& sources) {
     const bool wasEnabled = sources_.enabled;
     sources_ = sources;
     if (!sources_.enabled) {
-        if (thread_.Running())
+        // Only while a fetch is under way: a cancel with none running would end the first fetch
+        // after switching on again.
+        if (Fetching())
             fetcher_.Cancel();
         seenAt_.clear();
         return;

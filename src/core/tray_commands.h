@@ -25,6 +25,8 @@ enum class TrayCommand : uint32_t {
     // With one picture per display, a new picture for the display under the pointer alone.
     NextOnDisplay,
     Favourite, // the picture showing becomes a favourite, or one no more
+    // The credit of a fetched picture showing (title, author, licence, source page).
+    AboutPicture,
     // Not a command: one past the last, so that the range of the commands follows a new one.
     End
 };

@@ -3,6 +3,7 @@
 #include "file_name.h"
 #include "remembered_file.h"
 #include "scope_exit.h"
+#include "side_record.h"
 
 #include <algorithm>
 #include <functional>
@@ -111,7 +112,8 @@ void TrayController::Tick() {
         }
     }
     const std::string image = platform_.changer.CurrentImage();
-    TickResult tick = countdown_.Tick(now, image, settings_.IntervalMinutes, platform_.text);
+    TickResult tick =
+        countdown_.Tick(now, TipName(image), settings_.IntervalMinutes, platform_.text);
     UpdateTip(tick.tip, image, now);
     platform_.view.ShowLabel(tick.label);
     // Started over or lowered to a shorter interval: the next tip jumps.
@@ -225,7 +227,8 @@ void TrayController::PointerOverIcon() {
     // Before the first tick the loading tip stays; while paused the paused one.
     if (!paused_ && !tip_.empty()) {
         const std::string image = platform_.changer.CurrentImage();
-        const std::string tip = CountingTip(image, countdown_.SecondsLeft(now), platform_.text);
+        const std::string tip =
+            CountingTip(TipName(image), countdown_.SecondsLeft(now), platform_.text);
         tip_ = tip;
         if (tip != sentTip_) {
             SendTip(tip, tipStale_);
@@ -296,7 +299,9 @@ void TrayController::PollOnline() {
     const bool allowed = !(settings_.PauseOnBattery && guards.OnBattery()) &&
                          !guards.RemoteSession() && !guards.UserBusy();
     const std::vector<std::string> showing = ShowingPictures();
-    online_->Poll(allowed, std::set<std::string>(showing.begin(), showing.end()), {});
+    const std::vector<std::string> favourites = platform_.changer.Favourites().Lines();
+    online_->Poll(allowed, std::set<std::string>(showing.begin(), showing.end()),
+                  std::set<std::string>(favourites.begin(), favourites.end()));
 }
 
 void TrayController::Arm() { platform_.view.WakeAfter(NextWake()); }
@@ -450,6 +455,59 @@ bool TrayController::IsFavourite(size_t display) const {
     return !path.empty() && platform_.changer.Favourites().Contains(path);
 }
 
+const std::optional<PictureCredit>& TrayController::CreditOf(const std::string& path) {
+    if (path == creditPath_)
+        return credit_;
+    creditPath_ = path;
+    credit_.reset();
+    const std::string& folder = settings_.OnlineFolder;
+    // Only the fetched pictures have records: nothing beside a picture of the user's is read.
+    if (path.empty() || folder.empty() || path.size() <= folder.size() + 1 ||
+        platform_.text.Compare(path.substr(0, folder.size()), folder) != 0 ||
+        path[folder.size()] != '\\' || path.find('\\', folder.size() + 1) != std::string::npos)
+        return credit_;
+    try {
+        const std::unique_ptr<InputFile> record = platform_.files.OpenRead(SideRecordPath(path));
+        // One byte more than a record may hold, so that a longer file is no record.
+        std::string text(kSideRecordMax + 1, '\0');
+        size_t got = 0;
+        while (got < text.size()) {
+            const size_t read = record->Read(text.data() + got, text.size() - got);
+            if (read == 0)
+                break;
+            got += read;
+        }
+        text.resize(got);
+        PictureCredit credit;
+        if (ReadSideRecord(text, credit))
+            credit_ = std::move(credit);
+    } catch (const std::exception&) {
+        // No record, or one that cannot be read: the picture shows without its credit.
+    }
+    return credit_;
+}
+
+std::string TrayController::TipName(const std::string& path) {
+    const std::optional<PictureCredit>& credit = CreditOf(path);
+    if (!credit || credit->title.empty() || !TextOfUtf8)
+        return path;
+    const std::string title = TextOfUtf8(credit->title);
+    return title.empty() ? path : title;
+}
+
+void TrayController::AboutPicture(size_t display) {
+    const std::optional<PictureCredit> credit = CreditOf(ShowingPicture(display));
+    if (credit && ShowCredit)
+        ShowCredit(*credit);
+}
+
+bool TrayController::AnyCredit() {
+    for (const std::string& path : ShowingPictures())
+        if (CreditOf(path))
+            return true;
+    return false;
+}
+
 size_t TrayController::ExcludedCount() const { return platform_.changer.Excluded().Count(); }
 
 void TrayController::BringAllBack() {
@@ -486,6 +544,9 @@ std::span<const CommandRow> TrayController::Commands() {
          [](C& c, size_t display) { c.ToggleFavourite(display); },
          [](C& c) { return !c.changing_ && c.history_.Showing() != nullptr; },
          [](const C& c, size_t display) { return c.IsFavourite(display); }},
+        {TrayCommand::AboutPicture, "&About This Picture", false, true,
+         [](C& c, size_t display) { c.AboutPicture(display); }, [](C& c) { return c.AnyCredit(); },
+         nullptr},
         {TrayCommand::Exit, "E&xit", true, false, nullptr, nullptr, nullptr},
         {TrayCommand::Suspend, nullptr, false, false, [](C& c, size_t) { c.Suspend(); },
          [](C& c) { return !c.paused_; }, nullptr},
@@ -542,7 +603,7 @@ void TrayController::TogglePause() {
         returnDue_.reset();
         countdown_.Pause(now);
         const int32_t left = countdown_.SecondsLeft(now);
-        SendTip(PausedTip(platform_.changer.CurrentImage(), left, platform_.text), true);
+        SendTip(PausedTip(TipName(platform_.changer.CurrentImage()), left, platform_.text), true);
         platform_.view.ShowLabel(PausedLabel(left));
     } else {
         // A switch of the day's part during the pause changes nothing: the pictures wait for

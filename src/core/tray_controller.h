@@ -5,6 +5,7 @@
 #include "countdown.h"
 #include "crandom.h"
 #include "history.h"
+#include "online_item.h"
 #include "online_service.h"
 #include "options_events.h"
 #include "settings.h"
@@ -135,6 +136,16 @@ public:
     // The paths of the pictures showing: one, or one for each display in the order of the
     // displays; none before the first change.
     std::vector<std::string> ShowingPictures() const;
+    // The credit of the picture at path when it is a fetched one (in OnlineFolder, with its side
+    // record); read once for the last path asked about.
+    const std::optional<PictureCredit>& CreditOf(const std::string& path);
+    // What the tip calls the picture at path: its title when it has a credit that the code page
+    // holds, else the path.
+    std::string TipName(const std::string& path);
+    // Shows the credit of the picture showing on display, when it has one.
+    void AboutPicture(size_t display);
+    // Whether a picture showing has a credit.
+    bool AnyCredit();
     // The items naming them in a submenu, in the same order: each picture's name in the first
     // picture folder that holds it (its path when none does), "&" doubled so that the menu shows it
     // as it is.
@@ -175,6 +186,11 @@ public:
     // pictures showing then, one per display ("" for a display without one), when any shows;
     // inside the change's time, before the tip names the new picture. Must not throw.
     std::function<void(const std::vector<std::string>&)> PicturesShown;
+    // Shows a fetched picture's credit to the user (AboutPicture). Unset: nothing shows.
+    std::function<void(const PictureCredit& credit)> ShowCredit;
+    // A UTF-8 text (a credit's) in the program's code page, or "" where it cannot be held
+    // there. Unset: "" (the tip then names the picture by its path).
+    std::function<std::string(const std::string& utf8)> TextOfUtf8;
 
 private:
     struct NewPictureShown;
@@ -220,6 +236,9 @@ private:
 
     TrayPlatform platform_;
     OnlinePictures* online_ = nullptr;
+    // The last path CreditOf read, and what it found there.
+    std::string creditPath_;
+    std::optional<PictureCredit> credit_;
     Settings& settings_;
     CRandom& random_;
     Countdown countdown_;

@@ -12,6 +12,10 @@ constexpr int kClientHeight = 456;
 constexpr int kLockScreenX = 8, kLockScreenY = 8;
 constexpr int kFavouritesX = 8, kFavouritesY = 76;
 constexpr int kDayNightX = 8, kDayNightY = 128;
+constexpr int kOnlineX = 8, kOnlineY = 266;
+// A source's last result: read-only text of a fixed width, unlike a label, since a reason can be
+// longer than the room (it scrolls), and out of the tab order.
+constexpr DWORD kResult = kChild | ES_LEFT | ES_AUTOHSCROLL | ES_READONLY;
 
 // Creation order is z-order is tab order: each group box's contents in their tab order, then OK
 // and Cancel.
@@ -71,6 +75,28 @@ const ControlSpec kControls[] = {
      kDayNightY, 453, 68, 60, 13},
     {IDC_LLONGITUDE, "LLongitude", "STATIC", "longitude", kLabel | SS_NOPREFIX, 0, kDayNightX,
      kDayNightY, 517, 68, 60, 13},
+
+    {IDC_ONLINE, "Online", "BUTTON", "Online pictures", kGroupBox, 0, 0, 0, 8, 266, 585, 150},
+    {IDC_OONLINEPICTURES, "OOnlinePictures", "BUTTON",
+     "F&etch pictures from the internet into a folder of their own", kCheckBox, 0, kOnlineX,
+     kOnlineY, 16, 16, 400, 15},
+    // The sources below are enabled while the box above is ticked; each shows its last result.
+    {IDC_OPICTUREOFTHEDAY, "OPictureOfTheDay", "BUTTON", "Wikimedia Commons' &picture of the day",
+     kCheckBox, 0, kOnlineX, kOnlineY, 32, 36, 260, 15},
+    {IDC_PICTUREOFTHEDAYRESULT, "PictureOfTheDayResult", "EDIT", "", kResult, 0, kOnlineX, kOnlineY,
+     300, 37, 277, 13},
+    {IDC_LFEEDADDRESS, "LFeedAddress", "STATIC", "Feed &address:", kLabel | WS_GROUP, 0, kOnlineX,
+     kOnlineY, 32, 60, 100, 13},
+    {IDC_FEEDADDRESS, "FeedAddress", "EDIT", "", kEdit, WS_EX_CLIENTEDGE, kOnlineX, kOnlineY, 136,
+     56, 278, 21},
+    {IDC_FEEDADD, "FeedAdd", "BUTTON", "A&dd", kButton, 0, kOnlineX, kOnlineY, 420, 54, 75, 25},
+    {IDC_FEEDREMOVE, "FeedRemove", "BUTTON", "Rem&ove", kButton, 0, kOnlineX, kOnlineY, 502, 54, 75,
+     25},
+    {IDC_FEEDS, "Feeds", "LISTBOX", "",
+     kChild | WS_TABSTOP | WS_GROUP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
+     WS_EX_CLIENTEDGE, kOnlineX, kOnlineY, 32, 84, 545, 44},
+    // The last result of the feed chosen in the list.
+    {IDC_FEEDRESULT, "FeedResult", "EDIT", "", kResult, 0, kOnlineX, kOnlineY, 32, 131, 545, 13},
 
     {IDOK, "ButtonOK", "BUTTON", "OK", kButton | BS_DEFPUSHBUTTON, 0, 0, 0, 438, 424, 75, 25},
     {IDCANCEL, "ButtonCancel", "BUTTON", "Cancel", kButton, 0, 0, 0, 518, 424, 75, 25},

@@ -1,6 +1,8 @@
 #include "advanced_options_wnd.h"
 
 #include "dark_menu.h"
+#include "online_item.h"
+#include "online_state.h"
 #include "system_dialog.h"
 
 #include <algorithm>
@@ -16,7 +18,34 @@ const struct {
     bool Settings::*setting;
 } kCheckBoxes[] = {
     {IDC_OLOCKSCREENCOPIES, &Settings::LockScreenCopies},
+    {IDC_OONLINEPICTURES, &Settings::OnlinePictures},
+    {IDC_OPICTUREOFTHEDAY, &Settings::PictureOfTheDay},
 };
+
+// The controls of the online sources, enabled while the online pictures are ticked.
+const int kOnlineSourceControls[] = {IDC_OPICTUREOFTHEDAY,
+                                     IDC_PICTUREOFTHEDAYRESULT,
+                                     IDC_LFEEDADDRESS,
+                                     IDC_FEEDADDRESS,
+                                     IDC_FEEDADD,
+                                     IDC_FEEDREMOVE,
+                                     IDC_FEEDS,
+                                     IDC_FEEDRESULT};
+
+// Why an address was not added to the feeds.
+const char* const kOnlyHttpsText = "only an https address can be added";
+
+// The text of a list box's item.
+std::string ItemText(HWND list, LRESULT index) {
+    const LRESULT length = SendMessageA(list, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
+    if (length < 0)
+        return {};
+    std::string text(static_cast<size_t>(length) + 1, '\0');
+    const LRESULT copied = SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(index),
+                                        reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<size_t>(std::max<LRESULT>(copied, 0)));
+    return text;
+}
 
 const struct {
     int id;
@@ -63,6 +92,7 @@ void TAdvancedOptionsWnd::CopyChoices(const Settings& from, Settings& into) {
     into.NightStarts = from.NightStarts;
     into.Latitude = from.Latitude;
     into.Longitude = from.Longitude;
+    into.Feeds = from.Feeds;
 }
 
 void TAdvancedOptionsWnd::CreateParams(FormParams& params) {
@@ -147,6 +177,12 @@ void TAdvancedOptionsWnd::FormShow() {
         SetWindowTextA(Control(box.id), (choices_.*box.setting).c_str());
     SendMessageA(Control(IDC_OFAVOURITESPICK), CB_SETCURSEL,
                  static_cast<WPARAM>(choices_.FavouritesPick), 0);
+    HWND feeds = Control(IDC_FEEDS);
+    SendMessageA(feeds, LB_RESETCONTENT, 0, 0);
+    for (const std::string& feed : choices_.Feeds)
+        SendMessageA(feeds, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(feed.c_str()));
+    SetWindowTextA(Control(IDC_FEEDADDRESS), "");
+    SetWindowTextA(Control(IDC_PICTUREOFTHEDAYRESULT), Result(kPictureOfTheDayKey).c_str());
     UpdateLockScreenEnabled();
 
     // The folders of the list; the fetched pictures' folder is for always.
@@ -170,6 +206,7 @@ void TAdvancedOptionsWnd::FormShow() {
     SetWindowTextA(Control(IDC_LATITUDE), TextOfMicrodegrees(choices_.Latitude).c_str());
     SetWindowTextA(Control(IDC_LONGITUDE), TextOfMicrodegrees(choices_.Longitude).c_str());
     UpdateDayNightEnabled();
+    UpdateOnlineEnabled();
     SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Control(IDOK)), TRUE);
 }
 
@@ -193,6 +230,15 @@ bool TAdvancedOptionsWnd::Command(WORD id, WORD code, HWND control) {
         case IDC_DAYAPPMODE:
             UpdateDayNightEnabled();
             return true;
+        case IDC_OONLINEPICTURES:
+            UpdateOnlineEnabled();
+            return true;
+        case IDC_FEEDADD:
+            FeedAddClick();
+            return true;
+        case IDC_FEEDREMOVE:
+            FeedRemoveClick();
+            return true;
         default:
             break;
         }
@@ -203,6 +249,10 @@ bool TAdvancedOptionsWnd::Command(WORD id, WORD code, HWND control) {
     }
     if (id == IDC_FOLDERTIME && code == CBN_SELCHANGE) {
         FolderTimeChange();
+        return true;
+    }
+    if (id == IDC_FEEDS && code == LBN_SELCHANGE) {
+        ShowFeedResult();
         return true;
     }
     return Form::Command(id, code, control);
@@ -234,6 +284,11 @@ void TAdvancedOptionsWnd::ButtonOKClick() {
         MicrodegreesOfText(ControlText(IDC_LATITUDE), 90).value_or(choices_.Latitude);
     choices_.Longitude =
         MicrodegreesOfText(ControlText(IDC_LONGITUDE), 180).value_or(choices_.Longitude);
+    HWND feeds = Control(IDC_FEEDS);
+    choices_.Feeds.clear();
+    const LRESULT count = SendMessageA(feeds, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i)
+        choices_.Feeds.push_back(ItemText(feeds, i));
 }
 
 void TAdvancedOptionsWnd::ShowFolderMarks() {
@@ -272,6 +327,60 @@ void TAdvancedOptionsWnd::UpdateDayNightEnabled() {
         EnableWindow(Control(id), fixed);
     for (const int id : {IDC_LATITUDE, IDC_LONGITUDE, IDC_LLATITUDE, IDC_LLONGITUDE})
         EnableWindow(Control(id), sun);
+}
+
+void TAdvancedOptionsWnd::FeedAddClick() {
+    HWND feeds = Control(IDC_FEEDS);
+    std::string address = ControlText(IDC_FEEDADDRESS);
+    const size_t first = address.find_first_not_of(" \t");
+    address = first == std::string::npos
+                  ? std::string()
+                  : address.substr(first, address.find_last_not_of(" \t") - first + 1);
+    if (!IsHttpsAddress(address)) {
+        // Said where the results show, the address left to be mended.
+        SendMessageA(feeds, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+        SetWindowTextA(Control(IDC_FEEDRESULT), kOnlyHttpsText);
+        return;
+    }
+    if (SendMessageA(feeds, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                     reinterpret_cast<LPARAM>(address.c_str())) == LB_ERR) {
+        SendMessageA(feeds, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(address.c_str()));
+    }
+    SendMessageA(feeds, LB_SELECTSTRING, static_cast<WPARAM>(-1),
+                 reinterpret_cast<LPARAM>(address.c_str()));
+    SetWindowTextA(Control(IDC_FEEDADDRESS), "");
+    ShowFeedResult();
+}
+
+void TAdvancedOptionsWnd::FeedRemoveClick() {
+    HWND feeds = Control(IDC_FEEDS);
+    const LRESULT chosen = SendMessageA(feeds, LB_GETCURSEL, 0, 0);
+    if (chosen != LB_ERR) {
+        // The one after it (else the new last) is chosen for the next removal.
+        const LRESULT left = SendMessageA(feeds, LB_DELETESTRING, static_cast<WPARAM>(chosen), 0);
+        if (left > 0)
+            SendMessageA(feeds, LB_SETCURSEL, static_cast<WPARAM>(std::min(chosen, left - 1)), 0);
+    }
+    ShowFeedResult();
+}
+
+std::string TAdvancedOptionsWnd::Result(const std::string& key) const {
+    return SourceResult ? SourceResult(key) : std::string();
+}
+
+void TAdvancedOptionsWnd::ShowFeedResult() {
+    HWND feeds = Control(IDC_FEEDS);
+    const LRESULT chosen = SendMessageA(feeds, LB_GETCURSEL, 0, 0);
+    const std::string result = chosen == LB_ERR ? std::string() : Result(ItemText(feeds, chosen));
+    SetWindowTextA(Control(IDC_FEEDRESULT), result.c_str());
+    EnableWindow(Control(IDC_FEEDREMOVE), chosen != LB_ERR && Checked(IDC_OONLINEPICTURES));
+}
+
+void TAdvancedOptionsWnd::UpdateOnlineEnabled() {
+    const BOOL enabled = Checked(IDC_OONLINEPICTURES) ? TRUE : FALSE;
+    for (const int id : kOnlineSourceControls)
+        EnableWindow(Control(id), enabled);
+    ShowFeedResult();
 }
 
 void TAdvancedOptionsWnd::LockScreenBrowseClick() {

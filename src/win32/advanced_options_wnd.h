@@ -12,6 +12,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,14 @@ public:
     void LockScreenBrowseClick();
     // The drop-down's mark for the folder selected in the day and night list.
     void FolderTimeChange();
+    // Adds the address in the feed's edit (less white space around it) to the list once and
+    // chooses it; one that is not https stays in the edit, the result line saying why.
+    void FeedAddClick();
+    // Removes the feed chosen in the list.
+    void FeedRemoveClick();
+
+    // A source's last result, for a feed's address or kPictureOfTheDayKey; unset, none shows.
+    std::function<std::string(const std::string& key)> SourceResult;
 
 protected:
     void CreateParams(FormParams& params) override;
@@ -58,6 +67,11 @@ private:
     void ShowSelectedMark();
     // The times are enabled with the fixed times, the place with the sun.
     void UpdateDayNightEnabled();
+    // The sources are enabled while the online pictures' box is ticked.
+    void UpdateOnlineEnabled();
+    // Shows the result of the feed chosen in the list (none chosen: nothing).
+    void ShowFeedResult();
+    std::string Result(const std::string& key) const;
 
     std::vector<DWORD> template_;
     OptionsControls controls_;

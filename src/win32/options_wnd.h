@@ -83,6 +83,8 @@ public:
     // Shows the advanced options over the dialog; what its OK keeps is applied with this
     // dialog's OK.
     void AdvancedClick();
+    // The advanced options, whose SourceResult the program sets.
+    TAdvancedOptionsWnd& Advanced() { return advancedWnd_; }
     void OpenWebPage(const std::string& url);
 
 protected:

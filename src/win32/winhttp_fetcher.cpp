@@ -2,6 +2,7 @@
 
 #include "ansi_text.h"
 #include "files.h"
+#include "scope_exit.h"
 #include "system_functions.h"
 #include "version.h"
 
@@ -226,7 +227,7 @@ WinHttpFetcher::ProxyLookup WinHttpFetcher::ProxyLookupOfThisWindows() {
 }
 
 WinHttpFetcher::WinHttpFetcher(DWORD deadlineMs, ProxyLookup proxyLookup)
-    : deadlineMs_(deadlineMs), cancelled_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+    : deadlineMs_(deadlineMs) {
     const std::wstring agent = UserAgent();
     if (proxyLookup == ProxyLookup::System) {
         session_.Reset(WinHttpOpen(agent.c_str(), WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY,
@@ -300,7 +301,13 @@ std::wstring WinHttpFetcher::UserAgent() {
     return L"Wallvane/" + WideFromUtf8(WALLVANE_VERSION_TEXT);
 }
 
-void WinHttpFetcher::Cancel() { SetEvent(cancelled_.Get()); }
+void WinHttpFetcher::Cancel() {
+    LockHold hold(cancelLock_);
+    if (running_.empty())
+        cancelPending_ = true;
+    for (HANDLE cancelled : running_)
+        SetEvent(cancelled);
+}
 
 bool WinHttpFetcher::Metered() {
     // COM for this call only, on whichever thread asks; a thread already in COM keeps its kind.
@@ -346,8 +353,22 @@ FetchResult WinHttpFetcher::Run(const std::string& url, uint64_t maxBytes, const
     // Checked before anything else, so that a plain http address never makes a connection.
     if (!CrackHttps(current, address))
         return Failed(Outcome::NotSecure, "the address is not https");
-    if (WaitForSingleObject(cancelled_.Get(), 0) == WAIT_OBJECT_0)
-        return Failed(Outcome::Cancelled, "cancelled");
+    // This fetch's own cancel, seen by Cancel from here until the fetch returns.
+    const KernelHandle cancelled(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    if (!cancelled)
+        return Failed(Outcome::Unreachable, ErrorReason(GetLastError(), 0));
+    {
+        LockHold hold(cancelLock_);
+        if (cancelPending_) {
+            cancelPending_ = false;
+            return Failed(Outcome::Cancelled, "cancelled");
+        }
+        running_.push_back(cancelled.Get());
+    }
+    const ScopeExit unlisted([this, event = cancelled.Get()] {
+        LockHold hold(cancelLock_);
+        running_.erase(std::find(running_.begin(), running_.end(), event));
+    });
     if (!session_)
         return Failed(Outcome::Unreachable, sessionProblem_);
 
@@ -388,7 +409,7 @@ FetchResult WinHttpFetcher::Run(const std::string& url, uint64_t maxBytes, const
                 return failedCall(GetLastError());
             const ULONGLONG now = Now();
             const DWORD left = now >= deadline ? 0 : static_cast<DWORD>(deadline - now);
-            HANDLE waits[] = {exchange->completed.Get(), cancelled_.Get()};
+            HANDLE waits[] = {exchange->completed.Get(), cancelled.Get()};
             switch (WaitForMultipleObjects(2, waits, FALSE, left)) {
             case WAIT_OBJECT_0:
                 break;

@@ -2,6 +2,7 @@
 // The program's Fetcher: WinHTTP, https only, with the system's proxy and TLS 1.2 or later.
 #include "fetcher.h"
 #include "handles.h"
+#include "threads.h"
 
 #include <windows.h>
 #include <winhttp.h>
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace wv {
 
@@ -46,8 +48,10 @@ public:
     FetchResult FetchInto(const std::string& url, uint64_t maxBytes, OutputFile& file) override;
     // Asks INetworkCostManager (Windows 8 and later); false where it is missing or fails.
     bool Metered() override;
-    // Ends the fetch running now with Cancelled, and every later one at once: for shutting down,
-    // so that a fetch that starts just after the call cannot hold the program.
+    // Ends every fetch running now with Cancelled. When none is running, the next one to start
+    // ends so at once instead: a caller that asks between two fetches of its own (the service
+    // switched off while its thread goes on to the next address) still stops its thread. Any
+    // fetch after that one runs as usual, so that online pictures switched on again fetch.
     void Cancel() override;
 
     // The user agent sent with every request: "Wallvane/<major.minor.patch>".
@@ -65,7 +69,11 @@ private:
     // each request where the user has one or asks for detection.
     std::wstring autoConfigUrl_;
     InternetHandle proxyLookup_; // a synchronous session for the proxy script, where there is one
-    KernelHandle cancelled_;     // manual-reset event, set by Cancel
+    // The manual-reset events of the fetches running now, each set by Cancel; and whether a
+    // Cancel came while none was running.
+    Lock cancelLock_;
+    std::vector<HANDLE> running_;
+    bool cancelPending_ = false;
 };
 
 } // namespace wv

@@ -1,13 +1,16 @@
 // The program's entry point: one instance, the settings, the controller and the two windows,
 // the message loop.
+#include "ansi_text.h"
 #include "application.h"
 #include "change_guards.h"
 #include "command_line.h"
 #include "handles.h"
+#include "lazy_fetcher.h"
 #include "lock_screen_copies.h"
 #include "main_wnd.h"
 #include "main_wnd_services.h"
 #include "options_wnd.h"
+#include "picture_credit_box.h"
 #include "picture_shell.h"
 #include "running_instance.h"
 #include "system_functions.h"
@@ -26,8 +29,19 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
+
+namespace {
+
+// The calendar of the online pictures' schedule: the system's own clock.
+class SystemCalendar : public wv::CalendarClock {
+public:
+    int64_t Seconds() override { return static_cast<int64_t>(std::time(nullptr)); }
+};
+
+} // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     // Before anything is loaded at run time: a DLL named without a folder comes from the system
@@ -80,6 +94,16 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         wv::WallpaperEngine engine({registry, search, text, files, desktop, displays, codecs},
                                    settings, random, displays.BitsPerPixel());
 
+        // The online pictures, attached to the controller: while OnlinePictures is 0 they make
+        // no connection, start no thread, wake nothing and load no WinHTTP. Made before the
+        // controller, which holds them, and gone after it.
+        wv::LazyFetcher fetcher;
+        SystemCalendar calendar;
+        const std::string dataFolder = wv::WallvaneDataFolder(environment);
+        wv::OnlinePictures online(
+            fetcher, files, environment, calendar,
+            dataFolder.empty() ? std::string() : dataFolder + "\\" + wv::kOnlineStateFileName);
+
         wv::TMainWnd mainWnd(services, wv::TrayIcon::ShellNotify, text);
         wv::TrayController controller({mainWnd, guards, priority, engine, services, registry,
                                        environment, text, files, shell},
@@ -88,8 +112,20 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         controller.PicturesShown = [&lockScreen](const std::vector<std::string>& paths) {
             lockScreen.PicturesShown(paths);
         };
+        controller.AttachOnline(&online);
+        controller.TextOfUtf8 = [](const std::string& utf8) {
+            return wv::AnsiFromWide(wv::WideFromUtf8(utf8)).value_or(std::string());
+        };
+        controller.ShowCredit = [&registry](const wv::PictureCredit& credit) {
+            wv::ShowPictureCredit(credit, [&registry](const std::string& page) {
+                wv::OpenCreditPage(registry, page);
+            });
+        };
         wv::TOptionsWnd optionsWnd(settings, controller, registry);
         mainWnd.AttachController(controller);
+        optionsWnd.Advanced().SourceResult = [&online](const std::string& source) {
+            return online.Result(source);
+        };
         mainWnd.AttachOptions(optionsWnd);
 
         // The options dialog's window is made when it shows (TOptionsWnd): nothing of it is

@@ -5,8 +5,11 @@
 #include "fake_settings_environment.h"
 #include "fake_text_rules.h"
 #include "fake_tray.h"
+#include "jpeg_fixtures.h"
 #include "memory_files.h"
 #include "memory_registry.h"
+#include "online_rules.h"
+#include "side_record.h"
 #include "tray_controller.h"
 
 #include <gtest/gtest.h>
@@ -863,6 +866,13 @@ protected:
     static std::string Picture(int number) {
         return "C:\\Work\\p" + std::to_string(number) + ".jpg";
     }
+    // The next change shows path.
+    void NextShows(const std::string& path) {
+        changer.onChange = [this, path] {
+            changer.shown.paths = {path};
+            changer.image = path;
+        };
+    }
     void ShowNew(FakeChanger& target) {
         const std::string path = Picture(++picked);
         target.shown.paths = {path};
@@ -1262,10 +1272,7 @@ TEST_F(PictureHistoryTest, OpenPictureOpensOnlyAPictureFormatsFile) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        changer.onChange = [&] {
-            changer.shown.paths = {c.path};
-            changer.image = c.path;
-        };
+        NextShows(c.path);
         controller.ChangeNow();
         shell.calls.clear();
         controller.OpenPicture(0);
@@ -1433,6 +1440,61 @@ TEST_F(PictureHistoryTest, ARoundOfALargeLibrarySurvivesARestart) {
     EXPECT_EQ(fresh.round.Lines(), changer.round.Lines());
 }
 
+// A fetched picture's credit, from its side record in the folder of fetched pictures: the tip
+// names its title (when the code page holds it), and About This Picture shows the credit. A
+// picture without a record, one in a folder below, or one of the user's (a record beside it is
+// none of ours) keeps its path in the tip and the item greyed.
+TEST_F(PictureHistoryTest, AFetchedPictureIsNamedByItsTitleAndItsCreditShows) {
+    settings.OnlineFolder = "C:\\Online";
+    files.AddFolder("C:\\Online");
+    files.AddFolder("C:\\Online\\below");
+    files.AddFolder("C:\\Work");
+    const PictureCredit harbour{"Harbour at dawn", "A. Photographer", "CC BY 4.0",
+                                "https://example.org/harbour"};
+    const PictureCredit unheld{"Unheld", "B. Painter", "", ""};
+    const auto record = [&](const std::string& path, const PictureCredit& credit) {
+        const std::string text = WriteSideRecord(credit);
+        files.AddFile(path, std::vector<uint8_t>(text.begin(), text.end()));
+    };
+    record("C:\\Online\\harbour.txt", harbour);
+    record("C:\\Online\\unheld.txt", unheld);
+    record("C:\\Online\\below\\deeper.txt", harbour);
+    record("C:\\Work\\own.txt", harbour);
+    controller.TextOfUtf8 = [](const std::string& text) {
+        return text == "Unheld" ? std::string() : "[" + text + "]";
+    };
+    std::vector<PictureCredit> shown;
+    controller.ShowCredit = [&](const PictureCredit& credit) { shown.push_back(credit); };
+
+    const struct {
+        const char* path;
+        const char* tipName; // nullptr: the path
+        const PictureCredit* credit;
+    } cases[] = {
+        {"C:\\Online\\harbour.jpg", "[Harbour at dawn]", &harbour},
+        {"C:\\Online\\unheld.png", nullptr, &unheld},
+        {"C:\\Online\\unrecorded.jpg", nullptr, nullptr},
+        {"C:\\Online\\below\\deeper.jpg", nullptr, nullptr},
+        {"C:\\Work\\own.jpg", nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        NextShows(c.path);
+        controller.ChangeNow();
+        Tick();
+        // Sent at once while the pointer rests on the icon.
+        controller.PointerOverIcon();
+        ASSERT_FALSE(view.tips.empty());
+        const std::string name = c.tipName != nullptr ? c.tipName : c.path;
+        EXPECT_EQ(view.tips.back().rfind(name + " - ", 0), 0u) << view.tips.back();
+        EXPECT_EQ(controller.Available(TrayCommand::AboutPicture), c.credit != nullptr);
+        shown.clear();
+        controller.Run(TrayCommand::AboutPicture);
+        EXPECT_EQ(shown, c.credit != nullptr ? std::vector<PictureCredit>{*c.credit}
+                                             : std::vector<PictureCredit>{});
+    }
+}
+
 // What each command does in each state, and whether the menu offers it: exactly when it does
 // something (Options and Exit are the windows' to carry out).
 TEST_F(PictureHistoryTest, EachCommandInEachState) {
@@ -1458,6 +1520,8 @@ TEST_F(PictureHistoryTest, EachCommandInEachState) {
         // One picture on the desktop in every state here: nothing to change on one display.
         {TrayCommand::NextOnDisplay, {"", "", "", "", "", ""}},
         {TrayCommand::Favourite, {"", "favourite", "favourite", "favourite", "favourite", ""}},
+        // The user's own pictures have no credit.
+        {TrayCommand::AboutPicture, {"", "", "", "", "", ""}},
     };
     static_assert(std::size(cases) == static_cast<size_t>(kLastTrayCommand) + 1);
     for (const Case& c : cases) {
@@ -1630,6 +1694,64 @@ TEST_F(TrayControllerTest, OnlinePicturesStayInertWhileOffAndFetchWhenSwitchedOn
     EXPECT_EQ(fetcher.Requests().size(), 2u);
     EXPECT_EQ(online.Result("https://feeds.example/rss"),
               "could not reach the feed: name not found, just now");
+}
+
+// The quota keeps the user's favourites among the fetched pictures: the controller hands the
+// engine's favourites to the service.
+TEST_F(TrayControllerTest, TheOnlineQuotaKeepsAFavouriteFetchedPicture) {
+    constexpr const char* kFeed = "https://feeds.example/rss";
+    constexpr const char* kFirst = "https://p.example/first.jpg";
+    constexpr const char* kSecond = "https://p.example/second.jpg";
+    settings.PictureOfTheDay = false;
+    settings.Feeds = {kFeed};
+    settings.OnlineFolder = "C:\\Online";
+    settings.OnlineQuota = kOnlineQuotaRange.min;
+    files.AddFolder("C:\\Online");
+    // Pictures of 6 MB each (what follows the end of a JPEG is not read): two are over the quota.
+    auto picture = [](uint32_t seed) {
+        const std::vector<uint8_t> jpeg =
+            MakeJpeg(8, 8, JpegColor::Color, TestPicture(8, 8, 3, seed));
+        std::string bytes(jpeg.begin(), jpeg.end());
+        bytes.resize(6u << 20);
+        return bytes;
+    };
+    auto feed = [](const std::vector<std::string>& addresses) {
+        std::string text = "<rss version=\"2.0\"><channel>";
+        for (const std::string& address : addresses)
+            text += "<item><enclosure url=\"" + address + "\" type=\"image/jpeg\"/></item>";
+        return text + "</channel></rss>";
+    };
+    FakeFetcher fetcher;
+    fetcher.Serve(kFirst, picture(1));
+    fetcher.Serve(kSecond, picture(2));
+    OnlineCalendar calendar;
+    OnlinePictures online(fetcher, files, environment, calendar, "C:\\Online\\online.txt");
+    controller.AttachOnline(&online);
+    const std::string first = "C:\\Online\\" + FetchedName(kFirst, PictureFormatId::Jpeg);
+    const std::string second = "C:\\Online\\" + FetchedName(kSecond, PictureFormatId::Jpeg);
+
+    // Each fetch is due a few hours after the one before; a tick a minute finds it.
+    auto fetchOnce = [&] {
+        const size_t asked = fetcher.Requests().size();
+        for (int minute = 0; minute < 6 * 60 && fetcher.Requests().size() == asked; ++minute) {
+            clock.now += 60'000;
+            calendar.now += 60;
+            controller.Tick();
+            online.Wait();
+        }
+        controller.Tick();
+    };
+    fetcher.Serve(kFeed, feed({kFirst}));
+    settings.OnlinePictures = true;
+    controller.DialogConfirmed();
+    fetchOnce();
+    ASSERT_TRUE(files.Content(first).has_value());
+    changer.favourites.Add(first);
+
+    fetcher.Serve(kFeed, feed({kSecond, kFirst}));
+    fetchOnce();
+    EXPECT_TRUE(files.Content(first).has_value()) << "the favourite went for the quota";
+    EXPECT_FALSE(files.Content(second).has_value());
 }
 
 // A command's row alone says whether it has an item per display: the ids of those items name

@@ -284,7 +284,8 @@ wv_reg_add() {
 # LockScreenCopies, the day and night rule's BackgroundPathTime, DayNightRule, DayStarts,
 # NightStarts, Latitude, Longitude) go in as REG_DWORD, the paths (BackgroundPath, TempBitmap,
 # LockScreenFolder) as REG_SZ, the further picture folders (MoreFolders, separated by "\0") and
-# their marks (MoreFoldersTimes) as REG_MULTI_SZ.
+# their marks (MoreFoldersTimes) and the feeds (Feeds) as REG_MULTI_SZ; also OnlinePictures and
+# PictureOfTheDay as REG_DWORD.
 wv_settings() {
     local key='HKCU\Software\Kestrow\Wallvane' pair name value type
     wv_wine 30 reg delete "$key" /f >/dev/null 2>&1
@@ -293,11 +294,11 @@ wv_settings() {
         value=${pair#*=}
         case $name in
             BackgroundPath | TempBitmap | LockScreenFolder) type=REG_SZ ;;
-            MoreFolders | MoreFoldersTimes) type=REG_MULTI_SZ ;;
+            MoreFolders | MoreFoldersTimes | Feeds) type=REG_MULTI_SZ ;;
             Interval | RecurseDirs | ImageTypeBMP | ImageTypeJPEG | OrderRandom | MultiMon | PictureSize | \
                 HotKeyNext | HotKeyPrevious | NoRepeats | MatchOrientation | ChangeOnReturn | BlurredBars | \
                 LockScreenCopies | BackgroundPathTime | DayNightRule | DayStarts | NightStarts | Latitude | \
-                Longitude)
+                Longitude | OnlinePictures | PictureOfTheDay)
                 type=REG_DWORD ;;
             *) wv_fail "wv_settings: unknown setting $name" ;;
         esac

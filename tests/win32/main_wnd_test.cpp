@@ -317,6 +317,7 @@ TEST_F(MainWndTest, TheMenuHasItsItemsWithOptionsAsDefault) {
                               "Show in &Folder",
                               "&Never Show This Picture",
                               "Favo&urite",
+                              "&About This Picture",
                               "",
                               "E&xit"};
     const int count = static_cast<int>(std::size(captions));

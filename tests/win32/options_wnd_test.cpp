@@ -62,13 +62,15 @@ void WriteDword(const char* path, const char* name, DWORD value) {
     RegCloseKey(key);
 }
 
-void WriteString(const char* path, const char* name, const std::string& value) {
+// A REG_SZ of value, or with type REG_MULTI_SZ one whose bytes are value (its zeros included).
+void WriteString(const char* path, const char* name, const std::string& value,
+                 DWORD type = REG_SZ) {
     HKEY key = nullptr;
     ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
                               nullptr),
               ERROR_SUCCESS);
-    RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                   static_cast<DWORD>(value.size() + 1));
+    RegSetValueExA(key, name, 0, type, reinterpret_cast<const BYTE*>(value.c_str()),
+                   static_cast<DWORD>(value.size() + (type == REG_SZ ? 1 : 0)));
     RegCloseKey(key);
 }
 
@@ -2147,6 +2149,87 @@ TEST_F(OptionsWndTest, TheFavouritesPickIsChosenInTheAdvancedOptions) {
         EXPECT_EQ(ReadDword(kSettingsKey, "FavouritesPick"), c.kept);
         EXPECT_EQ(static_cast<DWORD>(keeper.settings.FavouritesPick), c.kept);
     }
+}
+
+// The online pictures' sources: the feeds shown as stored, each source with its last result
+// from the service, the sources enabled while the online pictures are ticked; an https address
+// added once (less white space around it) and chosen, any other refused with the reason in the
+// result line, a chosen one removed; all stored with the advanced options' OK and the options'.
+TEST_F(OptionsWndTest, TheOnlineSourcesAreChosenInTheAdvancedOptions) {
+    WriteString(kSettingsKey, "Feeds", "https://stored.example/rss" + std::string(2, '\0'),
+                REG_MULTI_SZ);
+    wnd.Advanced().SourceResult = [](const std::string& source) { return "result of " + source; };
+    const struct {
+        const char* typed;
+        std::vector<std::string> listed;
+        LRESULT chosen;
+        const char* left; // in the edit afterwards
+        const char* result;
+    } adds[] = {
+        {"http://feeds.example/rss",
+         {"https://stored.example/rss"},
+         LB_ERR,
+         "http://feeds.example/rss",
+         "only an https address can be added"},
+        {"https://",
+         {"https://stored.example/rss"},
+         LB_ERR,
+         "https://",
+         "only an https address can be added"},
+        {"  https://feeds.example/atom ",
+         {"https://stored.example/rss", "https://feeds.example/atom"},
+         1,
+         "",
+         "result of https://feeds.example/atom"},
+        {"https://stored.example/rss",
+         {"https://stored.example/rss", "https://feeds.example/atom"},
+         0,
+         "",
+         "result of https://stored.example/rss"},
+    };
+    RunModal(wnd, [&] {
+        InAdvancedOptions(wnd, [&](HWND advanced) {
+            const auto item = [advanced](int id) { return GetDlgItem(advanced, id); };
+            HWND list = item(wv::IDC_FEEDS);
+            EXPECT_FALSE(IsChecked(item(wv::IDC_OONLINEPICTURES)));
+            EXPECT_TRUE(IsChecked(item(wv::IDC_OPICTUREOFTHEDAY))) << "on by default";
+            EXPECT_EQ(ListTexts(list), (std::vector<std::string>{"https://stored.example/rss"}));
+            EXPECT_EQ(Text(item(wv::IDC_PICTUREOFTHEDAYRESULT)), "result of picture of the day");
+            for (const int id : {wv::IDC_OPICTUREOFTHEDAY, wv::IDC_FEEDADDRESS, wv::IDC_FEEDADD,
+                                 wv::IDC_FEEDREMOVE, wv::IDC_FEEDS})
+                EXPECT_FALSE(IsWindowEnabled(item(id))) << id;
+            Click(item(wv::IDC_OONLINEPICTURES));
+            for (const int id :
+                 {wv::IDC_OPICTUREOFTHEDAY, wv::IDC_FEEDADDRESS, wv::IDC_FEEDADD, wv::IDC_FEEDS})
+                EXPECT_TRUE(IsWindowEnabled(item(id))) << id;
+            EXPECT_FALSE(IsWindowEnabled(item(wv::IDC_FEEDREMOVE))) << "nothing chosen";
+
+            for (const auto& add : adds) {
+                SCOPED_TRACE(add.typed);
+                SetWindowTextA(item(wv::IDC_FEEDADDRESS), add.typed);
+                Click(item(wv::IDC_FEEDADD));
+                EXPECT_EQ(ListTexts(list), add.listed);
+                EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), add.chosen);
+                EXPECT_EQ(Text(item(wv::IDC_FEEDADDRESS)), add.left);
+                EXPECT_EQ(Text(item(wv::IDC_FEEDRESULT)), add.result);
+                EXPECT_EQ(IsWindowEnabled(item(wv::IDC_FEEDREMOVE)) != FALSE, add.chosen != LB_ERR);
+            }
+            Click(item(wv::IDC_FEEDREMOVE));
+            EXPECT_EQ(ListTexts(list), (std::vector<std::string>{"https://feeds.example/atom"}));
+            EXPECT_EQ(Text(item(wv::IDC_FEEDRESULT)), "result of https://feeds.example/atom");
+            Click(item(wv::IDC_OPICTUREOFTHEDAY));
+            Click(item(IDOK));
+        });
+        Click(C(IDOK));
+    });
+    EXPECT_EQ(ReadDword(kSettingsKey, "OnlinePictures"), 1u);
+    EXPECT_EQ(ReadDword(kSettingsKey, "PictureOfTheDay"), 0u);
+    const auto saved = ReadValue(kSettingsKey, "Feeds");
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->first, static_cast<DWORD>(REG_MULTI_SZ));
+    EXPECT_EQ(std::string(saved->second.begin(), saved->second.end()),
+              "https://feeds.example/atom" + std::string(2, '\0'));
+    EXPECT_EQ(keeper.settings.Feeds, (std::vector<std::string>{"https://feeds.example/atom"}));
 }
 
 // The lock screen's folder is the one chosen in the folder browser, and only when confirmed.

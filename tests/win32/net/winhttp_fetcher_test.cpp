@@ -4,16 +4,21 @@
 #include "ansi_text.h"
 #include "error.h"
 #include "files.h"
+#include "lazy_fetcher.h"
+#include "online_service.h"
 #include "scratch_folder.h"
 #include "test_authority.h"
 #include "win32_files.h"
+#include "win32_settings_environment.h"
 #include "winhttp_fetcher.h"
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <sstream>
@@ -59,6 +64,7 @@ public:
     static std::string File(const std::string& name) {
         return ReadWhole(folder_ + "\\files\\" + name);
     }
+    static const std::string& Folder() { return folder_; }
     static int StrangerPort() { return strangerPort_; }
     static int LegacyPort() { return legacyPort_; }
     static int ProxyPort() { return proxyPort_; }
@@ -374,7 +380,7 @@ private:
     HANDLE written_;
 };
 
-TEST(WinHttpFetcher, CancelEndsTheRunningFetchAndEveryLaterOne) {
+TEST(WinHttpFetcher, CancelEndsTheRunningFetchAndTheOnesAfterItRun) {
     WinHttpFetcher fetcher;
     WatchedFile file;
     FetchResult result;
@@ -388,10 +394,78 @@ TEST(WinHttpFetcher, CancelEndsTheRunningFetchAndEveryLaterOne) {
     EXPECT_EQ(result.outcome, Outcome::Cancelled);
     EXPECT_EQ(result.reason, "cancelled");
 
-    const int before = Connections();
-    EXPECT_EQ(fetcher.Fetch(ServerEnvironment::Url("/files/picture.jpg"), kCap).outcome,
-              Outcome::Cancelled);
-    EXPECT_EQ(Connections(), before + 1);
+    // Switched off and on again: the next fetch is not held by the cancel that is over.
+    const FetchResult again = fetcher.Fetch(ServerEnvironment::Url("/files/picture.jpg"), kCap);
+    EXPECT_EQ(again.outcome, Outcome::Done) << again.reason;
+    EXPECT_FALSE(again.body.empty());
+}
+
+// Also through the fetcher that is made on first use, whose cancel comes before it is made.
+TEST(WinHttpFetcher, CancelBetweenFetchesEndsOnlyTheNextOneWithoutAConnection) {
+    WinHttpFetcher made;
+    LazyFetcher lazy;
+    for (Fetcher* fetcher : std::initializer_list<Fetcher*>{&made, &lazy}) {
+        SCOPED_TRACE(fetcher == &made ? "WinHttpFetcher" : "LazyFetcher");
+        fetcher->Cancel();
+        const int before = Connections();
+        EXPECT_EQ(fetcher->Fetch(ServerEnvironment::Url("/files/picture.jpg"), kCap).outcome,
+                  Outcome::Cancelled);
+        // Only the question itself came in between.
+        EXPECT_EQ(Connections(), before + 1);
+        EXPECT_EQ(fetcher->Fetch(ServerEnvironment::Url("/files/picture.jpg"), kCap).outcome,
+                  Outcome::Done);
+    }
+}
+
+// A calendar the test moves on by hand.
+class SetCalendar : public CalendarClock {
+public:
+    int64_t Seconds() override { return now.load(); }
+    std::atomic<int64_t> now{1799020800};
+};
+
+TEST(WinHttpFetcher, OnlinePicturesSwitchedOffWhileFetchingFetchOnceOnAgain) {
+    // A feed of the server's own picture, at the server's port.
+    const std::string feed = "online-switch.xml";
+    {
+        std::ofstream out(ServerEnvironment::Folder() + "\\files\\" + feed, std::ios::binary);
+        out << "<rss version=\"2.0\"><channel><item><title>Harbour</title><enclosure url=\""
+            << ServerEnvironment::Url("/files/picture.jpg")
+            << "\" type=\"image/jpeg\"/></item></channel></rss>";
+    }
+    ScratchFolder scratch;
+    Win32FileSystem files;
+    Win32SettingsEnvironment folders;
+    SetCalendar clock;
+    // A deadline well beyond the cancel's few moments, so that only the cancel ends the first.
+    WinHttpFetcher fetcher(120'000);
+    OnlinePictures service(fetcher, files, folders, clock, scratch.Path() + "\\online.txt");
+    OnlineSources sources;
+    sources.enabled = true;
+    sources.folder = scratch.Path() + "\\Online pictures";
+    sources.quotaBytes = 500u << 20;
+    sources.feeds = {ServerEnvironment::Url("/slow")};
+    service.Configure(sources);
+    clock.now += 60;
+    service.Poll(true, {}, {});
+    ASSERT_TRUE(service.Fetching());
+
+    OnlineSources off = sources;
+    off.enabled = false;
+    service.Configure(off);
+    const ULONGLONG cancelledAt = GetTickCount64();
+    service.Wait();
+    EXPECT_LT(GetTickCount64() - cancelledAt, 60'000u) << "the cancel did not end the fetch";
+    EXPECT_TRUE(service.TakeFinished().empty());
+
+    sources.feeds = {ServerEnvironment::Url("/files/" + feed)};
+    service.Configure(sources);
+    clock.now += 60;
+    service.Poll(true, {}, {});
+    service.Wait();
+    const std::vector<std::string> fetched = service.TakeFinished();
+    ASSERT_EQ(fetched.size(), 1u) << service.Result(sources.feeds[0]);
+    EXPECT_EQ(ReadWhole(fetched[0]), ServerEnvironment::File("picture.jpg"));
 }
 
 } // namespace
