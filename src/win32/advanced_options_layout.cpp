@@ -23,11 +23,11 @@ const ControlSpec kControls[] = {
     {IDC_LOCKSCREEN, "LockScreen", "BUTTON", "Lock screen", kGroupBox, 0, 0, 0, 8, 8, 585, 60},
     {IDC_OLOCKSCREENCOPIES, "OLockScreenCopies", "BUTTON",
      "Copy each picture shown to a folder for the lock screen", kCheckBox, 0, kLockScreenX,
-     kLockScreenY, 16, 14, 400, 15},
+     kLockScreenY, 16, 14, 400, 15, &Settings::LockScreenCopies},
     // The folder is chosen with the browser, as the image path is; enabled while the box above
     // is ticked.
     {IDC_LOCKSCREENFOLDER, "LockScreenFolder", "EDIT", "", kEdit | ES_READONLY, WS_EX_CLIENTEDGE,
-     kLockScreenX, kLockScreenY, 32, 32, 464, 21},
+     kLockScreenX, kLockScreenY, 32, 32, 464, 21, &Settings::LockScreenFolder},
     {IDC_LOCKSCREENBROWSE, "LockScreenBrowse", "BUTTON", "Browse...", kButton, 0, kLockScreenX,
      kLockScreenY, 502, 30, 75, 25},
 
@@ -79,10 +79,10 @@ const ControlSpec kControls[] = {
     {IDC_ONLINE, "Online", "BUTTON", "Online pictures", kGroupBox, 0, 0, 0, 8, 266, 585, 150},
     {IDC_OONLINEPICTURES, "OOnlinePictures", "BUTTON",
      "F&etch pictures from the internet into a folder of their own", kCheckBox, 0, kOnlineX,
-     kOnlineY, 16, 16, 400, 15},
+     kOnlineY, 16, 16, 400, 15, &Settings::OnlinePictures},
     // The sources below are enabled while the box above is ticked; each shows its last result.
     {IDC_OPICTUREOFTHEDAY, "OPictureOfTheDay", "BUTTON", "Wikimedia Commons' &picture of the day",
-     kCheckBox, 0, kOnlineX, kOnlineY, 32, 36, 260, 15},
+     kCheckBox, 0, kOnlineX, kOnlineY, 32, 36, 260, 15, &Settings::PictureOfTheDay},
     {IDC_PICTUREOFTHEDAYRESULT, "PictureOfTheDayResult", "EDIT", "", kResult, 0, kOnlineX, kOnlineY,
      300, 37, 277, 13},
     {IDC_LFEEDADDRESS, "LFeedAddress", "STATIC", "Feed &address:", kLabel | WS_GROUP, 0, kOnlineX,

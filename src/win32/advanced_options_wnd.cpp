@@ -11,17 +11,6 @@ namespace wv {
 
 namespace {
 
-// The controls that show a setting as it is: FormShow fills each from its setting and OK copies
-// each back. A new setting of the dialog is one row here.
-const struct {
-    int id;
-    bool Settings::*setting;
-} kCheckBoxes[] = {
-    {IDC_OLOCKSCREENCOPIES, &Settings::LockScreenCopies},
-    {IDC_OONLINEPICTURES, &Settings::OnlinePictures},
-    {IDC_OPICTUREOFTHEDAY, &Settings::PictureOfTheDay},
-};
-
 // The controls of the online sources, enabled while the online pictures are ticked.
 const int kOnlineSourceControls[] = {IDC_OPICTUREOFTHEDAY,
                                      IDC_PICTUREOFTHEDAYRESULT,
@@ -46,13 +35,6 @@ std::string ItemText(HWND list, LRESULT index) {
     text.resize(static_cast<size_t>(std::max<LRESULT>(copied, 0)));
     return text;
 }
-
-const struct {
-    int id;
-    std::string Settings::*setting;
-} kTextBoxes[] = {
-    {IDC_LOCKSCREENFOLDER, &Settings::LockScreenFolder},
-};
 
 // The choices of the favourites' drop-down, in the order of their numbers in the settings.
 const char* const kFavouritesPicks[] = {"as any other", "shown more often", "only favourites"};
@@ -80,10 +62,9 @@ TAdvancedOptionsWnd::~TAdvancedOptionsWnd() {
 }
 
 void TAdvancedOptionsWnd::CopyChoices(const Settings& from, Settings& into) {
-    for (const auto& box : kCheckBoxes)
-        into.*box.setting = from.*box.setting;
-    for (const auto& box : kTextBoxes)
-        into.*box.setting = from.*box.setting;
+    const auto copy = [&](int, auto member) { into.*member = from.*member; };
+    ForEachBound<bool Settings::*>(AdvancedOptionsLayout(), copy);
+    ForEachBound<std::string Settings::*>(AdvancedOptionsLayout(), copy);
     into.FavouritesPick = from.FavouritesPick;
     into.BackgroundPathTime = from.BackgroundPathTime;
     into.MoreFoldersTimes = from.MoreFoldersTimes;
@@ -170,11 +151,12 @@ void TAdvancedOptionsWnd::FormShow() {
     SetWindowPos(dialog, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     SetForegroundWindow(dialog);
 
-    for (const auto& box : kCheckBoxes)
-        SendMessageA(Control(box.id), BM_SETCHECK,
-                     choices_.*box.setting ? BST_CHECKED : BST_UNCHECKED, 0);
-    for (const auto& box : kTextBoxes)
-        SetWindowTextA(Control(box.id), (choices_.*box.setting).c_str());
+    ForEachBound<bool Settings::*>(AdvancedOptionsLayout(), [&](int id, auto member) {
+        SendMessageA(Control(id), BM_SETCHECK, choices_.*member ? BST_CHECKED : BST_UNCHECKED, 0);
+    });
+    ForEachBound<std::string Settings::*>(AdvancedOptionsLayout(), [&](int id, auto member) {
+        SetWindowTextA(Control(id), (choices_.*member).c_str());
+    });
     SendMessageA(Control(IDC_OFAVOURITESPICK), CB_SETCURSEL,
                  static_cast<WPARAM>(choices_.FavouritesPick), 0);
     HWND feeds = Control(IDC_FEEDS);
@@ -259,10 +241,10 @@ bool TAdvancedOptionsWnd::Command(WORD id, WORD code, HWND control) {
 }
 
 void TAdvancedOptionsWnd::ButtonOKClick() {
-    for (const auto& box : kCheckBoxes)
-        choices_.*box.setting = Checked(box.id);
-    for (const auto& box : kTextBoxes)
-        choices_.*box.setting = ControlText(box.id);
+    ForEachBound<bool Settings::*>(AdvancedOptionsLayout(),
+                                   [&](int id, auto member) { choices_.*member = Checked(id); });
+    ForEachBound<std::string Settings::*>(
+        AdvancedOptionsLayout(), [&](int id, auto member) { choices_.*member = ControlText(id); });
     choices_.FavouritesPick = FavouritesPreferenceFromNumber(
         static_cast<int32_t>(SendMessageA(Control(IDC_OFAVOURITESPICK), CB_GETCURSEL, 0, 0)));
     choices_.MoreFoldersTimes.clear();

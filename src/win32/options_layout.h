@@ -132,6 +132,18 @@ struct OptionsControlLayout {
 std::vector<OptionsControlLayout> ControlsOf(const DialogLayout& layout);
 const std::vector<OptionsControlLayout>& OptionsLayout();
 
+// Calls visit(id, member) for each control of layout bound to a setting of type Member (bool
+// Settings::* for the check boxes, std::string Settings::* for the edits), in the layout's order.
+// What a dialog shows otherwise (a pair of radio buttons, a list's choice, a hot key) it copies by
+// hand.
+template <typename Member, typename Visit>
+void ForEachBound(const std::vector<OptionsControlLayout>& layout, Visit&& visit) {
+    for (const OptionsControlLayout& control : layout) {
+        if (const Member* member = std::get_if<Member>(&control.binding))
+            visit(control.id, *member);
+    }
+}
+
 // A dialog's controls in its window: made, placed and sized for the window's DPI, and laid out
 // again whenever that DPI changes. The object must stay where it is while the window it built
 // lives: the window refers to it.

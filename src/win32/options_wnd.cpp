@@ -35,17 +35,6 @@ namespace {
 
 constexpr COLORREF kLinkColour = RGB(0, 0, 255);
 
-// Calls visit(id, member) for each control of the layout bound to a setting of type Member (bool
-// Settings::* for the check boxes, std::string Settings::* for the edits), in the layout's order.
-// Random and Cycled show OrderRandom as a pair, and the two fills of the rest BlurredBars, the
-// picture size is a choice of a list, the hot keys are numbers: those are copied by hand.
-template <typename Member, typename Visit> void ForEachBound(Visit&& visit) {
-    for (const OptionsControlLayout& control : OptionsLayout()) {
-        if (const Member* member = std::get_if<Member>(&control.binding))
-            visit(control.id, *member);
-    }
-}
-
 // The full path of the running program, in UTF-8 whatever the code page (the sign-in entry is
 // read and written through the wide registry functions); empty when it cannot be had.
 std::string ProgramPath() {
@@ -370,7 +359,7 @@ void TOptionsWnd::FormShow() {
     advanced_ = settings_;
     SetControlText(IDC_INTERVAL, std::to_string(settings_.IntervalMinutes));
     ForEachBound<std::string Settings::*>(
-        [&](int id, auto member) { SetControlText(id, settings_.*member); });
+        OptionsLayout(), [&](int id, auto member) { SetControlText(id, settings_.*member); });
     ShowCheckBoxes();
     SendMessageA(Control(IDC_OPICTURESIZE), CB_SETCURSEL,
                  static_cast<WPARAM>(settings_.PictureSize), 0);
@@ -472,8 +461,9 @@ void TOptionsWnd::ButtonOKClick() {
     Settings entered = settings_;
     TAdvancedOptionsWnd::CopyChoices(advanced_, entered);
     ForEachBound<std::string Settings::*>(
-        [&](int id, auto member) { entered.*member = ControlText(id); });
-    ForEachBound<bool Settings::*>([&](int id, auto member) { entered.*member = Checked(id); });
+        OptionsLayout(), [&](int id, auto member) { entered.*member = ControlText(id); });
+    ForEachBound<bool Settings::*>(OptionsLayout(),
+                                   [&](int id, auto member) { entered.*member = Checked(id); });
     entered.OrderRandom = Checked(IDC_DORANDOM);
     entered.MoreFolders = ListedFolders();
     // The marks as the advanced options last had them, following their folders since.
@@ -512,7 +502,8 @@ void TOptionsWnd::ButtonOKClick() {
 }
 
 void TOptionsWnd::ShowCheckBoxes() {
-    ForEachBound<bool Settings::*>([&](int id, auto member) { SetChecked(id, settings_.*member); });
+    ForEachBound<bool Settings::*>(OptionsLayout(),
+                                   [&](int id, auto member) { SetChecked(id, settings_.*member); });
 }
 
 int32_t TOptionsWnd::HotKeySetting(int id) {
