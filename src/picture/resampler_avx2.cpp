@@ -18,7 +18,15 @@ void AcrossBatchAvx2(const AcrossBatch& given) {
     // compiler knows, and would have the fields read again after each one.
     const AcrossBatch batch = given;
     TransposeBatch(batch.rows, batch.transposeBytes, batch.transposed);
-    for (size_t p = 0; p < batch.pairPositions; ++p) {
+    size_t p = 0;
+    for (; p + 2 <= batch.pairPositions; p += 2) {
+        __m128i first, second;
+        PairedBytesTwo(batch.transposed, p, first, second);
+        __m256i* out = reinterpret_cast<__m256i*>(batch.interleaved + p * 16);
+        _mm256_storeu_si256(out, _mm256_cvtepu8_epi16(first));
+        _mm256_storeu_si256(out + 1, _mm256_cvtepu8_epi16(second));
+    }
+    if (p < batch.pairPositions) {
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(batch.interleaved + p * 16),
                             _mm256_cvtepu8_epi16(PairedBytes(batch.transposed, p)));
     }

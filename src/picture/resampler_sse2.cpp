@@ -15,7 +15,17 @@ void AcrossBatchSse2(const AcrossBatch& given) {
     const AcrossBatch batch = given;
     TransposeBatch(batch.rows, batch.transposeBytes, batch.transposed);
     const __m128i zero = _mm_setzero_si128();
-    for (size_t p = 0; p < batch.pairPositions; ++p) {
+    size_t p = 0;
+    for (; p + 2 <= batch.pairPositions; p += 2) {
+        __m128i first, second;
+        PairedBytesTwo(batch.transposed, p, first, second);
+        __m128i* out = reinterpret_cast<__m128i*>(batch.interleaved + p * 16);
+        _mm_storeu_si128(out, _mm_unpacklo_epi8(first, zero));
+        _mm_storeu_si128(out + 1, _mm_unpackhi_epi8(first, zero));
+        _mm_storeu_si128(out + 2, _mm_unpacklo_epi8(second, zero));
+        _mm_storeu_si128(out + 3, _mm_unpackhi_epi8(second, zero));
+    }
+    if (p < batch.pairPositions) {
         const __m128i both = PairedBytes(batch.transposed, p);
         __m128i* out = reinterpret_cast<__m128i*>(batch.interleaved + p * 16);
         _mm_storeu_si128(out, _mm_unpacklo_epi8(both, zero));

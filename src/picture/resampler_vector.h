@@ -56,6 +56,15 @@ inline __m128i PairedBytes(const uint8_t* transposed, size_t p) {
         _mm_loadl_epi64(reinterpret_cast<const __m128i*>(transposed + (p + 3) * 8)));
 }
 
+// PairedBytes of p and p + 1 at once, from one load of each pair's halves.
+inline void PairedBytesTwo(const uint8_t* transposed, size_t p, __m128i& first, __m128i& second) {
+    const __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i*>(transposed + p * 8));
+    const __m128i right =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(transposed + (p + 3) * 8));
+    first = _mm_unpacklo_epi8(left, right);
+    second = _mm_unpackhi_epi8(left, right);
+}
+
 // The eight rows' sums of one output value, rows 0 to 3 and 4 to 7, in the
 // middle rows' fixed point (saturated to 16 bits).
 inline __m128i MiddleValues(__m128i low, __m128i high) {
