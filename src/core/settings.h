@@ -15,6 +15,9 @@ namespace wv {
 
 constexpr const char* kSettingsKey = "Software\\Kestrow\\Wallvane";
 constexpr const char* kResetTileValue = "ResetTile";
+// For tests only, outside the settings and unset for users: an https address from which the
+// picture of the day is fetched instead of Wikimedia's feed (the day's date is added to it).
+constexpr const char* kPictureOfTheDayFeedValue = "PictureOfTheDayFeed";
 // Used as the temporary bitmap when no per-user application data folder exists.
 constexpr const char* kFallbackTempBitmap = "C:\\wallpaper.bmp";
 

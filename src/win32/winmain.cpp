@@ -12,6 +12,7 @@
 #include "options_wnd.h"
 #include "picture_credit_box.h"
 #include "picture_shell.h"
+#include "registry.h"
 #include "running_instance.h"
 #include "system_functions.h"
 #include "tray_controller.h"
@@ -103,6 +104,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         wv::OnlinePictures online(
             fetcher, files, environment, calendar,
             dataFolder.empty() ? std::string() : dataFolder + "\\" + wv::kOnlineStateFileName);
+        // Unset (and so Wikimedia's feed) but for tests against a server of their own.
+        online.UsePictureOfTheDayFeed(wv::TSafeRegistry(registry, wv::kSettingsKey, false)
+                                          .SafeReadString(wv::kPictureOfTheDayFeedValue, ""));
 
         wv::TMainWnd mainWnd(services, wv::TrayIcon::ShellNotify, text);
         wv::TrayController controller({mainWnd, guards, priority, engine, services, registry,
