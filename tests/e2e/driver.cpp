@@ -322,6 +322,16 @@ int Usage() {
         "  msgbox TIMEOUT [dismiss]  wait for a message box captioned Wallvane, print its text,\n"
         "                            press its OK button when dismiss is given\n"
         "  no-msgbox SECONDS         succeed when no such message box shows within SECONDS\n"
+        "  dialog-texts CAPTION TIMEOUT\n"
+        "                            wait for a visible window whose caption matches the regex\n"
+        "                            CAPTION; print each of its controls as CLASS, a tab and\n"
+        "                            its text, one a line\n"
+        "  dialog-press CAPTION TEXT TIMEOUT\n"
+        "                            in that window, click the enabled button whose text is\n"
+        "                            TEXT (with its & marks)\n"
+        "  dialog-select CAPTION ITEM TIMEOUT\n"
+        "                            in that window, choose the list box item ITEM, telling the\n"
+        "                            window as a click does\n"
         "  icons                     print the tip of every taskbar icon, one a line\n"
         "  wait-tip REGEX TIMEOUT    wait for an icon whose tip matches REGEX; print the tip\n"
         "  no-tip REGEX TIMEOUT      wait until no icon's tip matches REGEX\n"
@@ -575,6 +585,98 @@ std::regex Pattern(const std::string& text) {
         std::fprintf(stderr, "driver: bad regular expression: %s\n", text.c_str());
         std::exit(2);
     }
+}
+
+// --- The controls of an open dialog of the program.
+
+// Waits up to timeout for a visible top-level window whose caption matches regex, then returns
+// what act returns for it (0 done, 1 not); 1 when no such window came.
+template <typename Act> int WithDialog(const std::string& regex, double timeout, Act act) {
+    const std::regex pattern = Pattern(regex);
+    HWND dialog = nullptr;
+    const bool found = WaitFor(timeout, [&] {
+        for (HWND window : TopLevelWindows())
+            if (IsWindowVisible(window) && std::regex_search(TextOf(window), pattern)) {
+                dialog = window;
+                return true;
+            }
+        return false;
+    });
+    if (!found) {
+        std::fprintf(stderr, "driver: no visible window captioned /%s/ after %g s\n", regex.c_str(),
+                     timeout);
+        return 1;
+    }
+    return act(dialog);
+}
+
+// The text of item of a list box in another process, through the messages the system carries
+// across processes; empty when it cannot be read.
+std::string ListItemText(HWND list, WPARAM item) {
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutA(list, LB_GETTEXTLEN, item, 0, SMTO_ABORTIFHUNG, 2000, &length) ||
+        static_cast<LRESULT>(length) == LB_ERR)
+        return {};
+    std::string text(length + 1, '\0');
+    DWORD_PTR copied = 0;
+    if (!SendMessageTimeoutA(list, LB_GETTEXT, item, reinterpret_cast<LPARAM>(text.data()),
+                             SMTO_ABORTIFHUNG, 2000, &copied) ||
+        static_cast<LRESULT>(copied) == LB_ERR)
+        return {};
+    text.resize(copied);
+    return text;
+}
+
+// Prints each control of the dialog as CLASS, a tab and its text, one a line, in their order.
+int DialogTexts(const std::string& caption, double timeout) {
+    return WithDialog(caption, timeout, [](HWND dialog) {
+        for (HWND child : ChildWindows(dialog))
+            std::printf("%s\t%s\n", ClassOf(child).c_str(), TextOf(child).c_str());
+        return 0;
+    });
+}
+
+// Presses the enabled button of the dialog whose text is exactly text (with its & marks), as a
+// click does: the dialog hears of it when its own thread gets to it.
+int DialogPress(const std::string& caption, const std::string& text, double timeout) {
+    return WithDialog(caption, timeout, [&](HWND dialog) {
+        for (HWND child : ChildWindows(dialog))
+            if (_stricmp(ClassOf(child).c_str(), "Button") == 0 && TextOf(child) == text &&
+                IsWindowEnabled(child)) {
+                return PostMessageA(child, BM_CLICK, 0, 0) ? 0 : 1;
+            }
+        std::fprintf(stderr, "driver: no enabled button \"%s\" in the dialog\n", text.c_str());
+        return 1;
+    });
+}
+
+// Chooses the item whose text is exactly item in a list box of the dialog, as a person's click
+// does: the selection, then the list box's notification to the dialog.
+int DialogSelect(const std::string& caption, const std::string& item, double timeout) {
+    return WithDialog(caption, timeout, [&](HWND dialog) {
+        for (HWND list : ChildWindows(dialog)) {
+            if (_stricmp(ClassOf(list).c_str(), "ListBox") != 0)
+                continue;
+            DWORD_PTR count = 0;
+            if (!SendMessageTimeoutA(list, LB_GETCOUNT, 0, 0, SMTO_ABORTIFHUNG, 2000, &count) ||
+                static_cast<LRESULT>(count) == LB_ERR)
+                continue;
+            for (DWORD_PTR i = 0; i < count; ++i) {
+                if (ListItemText(list, i) != item)
+                    continue;
+                DWORD_PTR chosen = 0;
+                if (!SendMessageTimeoutA(list, LB_SETCURSEL, i, 0, SMTO_ABORTIFHUNG, 2000, &chosen))
+                    return 1;
+                const WORD id = static_cast<WORD>(GetDlgCtrlID(list));
+                return PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, LBN_SELCHANGE),
+                                    reinterpret_cast<LPARAM>(list))
+                           ? 0
+                           : 1;
+            }
+        }
+        std::fprintf(stderr, "driver: no list item \"%s\" in the dialog\n", item.c_str());
+        return 1;
+    });
 }
 
 bool FindIcon(const std::regex& pattern, TrayIconInfo* found, bool* reachable) {
@@ -1179,6 +1281,12 @@ int main(int argc, char** argv) {
         return MsgBox(Seconds(args[1].c_str()), n == 2);
     if (command == "no-msgbox" && n == 1)
         return NoMsgBox(Seconds(args[1].c_str()));
+    if (command == "dialog-texts" && n == 2)
+        return DialogTexts(args[1], Seconds(args[2].c_str()));
+    if (command == "dialog-press" && n == 3)
+        return DialogPress(args[1], args[2], Seconds(args[3].c_str()));
+    if (command == "dialog-select" && n == 3)
+        return DialogSelect(args[1], args[2], Seconds(args[3].c_str()));
     if (command == "icons" && n == 0)
         return Icons();
     if (command == "wait-tip" && n == 2)
