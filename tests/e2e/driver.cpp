@@ -329,8 +329,9 @@ int Usage() {
         "  dialog-press CAPTION TEXT TIMEOUT\n"
         "                            in that window, click the enabled button whose text is\n"
         "                            TEXT (with its & marks)\n"
-        "  dialog-select CAPTION ITEM TIMEOUT\n"
-        "                            in that window, choose the list box item ITEM, telling the\n"
+        "  dialog-select CAPTION AFTER ITEM TIMEOUT\n"
+        "                            in that window, choose item ITEM (from 0) of the first list\n"
+        "                            box after the control whose text is AFTER, telling the\n"
         "                            window as a click does\n"
         "  icons                     print the tip of every taskbar icon, one a line\n"
         "  wait-tip REGEX TIMEOUT    wait for an icon whose tip matches REGEX; print the tip\n"
@@ -610,23 +611,6 @@ template <typename Act> int WithDialog(const std::string& regex, double timeout,
     return act(dialog);
 }
 
-// The text of item of a list box in another process, through the messages the system carries
-// across processes; empty when it cannot be read.
-std::string ListItemText(HWND list, WPARAM item) {
-    DWORD_PTR length = 0;
-    if (!SendMessageTimeoutA(list, LB_GETTEXTLEN, item, 0, SMTO_ABORTIFHUNG, 2000, &length) ||
-        static_cast<LRESULT>(length) == LB_ERR)
-        return {};
-    std::string text(length + 1, '\0');
-    DWORD_PTR copied = 0;
-    if (!SendMessageTimeoutA(list, LB_GETTEXT, item, reinterpret_cast<LPARAM>(text.data()),
-                             SMTO_ABORTIFHUNG, 2000, &copied) ||
-        static_cast<LRESULT>(copied) == LB_ERR)
-        return {};
-    text.resize(copied);
-    return text;
-}
-
 // Prints each control of the dialog as CLASS, a tab and its text, one a line, in their order.
 int DialogTexts(const std::string& caption, double timeout) {
     return WithDialog(caption, timeout, [](HWND dialog) {
@@ -650,31 +634,38 @@ int DialogPress(const std::string& caption, const std::string& text, double time
     });
 }
 
-// Chooses the item whose text is exactly item in a list box of the dialog, as a person's click
-// does: the selection, then the list box's notification to the dialog.
-int DialogSelect(const std::string& caption, const std::string& item, double timeout) {
+// Chooses item (counted from 0) of the first list box that follows the control whose text is
+// after, in the order of the dialog's controls, as a person's click does: the selection, then
+// the list box's notification to the dialog. Only messages without pointers go to the dialog's
+// process: the system does not carry a list box's texts across processes everywhere.
+int DialogSelect(const std::string& caption, const std::string& after, long item, double timeout) {
     return WithDialog(caption, timeout, [&](HWND dialog) {
+        bool passed = false;
         for (HWND list : ChildWindows(dialog)) {
+            if (!passed) {
+                passed = TextOf(list) == after;
+                continue;
+            }
             if (_stricmp(ClassOf(list).c_str(), "ListBox") != 0)
                 continue;
             DWORD_PTR count = 0;
+            DWORD_PTR chosen = 0;
             if (!SendMessageTimeoutA(list, LB_GETCOUNT, 0, 0, SMTO_ABORTIFHUNG, 2000, &count) ||
-                static_cast<LRESULT>(count) == LB_ERR)
-                continue;
-            for (DWORD_PTR i = 0; i < count; ++i) {
-                if (ListItemText(list, i) != item)
-                    continue;
-                DWORD_PTR chosen = 0;
-                if (!SendMessageTimeoutA(list, LB_SETCURSEL, i, 0, SMTO_ABORTIFHUNG, 2000, &chosen))
-                    return 1;
-                const WORD id = static_cast<WORD>(GetDlgCtrlID(list));
-                return PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, LBN_SELCHANGE),
-                                    reinterpret_cast<LPARAM>(list))
-                           ? 0
-                           : 1;
+                item < 0 || static_cast<DWORD_PTR>(item) >= count) {
+                std::fprintf(stderr, "driver: the list box has no item %ld\n", item);
+                return 1;
             }
+            if (!SendMessageTimeoutA(list, LB_SETCURSEL, static_cast<WPARAM>(item), 0,
+                                     SMTO_ABORTIFHUNG, 2000, &chosen) ||
+                static_cast<LRESULT>(chosen) != item)
+                return 1;
+            const WORD id = static_cast<WORD>(GetDlgCtrlID(list));
+            return PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, LBN_SELCHANGE),
+                                reinterpret_cast<LPARAM>(list))
+                       ? 0
+                       : 1;
         }
-        std::fprintf(stderr, "driver: no list item \"%s\" in the dialog\n", item.c_str());
+        std::fprintf(stderr, "driver: no list box after \"%s\" in the dialog\n", after.c_str());
         return 1;
     });
 }
@@ -1285,8 +1276,9 @@ int main(int argc, char** argv) {
         return DialogTexts(args[1], Seconds(args[2].c_str()));
     if (command == "dialog-press" && n == 3)
         return DialogPress(args[1], args[2], Seconds(args[3].c_str()));
-    if (command == "dialog-select" && n == 3)
-        return DialogSelect(args[1], args[2], Seconds(args[3].c_str()));
+    if (command == "dialog-select" && n == 4)
+        return DialogSelect(args[1], args[2], std::strtol(args[3].c_str(), nullptr, 10),
+                            Seconds(args[4].c_str()));
     if (command == "icons" && n == 0)
         return Icons();
     if (command == "wait-tip" && n == 2)
