@@ -557,10 +557,10 @@ wv_icon_colours() {
 # The program that trusts and distrusts the server's test authority in the prefix.
 WV_AUTHORITY_TOOL=$WALLVANE_BUILD/fetcher_tests.exe
 
-# wv_serve: call first thing, before wv_begin: runs the script again inside
-# tests/win32/net/run_with_server.sh, which makes the server's certificates and bodies in
-# <build>/fetch-server-<test>, listens and ends the server after the script. Sets WV_SERVER (that
-# folder; its files/ are served under /files/), WV_PORT and WV_SERVED (https://127.0.0.1:PORT).
+# wv_serve: runs the script again inside tests/win32/net/run_with_server.sh, which makes the
+# server's certificates and bodies in <build>/fetch-server-<test>, listens, and ends the server
+# after the script. Sets WV_SERVER (that folder; its files/ are served under /files/), WV_PORT
+# and WV_SERVED (https://127.0.0.1:PORT).
 wv_serve() {
     local script
     if [[ -z ${WALLVANE_FETCH_FOLDER:-} ]]; then
@@ -573,12 +573,18 @@ wv_serve() {
     WV_SERVED=https://127.0.0.1:$WV_PORT
 }
 
-# Trusts the server's test authority in the prefix until the test ends (after wv_begin).
-wv_trust_server() {
+# wv_begin_online: the test's fresh state (wv_begin) with the server listening (wv_serve: call it
+# first thing) and its test authority trusted in the prefix until the test ends. The online
+# pictures' folder of the test: WV_ONLINE, as the program sees it WV_ONLINE_WIN.
+wv_begin_online() {
+    wv_serve
+    wv_begin
     [[ -f $WV_AUTHORITY_TOOL ]] || wv_fail "no $WV_AUTHORITY_TOOL to trust the test authority with"
     wv_wine 60 "$WV_AUTHORITY_TOOL" --trust "$WALLVANE_FETCH_FOLDER\\ca.der" ||
         wv_fail "could not trust the test authority in the prefix"
     WV_TRUSTED=1
+    WV_ONLINE=$WV_DIR/online
+    WV_ONLINE_WIN="$WV_DIR_WIN\\online"
 }
 
 # How many connections the server's trusted port has accepted, this question's own not counted.

@@ -6,11 +6,8 @@
 # picture, no temporary file), no message box came, the program runs on, and the Advanced options
 # show each feed's reason.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-wv_serve
-wv_begin
-wv_trust_server
+wv_begin_online
 
-online=$WV_DIR/online
 # Each case: its name, what the server answers (a feed's address, or "picture ADDRESS" for a
 # feed of one picture there) and the reason the options show.
 cases=(
@@ -37,7 +34,7 @@ done
 
 wv_pictures sample-2-plasma.jpg
 wv_settings BackgroundPath="$WV_PICTURES_WIN" TempBitmap="$WV_TEMP_BITMAP_WIN" Interval=60 \
-    OnlinePictures=1 PictureOfTheDay=0 OnlineFolder="$WV_DIR_WIN\\online" FetchDeadline=10 \
+    OnlinePictures=1 PictureOfTheDay=0 OnlineFolder="$WV_ONLINE_WIN" FetchDeadline=10 \
     Feeds="$(printf '%s\\0' "${feeds[@]}" | sed 's/\\0$//')"
 wv_start
 wv_poll 30 wv_wallpaper_is "$WV_TEMP_BITMAP_WIN" || wv_fail "no first change within 30 s"
@@ -53,9 +50,9 @@ all_tried() {
 wv_poll 120 all_tried || wv_fail "the program did not try every feed within 120 s"
 wv_ok "every feed was tried, $(wv_elapsed) s after start"
 
-[[ -d $online ]] || wv_fail "the online folder was not made"
-[[ -z $(wv_folder_files "$online") ]] ||
-    wv_fail "the online folder holds \"$(wv_folder_files "$online" | tr '\n' ' ')\""
+[[ -d $WV_ONLINE ]] || wv_fail "the online folder was not made"
+[[ -z $(wv_folder_files "$WV_ONLINE") ]] ||
+    wv_fail "the online folder holds \"$(wv_folder_files "$WV_ONLINE" | tr '\n' ' ')\""
 wv_ok "the online folder holds nothing"
 wv_check "no message box came" wv_driver 20 no-msgbox 1
 wv_check "the program runs on" wv_running

@@ -5,12 +5,8 @@
 # record (title, author, licence, page); the next changes (Change Now) show them, and the tip
 # names each by its title.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-wv_serve
-wv_begin
-wv_trust_server
+wv_begin_online
 
-online=$WV_DIR/online
-online_win="$WV_DIR_WIN\\online"
 files=$WV_SERVER/files
 # A picture of each source, told apart by their colours.
 convert -size 320x240 xc:'#c03020' "$files/day.jpg" &&
@@ -55,16 +51,16 @@ expected_list=$(printf '%s\n' "${expected[@]}" | sort)
 
 wv_pictures sample-2-plasma.jpg
 wv_settings BackgroundPath="$WV_PICTURES_WIN" TempBitmap="$WV_TEMP_BITMAP_WIN" Interval=60 \
-    OrderRandom=0 OnlinePictures=1 PictureOfTheDay=1 OnlineFolder="$online_win" \
+    OrderRandom=0 OnlinePictures=1 PictureOfTheDay=1 OnlineFolder="$WV_ONLINE_WIN" \
     PictureOfTheDayFeed="$WV_SERVED/featured" \
     Feeds="$WV_SERVED/files/harbour.xml\\0$WV_SERVED/files/valley.xml"
 wv_start
 wv_poll 30 wv_wallpaper_is "$WV_TEMP_BITMAP_WIN" || wv_fail "no first change within 30 s"
 
 # The first fetch is due 30 s after start.
-all_fetched() { [[ $(wv_folder_files "$online") == "$expected_list" ]]; }
+all_fetched() { [[ $(wv_folder_files "$WV_ONLINE") == "$expected_list" ]]; }
 wv_poll 90 all_fetched ||
-    wv_fail "the online folder holds \"$(wv_folder_files "$online" | tr '\n' ' ')\", not the three pictures and their records \"$(tr '\n' ' ' <<<"$expected_list")\""
+    wv_fail "the online folder holds \"$(wv_folder_files "$WV_ONLINE" | tr '\n' ' ')\", not the three pictures and their records \"$(tr '\n' ' ' <<<"$expected_list")\""
 wv_ok "the three sources' pictures and records are in the online folder $(wv_elapsed) s after start"
 
 # The picture of the day's record also names its licence and page.
@@ -72,9 +68,9 @@ day_record=("Licence: CC BY-SA 4.0" "Source: $WV_SERVED/files/lighthouse.html")
 for source in "${sources[@]}"; do
     IFS='|' read -r title address extension author <<<"$source"
     name=$(wv_fetched_name "$address" "$extension")
-    cmp -s "$online/$name" "$files/$(basename "$address")" ||
+    cmp -s "$WV_ONLINE/$name" "$files/$(basename "$address")" ||
         wv_fail "the picture of \"$title\" ($name) is not the one served"
-    record=$(tr -d '\r' <"$online/${name%.*}.txt")
+    record=$(tr -d '\r' <"$WV_ONLINE/${name%.*}.txt")
     lines=("Title: $title" "Author: $author")
     [[ $title == Lighthouse* ]] && lines+=("${day_record[@]}")
     for line in "${lines[@]}"; do

@@ -5,12 +5,8 @@
 # and fetches two more from a second feed. Over the quota, the oldest fetched pictures that are
 # neither the favourite nor the one showing go, with their records, until the rest fit.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-wv_serve
-wv_begin
-wv_trust_server
+wv_begin_online
 
-online=$WV_DIR/online
-online_win="$WV_DIR_WIN\\online"
 quota=$((10 * 1024 * 1024))
 # Pictures of random pixels, which do not compress: about 3 MB each.
 python3 - "$WV_SERVER/files" <<'PY' || wv_fail "could not make the pictures"
@@ -32,7 +28,7 @@ wv_feed late.xml Late "${late[@]}"
 # name_of ADDRESS: the fetched picture's name.
 name_of() { wv_fetched_name "$1" png; }
 # expect NAME...: the folder holds exactly these pictures and their records.
-expect() { [[ $(wv_folder_files "$online") == "$(for n in "$@"; do echo "$n"; echo "${n%.png}.txt"; done | sort)" ]]; }
+expect() { [[ $(wv_folder_files "$WV_ONLINE") == "$(for n in "$@"; do echo "$n"; echo "${n%.png}.txt"; done | sort)" ]]; }
 
 # early_tip: waits for the tip to name an early picture; sets tip and early (its name).
 early_tip() {
@@ -43,25 +39,25 @@ for address in "${early[@]}"; do early_names+=("$(name_of "$address")"); done
 
 wv_pictures sample-2-plasma.jpg
 wv_settings BackgroundPath="$WV_PICTURES_WIN" TempBitmap="$WV_TEMP_BITMAP_WIN" Interval=60 \
-    OrderRandom=0 OnlinePictures=1 PictureOfTheDay=0 OnlineFolder="$online_win" OnlineQuota=10 \
+    OrderRandom=0 OnlinePictures=1 PictureOfTheDay=0 OnlineFolder="$WV_ONLINE_WIN" OnlineQuota=10 \
     Feeds="$WV_SERVED/files/early.xml"
 wv_start
 wv_poll 90 expect "${early_names[@]}" ||
-    wv_fail "the first run's online folder holds \"$(wv_folder_files "$online" | tr '\n' ' ')\""
+    wv_fail "the first run's online folder holds \"$(wv_folder_files "$WV_ONLINE" | tr '\n' ' ')\""
 wv_ok "the first run fetched three pictures, under the quota"
 wv_driver 90 change-now-wait 60 >/dev/null || wv_fail "Change Now did not end"
 wv_poll 20 early_tip || wv_fail "Change Now shows no early picture: the tip is \"$(wv_tip)\""
 favourite=$early
 wv_driver 90 command favourite || wv_fail "could not choose Favourite"
 favourites_file=$(dirname "$(ls "$WINEPREFIX"/drive_c/users/*/AppData/Local/Wallvane/online.txt)")/favourites.txt
-wv_poll 10 grep -qF "$online_win\\$favourite" "$favourites_file" ||
+wv_poll 10 grep -qF "$WV_ONLINE_WIN\\$favourite" "$favourites_file" ||
     wv_fail "favourites.txt does not name $favourite"
 wv_driver 90 command exit || wv_fail "could not choose Exit"
 wv_wait_exit 60 || wv_fail "the program did not end after Exit"
 wv_ok "the first run showed \"${tip%% - *}\" ($favourite) and marked it a favourite"
 
-wv_settings BackgroundPath="$online_win" TempBitmap="$WV_TEMP_BITMAP_WIN" Interval=60 \
-    OnlinePictures=1 PictureOfTheDay=0 OnlineFolder="$online_win" OnlineQuota=10 \
+wv_settings BackgroundPath="$WV_ONLINE_WIN" TempBitmap="$WV_TEMP_BITMAP_WIN" Interval=60 \
+    OnlinePictures=1 PictureOfTheDay=0 OnlineFolder="$WV_ONLINE_WIN" OnlineQuota=10 \
     Feeds="$WV_SERVED/files/early.xml\\0$WV_SERVED/files/late.xml"
 wv_start
 wv_poll 30 wv_wallpaper_is "$WV_TEMP_BITMAP_WIN" || wv_fail "no first change of the second run"
@@ -96,7 +92,7 @@ for name in "${all[@]}"; do
 done
 ((${#removed[@]} >= 1)) || wv_fail "the pictures served do not exceed the quota"
 wv_poll 90 expect "${kept[@]}" ||
-    wv_fail "the online folder holds \"$(wv_folder_files "$online" | tr '\n' ' ')\", not \"${kept[*]}\" and their records"
+    wv_fail "the online folder holds \"$(wv_folder_files "$WV_ONLINE" | tr '\n' ' ')\", not \"${kept[*]}\" and their records"
 wv_ok "over the quota the oldest went (${removed[*]}); the favourite, the one showing and the newest stay"
 wv_check "no message box came" wv_driver 20 no-msgbox 1
 wv_end
