@@ -30,9 +30,9 @@ name_of() { wv_fetched_name "$1" png; }
 # expect NAME...: the folder holds exactly these pictures and their records.
 expect() { [[ $(wv_folder_files "$WV_ONLINE") == "$(for n in "$@"; do echo "$n"; echo "${n%.png}.txt"; done | sort)" ]]; }
 
-# early_tip: waits for the tip to name an early picture; sets tip and early (its name).
+# early_tip: waits for the tip to name an early picture; sets tip and shown (its name).
 early_tip() {
-    tip=$(wv_tip) && [[ $tip == Early\ [123]\ -* ]] && early=${early_names[$((${tip:6:1} - 1))]}
+    tip=$(wv_tip) && [[ $tip == Early\ [123]\ -* ]] && shown=${early_names[$((${tip:6:1} - 1))]}
 }
 early_names=()
 for address in "${early[@]}"; do early_names+=("$(name_of "$address")"); done
@@ -47,7 +47,7 @@ wv_poll 90 expect "${early_names[@]}" ||
 wv_ok "the first run fetched three pictures, under the quota"
 wv_driver 90 change-now-wait 60 >/dev/null || wv_fail "Change Now did not end"
 wv_poll 20 early_tip || wv_fail "Change Now shows no early picture: the tip is \"$(wv_tip)\""
-favourite=$early
+favourite=$shown
 wv_driver 90 command favourite || wv_fail "could not choose Favourite"
 favourites_file=$(dirname "$(ls "$WINEPREFIX"/drive_c/users/*/AppData/Local/Wallvane/online.txt)")/favourites.txt
 wv_poll 10 grep -qF "$WV_ONLINE_WIN\\$favourite" "$favourites_file" ||
@@ -63,13 +63,13 @@ wv_start
 wv_poll 30 wv_wallpaper_is "$WV_TEMP_BITMAP_WIN" || wv_fail "no first change of the second run"
 wv_poll 20 early_tip || wv_fail "the second run shows no early picture: the tip is \"$(wv_tip)\""
 # Another than the favourite, well before the second feed is due 30 s after start.
-if [[ $early == "$favourite" ]]; then
+if [[ $shown == "$favourite" ]]; then
     before=$tip
     wv_driver 90 change-now-wait 60 >/dev/null || wv_fail "Change Now did not end"
     another() { early_tip && [[ $tip != "$before" ]]; }
     wv_poll 20 another || wv_fail "Change Now shows no other early picture: the tip is \"$(wv_tip)\""
 fi
-showing=$early
+showing=$shown
 wv_ok "the second run shows \"${tip%% - *}\" ($showing), $(wv_elapsed) s after start"
 
 # Oldest first, those neither favourite nor showing go until the rest take at most the quota.
@@ -78,7 +78,8 @@ all=() total=0
 for address in "${early[@]}" "${late[@]}"; do
     name=$(name_of "$address")
     all+=("$name")
-    size[$name]=$(stat -c %s "$WV_SERVER/files/$(basename "$address")")
+    size[$name]=$(stat -c %s "$WV_SERVER/files/$(basename "$address")") ||
+        wv_fail "no served picture at $address"
     total=$((total + size[$name]))
 done
 kept=() removed=()
