@@ -30,6 +30,7 @@ OnlineSources OnlineSourcesOf(const Settings& settings) {
 // One fetch: what the thread is given, and what it hands back.
 struct OnlinePictures::Run {
     OnlineSources sources;
+    std::string dayFeed;
     std::vector<std::string> due;
     std::set<std::string> showing, favourites;
     int64_t startedAt = 0;
@@ -119,7 +120,7 @@ std::string Joined(const std::string& folder, const std::string& name) {
 OnlinePictures::OnlinePictures(Fetcher& fetcher, FileSystem& files, SettingsEnvironment& folders,
                                CalendarClock& clock, std::string statePath)
     : fetcher_(fetcher), files_(files), folders_(folders), clock_(clock),
-      statePath_(std::move(statePath)) {}
+      statePath_(std::move(statePath)), dayFeed_(kPictureOfTheDayFeed) {}
 
 OnlinePictures::~OnlinePictures() {
     if (Fetching())
@@ -226,6 +227,7 @@ void OnlinePictures::Poll(bool allowed, const std::set<std::string>& showing,
     }
     auto run = std::make_unique<Run>();
     run->sources = sources_;
+    run->dayFeed = dayFeed_;
     run->due = std::move(due);
     run->showing = showing;
     run->favourites = favourites;
@@ -254,6 +256,13 @@ void OnlinePictures::Poll(bool allowed, const std::set<std::string>& showing,
         running_ = false;
         waitUntil_ = now + kRetryFirstSeconds;
     }
+}
+
+bool OnlinePictures::UsePictureOfTheDayFeed(const std::string& feed) {
+    if (!IsHttpsAddress(feed))
+        return false;
+    dayFeed_ = feed;
+    return true;
 }
 
 void OnlinePictures::Wait() {
@@ -323,7 +332,7 @@ void OnlinePictures::FetchSource(Run& run, const std::string& key, SourceState& 
     std::vector<OnlineItem> items;
     std::string failure;
     const FetchResult result =
-        fetcher_.Fetch(day ? PictureOfTheDayAddress(now) : key, kFeedBytesMax);
+        fetcher_.Fetch(day ? PictureOfTheDayAddress(now, run.dayFeed) : key, kFeedBytesMax);
     if (result.outcome == FetchResult::Outcome::Cancelled) {
         run.cancelled = true;
         return;

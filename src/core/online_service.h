@@ -70,6 +70,10 @@ public:
     // kGuardWaitSeconds. showing and favourites are the pictures the quota keeps.
     void Poll(bool allowed, const std::set<std::string>& showing,
               const std::set<std::string>& favourites);
+    // Takes the picture of the day from feed (an https address, to which the day's date is added)
+    // instead of Wikimedia's, for the fetches that start from now on; for tests against a server
+    // of their own. False, and Wikimedia's feed kept, when feed is not https.
+    bool UsePictureOfTheDayFeed(const std::string& feed);
     // Waits for a fetch under way to end, and collects it.
     void Wait();
     // True while a fetch runs on its thread.
@@ -98,6 +102,7 @@ private:
     CalendarClock& clock_;
     const std::string statePath_;
     OnlineSources sources_;
+    std::string dayFeed_;
     bool loaded_ = false;
     OnlineState state_;
     // When each source was first seen by Configure, for its first fetch.

@@ -43,7 +43,7 @@ std::string Source(const Json* picture) {
 
 } // namespace
 
-std::string PictureOfTheDayAddress(int64_t seconds) {
+std::string PictureOfTheDayAddress(int64_t seconds, const std::string& feed) {
     const std::time_t time = static_cast<std::time_t>(seconds);
     std::tm day{};
 #ifdef _WIN32
@@ -51,11 +51,10 @@ std::string PictureOfTheDayAddress(int64_t seconds) {
 #else
     gmtime_r(&time, &day);
 #endif
-    char address[96];
-    std::snprintf(address, sizeof address,
-                  "https://api.wikimedia.org/feed/v1/wikipedia/en/featured/%04d/%02d/%02d",
-                  day.tm_year + 1900, day.tm_mon + 1, day.tm_mday);
-    return address;
+    char date[32];
+    std::snprintf(date, sizeof date, "/%04d/%02d/%02d", day.tm_year + 1900, day.tm_mon + 1,
+                  day.tm_mday);
+    return feed + date;
 }
 
 bool ParsePictureOfTheDay(std::string_view document, OnlineItem& item, std::string& reason) {

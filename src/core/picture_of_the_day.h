@@ -12,9 +12,13 @@ namespace wv {
 // The largest picture taken from the document: a bigger original is fetched as its thumbnail.
 constexpr uint64_t kPictureOfTheDayPixelsMax = 100'000'000;
 
-// The feed's address for the day of calendar time seconds (UTC), e.g.
+// Wikimedia's featured-content feed, to which the day's date is added.
+constexpr const char* kPictureOfTheDayFeed =
+    "https://api.wikimedia.org/feed/v1/wikipedia/en/featured";
+
+// The feed's address for the day of calendar time seconds (UTC): feed, "/" and the date, e.g.
 // "https://api.wikimedia.org/feed/v1/wikipedia/en/featured/2027/01/03".
-std::string PictureOfTheDayAddress(int64_t seconds);
+std::string PictureOfTheDayAddress(int64_t seconds, const std::string& feed = kPictureOfTheDayFeed);
 
 // Reads the day's document: image.image.source (image.thumbnail.source when the original is
 // larger than kPictureOfTheDayPixelsMax or missing), both https only; title from image.title

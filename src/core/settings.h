@@ -15,6 +15,12 @@ namespace wv {
 
 constexpr const char* kSettingsKey = "Software\\Kestrow\\Wallvane";
 constexpr const char* kResetTileValue = "ResetTile";
+// For tests only, outside the settings and unset for users: an https address from which the
+// picture of the day is fetched instead of Wikimedia's feed (the day's date is added to it).
+constexpr const char* kPictureOfTheDayFeedValue = "PictureOfTheDayFeed";
+// For tests only, likewise: the seconds a fetch may take from its start to its last byte, when
+// shorter than the program's own deadline (15 minutes), so that a test sees a trickle cut off.
+constexpr const char* kFetchDeadlineValue = "FetchDeadline";
 // Used as the temporary bitmap when no per-user application data folder exists.
 constexpr const char* kFallbackTempBitmap = "C:\\wallpaper.bmp";
 

@@ -487,12 +487,19 @@ const std::optional<PictureCredit>& TrayController::CreditOf(const std::string& 
     return credit_;
 }
 
-std::string TrayController::TipName(const std::string& path) {
-    const std::optional<PictureCredit>& credit = CreditOf(path);
+std::string TrayController::TipName(const std::string& image) {
+    // The changer names its picture within its folder; the record lies beside the picture's
+    // path, which is the showing one of the last display that has one, as the name follows it.
+    const std::vector<std::string> showing = ShowingPictures();
+    const auto last = std::find_if(showing.rbegin(), showing.rend(),
+                                   [](const std::string& path) { return !path.empty(); });
+    if (last == showing.rend() || NameInFolders(*last, PictureFolders(settings_)) != image)
+        return image;
+    const std::optional<PictureCredit>& credit = CreditOf(*last);
     if (!credit || credit->title.empty() || !TextOfUtf8)
-        return path;
+        return image;
     const std::string title = TextOfUtf8(credit->title);
-    return title.empty() ? path : title;
+    return title.empty() ? image : title;
 }
 
 void TrayController::AboutPicture(size_t display) {

@@ -139,9 +139,10 @@ public:
     // The credit of the picture at path when it is a fetched one (in OnlineFolder, with its side
     // record); read once for the last path asked about.
     const std::optional<PictureCredit>& CreditOf(const std::string& path);
-    // What the tip calls the picture at path: its title when it has a credit that the code page
-    // holds, else the path.
-    std::string TipName(const std::string& path);
+    // What the tip calls the picture the changer names image (CurrentImage: its name within
+    // its folder): the title of the picture showing when that is the one and has a credit that
+    // the code page holds, else image.
+    std::string TipName(const std::string& image);
     // Shows the credit of the picture showing on display, when it has one.
     void AboutPicture(size_t display);
     // Whether a picture showing has a credit.

@@ -5,7 +5,7 @@ namespace wv {
 WinHttpFetcher& LazyFetcher::Made() {
     LockHold hold(lock_);
     if (!fetcher_) {
-        fetcher_ = std::make_unique<WinHttpFetcher>();
+        fetcher_ = std::make_unique<WinHttpFetcher>(deadlineMs_);
         if (cancelled_)
             fetcher_->Cancel();
     }

@@ -12,6 +12,9 @@ namespace wv {
 
 class LazyFetcher : public Fetcher {
 public:
+    // deadlineMs is given to the WinHttpFetcher when it is made.
+    explicit LazyFetcher(DWORD deadlineMs = WinHttpFetcher::kDefaultDeadlineMs)
+        : deadlineMs_(deadlineMs) {}
     FetchResult Fetch(const std::string& url, uint64_t maxBytes) override;
     FetchResult FetchInto(const std::string& url, uint64_t maxBytes, OutputFile& file) override;
     bool Metered() override;
@@ -22,6 +25,7 @@ public:
 private:
     WinHttpFetcher& Made();
 
+    const DWORD deadlineMs_;
     Lock lock_;
     std::unique_ptr<WinHttpFetcher> fetcher_;
     bool cancelled_ = false; // Cancel came before fetcher_ was made

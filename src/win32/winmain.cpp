@@ -12,6 +12,7 @@
 #include "options_wnd.h"
 #include "picture_credit_box.h"
 #include "picture_shell.h"
+#include "registry.h"
 #include "running_instance.h"
 #include "system_functions.h"
 #include "tray_controller.h"
@@ -94,15 +95,27 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         wv::WallpaperEngine engine({registry, search, text, files, desktop, displays, codecs},
                                    settings, random, displays.BitsPerPixel());
 
+        // Unset but for tests against a server of their own: Wikimedia's feed of the picture of
+        // the day, and the program's own deadline of a fetch.
+        std::string dayFeed;
+        DWORD deadlineMs = wv::WinHttpFetcher::kDefaultDeadlineMs;
+        {
+            wv::TSafeRegistry testValues(registry, wv::kSettingsKey, false);
+            dayFeed = testValues.SafeReadString(wv::kPictureOfTheDayFeedValue, "");
+            const int32_t seconds = testValues.SafeReadInteger(wv::kFetchDeadlineValue, 0);
+            if (seconds > 0 && static_cast<DWORD>(seconds) < deadlineMs / 1000)
+                deadlineMs = static_cast<DWORD>(seconds) * 1000;
+        }
         // The online pictures, attached to the controller: while OnlinePictures is 0 they make
         // no connection, start no thread, wake nothing and load no WinHTTP. Made before the
         // controller, which holds them, and gone after it.
-        wv::LazyFetcher fetcher;
+        wv::LazyFetcher fetcher(deadlineMs);
         SystemCalendar calendar;
         const std::string dataFolder = wv::WallvaneDataFolder(environment);
         wv::OnlinePictures online(
             fetcher, files, environment, calendar,
             dataFolder.empty() ? std::string() : dataFolder + "\\" + wv::kOnlineStateFileName);
+        online.UsePictureOfTheDayFeed(dayFeed);
 
         wv::TMainWnd mainWnd(services, wv::TrayIcon::ShellNotify, text);
         wv::TrayController controller({mainWnd, guards, priority, engine, services, registry,

@@ -164,6 +164,29 @@ TEST(OnlinePictures, FetchesEachSourceSoonAfterItIsOnThenWhenItIsDueAgain) {
 
 // A fetch cut off in an earlier run leaves a half-written file in the folder: it goes once the
 // online pictures are on, and stays untouched while they are off.
+TEST(OnlinePictures, TakesThePictureOfTheDayFromAnotherHttpsFeedOnlyWhenGiven) {
+    // The date is added to the feed given; a feed that is not https leaves Wikimedia's.
+    const struct {
+        const char* feed;
+        bool taken;
+        std::string asked;
+    } cases[] = {
+        {"https://127.0.0.1:8443/featured", true, "https://127.0.0.1:8443/featured/2027/01/04"},
+        {"http://127.0.0.1:8080/featured", false, PictureOfTheDayAddress(kStart + 30)},
+        {"", false, PictureOfTheDayAddress(kStart + 30)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.feed);
+        World world;
+        EXPECT_EQ(world.service.UsePictureOfTheDayFeed(c.feed), c.taken);
+        world.sources.pictureOfTheDay = true;
+        world.service.Configure(world.sources);
+        world.clock.now += 30;
+        world.PollAndWait();
+        EXPECT_EQ(world.fetcher.Requests(), std::vector<std::string>{c.asked});
+    }
+}
+
 TEST(OnlinePictures, RemovesWhatCutOffFetchesLeftOnceSwitchedOn) {
     World world;
     const std::string leftover = std::string(kFolder) + "\\~wv0badf00d.tmp";

@@ -5,6 +5,7 @@
 #include "fake_settings_environment.h"
 #include "fake_text_rules.h"
 #include "fake_tray.h"
+#include "file_name.h"
 #include "jpeg_fixtures.h"
 #include "memory_files.h"
 #include "memory_registry.h"
@@ -1477,15 +1478,22 @@ TEST_F(PictureHistoryTest, AFetchedPictureIsNamedByItsTitleAndItsCreditShows) {
         {"C:\\Online\\below\\deeper.jpg", nullptr, nullptr},
         {"C:\\Work\\own.jpg", nullptr, nullptr},
     };
+    // The folder of fetched pictures is one of the list, and the changer names the picture
+    // showing as the wallpaper engine does: by its name in the folder that holds it.
+    settings.OnlinePictures = true;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        NextShows(c.path);
+        const std::string catalogueName = NameInFolders(c.path, PictureFolders(settings));
+        changer.onChange = [this, path = std::string(c.path), catalogueName] {
+            changer.shown.paths = {path};
+            changer.image = catalogueName;
+        };
         controller.ChangeNow();
         Tick();
         // Sent at once while the pointer rests on the icon.
         controller.PointerOverIcon();
         ASSERT_FALSE(view.tips.empty());
-        const std::string name = c.tipName != nullptr ? c.tipName : c.path;
+        const std::string name = c.tipName != nullptr ? c.tipName : catalogueName;
         EXPECT_EQ(view.tips.back().rfind(name + " - ", 0), 0u) << view.tips.back();
         EXPECT_EQ(controller.Available(TrayCommand::AboutPicture), c.credit != nullptr);
         shown.clear();

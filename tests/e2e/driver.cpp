@@ -322,6 +322,17 @@ int Usage() {
         "  msgbox TIMEOUT [dismiss]  wait for a message box captioned Wallvane, print its text,\n"
         "                            press its OK button when dismiss is given\n"
         "  no-msgbox SECONDS         succeed when no such message box shows within SECONDS\n"
+        "  dialog-texts CAPTION TIMEOUT\n"
+        "                            wait for a visible window whose caption matches the regex\n"
+        "                            CAPTION; print each of its controls as CLASS, a tab and\n"
+        "                            its text, one a line\n"
+        "  dialog-press CAPTION TEXT TIMEOUT\n"
+        "                            in that window, click the enabled button whose text is\n"
+        "                            TEXT (with its & marks)\n"
+        "  dialog-select CAPTION AFTER ITEM TIMEOUT\n"
+        "                            in that window, choose item ITEM (from 0) of the first list\n"
+        "                            box after the control whose text is AFTER, telling the\n"
+        "                            window as a click does\n"
         "  icons                     print the tip of every taskbar icon, one a line\n"
         "  wait-tip REGEX TIMEOUT    wait for an icon whose tip matches REGEX; print the tip\n"
         "  no-tip REGEX TIMEOUT      wait until no icon's tip matches REGEX\n"
@@ -575,6 +586,88 @@ std::regex Pattern(const std::string& text) {
         std::fprintf(stderr, "driver: bad regular expression: %s\n", text.c_str());
         std::exit(2);
     }
+}
+
+// --- The controls of an open dialog of the program.
+
+// Waits up to timeout for a visible top-level window whose caption matches regex, then returns
+// what act returns for it (0 done, 1 not); 1 when no such window came.
+template <typename Act> int WithDialog(const std::string& regex, double timeout, Act act) {
+    const std::regex pattern = Pattern(regex);
+    HWND dialog = nullptr;
+    const bool found = WaitFor(timeout, [&] {
+        for (HWND window : TopLevelWindows())
+            if (IsWindowVisible(window) && std::regex_search(TextOf(window), pattern)) {
+                dialog = window;
+                return true;
+            }
+        return false;
+    });
+    if (!found) {
+        std::fprintf(stderr, "driver: no visible window captioned /%s/ after %g s\n", regex.c_str(),
+                     timeout);
+        return 1;
+    }
+    return act(dialog);
+}
+
+// Prints each control of the dialog as CLASS, a tab and its text, one a line, in their order.
+int DialogTexts(const std::string& caption, double timeout) {
+    return WithDialog(caption, timeout, [](HWND dialog) {
+        for (HWND child : ChildWindows(dialog))
+            std::printf("%s\t%s\n", ClassOf(child).c_str(), TextOf(child).c_str());
+        return 0;
+    });
+}
+
+// Presses the enabled button of the dialog whose text is exactly text (with its & marks), as a
+// click does: the dialog hears of it when its own thread gets to it.
+int DialogPress(const std::string& caption, const std::string& text, double timeout) {
+    return WithDialog(caption, timeout, [&](HWND dialog) {
+        for (HWND child : ChildWindows(dialog))
+            if (_stricmp(ClassOf(child).c_str(), "Button") == 0 && TextOf(child) == text &&
+                IsWindowEnabled(child)) {
+                return PostMessageA(child, BM_CLICK, 0, 0) ? 0 : 1;
+            }
+        std::fprintf(stderr, "driver: no enabled button \"%s\" in the dialog\n", text.c_str());
+        return 1;
+    });
+}
+
+// Chooses item (counted from 0) of the first list box that follows the control whose text is
+// after, in the order of the dialog's controls, as a person's click does: the selection, then
+// the list box's notification to the dialog. Only messages without pointers go to the dialog's
+// process: the system does not carry a list box's texts across processes everywhere.
+int DialogSelect(const std::string& caption, const std::string& after, long item, double timeout) {
+    return WithDialog(caption, timeout, [&](HWND dialog) {
+        bool passed = false;
+        for (HWND list : ChildWindows(dialog)) {
+            if (!passed) {
+                passed = TextOf(list) == after;
+                continue;
+            }
+            if (_stricmp(ClassOf(list).c_str(), "ListBox") != 0)
+                continue;
+            DWORD_PTR count = 0;
+            DWORD_PTR chosen = 0;
+            if (!SendMessageTimeoutA(list, LB_GETCOUNT, 0, 0, SMTO_ABORTIFHUNG, 2000, &count) ||
+                item < 0 || static_cast<DWORD_PTR>(item) >= count) {
+                std::fprintf(stderr, "driver: the list box has no item %ld\n", item);
+                return 1;
+            }
+            if (!SendMessageTimeoutA(list, LB_SETCURSEL, static_cast<WPARAM>(item), 0,
+                                     SMTO_ABORTIFHUNG, 2000, &chosen) ||
+                static_cast<LRESULT>(chosen) != item)
+                return 1;
+            const WORD id = static_cast<WORD>(GetDlgCtrlID(list));
+            return PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, LBN_SELCHANGE),
+                                reinterpret_cast<LPARAM>(list))
+                       ? 0
+                       : 1;
+        }
+        std::fprintf(stderr, "driver: no list box after \"%s\" in the dialog\n", after.c_str());
+        return 1;
+    });
 }
 
 bool FindIcon(const std::regex& pattern, TrayIconInfo* found, bool* reachable) {
@@ -1179,6 +1272,13 @@ int main(int argc, char** argv) {
         return MsgBox(Seconds(args[1].c_str()), n == 2);
     if (command == "no-msgbox" && n == 1)
         return NoMsgBox(Seconds(args[1].c_str()));
+    if (command == "dialog-texts" && n == 2)
+        return DialogTexts(args[1], Seconds(args[2].c_str()));
+    if (command == "dialog-press" && n == 3)
+        return DialogPress(args[1], args[2], Seconds(args[3].c_str()));
+    if (command == "dialog-select" && n == 4)
+        return DialogSelect(args[1], args[2], std::strtol(args[3].c_str(), nullptr, 10),
+                            Seconds(args[4].c_str()));
     if (command == "icons" && n == 0)
         return Icons();
     if (command == "wait-tip" && n == 2)

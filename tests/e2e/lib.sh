@@ -63,6 +63,7 @@ WV_PICTURES_WIN="$WV_DIR_WIN\\pictures"
 WV_TEMP_BITMAP=$WV_DIR/wallpaper.bmp
 WV_TEMP_BITMAP_WIN="$WV_DIR_WIN\\wallpaper.bmp"
 
+WV_TRUSTED=0
 WV_PROGRAM_PID=
 WV_KEEPER_PID=
 WV_OWN_XVFB=
@@ -172,6 +173,10 @@ wv_cleanup() {
     if declare -F wv_test_cleanup >/dev/null; then
         wv_test_cleanup
     fi
+    if ((WV_TRUSTED)); then
+        wv_wine 60 "$WV_AUTHORITY_TOOL" --distrust "$WALLVANE_FETCH_FOLDER\\ca.der" ||
+            wv_log "could not distrust the test authority again" >&2
+    fi
     wv_stop_wine
     for pid in "${WV_PIDS[@]}"; do
         wait "$pid" 2>/dev/null
@@ -219,8 +224,8 @@ wv_begin() {
     # What the program remembers between runs (the pictures shown, the excluded ones, the
     # favourites, the round of no repeats, the lock screen's copies and their order) starts empty
     # for each test.
-    rm -f "$WINEPREFIX"/drive_c/users/*/AppData/Local/Wallvane/{history,excluded,favourites,round,lockscreen}.txt
-    rm -rf "$WINEPREFIX"/drive_c/users/*/AppData/Local/Wallvane/"Lock screen"
+    rm -f "$WINEPREFIX"/drive_c/users/*/AppData/Local/Wallvane/{history,excluded,favourites,round,lockscreen,online}.txt
+    rm -rf "$WINEPREFIX"/drive_c/users/*/AppData/Local/Wallvane/{"Lock screen","Online pictures"}
 
     wv_start_desktop
     wv_wine 30 reg delete 'HKCU\Software\Kestrow\Wallvane' /f >/dev/null 2>&1
@@ -285,7 +290,8 @@ wv_reg_add() {
 # NightStarts, Latitude, Longitude) go in as REG_DWORD, the paths (BackgroundPath, TempBitmap,
 # LockScreenFolder) as REG_SZ, the further picture folders (MoreFolders, separated by "\0") and
 # their marks (MoreFoldersTimes) and the feeds (Feeds) as REG_MULTI_SZ; also OnlinePictures and
-# PictureOfTheDay as REG_DWORD.
+# PictureOfTheDay as REG_DWORD, with OnlineQuota and the test-only FetchDeadline; OnlineFolder and
+# the test-only PictureOfTheDayFeed as REG_SZ.
 wv_settings() {
     local key='HKCU\Software\Kestrow\Wallvane' pair name value type
     wv_wine 30 reg delete "$key" /f >/dev/null 2>&1
@@ -293,12 +299,12 @@ wv_settings() {
         name=${pair%%=*}
         value=${pair#*=}
         case $name in
-            BackgroundPath | TempBitmap | LockScreenFolder) type=REG_SZ ;;
+            BackgroundPath | TempBitmap | LockScreenFolder | OnlineFolder | PictureOfTheDayFeed) type=REG_SZ ;;
             MoreFolders | MoreFoldersTimes | Feeds) type=REG_MULTI_SZ ;;
             Interval | RecurseDirs | ImageTypeBMP | ImageTypeJPEG | OrderRandom | MultiMon | PictureSize | \
                 HotKeyNext | HotKeyPrevious | NoRepeats | MatchOrientation | ChangeOnReturn | BlurredBars | \
                 LockScreenCopies | BackgroundPathTime | DayNightRule | DayStarts | NightStarts | Latitude | \
-                Longitude | OnlinePictures | PictureOfTheDay)
+                Longitude | OnlinePictures | PictureOfTheDay | OnlineQuota | FetchDeadline)
                 type=REG_DWORD ;;
             *) wv_fail "wv_settings: unknown setting $name" ;;
         esac
@@ -544,6 +550,99 @@ wv_pointer_away() {
 # rectangle of the screenshot. A drawn icon has many; an empty place on the taskbar one or two.
 wv_icon_colours() {
     convert "$1" -crop "$(($4 - $2))x$(($5 - $3))+$2+$3" +repage -format %k info: 2>/dev/null
+}
+
+# --- The online pictures, against the local https server of the fetcher's tests.
+
+# The program that trusts and distrusts the server's test authority in the prefix.
+WV_AUTHORITY_TOOL=$WALLVANE_BUILD/fetcher_tests.exe
+
+# wv_serve: runs the script again inside tests/win32/net/run_with_server.sh, which makes the
+# server's certificates and bodies in <build>/fetch-server-<test>, listens, and ends the server
+# after the script. Sets WV_SERVER (that folder; its files/ are served under /files/), WV_PORT
+# and WV_SERVED (https://127.0.0.1:PORT).
+wv_serve() {
+    local script
+    if [[ -z ${WALLVANE_FETCH_FOLDER:-} ]]; then
+        script=$(cd "$(dirname "$0")" && pwd)/$(basename "$0")
+        exec bash "$WALLVANE_SOURCE/tests/win32/net/run_with_server.sh" \
+            "$WALLVANE_BUILD/fetch-server-$WV_TEST" bash "$script"
+    fi
+    WV_SERVER=$WALLVANE_BUILD/fetch-server-$WV_TEST
+    read -r WV_PORT _ <"$WV_SERVER/ports" || { echo "no server ports in $WV_SERVER" >&2; exit 1; }
+    WV_SERVED=https://127.0.0.1:$WV_PORT
+}
+
+# wv_begin_online: the test's fresh state (wv_begin) with the server listening (wv_serve: call it
+# first thing) and its test authority trusted in the prefix until the test ends. The online
+# pictures' folder of the test: WV_ONLINE, as the program sees it WV_ONLINE_WIN.
+wv_begin_online() {
+    wv_serve
+    wv_begin
+    [[ -f $WV_AUTHORITY_TOOL ]] || wv_fail "no $WV_AUTHORITY_TOOL to trust the test authority with"
+    wv_wine 60 "$WV_AUTHORITY_TOOL" --trust "$WALLVANE_FETCH_FOLDER\\ca.der" ||
+        wv_fail "could not trust the test authority in the prefix"
+    WV_TRUSTED=1
+    WV_ONLINE=$WV_DIR/online
+    WV_ONLINE_WIN="$WV_DIR_WIN\\online"
+}
+
+# How many connections the server's trusted port has accepted, this question's own not counted.
+wv_server_connections() {
+    local count
+    count=$(curl -sS --max-time 20 --cacert "$WV_SERVER/trusted-ca.pem" "$WV_SERVED/connections") ||
+        return 1
+    echo $((count - 1))
+}
+
+# wv_feed FILE TITLE ADDRESS...: writes an RSS 2.0 feed of pictures at the addresses, each an
+# item titled TITLE and its number, into the server's files as FILE.
+wv_feed() {
+    local file=$1 title=$2 count=0 address
+    shift 2
+    {
+        echo '<?xml version="1.0" encoding="UTF-8"?>'
+        echo '<rss version="2.0"><channel><title>Test pictures</title>'
+        for address in "$@"; do
+            count=$((count + 1))
+            echo "<item><title>$title $count</title><enclosure url=\"$address\" type=\"image/jpeg\"/></item>"
+        done
+        echo '</channel></rss>'
+    } >"$WV_SERVER/files/$file"
+}
+
+# wv_fetched_name ADDRESS EXTENSION: the name the program gives the picture fetched from
+# ADDRESS: the 64-bit FNV-1a hash of the address in 16 hex digits, and the extension.
+wv_fetched_name() {
+    python3 -c '
+import sys
+h = 14695981039346656037
+for b in sys.argv[1].encode():
+    h = ((h ^ b) * 1099511628211) % (1 << 64)
+print("%016x.%s" % (h, sys.argv[2]))' "$1" "$2"
+}
+
+# wv_folder_files FOLDER: the names of every file in FOLDER (hidden ones too), sorted.
+wv_folder_files() {
+    find "$1" -mindepth 1 -printf '%f\n' 2>/dev/null | sort
+}
+
+# The program's memory of the online sources (online.txt).
+wv_online_state() {
+    cat "$WINEPREFIX"/drive_c/users/*/AppData/Local/Wallvane/online.txt 2>/dev/null
+}
+
+# The caption of the options dialog and of its Advanced options.
+WV_OPTIONS_CAPTION='^Wallvane v[0-9]'
+WV_ADVANCED_CAPTION='^Advanced options$'
+
+# Opens the options dialog, then its Advanced options, and waits for them.
+wv_open_advanced() {
+    wv_driver 90 command options || wv_fail "could not open the options dialog"
+    wv_driver 60 dialog-press "$WV_OPTIONS_CAPTION" 'Ad&vanced...' 30 ||
+        wv_fail "could not press Advanced... in the options dialog"
+    wv_driver 60 dialog-texts "$WV_ADVANCED_CAPTION" 30 >/dev/null ||
+        wv_fail "the Advanced options did not open"
 }
 
 # Ends the test with its verdict.

@@ -14,6 +14,8 @@ It serves until it is ended (SIGTERM).
 
 Paths:
   /files/NAME           the file FOLDER/files/NAME, with its length
+  /featured/...         the file FOLDER/files/featured.json, for any date (a picture of the
+                        day's feed)
   /redirect/relative    301 to /files/picture.jpg (relative Location)
   /redirect/chain       302 to /redirect/relative
   /redirect/http        302 to http://127.0.0.1:PORT/files/picture.jpg
@@ -21,6 +23,7 @@ Paths:
   /big/length           BIG_SIZE bytes with their Content-Length
   /big/chunked          BIG_SIZE bytes, chunked, no length
   /big/close            BIG_SIZE bytes, no length, ended by closing the connection
+                        (each of the three: N bytes instead with the query ?bytes=N)
   /slow                 a long body, one byte every 50 ms
   /cut                  announces 100000 bytes, sends 1000, then cuts the connection
   /status/N             status N with a short page
@@ -111,9 +114,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def do_GET(self):
         # A request may name the whole address (as through a proxy's tunnel): servers take both.
-        path = urllib.parse.urlsplit(self.path).path
-        if path.startswith("/files/"):
-            name = os.path.basename(path[len("/files/"):])
+        address = urllib.parse.urlsplit(self.path)
+        path = address.path
+        big = int(urllib.parse.parse_qs(address.query).get("bytes", [BIG_SIZE])[0])
+        if path.startswith("/files/") or path.startswith("/featured/"):
+            name = ("featured.json" if path.startswith("/featured/")
+                    else os.path.basename(path[len("/files/"):]))
             try:
                 with open(os.path.join(self.server.folder, "files", name), "rb") as f:
                     body = f.read()
@@ -133,19 +139,19 @@ class Handler(http.server.BaseHTTPRequestHandler):
         elif path == "/redirect/loop":
             self.redirect(302, "/redirect/loop")
         elif path == "/big/length":
-            self.send_body(b"x" * BIG_SIZE)
+            self.send_body(b"x" * big)
         elif path == "/big/chunked":
             self.send_response(200)
             self.send_header("Transfer-Encoding", "chunked")
             self.end_headers()
             piece = b"x" * 4096
-            for _ in range(BIG_SIZE // len(piece)):
+            for _ in range(big // len(piece)):
                 self.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece))
             self.wfile.write(b"0\r\n\r\n")
         elif path == "/big/close":
             self.send_response(200)
             self.end_headers()
-            self.wfile.write(b"x" * BIG_SIZE)
+            self.wfile.write(b"x" * big)
         elif path == "/slow":
             self.send_response(200)
             self.send_header("Content-Length", str(SLOW_LENGTH))
