@@ -14,7 +14,7 @@ WALLVANE_PACKAGES="
     g++-mingw-w64-i686 g++-mingw-w64-x86-64 mingw-w64-tools
     wine wine64 fonts-wine fonts-liberation
     wine32:i386 libwine:i386
-    libgnutls30 libgnutls30:i386 openssl
+    libgnutls30 libgnutls30:i386 openssl curl
     xvfb xauth x11-utils xdotool imagemagick
     libjpeg62-turbo-dev libjpeg-turbo-progs
     g++-multilib qemu-user-static

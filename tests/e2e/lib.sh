@@ -579,6 +579,7 @@ wv_serve() {
 wv_begin_online() {
     wv_serve
     wv_begin
+    command -v curl >/dev/null || wv_fail "the tool curl is missing"
     [[ -f $WV_AUTHORITY_TOOL ]] || wv_fail "no $WV_AUTHORITY_TOOL to trust the test authority with"
     wv_wine 60 "$WV_AUTHORITY_TOOL" --trust "$WALLVANE_FETCH_FOLDER\\ca.der" ||
         wv_fail "could not trust the test authority in the prefix"
