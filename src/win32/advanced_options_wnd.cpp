@@ -87,23 +87,6 @@ void TAdvancedOptionsWnd::CreateParams(FormParams& params) {
 
 void TAdvancedOptionsWnd::FormDestroy() { controls_.ReleaseFonts(); }
 
-HWND TAdvancedOptionsWnd::Control(int id) {
-    return HandleAllocated() ? GetDlgItem(Handle(), id) : nullptr;
-}
-
-std::string TAdvancedOptionsWnd::ControlText(int id) {
-    HWND control = Control(id);
-    int length = GetWindowTextLengthA(control);
-    std::string text(static_cast<size_t>(std::max(length, 0)) + 1, '\0');
-    int copied = GetWindowTextA(control, text.data(), static_cast<int>(text.size()));
-    text.resize(static_cast<size_t>(std::max(copied, 0)));
-    return text;
-}
-
-bool TAdvancedOptionsWnd::Checked(int id) {
-    return SendMessageA(Control(id), BM_GETCHECK, 0, 0) == BST_CHECKED;
-}
-
 void TAdvancedOptionsWnd::Dispatch(Message& message) {
     switch (message.msg) {
     case WM_INITDIALOG:
@@ -151,12 +134,7 @@ void TAdvancedOptionsWnd::FormShow() {
     SetWindowPos(dialog, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     SetForegroundWindow(dialog);
 
-    ForEachBound<bool Settings::*>(AdvancedOptionsLayout(), [&](int id, auto member) {
-        SendMessageA(Control(id), BM_SETCHECK, choices_.*member ? BST_CHECKED : BST_UNCHECKED, 0);
-    });
-    ForEachBound<std::string Settings::*>(AdvancedOptionsLayout(), [&](int id, auto member) {
-        SetWindowTextA(Control(id), (choices_.*member).c_str());
-    });
+    ShowBound(*this, AdvancedOptionsLayout(), choices_);
     SendMessageA(Control(IDC_OFAVOURITESPICK), CB_SETCURSEL,
                  static_cast<WPARAM>(choices_.FavouritesPick), 0);
     HWND feeds = Control(IDC_FEEDS);
@@ -241,10 +219,7 @@ bool TAdvancedOptionsWnd::Command(WORD id, WORD code, HWND control) {
 }
 
 void TAdvancedOptionsWnd::ButtonOKClick() {
-    ForEachBound<bool Settings::*>(AdvancedOptionsLayout(),
-                                   [&](int id, auto member) { choices_.*member = Checked(id); });
-    ForEachBound<std::string Settings::*>(
-        AdvancedOptionsLayout(), [&](int id, auto member) { choices_.*member = ControlText(id); });
+    ReadBound(*this, AdvancedOptionsLayout(), choices_);
     choices_.FavouritesPick = FavouritesPreferenceFromNumber(
         static_cast<int32_t>(SendMessageA(Control(IDC_OFAVOURITESPICK), CB_GETCURSEL, 0, 0)));
     choices_.MoreFoldersTimes.clear();

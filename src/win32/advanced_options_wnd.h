@@ -32,9 +32,6 @@ public:
     // Closes the open dialog as if cancelled: the choices stay as they were.
     void CloseAsCancel();
 
-    // The window of one control (null before the window exists).
-    HWND Control(int id);
-
     void ButtonOKClick();
     // Shows the folder chosen in the folder browser as the lock screen's folder.
     void LockScreenBrowseClick();
@@ -57,8 +54,6 @@ protected:
     void Dispatch(Message& message) override;
 
 private:
-    std::string ControlText(int id);
-    bool Checked(int id);
     // The lock screen's folder and its button are enabled while its box is ticked.
     void UpdateLockScreenEnabled();
     // The list of folders with their marks, the selected one kept; the drop-down shows the mark

@@ -6,6 +6,7 @@
 #include "scope_exit.h"
 #include "system_functions.h"
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -56,6 +57,27 @@ Form* Form::FromHandle(HWND window) {
         return nullptr;
     }
     return reinterpret_cast<Form*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+}
+
+HWND Form::Control(int id) { return HandleAllocated() ? GetDlgItem(Handle(), id) : nullptr; }
+
+std::string Form::ControlText(int id) {
+    HWND control = Control(id);
+    int length = GetWindowTextLengthA(control);
+    std::string text(static_cast<size_t>(std::max(length, 0)) + 1, '\0');
+    int copied = GetWindowTextA(control, text.data(), static_cast<int>(text.size()));
+    text.resize(static_cast<size_t>(std::max(copied, 0)));
+    return text;
+}
+
+void Form::SetControlText(int id, const std::string& text) {
+    SetWindowTextA(Control(id), text.c_str());
+}
+
+bool Form::Checked(int id) { return SendMessageA(Control(id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+void Form::SetChecked(int id, bool checked) {
+    SendMessageA(Control(id), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
 HWND Form::Handle() {

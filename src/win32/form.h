@@ -71,6 +71,14 @@ public:
     // The form for a window made by this framework; null for any other window.
     static Form* FromHandle(HWND window);
 
+    // The window of one of the form's controls, by its id (null before the window exists).
+    HWND Control(int id);
+    // A control's text, and whether a check box or a radio button is ticked.
+    std::string ControlText(int id);
+    void SetControlText(int id, const std::string& text);
+    bool Checked(int id);
+    void SetChecked(int id, bool checked);
+
     // Ensures the window exists, then runs FormCreate. Application::CreateForm calls this.
     void Create();
 

@@ -288,6 +288,20 @@ std::vector<OptionsControlLayout> ControlsOf(const DialogLayout& layout) {
     return result;
 }
 
+void ShowBound(Form& form, const std::vector<OptionsControlLayout>& layout, const Settings& from) {
+    ForEachBound<std::string Settings::*>(
+        layout, [&](int id, auto member) { form.SetControlText(id, from.*member); });
+    ForEachBound<bool Settings::*>(layout,
+                                   [&](int id, auto member) { form.SetChecked(id, from.*member); });
+}
+
+void ReadBound(Form& form, const std::vector<OptionsControlLayout>& layout, Settings& into) {
+    ForEachBound<std::string Settings::*>(
+        layout, [&](int id, auto member) { into.*member = form.ControlText(id); });
+    ForEachBound<bool Settings::*>(layout,
+                                   [&](int id, auto member) { into.*member = form.Checked(id); });
+}
+
 const std::vector<OptionsControlLayout>& OptionsLayout() {
     static const std::vector<OptionsControlLayout> layout = ControlsOf(kOptionsDialog);
     return layout;

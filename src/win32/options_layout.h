@@ -3,6 +3,7 @@
 // a window is made from, and the controls made in the window at its DPI with their fonts, each
 // label sized to its text. The options dialog's table is here; the advanced options' is in
 // advanced_options_layout.h.
+#include "form.h"
 #include "handles.h"
 #include "settings.h"
 
@@ -143,6 +144,11 @@ void ForEachBound(const std::vector<OptionsControlLayout>& layout, Visit&& visit
             visit(control.id, *member);
     }
 }
+
+// Shows from's settings in form's controls that layout binds to them (check boxes ticked, edits
+// filled), and reads them back from there into into; into's other settings stay.
+void ShowBound(Form& form, const std::vector<OptionsControlLayout>& layout, const Settings& from);
+void ReadBound(Form& form, const std::vector<OptionsControlLayout>& layout, Settings& into);
 
 // A dialog's controls in its window: made, placed and sized for the window's DPI, and laid out
 // again whenever that DPI changes. The object must stay where it is while the window it built

@@ -137,29 +137,6 @@ void TOptionsWnd::BuildControls() {
     controls_.FitLabels(dialog);
 }
 
-HWND TOptionsWnd::Control(int id) { return HandleAllocated() ? GetDlgItem(Handle(), id) : nullptr; }
-
-std::string TOptionsWnd::ControlText(int id) {
-    HWND control = Control(id);
-    int length = GetWindowTextLengthA(control);
-    std::string text(static_cast<size_t>(std::max(length, 0)) + 1, '\0');
-    int copied = GetWindowTextA(control, text.data(), static_cast<int>(text.size()));
-    text.resize(static_cast<size_t>(std::max(copied, 0)));
-    return text;
-}
-
-void TOptionsWnd::SetControlText(int id, const std::string& text) {
-    SetWindowTextA(Control(id), text.c_str());
-}
-
-bool TOptionsWnd::Checked(int id) {
-    return SendMessageA(Control(id), BM_GETCHECK, 0, 0) == BST_CHECKED;
-}
-
-void TOptionsWnd::SetChecked(int id, bool checked) {
-    SendMessageA(Control(id), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
-}
-
 void TOptionsWnd::UpdateRadioTabStops() {
     for (int id : {IDC_DORANDOM, IDC_DOCYCLED, IDC_BARSCOLOUR, IDC_BARSBLURRED}) {
         HWND radio = Control(id);
@@ -358,9 +335,7 @@ void TOptionsWnd::FormShow() {
     events_.DialogShown();
     advanced_ = settings_;
     SetControlText(IDC_INTERVAL, std::to_string(settings_.IntervalMinutes));
-    ForEachBound<std::string Settings::*>(
-        OptionsLayout(), [&](int id, auto member) { SetControlText(id, settings_.*member); });
-    ShowCheckBoxes();
+    ShowBound(*this, OptionsLayout(), settings_);
     SendMessageA(Control(IDC_OPICTURESIZE), CB_SETCURSEL,
                  static_cast<WPARAM>(settings_.PictureSize), 0);
     SetChecked(IDC_BARSCOLOUR, !settings_.BlurredBars);
@@ -460,10 +435,7 @@ bool TOptionsWnd::Command(WORD id, WORD code, HWND control) {
 void TOptionsWnd::ButtonOKClick() {
     Settings entered = settings_;
     TAdvancedOptionsWnd::CopyChoices(advanced_, entered);
-    ForEachBound<std::string Settings::*>(
-        OptionsLayout(), [&](int id, auto member) { entered.*member = ControlText(id); });
-    ForEachBound<bool Settings::*>(OptionsLayout(),
-                                   [&](int id, auto member) { entered.*member = Checked(id); });
+    ReadBound(*this, OptionsLayout(), entered);
     entered.OrderRandom = Checked(IDC_DORANDOM);
     entered.MoreFolders = ListedFolders();
     // The marks as the advanced options last had them, following their folders since.

@@ -65,9 +65,6 @@ public:
     // SW_SHOWMAXIMIZED).
     std::function<void(const std::string&)> PageOpener;
 
-    // The window of one control (null before the window exists).
-    HWND Control(int id);
-
     // Event handlers and the steps they use.
     void ButtonOKClick();
     void BGPathBrowseClick();
@@ -102,10 +99,6 @@ protected:
 
 private:
     void BuildControls();
-    std::string ControlText(int id);
-    void SetControlText(int id, const std::string& text);
-    bool Checked(int id);
-    void SetChecked(int id, bool checked);
     // Ticks each check box of a setting as the setting stands.
     void ShowCheckBoxes();
     // Only the radio button that is on is a tab stop, so Tab enters the pair at
